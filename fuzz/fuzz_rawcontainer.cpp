@@ -1,5 +1,5 @@
 // The container check that camera raw files pass before the raw developer sees them
-// (ISO media boxes, Phase One directories) and the CR3 preview taken from the boxes,
+// (ISO media boxes, Phase One directories) and the CR3 preview and size taken from the boxes,
 // on data of any content, in memory and as a file. The input is the file.
 #include "FuzzSupport.h"
 
@@ -21,9 +21,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly))
         return 0;
-    const QByteArray preview = IMG::RawContainer::canonPreview(&buffer);
-    // A preview comes only from a sound container, starts as a JPEG and lies inside.
+    const IMG::RawContainer::CanonBoxes boxes = IMG::RawContainer::canonBoxes(&buffer);
+    const QByteArray &preview = boxes.preview;
+    // A preview comes only from a sound container, starts as a JPEG and lies inside;
+    // so does a size, whose sides are both set or both not.
     if (!preview.isEmpty() && (!sound || !preview.startsWith("\xFF\xD8\xFF") || preview.size() > bytes.size()))
+        std::abort();
+    if ((boxes.size.width() > 0) != (boxes.size.height() > 0) || (!sound && boxes.size.width() > 0)
+        || boxes.size.width() < 0 || boxes.size.height() < 0)
         std::abort();
     const QString path = LvFuzz::writeInputFile(bytes, "cr3");
     if (!path.isEmpty() && IMG::RawContainer::isSoundFile(path) != sound)

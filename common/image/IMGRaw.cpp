@@ -220,6 +220,20 @@ struct MemImageDeleter
 };
 using MemImage = std::unique_ptr<libraw_processed_image_t, MemImageDeleter>;
 
+// A stored picture turned upright by a LibRaw flip code (3 half a turn, 5 a quarter
+// turn anticlockwise, 6 clockwise).
+QImage turned(const QImage &picture, int flip)
+{
+    QTransform turn;
+    if (flip == 3)
+        turn.rotate(180);
+    else if (flip == 5)
+        turn.rotate(-90);
+    else if (flip == 6)
+        turn.rotate(90);
+    return turn.isIdentity() ? picture : picture.transformed(turn, Qt::FastTransformation);
+}
+
 // A developed memory image, or a stored preview, as a QImage; previews are turned
 // by the file's flip code, and a JPEG one is decoded fitted to the upright box (both
 // sides above 0) or within maxPixels (0: whole).
@@ -237,14 +251,7 @@ QImage convert(const libraw_processed_image_t *image, int flip, unsigned int max
         const QSize storedBox = flip == 5 || flip == 6 ? box.transposed() : box;
         if (!Jpeg::readImage(&buffer, storedBox, maxPixels, nullptr, &picture, 0))
             return QImage();
-        QTransform turn;
-        if (flip == 3)
-            turn.rotate(180);
-        else if (flip == 5)
-            turn.rotate(-90);
-        else if (flip == 6)
-            turn.rotate(90);
-        return turn.isIdentity() ? picture : picture.transformed(turn, Qt::FastTransformation);
+        return turned(picture, flip);
     }
     if (image->type != LIBRAW_IMAGE_BITMAP)
         return QImage();
@@ -391,6 +398,101 @@ QImage storedPreview(LibRaw *raw, unsigned int maxPixels)
     return convert(preview.get(), raw->imgdata.sizes.flip, maxPixels);
 }
 
+// The stored preview of the opened file scaled to the size a read fitted to box or
+// within maxPixels gives, when the preview is at least that large and the request is
+// below the full size; null otherwise. full receives the upright full size.
+QImage fittedPreview(LibRaw &raw, const QSize &box, unsigned int maxPixels, QSize *full)
+{
+    if (raw.unpack_thumb() != LIBRAW_SUCCESS)
+        return QImage();
+    int error = 0;
+    const MemImage preview(raw.dcraw_make_mem_thumb(&error));
+    if (!preview)
+        return QImage();
+    const int flip = raw.imgdata.sizes.flip;
+    const QSize whole = announcedSize(raw);
+    const QSize target = Image::targetSize(whole, box, maxPixels);
+    if (whole.width() <= 0 || whole.height() <= 0 || target == whole)
+        return QImage();
+    // The stored size, where the developer knows it, decides before the decode.
+    QSize stored(preview->width, preview->height);
+    if (flip == 5 || flip == 6)
+        stored.transpose();
+    if (stored.width() > 0 && stored.height() > 0 && (stored.width() < target.width() || stored.height() < target.height()))
+        return QImage();
+    // Fitted to the target while it decodes: one scaling step, as thumbnails take.
+    QImage picture = convert(preview.get(), flip, 0, target);
+    if (picture.isNull() || picture.width() < target.width() - 1 || picture.height() < target.height() - 1)
+        return QImage();
+    if (picture.size() != target)
+        picture = picture.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    *full = whole;
+    return picture;
+}
+
+// The stored JPEG preview of a Canon CR3 taken from its boxes, for a file whose raw
+// data the developer cannot identify: decoded fitted to the upright box (both sides
+// above 0) or within maxPixels (0: whole) and turned upright; size receives the
+// picture's upright size where the boxes tell it, else the preview's.
+QImage canonBoxPreview(const QString &path, const QSize &box, unsigned int maxPixels, QSize *size)
+{
+    const RawContainer::CanonBoxes boxes = RawContainer::canonBoxesOfFile(path);
+    if (boxes.preview.isEmpty())
+        return QImage();
+    QBuffer buffer;
+    buffer.setData(boxes.preview);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return QImage();
+    const int flip = boxes.orientation == 3 ? 3 : boxes.orientation == 6 ? 6 : boxes.orientation == 8 ? 5 : 0;
+    const QSize storedBox = flip == 5 || flip == 6 ? box.transposed() : box;
+    QImage picture;
+    QSize stored;
+    if (!Jpeg::readImage(&buffer, storedBox, maxPixels, &stored, &picture, 0))
+        return QImage();
+    if (size)
+        *size = boxes.size.width() > 0 ? boxes.size : (flip == 5 || flip == 6 ? stored.transposed() : stored);
+    return turned(picture, flip);
+}
+
+// The upright size of a CR3 as its boxes tell it, for when the developer cannot;
+// (-1, -1) without one.
+QSize canonBoxSize(const QString &path)
+{
+    const QSize size = RawContainer::canonBoxesOfFile(path).size;
+    return size.width() > 0 ? size : QSize(-1, -1);
+}
+
+// A boxed read this small is a thumbnail: where the stored preview does not serve
+// it, the raw data is developed at half size rather than whole.
+constexpr int kThumbnailSide = 256;
+
+// The development of the raw data for a read fitted to box or within maxPixels
+// whose target is thumbnail-sized, at half size where that covers it, scaled to
+// the target; full receives the upright full size. Null for a larger target.
+QImage thumbnailDevelopment(const QString &path, const QSize &box, unsigned int maxPixels, QSize *full)
+{
+    // The size is the last question asked of a developer: a first one tells it, a
+    // second one develops.
+    const Developer sizing = newDeveloper();
+    if (!sizing || !openFile(sizing, path))
+        return QImage();
+    const QSize whole = announcedSize(*sizing);
+    const QSize target = Image::targetSize(whole, box, maxPixels);
+    if (whole.width() <= 0 || whole.height() <= 0 || target == whole || target.isEmpty()
+        || qMax(target.width(), target.height()) > kThumbnailSide)
+        return QImage();
+    const Developer raw = newDeveloper();
+    if (!raw || !openFile(raw, path))
+        return QImage();
+    QImage picture = developSmall(raw.get(), unsigned(target.width()) * unsigned(target.height()));
+    if (picture.isNull())
+        return QImage();
+    if (picture.size() != target)
+        picture = picture.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    *full = whole;
+    return picture;
+}
+
 } // namespace
 
 Raw::ExifFields Raw::readExifFields(const QString &path)
@@ -446,13 +548,21 @@ QSize Raw::readSize(const QString &path, bool *byLibRaw)
     if (byLibRaw)
         *byLibRaw = true;
     const Developer raw = newDeveloper();
-    if (!raw || !openFile(raw, path))
-        return QSize(-1, -1);
-    try {
-        return announcedSize(*raw);
-    } catch (...) {
-        return QSize(-1, -1);
+    if (!raw || !openFile(raw, path)) {
+        // Raw data the developer cannot identify: the boxes' size, else the size of
+        // their preview.
+        QSize boxed = canonBoxSize(path);
+        if (boxed.width() <= 0)
+            canonBoxPreview(path, QSize(1, 1), 0, &boxed);
+        return boxed.width() > 0 ? boxed : QSize(-1, -1);
     }
+    QSize announced(-1, -1);
+    try {
+        announced = announcedSize(*raw);
+    } catch (...) {
+        announced = QSize(-1, -1);
+    }
+    return announced.width() > 0 && announced.height() > 0 ? announced : canonBoxSize(path);
 }
 
 QImage Raw::readFile(const QString &path, QString *format, bool *byLibRaw)
@@ -479,8 +589,12 @@ QImage Raw::readFile(const QString &path, QString *format, bool *byLibRaw)
     if (byLibRaw)
         *byLibRaw = true;
     const Developer raw = newDeveloper();
-    if (!raw || !openFile(raw, path))
-        return QImage();
+    if (!raw || !openFile(raw, path)) {
+        image = canonBoxPreview(path, QSize(), 0, nullptr);
+        if (!image.isNull() && format)
+            *format = QStringLiteral("raw.general");
+        return image;
+    }
     try {
         if (raw->unpack() != LIBRAW_SUCCESS || raw->dcraw_process() != LIBRAW_SUCCESS)
             return QImage();
@@ -502,36 +616,25 @@ QImage Raw::readPreview(const QString &path, const QSize &box, unsigned int maxP
     const Developer raw = newDeveloper();
     if (!raw || !openFile(raw, path))
         return QImage();
+    QSize full;
+    QImage picture;
     try {
-        if (raw->unpack_thumb() != LIBRAW_SUCCESS)
-            return QImage();
-        int error = 0;
-        const MemImage preview(raw->dcraw_make_mem_thumb(&error));
-        if (!preview)
-            return QImage();
-        const int flip = raw->imgdata.sizes.flip;
-        const QSize full = announcedSize(*raw);
-        const QSize target = Image::targetSize(full, box, maxPixels);
-        if (full.width() <= 0 || full.height() <= 0 || target == full)
-            return QImage();
-        // The stored size, where the developer knows it, decides before the decode.
-        QSize stored(preview->width, preview->height);
-        if (flip == 5 || flip == 6)
-            stored.transpose();
-        if (stored.width() > 0 && stored.height() > 0 && (stored.width() < target.width() || stored.height() < target.height()))
-            return QImage();
-        // Fitted to the target while it decodes: one scaling step, as thumbnails take.
-        QImage picture = convert(preview.get(), flip, 0, target);
-        if (picture.isNull() || picture.width() < target.width() - 1 || picture.height() < target.height() - 1)
-            return QImage();
-        if (picture.size() != target)
-            picture = picture.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        if (fullSize)
-            *fullSize = full;
-        return picture;
+        picture = fittedPreview(*raw, box, maxPixels, &full);
     } catch (...) {
-        return QImage();
+        picture = QImage();
     }
+    if (picture.isNull()) {
+        try {
+            picture = thumbnailDevelopment(path, box, maxPixels, &full);
+        } catch (...) {
+            picture = QImage();
+        }
+    }
+    if (picture.isNull())
+        return QImage();
+    if (fullSize)
+        *fullSize = full;
+    return picture;
 }
 
 QImage Raw::readThumbnail(const QString &path, unsigned int maxPixels, QString *format, QSize *size,
@@ -551,8 +654,12 @@ QImage Raw::readThumbnail(const QString &path, unsigned int maxPixels, QString *
         return system;
 
     const Developer raw = newDeveloper();
-    if (!raw || !openFile(raw, path))
-        return QImage();
+    if (!raw || !openFile(raw, path)) {
+        const QImage boxed = canonBoxPreview(path, QSize(), maxPixels, size);
+        if (!boxed.isNull() && format)
+            *format = QStringLiteral("raw.general");
+        return boxed;
+    }
     QImage picture;
     try {
         if (dateTime)
@@ -590,6 +697,11 @@ QImage Raw::readThumbnail(const QString &path, unsigned int maxPixels, QString *
             *size = announcedSize(*raw);
         } catch (...) {
             *size = QSize(0, 0);
+        }
+        // A size the developer cannot tell comes from the boxes where they hold one.
+        if (size->width() <= 0 || size->height() <= 0) {
+            const QSize boxed = canonBoxSize(path);
+            *size = boxed.width() > 0 ? boxed : QSize(0, 0);
         }
     }
     if (format)

@@ -19,6 +19,9 @@ constexpr quint32 kMaxPhaseOneEntries = 65536;
 constexpr quint32 kPhaseOneCalibration = 0x0110;
 // Stored previews above this size are not taken.
 constexpr qint64 kMaxPreviewBytes = 64 * 1024 * 1024;
+// The maker's first TIFF directory is a few kilobytes.
+constexpr qint64 kMaxTiffBytes = 1024 * 1024;
+constexpr int kMaxTiffEntries = 4096;
 
 const char kCanonUuid[] = "\x85\xc0\xb6\x87\x82\x0f\x11\xe0\x81\x11\xf4\xce\x46\x2b\x6a\x48";
 const char kPreviewUuid[] = "\xea\xf4\x2b\x5e\x1c\x98\x4b\x88\xb9\xfb\xb7\xdc\x40\x6e\x4d\x16";
@@ -35,7 +38,7 @@ QByteArray readAt(QIODevice *device, qint64 offset, qint64 length)
 class BoxWalk
 {
 public:
-    BoxWalk(QIODevice *device, bool wantPreview) : mDevice(device), mWantPreview(wantPreview) {}
+    BoxWalk(QIODevice *device, bool wantBoxes) : mDevice(device), mWantBoxes(wantBoxes) {}
 
     bool walk(qint64 begin, qint64 end, int depth)
     {
@@ -85,14 +88,17 @@ public:
                 if (payload + skip > boxEnd || !walk(payload + skip, boxEnd, depth + 1))
                     return false;
             }
-            if (mWantPreview && (type == "THMB" || type == "PRVW"))
+            if (mWantBoxes && (type == "THMB" || type == "PRVW"))
                 takePreview(payload, boxEnd);
+            if (mWantBoxes && type == "CMT1" && mTiff.isEmpty() && boxEnd - payload <= kMaxTiffBytes)
+                mTiff = readAt(mDevice, payload, boxEnd - payload);
             pos = boxEnd;
         }
         return true;
     }
 
     QByteArray preview() const { return mPreview; }
+    QByteArray tiff() const { return mTiff; }
 
 private:
     // Where the children of a container begin in its payload; -1 for a box
@@ -132,10 +138,54 @@ private:
     }
 
     QIODevice *mDevice;
-    bool mWantPreview;
+    bool mWantBoxes;
     int mBoxes = 0;
     QByteArray mPreview;
+    QByteArray mTiff;
 };
+
+// The upright picture size of a TIFF's first directory (image width and length,
+// turned by the orientation, which orientation receives); (0, 0) when it does not
+// hold them.
+QSize tiffSize(const QByteArray &tiff, int *orientationTag)
+{
+    *orientationTag = 1;
+    if (tiff.size() < 8 || !(tiff.startsWith("II") || tiff.startsWith("MM")))
+        return QSize(0, 0);
+    const bool little = tiff.at(0) == 'I';
+    const auto *bytes = reinterpret_cast<const uchar *>(tiff.constData());
+    auto u16 = [&](qint64 at) { return little ? qFromLittleEndian<quint16>(bytes + at) : qFromBigEndian<quint16>(bytes + at); };
+    auto u32 = [&](qint64 at) { return little ? qFromLittleEndian<quint32>(bytes + at) : qFromBigEndian<quint32>(bytes + at); };
+    const qint64 directory = u32(4);
+    if (directory + 2 > tiff.size())
+        return QSize(0, 0);
+    const int entries = u16(directory);
+    if (entries > kMaxTiffEntries || directory + 2 + qint64(entries) * 12 > tiff.size())
+        return QSize(0, 0);
+    qint64 width = 0;
+    qint64 height = 0;
+    int orientation = 1;
+    for (int i = 0; i < entries; ++i) {
+        const qint64 entry = directory + 2 + qint64(i) * 12;
+        const int tag = u16(entry);
+        const int type = u16(entry + 2);
+        // A short or a long held in the entry.
+        const qint64 value = type == 3 ? u16(entry + 8) : type == 4 ? qint64(u32(entry + 8)) : -1;
+        if (u32(entry + 4) != 1 || value < 0)
+            continue;
+        if (tag == 0x100)
+            width = value;
+        else if (tag == 0x101)
+            height = value;
+        else if (tag == 0x112)
+            orientation = int(value);
+    }
+    *orientationTag = orientation >= 1 && orientation <= 8 ? orientation : 1;
+    if (width <= 0 || height <= 0 || width > 65535 || height > 65535)
+        return QSize(0, 0);
+    const QSize size{int(width), int(height)};
+    return orientation >= 5 && orientation <= 8 ? size.transposed() : size;
+}
 
 bool isIsoMedia(const QByteArray &head)
 {
@@ -222,22 +272,25 @@ bool RawContainer::isSoundData(const QByteArray &bytes)
     return buffer.open(QIODevice::ReadOnly) && isSound(&buffer);
 }
 
-QByteArray RawContainer::canonPreview(QIODevice *device)
+RawContainer::CanonBoxes RawContainer::canonBoxes(QIODevice *device)
 {
+    CanonBoxes boxes;
     if (!device || !device->isOpen() || device->isSequential() || !isIsoMedia(readAt(device, 0, 64)))
-        return QByteArray();
+        return boxes;
     BoxWalk walk(device, true);
     if (!walk.walk(0, device->size(), 0))
-        return QByteArray();
-    return walk.preview();
+        return boxes;
+    boxes.preview = walk.preview();
+    boxes.size = tiffSize(walk.tiff(), &boxes.orientation);
+    return boxes;
 }
 
-QByteArray RawContainer::canonPreviewOfFile(const QString &path)
+RawContainer::CanonBoxes RawContainer::canonBoxesOfFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return canonPreview(&file);
+        return CanonBoxes();
+    return canonBoxes(&file);
 }
 
 } // namespace IMG

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 
 class QIODevice;
@@ -22,11 +23,20 @@ public:
     static bool isSoundFile(const QString &path);
     static bool isSoundData(const QByteArray &bytes);
 
-    // The largest stored JPEG preview of a Canon CR3 (the THMB box of the maker's
-    // box, the PRVW box of the preview box), from a sound container; empty when there
-    // is none. Used when the developer cannot identify the raw data.
-    static QByteArray canonPreview(QIODevice *device);
-    static QByteArray canonPreviewOfFile(const QString &path);
+    // What the boxes of a sound Canon CR3 tell without the raw developer: the
+    // largest stored JPEG preview (the THMB box of the maker's box, the PRVW box of
+    // the preview box; empty when there is none) and the picture's upright size from
+    // the maker's first TIFF directory (CMT1: image width and length, turned by the
+    // orientation, which is kept (1 without one); (0, 0) without them). For files
+    // whose raw data the developer cannot identify, and for the size it cannot tell.
+    struct CanonBoxes
+    {
+        QByteArray preview;
+        QSize size{0, 0};
+        int orientation = 1;
+    };
+    static CanonBoxes canonBoxes(QIODevice *device);
+    static CanonBoxes canonBoxesOfFile(const QString &path);
 };
 
 } // namespace IMG

@@ -284,7 +284,9 @@ QImage decodeFitted(heif_image_handle *handle, const QSize &target)
 }
 
 // The smallest stored thumbnail that covers the target and shows the same picture
-// (the same shape); null when there is none.
+// (the same shape); else the largest of that shape with at least half the target's
+// sides, which is scaled up rather than the whole picture decoded (a camera's
+// thumbnail beside a picture of many megapixels); null when there is none.
 HandlePtr coveringThumbnail(heif_image_handle *primary, const QSize &target)
 {
     const int count = heif_image_handle_get_number_of_thumbnails(primary);
@@ -294,6 +296,10 @@ HandlePtr coveringThumbnail(heif_image_handle *primary, const QSize &target)
     const int listed = heif_image_handle_get_list_of_thumbnail_IDs(primary, ids.data(), int(ids.size()));
     const double shape = double(heif_image_handle_get_width(primary)) / heif_image_handle_get_height(primary);
     HandlePtr best;
+    HandlePtr largest;
+    auto area = [](const HandlePtr &handle) {
+        return qint64(heif_image_handle_get_width(handle.get())) * heif_image_handle_get_height(handle.get());
+    };
     for (int i = 0; i < listed; ++i) {
         heif_image_handle *thumb = nullptr;
         if (heif_image_handle_get_thumbnail(primary, ids[size_t(i)], &thumb).code != heif_error_Ok || !thumb)
@@ -301,14 +307,17 @@ HandlePtr coveringThumbnail(heif_image_handle *primary, const QSize &target)
         HandlePtr candidate(thumb);
         const int tw = heif_image_handle_get_width(thumb);
         const int th = heif_image_handle_get_height(thumb);
-        if (tw < target.width() || th < target.height() || th <= 0)
-            continue;
-        if (qAbs(double(tw) / th - shape) > shape * 0.02)
+        if (tw <= 0 || th <= 0 || qAbs(double(tw) / th - shape) > shape * 0.02)
             continue; // cropped differently, or not turned as the picture is
-        if (!best || qint64(tw) * th < qint64(heif_image_handle_get_width(best.get())) * heif_image_handle_get_height(best.get()))
-            best = std::move(candidate);
+        if (tw >= target.width() && th >= target.height()) {
+            if (!best || area(candidate) < area(best))
+                best = std::move(candidate);
+        } else if (2 * tw >= target.width() && 2 * th >= target.height()) {
+            if (!largest || area(candidate) > area(largest))
+                largest = std::move(candidate);
+        }
     }
-    return best;
+    return best ? std::move(best) : std::move(largest);
 }
 
 } // namespace

@@ -8,6 +8,10 @@
 #include "MediaFixture.h"
 #include "ZoneScope.h"
 
+#include <QtEndian>
+
+#include <array>
+
 #include <ctime>
 
 using IMG::Raw;
@@ -17,6 +21,38 @@ namespace {
 int brightness(const QImage &img, int x, int y)
 {
     return qGray(img.pixel(x, y));
+}
+
+// A little-endian TIFF holding one directory of (tag, type, value) entries, each of
+// one value held in the entry.
+QByteArray tiffDirectory(const QList<std::array<quint32, 3>> &entries)
+{
+    QByteArray tiff("II*\0", 4);
+    auto put16 = [&tiff](quint32 v) {
+        char w[2];
+        qToLittleEndian<quint16>(quint16(v), w);
+        tiff.append(w, 2);
+    };
+    auto put32 = [&tiff](quint32 v) {
+        char w[4];
+        qToLittleEndian<quint32>(v, w);
+        tiff.append(w, 4);
+    };
+    put32(8);
+    put16(quint32(entries.size()));
+    for (const auto &entry : entries) {
+        put16(entry[0]);
+        put16(entry[1]);
+        put32(1);
+        if (entry[1] == 3) {
+            put16(entry[2]);
+            put16(0);
+        } else {
+            put32(entry[2]);
+        }
+    }
+    put32(0);
+    return tiff;
 }
 
 } // namespace
@@ -348,6 +384,102 @@ private Q_SLOTS:
         QVERIFY(Raw::readThumbnail(path, 4096).isNull());
         QVERIFY(!Raw::isRawFile(path));
         Raw::setIdentificationBound(0);
+    }
+
+    // A CR3 whose raw data the developer cannot identify (the boxes of a pruned file)
+    // still shows its stored preview: the largest JPEG of its boxes (the preview box's,
+    // red and blue, over the maker's green thumbnail), turned by the maker's
+    // orientation, with the picture's size from the maker's first directory, or the
+    // preview's size without one.
+    void cr3WithoutRawData_data()
+    {
+        QTest::addColumn<bool>("directory");
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QSize>("original");
+        QTest::newRow("upright") << true << 1 << QSize(6000, 4000);
+        QTest::newRow("turned clockwise") << true << 6 << QSize(4000, 6000);
+        QTest::newRow("no directory") << false << 1 << QSize(1620, 1080);
+    }
+
+    void cr3WithoutRawData()
+    {
+        QFETCH(bool, directory);
+        QFETCH(int, orientation);
+        QFETCH(QSize, original);
+        QImage green(160, 120, QImage::Format_RGB32);
+        green.fill(Qt::green);
+        QByteArray maker = MediaFixture::canonThumbnailBox(ImageFixture::encode(green), green.size());
+        if (directory)
+            maker.prepend(MediaFixture::isoBox("CMT1", tiffDirectory({{0x100, 4, 6000}, {0x101, 4, 4000},
+                                                                       {0x112, 3, quint32(orientation)}})));
+        const QByteArray bytes = MediaFixture::canonRaw(
+            maker, false, 0,
+            MediaFixture::canonPreviewBox(ImageFixture::encode(MediaFixture::halves(1620, 1080)), QSize(1620, 1080)));
+        const QString path = mTmp.path() + QStringLiteral("/pruned%1%2.cr3").arg(directory).arg(orientation);
+        QVERIFY(LvTest::writeFile(path, bytes));
+        QVERIFY(IMG::RawContainer::isSoundFile(path));
+        const bool turned = orientation == 6;
+
+        QCOMPARE(Raw::readSize(path), original);
+        QCOMPARE(IMG::Image::imageSizeFromPath(path), original);
+        QString format;
+        QSize size;
+        const QImage thumbnail = Raw::readThumbnail(path, 300 * 200, &format, &size);
+        QCOMPARE(size, original);
+        QCOMPARE(format, QStringLiteral("raw.general"));
+        QCOMPARE(thumbnail.size(), turned ? QSize(200, 300) : QSize(300, 200));
+        const IMG::Image image(path);
+        QCOMPARE(image.size(), turned ? QSize(1080, 1620) : QSize(1620, 1080));
+        for (const QImage &picture : {thumbnail, image.qImage()}) {
+            // The preview's red left half is on top once turned clockwise.
+            const QColor first = picture.pixelColor(picture.width() / 8, picture.height() / 8);
+            const QColor last = picture.pixelColor(picture.width() * 7 / 8, picture.height() * 7 / 8);
+            QVERIFY2(first.red() > 200 && first.green() < 60 && last.blue() > 200 && last.green() < 60,
+                     qPrintable(first.name() + " " + last.name()));
+        }
+    }
+
+    // A read into a thumbnail-sized box (256 at most) of a raw file whose stored
+    // preview cannot serve it (here only a one-channel mask) is a development at half
+    // size, fitted and upright, with the full size; a larger box is left to the full
+    // development.
+    void thumbnailBoxesDevelopAtHalfSize_data()
+    {
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<unsigned>("budget");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("256 box") << QSize(256, 256) << 0u << QSize(192, 256);
+        QTest::newRow("small pixel budget") << QSize(-1, -1) << 120u * 160u << QSize(120, 160);
+        QTest::newRow("box above 256") << QSize(400, 400) << 0u << QSize(0, 0);
+    }
+
+    void thumbnailBoxesDevelopAtHalfSize()
+    {
+        QFETCH(QSize, box);
+        QFETCH(unsigned, budget);
+        QFETCH(QSize, expected);
+        MediaFixture::DngOptions options;
+        options.size = QSize(640, 480);
+        options.orientation = 6;
+        options.mask = true;
+        const QString path = mTmp.path() + "/boxed-masked.dng";
+        QVERIFY(MediaFixture::writeDng(path, options));
+        QSize full;
+        const QImage preview = Raw::readPreview(path, box, budget, &full);
+        QCOMPARE(preview.size(), expected);
+        if (expected.isEmpty())
+            return;
+        QCOMPARE(full, QSize(480, 640));
+        // Turned clockwise: the bright stored left half is on top.
+        QVERIFY(brightness(preview, expected.width() / 2, expected.height() / 8)
+                > brightness(preview, expected.width() / 2, expected.height() * 7 / 8) + 60);
+        IMG::Image image;
+        if (budget > 0)
+            image.readFile(path, budget, 0);
+        else
+            image.readFile(path, box, 0);
+        QCOMPARE(image.size(), expected);
+        QCOMPARE(image.originalSize(), QSize(480, 640));
     }
 
     void gpsWords_data()

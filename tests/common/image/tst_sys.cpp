@@ -526,9 +526,10 @@ private Q_SLOTS:
         QVERIFY2(difference <= 6, qPrintable(QString::number(difference)));
     }
 
-    // The file's own thumbnail stands in for the picture when it covers the box and
-    // shows the same shape; full reads never take it. The fixtures' thumbnails are
-    // green, their pictures red and blue, so that the source shows.
+    // The file's own thumbnail stands in for the picture when it shows the same
+    // shape and covers the box, or at least half of it (scaled up then rather than
+    // the whole picture decoded); full reads never take it. The fixtures' thumbnails
+    // are green, their pictures red and blue, so that the source shows.
     void heifStoredThumbnail_data()
     {
         QTest::addColumn<QSize>("thumbnailSource");
@@ -536,7 +537,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("fromThumbnail");
         QTest::newRow("covers the box") << QSize(640, 480) << 128u * 128u << true;
         QTest::newRow("as large as the box") << QSize(640, 480) << 160u * 160u << true;
-        QTest::newRow("smaller than the box") << QSize(640, 480) << 200u * 200u << false;
+        QTest::newRow("smaller than the box") << QSize(640, 480) << 200u * 200u << true;
+        QTest::newRow("half the box") << QSize(640, 480) << 320u * 320u << true;
+        QTest::newRow("less than half the box") << QSize(640, 480) << 330u * 330u << false;
         QTest::newRow("another shape") << QSize(480, 480) << 64u * 64u << false;
     }
 
