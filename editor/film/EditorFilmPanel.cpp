@@ -325,6 +325,9 @@ void EditorFilmPanel::onDone(bool)
     mPreviewImage = QImage();
     mChainImage = QImage();
     mPreviewItem->setImage(QImage());
+    // The kept tabs share the working picture; it goes with the panel's.
+    for (int i = 0; i < mTabStack->count(); ++i)
+        tab(i)->setImage(QImage(), QImage());
     mResetSelection = false;
     mRestoreProperty = ActionProperty();
     update();

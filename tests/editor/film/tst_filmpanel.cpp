@@ -243,6 +243,38 @@ private Q_SLOTS:
         QCOMPARE(h.panel->boundingRect().size(), QSizeF(size));
     }
 
+    // Once the panel is done, applied or not, neither it nor any of its kept tabs
+    // holds the working picture or its thumbnail; shown again it prepares them anew.
+    void donePanelGivesItsPicturesBack_data()
+    {
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("accepted") << true;
+        QTest::newRow("rejected") << false;
+    }
+    void donePanelGivesItsPicturesBack()
+    {
+        QFETCH(bool, accepted);
+        Host h(photo(QSize(120, 80)));
+        QVERIFY(h.show());
+        h.panel->tabButton(1)->click();
+        QVERIFY(LvTest::waitFor([&] { return h.panel->tab(1)->isLoaded() && Host::idle(h.panel->tab(1)); }, 20000));
+        QVERIFY(!h.panel->tab(0)->image().isNull());
+        if (accepted)
+            h.panel->accept();
+        else
+            h.panel->reject();
+        QVERIFY(LvTest::waitFor([&] { return !h.panel->isVisible(); }));
+        QVERIFY(h.panel->baseImage().isNull());
+        QVERIFY(h.panel->previewImage().isNull());
+        for (int i = 0; i < h.panel->tabCount(); ++i) {
+            QVERIFY2(h.panel->tab(i)->image().isNull(), qPrintable(QString::number(i)));
+            QVERIFY2(h.panel->tab(i)->thumbnailImage().isNull(), qPrintable(QString::number(i)));
+        }
+        QVERIFY(h.show());
+        QCOMPARE(h.panel->currentTab()->image(), h.panel->baseImage());
+        QVERIFY(!h.panel->currentTab()->thumbnailImage().isNull());
+    }
+
     // The steps before the one edited are applied in order before the tabs get the
     // photo; an action no tab takes keeps the current tab.
     void restoreAppliesPrecedingStepsInOrder()
