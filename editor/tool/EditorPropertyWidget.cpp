@@ -443,9 +443,13 @@ void EditorPropertyWidget::_onProcessFinished(QImage image, ActionProperty prope
 
 void EditorPropertyWidget::_releaseReplaySource()
 {
-    // A replay runs on a full-size picture of the history, which the mask source
-    // would otherwise keep until the widget is next shown.
-    mMaskSource.reset(mActive ? mSourceImage : QImage());
+    if (mActive) {
+        mMaskSource.reset(mSourceImage);
+        return;
+    }
+    // A replay runs on a full-size picture of the history: a widget not shown keeps
+    // nothing of it, neither in the mask source nor in its workers' caches.
+    releaseImages();
 }
 
 void EditorPropertyWidget::_onFilterResult(const QImage &image, const ActionProperty &property, int filterResult)

@@ -120,6 +120,41 @@ private Q_SLOTS:
         }
         EditorTopFrame::setModeFactory(EditorTopFrame::BasicMode, nullptr);
     }
+
+    // Undo gives up the snapshots of the entries it leaves, so redo replays them
+    // through their tools, which are not shown: nothing of such a replay stays with
+    // the tool while the photo is open.
+    void replaysLeaveNothingWithTheirTools()
+    {
+        EditorBasicMode::registerModule();
+        Window w(QSize(1400, 900));
+        const QImage picture = gradientPhoto(QSize(2000, 1500));
+        const qint64 photoBytes = picture.sizeInBytes();
+        FilterImagePool::shared().releaseFree();
+        const qint64 start = heapInUse();
+        w.open(picture);
+        HistoryManager *history = w.area()->historyManager();
+        for (const char *id : {"Hdr", "Blur"})
+            QVERIFY2(applyTool(w, QString::fromLatin1(id)), id);
+        for (int step = 0; step < 3; ++step) {
+            if (step < 2)
+                history->undo();
+            else
+                history->redo();
+            QVERIFY(LvTest::waitFor([&] { return !history->isReplaying() && !w.area()->isWaiting(); }, 30000));
+        }
+        QCOMPARE(history->currentIndex(), 1);
+        QVERIFY(w.area()->qImage() != picture);
+        QTest::qWait(50);
+        FilterImagePool::shared().releaseFree();
+        // The picture on screen, which is the current entry's, and the redo entry's
+        // snapshot at most; the loaded photo is the test's own.
+        const qint64 held = heapInUse() - start;
+        QVERIFY2(held < 2 * photoBytes + photoBytes / 2, qPrintable(QString("%1 bytes held").arg(held)));
+        answerBox(QMessageBox::No);
+        w.tab->closeImage();
+        EditorTopFrame::setModeFactory(EditorTopFrame::BasicMode, nullptr);
+    }
 };
 
 LV_TEST_CLASS(TstToolMemory)
