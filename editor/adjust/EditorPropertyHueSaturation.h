@@ -30,9 +30,9 @@ public:
     // hides for the master.
     void updateSlider(int index);
     // Any adjustment, or a range moved from its default.
-    bool isModified() const;
+    bool isModified() const override;
     bool updateState();
-    void resetParameters();
+    void resetParameters() override;
     void clear();
 
     // The controls, for tests.

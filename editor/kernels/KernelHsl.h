@@ -55,7 +55,7 @@ LV_KERNEL_INLINE void hslToRgb(const v8i &h, const v8i &s, const v8i &l, v8i &r,
     auto channel = [p, q, d](v8i t) LV_KERNEL_LAMBDA {
         const v8i u = t < 60 ? t : 240 - t;
         v8f c = p + d * __builtin_convertvector(u, v8f) / 60.0f;
-        c = (t >= 60) & (t < 180) ? q : c;
+        c = ((t >= 60) & (t < 180)) ? q : c;
         c = t >= 240 ? p : c;
         return KernelSimd::truncateToByte(c * 255.0f);
     };

@@ -230,10 +230,13 @@ LV_AVX2 void circleSamplesAvx2(const Circle &c, const uint32_t *src, const Circl
 #define LV_AVX512 __attribute__((target("arch=x86-64-v4")))
 
 // GCC 12's AVX-512 intrinsics start from self-initialised vectors, which its
-// uninitialised-value warnings report inside every caller.
+// uninitialised-value warnings report inside every caller (clang has only the
+// first of the two).
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 // Samples four at a time with AVX-512, one pixel's channels in each quarter of a
 // vector, in the same operations as circleSamplesAvx2.

@@ -281,10 +281,13 @@ LV_KERNEL_CLONES void pickRow(const uint32_t *const *pixels, const uint8_t *cons
 
 #if defined(__x86_64__)
 // GCC 12's AVX-512 intrinsics start from self-initialised vectors, which its
-// uninitialised-value warnings report inside every caller.
+// uninitialised-value warnings report inside every caller (clang has only the
+// first of the two).
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 // pickRow sixteen windows at a time with AVX-512 (count a multiple of sixteen),
 // the lanes' choices kept in mask registers.
