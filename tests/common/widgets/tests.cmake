@@ -19,8 +19,8 @@ target_link_libraries(lv_colorpicker_xvfb PRIVATE lv_common Qt5::Test)
 target_include_directories(lv_colorpicker_xvfb PRIVATE ${CMAKE_CURRENT_LIST_DIR}/gallery)
 lv_add_xvfb_test(NAME common/widgets/colorpicker_xvfb SCREEN 800x600
                  COMMAND $<TARGET_FILE:lv_colorpicker_xvfb>)
-if(NOT LV_XVFB_RUN)
+if(NOT LV_XVFB)
   add_test(NAME common/widgets/colorpicker_xvfb
-           COMMAND ${CMAKE_COMMAND} -E echo "xvfb-run is not installed: the X11 picker test is skipped")
+           COMMAND ${CMAKE_COMMAND} -E echo "Xvfb is not installed: the X11 picker test is skipped")
   set_tests_properties(common/widgets/colorpicker_xvfb PROPERTIES SKIP_REGULAR_EXPRESSION "is skipped")
 endif()

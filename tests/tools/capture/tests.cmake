@@ -9,22 +9,15 @@ target_link_libraries(${LV_TEST_TARGET} PRIVATE PkgConfig::LV_TEST_XCB)
 
 # The grab tests again on a real X server: one screen of two monitors' width, with
 # Composite (Xvfb's default).
-find_program(LV_XVFB_RUN xvfb-run)
-if(LV_XVFB_RUN)
-  add_test(NAME tools/capture/screengrab_xvfb
-           COMMAND ${LV_XVFB_RUN} -a -s "-screen 0 1600x600x24" $<TARGET_FILE:${LV_TEST_TARGET}> screengrab)
-  set_tests_properties(tools/capture/screengrab_xvfb PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=xcb;LANG=C.UTF-8;LC_ALL=C.UTF-8;LV_SOURCE_DIR=${CMAKE_SOURCE_DIR};LV_BINARY_DIR=${CMAKE_BINARY_DIR}"
-    TIMEOUT 120 RESOURCE_LOCK xvfb)
-  # The picker and the recorder over real windows.
-  foreach(name colorpicker screenrecord)
-    add_test(NAME tools/capture/${name}_xvfb
-             COMMAND ${LV_XVFB_RUN} -a -s "-screen 0 1280x800x24" $<TARGET_FILE:${LV_TEST_TARGET}> ${name})
-    set_tests_properties(tools/capture/${name}_xvfb PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=xcb;LANG=C.UTF-8;LC_ALL=C.UTF-8;LV_SOURCE_DIR=${CMAKE_SOURCE_DIR};LV_BINARY_DIR=${CMAKE_BINARY_DIR}"
-      TIMEOUT 120 RESOURCE_LOCK xvfb)
-  endforeach()
-endif()
+lv_add_xvfb_test(NAME tools/capture/screengrab_xvfb SCREEN 1600x600 TIMEOUT 120
+                 ENVIRONMENT LV_SOURCE_DIR=${CMAKE_SOURCE_DIR} LV_BINARY_DIR=${CMAKE_BINARY_DIR}
+                 COMMAND $<TARGET_FILE:${LV_TEST_TARGET}> screengrab)
+# The picker and the recorder over real windows.
+foreach(name colorpicker screenrecord)
+  lv_add_xvfb_test(NAME tools/capture/${name}_xvfb SCREEN 1280x800 TIMEOUT 120
+                   ENVIRONMENT LV_SOURCE_DIR=${CMAKE_SOURCE_DIR} LV_BINARY_DIR=${CMAKE_BINARY_DIR}
+                   COMMAND $<TARGET_FILE:${LV_TEST_TARGET}> ${name})
+endforeach()
 add_dependencies(${LV_TEST_TARGET} lv_bundle)
 
 # The capture dialog beside the main window and a region dragged on the dimmed
