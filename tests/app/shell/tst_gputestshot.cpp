@@ -17,6 +17,7 @@
 #include "TestTabs.h"
 
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSemaphore>
@@ -101,13 +102,25 @@ private Q_SLOTS:
                          });
         QImage shot;
         int bar = -1;
+        bool entered = false;
+        QElapsedTimer sinceEntered;
         QTimer poll;
         poll.setInterval(10);
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (!gate.entered.tryAcquire())
+            if (!entered) {
+                if (!gate.entered.tryAcquire())
+                    return;
+                entered = true;
+                sinceEntered.start();
+            }
+            // Stage "1" has finished on the controller thread once the gate runs, but
+            // the dialog takes its result, and moves the bar on, from queued events
+            // that a busy machine may deliver after this timer's.
+            const int value = dialog.findChild<QProgressBar *>()->value();
+            if (value != 50 && sinceEntered.elapsed() < 5000)
                 return;
             poll.stop();
-            bar = dialog.findChild<QProgressBar *>()->value();
+            bar = value;
             shot = gputestShot(dialog);
             QTest::mouseClick(dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
             gate.open.release();
