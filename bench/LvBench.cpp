@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 
 #include <cmath>
+#include <sched.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -112,10 +113,27 @@ void LvBench::ratioRow(const char *name, double ours, double peer, const char *p
              compared && ratio <= target + 1e-9);
 }
 
+int LvBench::threadCount()
+{
+    const char *given = std::getenv("LV_BENCH_THREADS");
+    char *end = nullptr;
+    const long n = given ? std::strtol(given, &end, 10) : 0;
+    if (given && end != given && *end == '\0' && n > 0)
+        return int(n);
+    cpu_set_t cores;
+    if (sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) > 0)
+        return CPU_COUNT(&cores);
+    return 1;
+}
+
 void LvBench::boundRow(const char *name, double ours, const char *unit, double limit, bool atLeast)
 {
     const bool met = std::isfinite(ours) && (atLeast ? ours >= limit - 1e-9 : ours <= limit + 1e-9);
-    printRow(name, ours, unit, std::string(), "", std::string(),
+    const int threads = threadCount();
+    const std::string row = rowField(name);
+    const std::string named = (row.empty() ? std::string("-") : row) + " (" + std::to_string(threads)
+                              + (threads == 1 ? " thread)" : " threads)");
+    printRow(named.c_str(), ours, unit, std::string(), "", std::string(),
              formatted(atLeast ? ">= %g" : "<= %g", limit) + " " + rowField(unit), met);
 }
 

@@ -35,10 +35,15 @@ bool enter(const char *file, EntryMain main);
 // The row lines that bench/summary.py reads, as bench/benchrow.py writes them
 // ("BENCH-ROW" and tab-separated fields; the benchmark's name from LV_BENCH_NAME),
 // for an entry that judges a figure itself: ours against a peer (met when ours /
-// peer <= target), or against a bound of its own (at most limit, or at least it).
+// peer <= target), or against a bound of its own (at most limit, or at least it),
+// whose row name ends with the thread count it was measured on, "(2 threads)".
 void ratioRow(const char *name, double ours, double peer, const char *peerName, const char *unit = "ms",
               double target = 1.0);
 void boundRow(const char *name, double ours, const char *unit, double limit, bool atLeast = false);
+// The threads a benchmark runs on: LV_BENCH_THREADS when it is a count (bench/summary.py
+// sets it to the size of the script's share of the cores), else the cores the
+// process may use.
+int threadCount();
 
 } // namespace LvBench
 

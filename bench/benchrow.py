@@ -12,7 +12,11 @@ A row is one line of tab-separated fields:
 - ratio: ours / peer, empty without a peer;
 - target: "<= T" for a ratio (ours / peer at most T; ">= T" where more is better),
   "<= L unit" or ">= L unit"
-  for a bound on ours itself (a time, a memory peak, a frame rate);
+  for a bound on ours itself (a time, a memory peak, a frame rate); the row of a
+  bound ends with the thread count it was measured on, "(2 threads)", since no
+  peer beside it ran on the same cores (LV_BENCH_THREADS, which bench/summary.py
+  sets to the size of the script's share of the cores, else the cores this
+  process may use);
 - verdict: "met" or "missed".
 
 From Python (peer.bash puts bench/ on PYTHONPATH):
@@ -66,15 +70,30 @@ def ratio_row(name, ours, peer, peer_name, unit='ms', target=1.0, at_least=False
           met)
 
 
+def thread_count():
+    """The threads a script's figures are measured on: LV_BENCH_THREADS when it is
+    a count, else the cores this process may use."""
+    given = os.environ.get('LV_BENCH_THREADS', '').strip()
+    if given.isdigit() and int(given) > 0:
+        return int(given)
+    try:
+        return len(os.sched_getaffinity(0))
+    except (AttributeError, OSError):
+        return os.cpu_count() or 1
+
+
 def bound_row(name, ours, unit, limit, at_least=False):
     """Ours against a bound of its own: at most limit, or at least it when at_least.
-    The unit is what tells the summary a bound from a ratio's target, so it is required."""
+    The unit is what tells the summary a bound from a ratio's target, so it is required.
+    The row's name ends with the thread count (thread_count())."""
     if not str(unit).strip():
         raise ValueError('a bound row needs a unit: %r' % name)
     ours, limit = float(ours), float(limit)
     met = ours >= limit - 1e-9 if at_least else ours <= limit + 1e-9
     target = ('>= %g %s' if at_least else '<= %g %s') % (limit, _text(unit))
-    _emit(name, ours, unit, '', '', '', target.strip(), met)
+    threads = thread_count()
+    _emit('%s (%d thread%s)' % (_text(name) or '-', threads, '' if threads == 1 else 's'), ours, unit, '', '', '',
+          target.strip(), met)
 
 
 def main(argv):

@@ -14,7 +14,10 @@ cores this process may use (taskset limits the run to a set of cores): the cores
 cut into N disjoint sets, a script runs pinned to one set and is told its size
 (LV_BENCH_THREADS, and LV_BENCH_CORE, LV_BENCH_CPU, LV_BENCH_CPUS for the
 scripts that pin one or two cores), so both sides of a ratio are measured on
-the same cores at the same time and no two scripts share a core.
+the same cores at the same time and no two scripts share a core. A bound row has
+no peer beside it: its name ends with the threads it ran on (bench/benchrow.py),
+and --jobs 1, the default, where a script has every core, is the mode that judges
+bounds.
 
 The table ends with the count of rows met and missed and the run's total time; the
 rows are also written to BUILD/bench-summary.tsv (one header line, then a row a line:

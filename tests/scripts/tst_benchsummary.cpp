@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <sched.h>
+
 namespace {
 
 struct SummaryRun
@@ -56,6 +58,15 @@ QString summaryRow(const QString &output, const QString &bench, const QString &n
         if (line.startsWith(bench + " ") && line.contains("  " + name + " "))
             return line.simplified();
     return {};
+}
+
+// The threads bench/summary.py gives each script with --jobs jobs: the cores this
+// process may use, cut into that many sets of equal size.
+int coresPerJob(int jobs)
+{
+    cpu_set_t set;
+    const int cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+    return cores / qBound(1, jobs, cores);
 }
 
 QString tab(const QStringList &fields)
@@ -186,6 +197,10 @@ private Q_SLOTS:
                             "bound_row('first show', 301, 'ms', 300)\n"
                             "PY"));
         const SummaryRun run = runSummary(root.path(), {"--jobs", "2"});
+        // A bound's row names the threads the script was given, there being no peer
+        // measured beside it on the same cores.
+        const int n = coresPerJob(2);
+        const QString threads = n == 1 ? QString("(1 thread)") : QString("(%1 threads)").arg(n);
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(summaryRow(run.output, "area/helper", "read, -s 512"),
                  QString("area/helper read, -s 512 108 ms vipsthumbnail -s 512 253 ms 0.427 <= 1 met"));
@@ -193,12 +208,14 @@ private Q_SLOTS:
                  QString("area/helper equal at the edge 11 ms step alone 10 ms 1.100 <= 1.1 met"));
         QCOMPARE(summaryRow(run.output, "area/helper", "just over"),
                  QString("area/helper just over 10.3 ms cv2.LUT 10 ms 1.030 <= 1 missed"));
-        QCOMPARE(summaryRow(run.output, "area/helper", "peak"), QString("area/helper peak 120 MB <= 100 MB missed"));
-        QCOMPARE(summaryRow(run.output, "area/helper", "frames"), QString("area/helper frames 31 fps >= 30 fps met"));
+        QCOMPARE(summaryRow(run.output, "area/helper", "peak " + threads),
+                 "area/helper peak " + threads + " 120 MB <= 100 MB missed");
+        QCOMPARE(summaryRow(run.output, "area/helper", "frames " + threads),
+                 "area/helper frames " + threads + " 31 fps >= 30 fps met");
         QCOMPARE(summaryRow(run.output, "area/helper", "from python and a tab"),
                  QString("area/helper from python and a tab 2.5 s peer name 5 s 0.500 <= 1 met"));
-        QCOMPARE(summaryRow(run.output, "area/helper", "first show"),
-                 QString("area/helper first show 301 ms <= 300 ms missed"));
+        QCOMPARE(summaryRow(run.output, "area/helper", "first show " + threads),
+                 "area/helper first show " + threads + " 301 ms <= 300 ms missed");
         QVERIFY2(run.output.contains("4 rows met, 3 missed, 0 failed; 0 of 1 scripts failed"), qPrintable(run.output));
 
         QFile tsv(root.path() + "/build/bench-summary.tsv");
@@ -208,7 +225,8 @@ private Q_SLOTS:
         QCOMPARE(lines.first(), QString("benchmark\trow\tours\tunit\tpeer\tpeer_name\tratio\ttarget\tverdict\tnote\tseconds"));
         QCOMPARE(lines.at(1).section('\t', 0, 9),
                  QString("area/helper\tread, -s 512\t108\tms\t253\tvipsthumbnail -s 512\t0.427\t<= 1\tmet\t"));
-        QCOMPARE(lines.at(4).section('\t', 0, 9), QString("area/helper\tpeak\t120\tMB\t\t\t\t<= 100 MB\tmissed\t"));
+        QCOMPARE(lines.at(4).section('\t', 0, 9),
+                 "area/helper\tpeak " + threads + "\t120\tMB\t\t\t\t<= 100 MB\tmissed\t");
         bool whole = false;
         QVERIFY2(lines.at(4).section('\t', 10).toInt(&whole) >= 0 && whole, qPrintable(lines.at(4)));
     }
