@@ -1,14 +1,16 @@
 // The contrast operators reached by their ids, on the controller's filter
 // threads (LV_BENCH_THREADS), at their table defaults, amount 100:
-// - BM_ContrastMantiuk: "mantiuk06" on the generated 6000 x 4000 photo (opaque),
-//   with the solver's iterations as a counter;
-// - BM_ContrastFerradans: "ferradans11" on its 2000 x 1500 cut (the top left),
-//   with the sweeps as a counter;
+// - BM_ContrastMantiuk: "mantiuk06" on the tone-mapping benchmarks' photo
+//   (TonemapBenchPhoto: the generated 6000 x 4000 photo, opaque, or the cut of it
+//   that LV_BENCH_TONEMAP_CUT asks for), with the solver's iterations as a counter;
+// - BM_ContrastFerradans: "ferradans11" on the top left cut of that photo at half
+//   its width and height, at most 2000 x 1500, with the sweeps as a counter;
 // - BM_ContrastMantiukPeak and BM_ContrastFerradansPeak: the peak memory above
 //   the source of one run of each.
 // "bench_contrastoperators --dump FOLDER" writes the photo as photo.ppm, the cut
 // as cut.ppm and each operator's result as <id>.ppm for
-// contrastoperators_peers.sh, and prints the photo's width and height.
+// contrastoperators_peers.sh, and prints the photo's and the cut's width and
+// height.
 #include "LvBench.h"
 #include "BenchKernels.h"
 #include "FilterTonemappingEngine.h"
@@ -21,7 +23,10 @@ namespace {
 
 const QImage &contrastCut()
 {
-    static const QImage cut = TonemapBenchPhoto::photo().copy(0, 0, 2000, 1500);
+    static const QImage cut = [] {
+        const QImage &photo = TonemapBenchPhoto::photo();
+        return photo.copy(0, 0, qMin(2000, photo.width() / 2), qMin(1500, photo.height() / 2));
+    }();
     return cut;
 }
 
@@ -95,7 +100,8 @@ void BM_ContrastFerradansPeak(benchmark::State &state)
 {
     ProcessMemory::peakAboveSource(state, contrastCut(), [] { return contrastRun(true); });
     // The working set: about 26 floats a pixel of the cut.
-    state.counters["working_set_mb"] = 26.0 * 2000.0 * 1500.0 * sizeof(float) / (1024.0 * 1024.0);
+    const QImage &cut = contrastCut();
+    state.counters["working_set_mb"] = 26.0 * cut.width() * cut.height() * sizeof(float) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_ContrastFerradansPeak)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
@@ -110,7 +116,7 @@ int contrastDump(const QString &folder)
         || !TonemapBenchPhoto::write(folder + QStringLiteral("/mantiuk06.ppm"), TonemapBenchPhoto::ppm(mantiuk))
         || !TonemapBenchPhoto::write(folder + QStringLiteral("/ferradans11.ppm"), TonemapBenchPhoto::ppm(ferradans)))
         return 1;
-    std::printf("%d %d\n", photo.width(), photo.height());
+    std::printf("%d %d %d %d\n", photo.width(), photo.height(), contrastCut().width(), contrastCut().height());
     return 0;
 }
 

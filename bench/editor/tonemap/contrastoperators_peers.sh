@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
 # The contrast operators by their ids at their table defaults, amount 100, every
 # side on our thread count (OMP_NUM_THREADS for pfstmo, cv2.setNumThreads):
-# - "mantiuk06" on the generated 6000 x 4000 photo against pfstmo_mantiuk06 with
-#   our contrast factor (1) and saturation (2), and cv2.createTonemapMantiuk(0.5,
-#   1.0, 2.0).process on the photo as floats;
-# - "ferradans11" on its 2000 x 1500 cut against pfstmo_ferradans11 with our rho
-#   (-2) and alpha (5, the peer's inv_alpha);
+# - "mantiuk06" on the photo against pfstmo_mantiuk06 with our contrast factor
+#   (1) and saturation (2), and cv2.createTonemapMantiuk(0.5, 1.0, 2.0).process on
+#   the photo as floats;
+# - "ferradans11" on the photo's top left cut at half its width and height (at
+#   most 2000 x 1500) against pfstmo_ferradans11 with our rho (-2) and alpha (5,
+#   the peer's inv_alpha);
 # each pfstmo peer timed as pfsinppm | operator | pfsoutppm minus the same pipe
 # without the operator; the solver's iterations and the sweeps; the peak memory
 # of each beside Ferradans' working set; the SSIM of ours against each peer
 # (reported, no target). Ratios are ours / peer: below 1.0 we are faster.
+# The photo is the 2000 x 1500 top left cut of the generated 6000 x 4000 photo, so
+# that the two pfstmo peers (minutes each on the whole photo) keep the script
+# within three minutes; LV_BENCH_TONEMAP_CUT=6000x4000 runs the whole photo (and
+# Ferradans on its 2000 x 1500 cut) for a full run.
 set -euo pipefail
 source "$(dirname "$0")/../../peer.bash"
 here=$(cd "$(dirname "$0")" && pwd)
@@ -18,7 +23,8 @@ peer_require bench_contrastoperators pfstmo_mantiuk06 pfstmo
 peer_require bench_contrastoperators pfsinppm pfstools
 peer_opencv_threads
 export OMP_NUM_THREADS=$threads
-read -r width height < <("$build/bench/bench_contrastoperators" --dump "$work")
+export LV_BENCH_TONEMAP_CUT=${LV_BENCH_TONEMAP_CUT:-2000x1500}
+read -r width height cutwidth cutheight < <("$build/bench/bench_contrastoperators" --dump "$work")
 
 ours_repetitions=1
 ours_run bench_contrastoperators '--benchmark_filter=BM_Contrast'
@@ -65,14 +71,14 @@ print(t, f"{ssim(cv2.imread(os.path.join(folder, 'mantiuk06.ppm')), peer):.4f},{
 PY
 )
 
-"$py" - "$threads" "$width" "$height" "$pipe" "$pipecut" "$mantiuk" "$ferradans" "$peer_mantiuk" "$peer_ferradans" "$cv" "$ssims" $counts <<'PY'
+"$py" - "$threads" "$width" "$height" "$cutwidth" "$cutheight" "$pipe" "$pipecut" "$mantiuk" "$ferradans" "$peer_mantiuk" "$peer_ferradans" "$cv" "$ssims" $counts <<'PY'
 import sys
 from benchrow import bound_row, ratio_row
-threads, width, height = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-pipe, pipecut, mantiuk, ferradans, pm, pf, cv = map(float, sys.argv[4:11])
-ssim_cv, ssim_m, ssim_f = sys.argv[11].split(',')
-iterations, sweeps, peak_m, peak_f, working = int(sys.argv[12]), int(sys.argv[13]), *map(float, sys.argv[14:17])
-print(f"{width} x {height} ({threads} threads) and its 2000 x 1500 cut, table defaults, amount 100")
+threads, width, height, cutwidth, cutheight = sys.argv[1], *map(int, sys.argv[2:6])
+pipe, pipecut, mantiuk, ferradans, pm, pf, cv = map(float, sys.argv[6:13])
+ssim_cv, ssim_m, ssim_f = sys.argv[13].split(',')
+iterations, sweeps, peak_m, peak_f, working = int(sys.argv[14]), int(sys.argv[15]), *map(float, sys.argv[16:19])
+print(f"{width} x {height} ({threads} threads) and its {cutwidth} x {cutheight} cut, table defaults, amount 100")
 pm, pf = max(pm - pipe, 0.001), max(pf - pipecut, 0.001)
 print(f"mantiuk06   ours {mantiuk:9.1f} ms ({iterations} solver iterations)   pfstmo_mantiuk06 {pm:9.1f} ms   SSIM {ssim_m}")
 ratio_row('mantiuk06 vs pfstmo_mantiuk06', mantiuk, pm, 'pfstmo_mantiuk06 in the pfsinppm | pfsoutppm pipe, minus the pipe')

@@ -1,14 +1,22 @@
 #!/usr/bin/env bash
-# The tone-mapping worker on the generated 6000 x 4000 photo, every side on our
-# thread count (OMP_NUM_THREADS, cv2.setNumThreads): each operator built into the
-# engine at its table defaults (amount 100, the cache emptied before each run)
-# against the same pfstmo operator reading the photo converted once to in.pfs and
-# writing out.pfs; "laplacian", which pfstmo lacks, against 3 s; a change of the
-# amount alone on a cache hit against 60 ms; the "TonemapAmount" blend against
-# cv2.addWeighted of the two 8-bit images; the peak memory of a "drago" run above
-# the photo against the result, the two Hald images with the operator's planes
-# of their size and the table. Ratios are
-# ours / peer: below 1.0 we are faster.
+# The tone-mapping worker against pfstmo, every side on our thread count
+# (OMP_NUM_THREADS, cv2.setNumThreads):
+# - each operator built into the engine at its table defaults (amount 100, the
+#   cache emptied before each run) against the same pfstmo operator reading the
+#   photo converted once to in.pfs and writing out.pfs, and the "TonemapAmount"
+#   blend against cv2.addWeighted of the two 8-bit images, on the 2000 x 1500 top
+#   left cut of the generated 6000 x 4000 photo;
+# - on the whole photo, the bounds of our own: "laplacian", which pfstmo lacks,
+#   against 3 s; a change of the amount alone on a cache hit against 60 ms; the
+#   peak memory of a "drago" run above the photo against the result, the two Hald
+#   images with the operator's planes of their size and the table.
+# Ratios are ours / peer: below 1.0 we are faster. The operators are those of
+# LV_BENCH_OPERATORS ("all", or ids with spaces or commas between), by default
+# every one but "mantiuk06" and "ferradans11", which contrastoperators_peers.sh
+# times against the same pfstmo tools; LV_BENCH_TONEMAP_CUT (6000x4000 for the
+# whole photo) sizes the compared photo. The defaults keep the script within three
+# minutes, the full set (LV_BENCH_OPERATORS=all LV_BENCH_TONEMAP_CUT=6000x4000)
+# takes tens of minutes on pfstmo's side.
 set -euo pipefail
 source "$(dirname "$0")/../../peer.bash"
 here=$(cd "$(dirname "$0")" && pwd)
@@ -17,29 +25,60 @@ peer_require bench_tonemapworker pfstmo_drago03 pfstmo
 peer_require bench_tonemapworker pfsin pfstools
 peer_opencv_threads
 export OMP_NUM_THREADS=$threads
+export LV_BENCH_TONEMAP_CUT=${LV_BENCH_TONEMAP_CUT:-2000x1500}
 read -r width height built < <("$build/bench/bench_tonemapworker" --dump "$work")
-pfsin "$work/photo.ppm" > "$work/in.pfs"
+# Read by its bare name: pfstmo_mai11 and pfstmo_durand02 overflow a buffer of
+# their progress line (and abort) on the long path of a temporary folder.
+(cd "$work" && pfsin photo.ppm > in.pfs)
 
-ours_run bench_tonemapworker
 declare -A pfstmo=(
   [drago]=pfstmo_drago03 [reinhard05]=pfstmo_reinhard05 [reinhard02]=pfstmo_reinhard02
   [ashikhmin]=pfstmo_ashikhmin02 [pattanaik00]=pfstmo_pattanaik00 [mai]=pfstmo_mai11
   [durand]=pfstmo_durand02 [fattal02]=pfstmo_fattal02 [ferradans11]=pfstmo_ferradans11
   [mantiuk06]=pfstmo_mantiuk06
 )
-rows=()
+wanted=" ${LV_BENCH_OPERATORS:-} "
+wanted=${wanted//,/ }
+compared=() bounded=()
 for id in ${built//,/ }; do
-  ours=$(ours_ms "BM_TonemapWorker_$id")
-  if [ -n "${pfstmo[$id]:-}" ]; then
-    op=${pfstmo[$id]}
-    peer_one() { "$op" < "$work/in.pfs" > "$work/out.pfs"; }
-    rows+=("$id $ours $(peer_median_ms peer_one) $op")
-  else
-    rows+=("$id $ours 0 -")
+  if [ -z "${LV_BENCH_OPERATORS:-}" ]; then
+    case $id in mantiuk06 | ferradans11) continue ;; esac
+  elif [ "${LV_BENCH_OPERATORS}" != all ] && [[ $wanted != *" $id "* ]]; then
+    continue
   fi
+  if [ -n "${pfstmo[$id]:-}" ]; then compared+=("$id"); else bounded+=("$id"); fi
+done
+
+ours_run bench_tonemapworker \
+  "--benchmark_filter=^(BM_TonemapWorker_($(IFS='|'; echo "${compared[*]:-none}"))|BM_TonemapAmountBlend)/"
+rows=() failed=()
+for id in "${compared[@]}"; do
+  op=${pfstmo[$id]}
+  peer_one() { "$op" < "$work/in.pfs" > "$work/out.pfs"; }
+  # A peer that is not installed (Debian's pfstmo has no pfstmo_ashikhmin02) or
+  # that fails has no time to compare with.
+  if ! command -v "$op" >/dev/null; then
+    echo "$id: $op is not installed, no row"
+    continue
+  fi
+  if ! peer_one 2>/dev/null; then
+    failed+=("$op")
+    continue
+  fi
+  rows+=("$id $(ours_ms "BM_TonemapWorker_$id") $(peer_median_ms peer_one) $op")
+done
+blend=$(ours_ms BM_TonemapAmountBlend)
+
+# The bounds of our own hold for the whole photo.
+(
+  export LV_BENCH_TONEMAP_CUT=6000x4000
+  ours_run bench_tonemapworker \
+    "--benchmark_filter=^(BM_TonemapWorker_($(IFS='|'; echo "${bounded[*]:-none}"))|BM_TonemapAmountOnHit|BM_TonemapWorkerPeak)/"
+)
+for id in "${bounded[@]}"; do
+  rows+=("$id $(ours_ms "BM_TonemapWorker_$id") 0 -")
 done
 hit=$(ours_ms BM_TonemapAmountOnHit)
-blend=$(ours_ms BM_TonemapAmountBlend)
 read -r peak image < <(ours_peak BM_TonemapWorkerPeak)
 read -r bound plane < <(python3 - "$work/ours.json" <<'PY'
 import json, sys
@@ -69,7 +108,7 @@ import sys
 from benchrow import bound_row, ratio_row
 threads, width, height = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 hit, blend, cv, peak, bound, plane = map(float, sys.argv[4:10])
-print(f"{width} x {height}, {threads} threads, table defaults, amount 100")
+print(f"{width} x {height} against pfstmo, the bounds on 6000 x 4000, {threads} threads, table defaults, amount 100")
 for row in sys.argv[10:]:
     op, ours, peer, name = row.split()
     ours, peer = float(ours), float(peer)
@@ -87,3 +126,7 @@ print(f"drago peak above the photo {peak:.1f} MB (result, Hald images and their 
       f" its statistics pass holds a {plane:.1f} MB gray plane of the photo)")
 bound_row('drago worker peak memory', peak, 'MB', bound)
 PY
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "tonemapworker_pfstmo.sh: ${failed[*]} failed on in.pfs" >&2
+  exit 1
+fi
