@@ -4,8 +4,17 @@
 #include "GraphicsScene.h"
 
 #include <QGraphicsView>
+#include <QPixmapCache>
 #include <QStyleOptionGraphicsItem>
+
+#include <algorithm>
 #include <cmath>
+
+namespace {
+// What the pixmap cache may hold once objects keep their paints there (a 4K screen
+// of pixels three times over).
+constexpr int kPixmapCacheKb = 96 * 1024;
+} // namespace
 
 GraphicsObject::GraphicsObject(QGraphicsItem *parent)
     : QGraphicsObject(parent)
@@ -16,6 +25,7 @@ GraphicsObject::GraphicsObject(QGraphicsItem *parent)
 void GraphicsObject::setOffScreenBufferEnabled(bool enabled)
 {
     mOffScreenBufferEnabled = enabled;
+    _updateCacheMode();
 }
 
 void GraphicsObject::setCompositionMode(QPainter::CompositionMode mode)
@@ -23,7 +33,46 @@ void GraphicsObject::setCompositionMode(QPainter::CompositionMode mode)
     if (mode == mCompositionMode)
         return;
     mCompositionMode = mode;
+    _updateCacheMode();
     update();
+}
+
+void GraphicsObject::setDeviceCacheEnabled(bool enabled)
+{
+    mDeviceCacheEnabled = enabled;
+    _updateCacheMode();
+}
+
+void GraphicsObject::_updateCacheMode()
+{
+    // The buffer is composed onto the cached pixmap, which starts transparent, so the
+    // pixmap holds the buffer's pixels as they are; drawn over the scene it gives what
+    // the buffer drawn there would. Another composition of the buffer depends on what
+    // lies below and cannot be kept.
+    const bool cached = mDeviceCacheEnabled && mOffScreenBufferEnabled &&
+                        mCompositionMode == QPainter::CompositionMode_SourceOver;
+    if (cached) {
+        // The cached pixmaps of a view's objects live in the pixmap cache: room for
+        // a screen full of them, so that one paint does not push out another's.
+        static const bool roomy = [] {
+            QPixmapCache::setCacheLimit(std::max(QPixmapCache::cacheLimit(), kPixmapCacheKb));
+            return true;
+        }();
+        Q_UNUSED(roomy)
+        // Its moves are heard of (itemChange).
+        setFlag(QGraphicsItem::ItemSendsGeometryChanges);
+    }
+    setCacheMode(cached ? QGraphicsItem::DeviceCoordinateCache : QGraphicsItem::NoCache);
+}
+
+QVariant GraphicsObject::itemChange(GraphicsItemChange change, const QVariant &value)
+{
+    // What was kept is shown at whole device pixels: moved by a fraction of one it
+    // would not match a fresh paint, so the object is painted afresh where it went.
+    if (cacheMode() != QGraphicsItem::NoCache &&
+        (change == QGraphicsItem::ItemPositionHasChanged || change == QGraphicsItem::ItemTransformHasChanged))
+        update();
+    return QGraphicsObject::itemChange(change, value);
 }
 
 double GraphicsObject::scaleOfView() const
@@ -47,7 +96,9 @@ void GraphicsObject::paint(QPainter *painter, const QStyleOptionGraphicsItem *op
     const QList<QGraphicsView *> views = graphicsScene->views();
     const double f = views.isEmpty() ? 1.0 : CoSys::scaleFactor(views.first());
     const QTransform t = painter->transform();
-    QRectF device = QRectF(t.mapRect(option->exposedRect).toAlignedRect());
+    // Within the object's bounds whatever the scene exposes (a kept paint is exposed
+    // with a margin), so that a kept paint holds what a fresh one shows.
+    QRectF device = QRectF(t.mapRect(option->exposedRect & boundingRect()).toAlignedRect());
     // Only what lands on the painted image or widget is seen: an item far larger than
     // it (a scene rendered into a picture exposes whole items) needs no buffer beyond.
     const QPaintDevice *target = painter->device();

@@ -47,6 +47,8 @@ EditorObjectItem *placeObjectClone(const EditorObjectItem *item, QGraphicsItemGr
     EditorObjectItem *copy = item->clone();
     if (!copy)
         return nullptr;
+    // A copy is painted once, often at the picture's full size: nothing to keep.
+    copy->setDeviceCacheEnabled(false);
     copy->setParentItem(group);
     return copy;
 }

@@ -25,6 +25,8 @@ EditorObjectFilterItem::EditorObjectFilterItem(IMG::Holder *holder, QGraphicsIte
     , mEngine(new EditorObjectFilterEngine(this))
 {
     setOffScreenBufferEnabled(true);
+    // It shows the picture below it, which changes without it.
+    setDeviceCacheEnabled(false);
     if (holder)
         connect(holder, &IMG::Holder::imageChanged, this, &EditorObjectFilterItem::onSrcImageChanged);
     connect(mEngine, &EditorObjectFilterEngine::imageUpdated, this, &EditorObjectFilterItem::onImageUpdated);

@@ -53,6 +53,8 @@ EditorObjectGlassItem::EditorObjectGlassItem(IMG::Holder *holder, QGraphicsItem 
     , mMaskRenderer(new EditorObjectImageVector(this))
 {
     setOffScreenBufferEnabled(true);
+    // It shows the picture below it, which changes without it.
+    setDeviceCacheEnabled(false);
     // The picture under the layer changes with every applied edit.
     if (holder)
         connect(holder, &IMG::Holder::imageChanged, this, [this] { _repaint(); });

@@ -71,6 +71,8 @@ EditorObjectImageItem::EditorObjectImageItem(QGraphicsItem *parent)
     , mVector(new EditorObjectImageVector(this))
 {
     setOffScreenBufferEnabled(true);
+    // Its raster follows the zoom of the editor's view, whatever the painter's.
+    setDeviceCacheEnabled(false);
 }
 
 EditorObjectImageItem::~EditorObjectImageItem() = default;

@@ -94,6 +94,8 @@ QSizeF objectStateSize(const QVariantMap &map, const QString &key)
 EditorObjectItem::EditorObjectItem(QGraphicsItem *parent)
     : GraphicsObject(parent)
 {
+    // An object's look is its own state: repainted unchanged, it shows what it kept.
+    setDeviceCacheEnabled(true);
 }
 
 EditorObjectItem::~EditorObjectItem() = default;

@@ -57,6 +57,8 @@ EditorObjectSmartItem::~EditorObjectSmartItem() = default;
 void EditorObjectSmartItem::_init()
 {
     setOffScreenBufferEnabled(true);
+    // Its engine renders its content apart from its own state.
+    setDeviceCacheEnabled(false);
     setFlag(QGraphicsItem::ItemSendsGeometryChanges);
     connect(mEngine, &EditorObjectSmartEngine::imageUpdated, this, &EditorObjectSmartItem::onImageUpdated);
     connect(mEngine, &EditorObjectSmartEngine::titleTextChanged, this, &EditorObjectItem::titleTextChanged);

@@ -9,6 +9,7 @@
 #include "CoResource.h"
 #include "EditorObjectShapeItem.h"
 #include "GraphicsScene.h"
+#include "RectObjectItem.h"
 
 #include <QPainter>
 
@@ -71,6 +72,87 @@ private Q_SLOTS:
         QVERIFY(CoResource::loadBinaryResource(CoResource::defaultBundlePath()));
         CoLanguage::setResourcePath(CoResource::path(QStringLiteral(":/res")));
         CoLanguage::load();
+    }
+
+    // Objects repainted unchanged show what they kept at the painter's scale, and the
+    // pixels are those of a fresh paint: at a zoom and an offset of fractions, turned,
+    // mirrored, translucent, with outlines and shadows. A change of look, place or
+    // size is painted afresh; an object composed otherwise than over is never kept.
+    void keptPaintsShowFreshPixels()
+    {
+        GraphicsScene scene;
+        QList<EditorObjectItem *> items;
+        const char *types[] = {"rect-fill", "ellipse-fill", "roundedrect-fill", "arrow", "line"};
+        for (int i = 0; i < 10; ++i) {
+            auto *shape = new EditorObjectShapeItem(QLatin1String(types[i % 5]));
+            shape->setReferenceSize(QSizeF(1400, 900));
+            shape->setBrush(CoBrush(QColor::fromHsv(i * 37, 200, 220), QString(), i == 3 ? 140 : 255));
+            shape->setStrokeWidth(12);
+            shape->setOutlineEnabled(i % 2 == 0);
+            shape->setOutlineWidth(9);
+            shape->setShadowMode(i % 3 == 0 ? EditorObjectItem::DropShadow
+                                            : i % 3 == 1 ? EditorObjectItem::OuterShadow : EditorObjectItem::NoShadow);
+            shape->setRect(i == 7 ? QRectF(90.3, 60.2, -180.7, -120.1) : QRectF(-90.3, -60.2, 180.7, 120.1));
+            shape->setPos(150.25 + (i % 5) * 260.5, 200.75 + (i / 5) * 420.5);
+            if (i == 4)
+                shape->setRotation(23);
+            if (i == 6)
+                shape->setOpacity(0.6);
+            scene.addItem(shape);
+            items.append(shape);
+        }
+        // Multiplied onto what lies below it.
+        items.at(8)->setCompositionMode(QPainter::CompositionMode_Multiply);
+        auto *rect = new RectObjectItem(QColor(40, 200, 120));
+        rect->setRect(QRectF(-60, -40, 120, 80));
+        rect->setPos(700.5, 450.5);
+        rect->setShadowMode(EditorObjectItem::DropShadow);
+        scene.addItem(rect);
+        items.append(rect);
+
+        const auto render = [&] {
+            QImage image(517, 343, QImage::Format_ARGB32_Premultiplied);
+            image.fill(QColor(200, 210, 220));
+            QPainter painter(&image);
+            painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+            scene.render(&painter, QRectF(0, 0, 517, 343), QRectF(-13.3, -7.7, 1400.4, 929.1));
+            return image;
+        };
+        const auto fresh = [&] {
+            for (EditorObjectItem *item : qAsConst(items))
+                item->setDeviceCacheEnabled(false);
+            const QImage image = render();
+            for (EditorObjectItem *item : qAsConst(items))
+                item->setDeviceCacheEnabled(true);
+            return image;
+        };
+        QCOMPARE(items.at(8)->cacheMode(), QGraphicsItem::NoCache);
+        QCOMPARE(items.at(0)->cacheMode(), QGraphicsItem::DeviceCoordinateCache);
+        const QImage first = render();
+        // Kept: the object is not painted again.
+        rect->paintedCorners.clear();
+        const QImage kept = render();
+        QVERIFY(rect->paintedCorners.isEmpty());
+        const QImage expected = fresh();
+        QCOMPARE(first, expected);
+        QCOMPARE(kept, expected);
+        // Moved by fractions of a pixel, it is painted where it went.
+        for (int k = 1; k <= 12; ++k) {
+            render();
+            items.at(3)->setPos(items.at(3)->pos() + QPointF(0.37 * k, 0.23 * k));
+            QCOMPARE(render(), fresh());
+        }
+
+        auto *shape = static_cast<EditorObjectShapeItem *>(items.at(0));
+        shape->setBrush(CoBrush(QColor(10, 20, 250), QString(), 255));
+        static_cast<EditorObjectShapeItem *>(items.at(1))->setRect(QRectF(-50, -50, 100, 100));
+        items.at(2)->setPos(items.at(2)->pos() + QPointF(33.3, 12.6));
+        items.at(5)->setShadowMode(EditorObjectItem::DropShadow);
+        rect->setRect(QRectF(-30, -40, 60, 80));
+        const QImage changed = render();
+        QVERIFY(changed != expected);
+        QCOMPARE(changed, fresh());
+        QVERIFY(!rect->paintedCorners.isEmpty());
     }
 
     void translucentFillOverOutline()
