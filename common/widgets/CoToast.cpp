@@ -128,8 +128,14 @@ void CoToastWidget::onTimeout()
 
 QSize CoToastWidget::sizeHint() const
 {
-    const int textWidth = QFontMetrics(font()).horizontalAdvance(mCurrent.text);
-    mBubbleRect = QRect(0, 0, textWidth + 2 * mMargin, mMargin);
+    // A message of several lines is as wide as its widest line and grows by a line
+    // spacing for each line after the first.
+    const QFontMetrics metrics(font());
+    const QStringList lines = mCurrent.text.split(QLatin1Char('\n'));
+    int textWidth = 0;
+    for (const QString &line : lines)
+        textWidth = qMax(textWidth, metrics.horizontalAdvance(line));
+    mBubbleRect = QRect(0, 0, textWidth + 2 * mMargin, mMargin + (lines.size() - 1) * metrics.lineSpacing());
     return mBubbleRect.size();
 }
 
@@ -139,7 +145,8 @@ void CoToastWidget::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(230, 230, 230, 160));
-    const float radius = float(qMin(mBubbleRect.width(), mBubbleRect.height())) * 0.3f;
+    // The corners of a one-line bubble, whatever the number of lines.
+    const float radius = float(qMin(mBubbleRect.width(), qMin(mBubbleRect.height(), mMargin))) * 0.3f;
     painter.drawRoundedRect(mBubbleRect, radius, radius, Qt::AbsoluteSize);
     painter.setPen(QColor(51, 51, 51, 255));
     painter.setBrush(Qt::NoBrush);

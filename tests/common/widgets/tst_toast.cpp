@@ -103,6 +103,33 @@ private Q_SLOTS:
         QCOMPARE(toast.width(), toast.fontMetrics().horizontalAdvance("a much longer message") + 2 * margin);
     }
 
+    // A message of several lines, as a tab's load report is: every line inside the
+    // bubble, which is as wide as the widest line.
+    void bubbleHoldsEveryLine()
+    {
+        CoToastWidget toast;
+        const QStringList lines{QStringLiteral("2 files were left out:"),
+                                QStringLiteral("empty.jpg: The file is empty."),
+                                QStringLiteral("notes.jpg: The file is not an image.")};
+        toast.showMessage(QPoint(300, 300), lines.join(QLatin1Char('\n')), true, 1000);
+        const QFontMetrics metrics = toast.fontMetrics();
+        const int margin = int(metrics.height() * 1.5);
+        QCOMPARE(toast.width(), metrics.horizontalAdvance(lines.at(2)) + 2 * margin);
+        QCOMPARE(toast.height(), margin + 2 * metrics.lineSpacing());
+        // Dark text pixels in the bubble's top and bottom thirds: no line is cut off.
+        const QImage shot = toast.grab().toImage();
+        const auto hasText = [&](int top, int bottom) {
+            for (int y = top; y < bottom; ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    if (qGray(shot.pixel(x, y)) < 120 && qAlpha(shot.pixel(x, y)) > 200)
+                        return true;
+            return false;
+        };
+        QVERIFY(hasText(0, shot.height() / 3));
+        QVERIFY(hasText(2 * shot.height() / 3, shot.height()));
+        toast.hide();
+    }
+
     void centerOfWidget()
     {
         QWidget hidden;
