@@ -844,6 +844,7 @@ LV_KERNEL_CLONES void splatRow(const SplatTarget &t, TransformWarp::SplatLock &l
                                unsigned char wanted, unsigned char id)
 {
     constexpr int kCachedRun = 8;
+    constexpr int kPieceColumns = 256;
     const int W = t.W;
     const int H = t.H;
     const int r0 = std::max(row - 1, 0);
@@ -868,53 +869,57 @@ LV_KERNEL_CLONES void splatRow(const SplatTarget &t, TransformWarp::SplatLock &l
             }
             continue;
         }
-        const int c0 = std::max(x - 1, 0);
-        const int c1 = std::min(end, W - 1);
-        const int n = c1 - c0 + 1;
-        cache.resize(size_t(2 * 3 * n));
-        for (int r = r0; r <= r1; ++r) {
-            double *cx = cache.data() + size_t(2 * (r - r0) * n);
-            double *cy = cx + n;
-            const double *fx = t.mapX + qint64(r) * W;
-            const double *fy = t.mapY + qint64(r) * W;
-            for (int c = c0; c <= c1; ++c) {
-                cx[c - c0] = c + fx[c] + t.offsetX;
-                cy[c - c0] = r + fy[c] + t.offsetY;
-            }
-        }
-        auto position = [&cache, n, r0, c0](int c, int r, double &px, double &py) {
-            const double *cx = cache.data() + size_t(2 * (r - r0) * n);
-            px = cx[c - c0];
-            py = cx[n + c - c0];
-        };
-        const double *xs[3] = {};
-        const double *ys[3] = {};
-        if (interiorRow) {
-            for (int k = 0; k < 3; ++k) {
-                xs[k] = cache.data() + size_t(2 * k * n);
-                ys[k] = xs[k] + n;
-            }
-        }
+        // In pieces of kPieceColumns columns, so that the cache stays small.
         while (x < end) {
-            // Four pixels whose neighbours all lie in the grid and in the cache.
-            if (interiorRow && x >= 1 && x + 4 <= c1) {
-                Splat four[4];
-                bool ok[4];
-                splatBoxes4(t, xs, ys, x - c0, four, ok);
-                for (int k = 0; k < 4; ++k) {
-                    if (ok[k]) {
-                        lock.coverRows(four[k].y0, four[k].y1);
-                        splatInto(t, four[k], line[x + k], id);
-                    }
+            const int pieceEnd = std::min(end, x + kPieceColumns);
+            const int c0 = std::max(x - 1, 0);
+            const int c1 = std::min(pieceEnd, W - 1);
+            const int n = c1 - c0 + 1;
+            cache.resize(size_t(2 * 3 * n));
+            for (int r = r0; r <= r1; ++r) {
+                double *cx = cache.data() + size_t(2 * (r - r0) * n);
+                double *cy = cx + n;
+                const double *fx = t.mapX + qint64(r) * W;
+                const double *fy = t.mapY + qint64(r) * W;
+                for (int c = c0; c <= c1; ++c) {
+                    cx[c - c0] = c + fx[c] + t.offsetX;
+                    cy[c - c0] = r + fy[c] + t.offsetY;
                 }
-                x += 4;
-                continue;
             }
-            if (splatBox(t, x, row, position, s)) {
-                lock.coverRows(s.y0, s.y1);
-                splatInto(t, s, line[x], id);
+            auto position = [&cache, n, r0, c0](int c, int r, double &px, double &py) {
+                const double *cx = cache.data() + size_t(2 * (r - r0) * n);
+                px = cx[c - c0];
+                py = cx[n + c - c0];
+            };
+            const double *xs[3] = {};
+            const double *ys[3] = {};
+            if (interiorRow) {
+                for (int k = 0; k < 3; ++k) {
+                    xs[k] = cache.data() + size_t(2 * k * n);
+                    ys[k] = xs[k] + n;
+                }
             }
-            ++x;
+            while (x < pieceEnd) {
+                // Four pixels whose neighbours all lie in the grid and in the cache.
+                if (interiorRow && x >= 1 && x + 4 <= c1) {
+                    Splat four[4];
+                    bool ok[4];
+                    splatBoxes4(t, xs, ys, x - c0, four, ok);
+                    for (int k = 0; k < 4; ++k) {
+                        if (ok[k]) {
+                            lock.coverRows(four[k].y0, four[k].y1);
+                            splatInto(t, four[k], line[x + k], id);
+                        }
+                    }
+                    x += 4;
+                    continue;
+                }
+                if (splatBox(t, x, row, position, s)) {
+                    lock.coverRows(s.y0, s.y1);
+                    splatInto(t, s, line[x], id);
+                }
+                ++x;
+            }
         }
     }
 }

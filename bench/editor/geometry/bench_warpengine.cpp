@@ -2,9 +2,7 @@
 // map, the five splat passes and apply, through the "Warp" kernel on every filter
 // thread) on a 2560 x 1440 working copy and on the generated 24-megapixel photo,
 // with all handles moved; the peak memory above the source beside what the engine's
-// buffers and the result take. The working copy renders on one engine kept from
-// one run to the next, as the previews of the warp panel do; the photo on an
-// engine of its own, as Apply does. "--field FOLDER" writes both images and the
+// buffers and the result take. "--field FOLDER" writes both images and the
 // sampling positions of their displacement fields for the peer (warp_opencv.sh).
 #include "LvBench.h"
 #include "BenchKernels.h"
@@ -33,14 +31,12 @@ double buffersMb(const QSize &source, const QSize &result)
     return (grid * (2 * 8 + 1) + out * (5 * 4 + 1 + 4)) / (1024.0 * 1024.0);
 }
 
-void warpBench(benchmark::State &state, const QImage &src, bool keptEngine)
+void warpBench(benchmark::State &state, const QImage &src)
 {
     const WarpPasses::Handles handles = WarpPasses::allMoved(src.size());
     QSize resultSize;
-    TransformWarp kept;
     ProcessMemory::peakAboveSource(state, src, [&] {
-        const QImage out = keptEngine ? WarpPasses::run(BenchKernels::controller(), kept, src, handles)
-                                      : WarpPasses::run(BenchKernels::controller(), src, handles);
+        const QImage out = WarpPasses::run(BenchKernels::controller(), src, handles);
         resultSize = out.size();
         return out;
     });
@@ -50,13 +46,13 @@ void warpBench(benchmark::State &state, const QImage &src, bool keptEngine)
 
 void BM_Warp1440(benchmark::State &state)
 {
-    warpBench(state, image1440(), true);
+    warpBench(state, image1440());
 }
 BENCHMARK(BM_Warp1440)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Warp24(benchmark::State &state)
 {
-    warpBench(state, BenchKernels::image24(), false);
+    warpBench(state, BenchKernels::image24());
 }
 BENCHMARK(BM_Warp24)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -80,24 +80,17 @@ private:
     FilterTransformWarpEngine::TransformWarp &mEngine;
 };
 
-// The warped image on the controller's filter threads, on the caller's engine
-// (null when the engine's buffers could not be had).
-inline QImage run(FilterWorkerController &controller, FilterTransformWarpEngine::TransformWarp &engine,
-                  const QImage &image, const Handles &handles, bool transparent = false)
+// The warped image on the controller's filter threads (null when the engine's
+// buffers could not be had).
+inline QImage run(FilterWorkerController &controller, const QImage &image, const Handles &handles,
+                  bool transparent = false)
 {
+    FilterTransformWarpEngine::TransformWarp engine;
     Worker worker(engine);
     worker.handles = handles;
     worker.transparent = transparent;
     controller.processImage(nullptr, &worker, image, ActionProperty(QStringLiteral("Warp"), {}), 0, 0, 100);
     return worker.result;
-}
-
-// The same on an engine of its own.
-inline QImage run(FilterWorkerController &controller, const QImage &image, const Handles &handles,
-                  bool transparent = false)
-{
-    FilterTransformWarpEngine::TransformWarp engine;
-    return run(controller, engine, image, handles, transparent);
 }
 
 } // namespace WarpPasses
