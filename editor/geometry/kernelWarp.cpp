@@ -54,24 +54,23 @@ LV_KERNEL_CLONES void warpApplyRow(const float *red, const float *green, const f
     using KernelSimd::v8f;
     using KernelSimd::v8i;
     using KernelSimd::v8u;
-    auto load = [](const float *p) {
+    auto load = [](const float *p) LV_KERNEL_LAMBDA {
         v8f v;
         std::memcpy(&v, p, sizeof v);
         return v;
     };
-    auto channel = [](v8f sum, v8f w) {
+    auto channel = [](v8f sum, v8f w) LV_KERNEL_LAMBDA {
         const v8f zero = {};
         const v8i full = v8i{} + 255;
         const v8f q = sum / w;
         const v8i whole = __builtin_convertvector(q > zero ? q : zero, v8i);
         return q >= zero + 256.0f ? full : whole;
     };
-    int x = 0;
-    for (; x + 8 <= width; x += 8) {
+    auto eight = [&](int x) LV_KERNEL_LAMBDA {
         const v8f w = load(weight + x);
         const v8i reached = w != v8f{};
         if (!KernelSimd::anyLane(reached))
-            continue;
+            return;
         const v8i a = channel(load(alpha + x), w);
         const v8u pixels = KernelSimd::packPremultiplied(a, channel(load(red + x), w), channel(load(green + x), w),
                                                           channel(load(blue + x), w));
@@ -79,7 +78,10 @@ LV_KERNEL_CLONES void warpApplyRow(const float *red, const float *green, const f
         std::memcpy(&old, line + x, sizeof old);
         const v8u out = reached ? pixels : old;
         std::memcpy(line + x, &out, sizeof out);
-    }
+    };
+    int x = 0;
+    for (; x + 8 <= width; x += 8)
+        eight(x);
     for (; x < width; ++x) {
         const float w = weight[x];
         if (w == 0.0f)
