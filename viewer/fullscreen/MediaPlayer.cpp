@@ -129,6 +129,17 @@ void Clock::reset(double ms, int serial)
     mMarks.clear();
 }
 
+void Clock::startAt(double ms, int serial)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (mAudio || serial != mSerial)
+        return;
+    if (!mTime)
+        mTime = steadyUs;
+    mBase = ms;
+    mBaseUs = mTime();
+}
+
 void Clock::addMark(qint64 sinkFrame, double ms, double speed, int serial)
 {
     std::lock_guard<std::mutex> lock(mMutex);
@@ -711,6 +722,7 @@ void MediaPlayer::Private::presentLoop()
         if (first) {
             first = false;
             lastPts = pts;
+            mClock.startAt(double(pts), serial);
             present(entry.frame);
             seekLanded(serial, pts);
             continue;

@@ -158,6 +158,11 @@ public:
     // Starts the time line again at ms for the given seek generation; sound marks of
     // other generations are ignored.
     void reset(double ms, int serial);
+    // Without sound leading, starts the time line again at ms (the time of the first
+    // picture shown after an open or a seek of generation serial), so that the time
+    // spent opening, seeking and filling the decoder makes no picture late; with
+    // sound, or for another generation, it changes nothing.
+    void startAt(double ms, int serial);
     void addMark(qint64 sinkFrame, double ms, double speed, int serial);
     double now();
 

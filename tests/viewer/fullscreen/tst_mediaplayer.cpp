@@ -326,6 +326,36 @@ private Q_SLOTS:
         QVERIFY(frames.size() >= 90);
     }
 
+    // Without sound the clock starts with the first picture: however long opening the
+    // clip and filling the decoder takes (here every read of the clock before the
+    // first picture moves it on by 200 ms), no picture after it comes late.
+    void withoutSoundASlowOpenDropsNoPicture()
+    {
+        MediaPlayer player;
+        player.setAudioSinkFactory(nullptr);
+        std::atomic<qint64> us{1000000};
+        std::atomic<bool> opening{true};
+        // Connected before the recorder's: the clock stands still from the first
+        // picture on, before the recorder reads it.
+        QObject::connect(
+            &player, &MediaPlayer::frameReady, &player, [&opening] { opening = false; }, Qt::DirectConnection);
+        Recorder rec(player);
+        player.setTimeSource([&] { return opening ? us += 200000 : us.load(); });
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            if (!opening && clockMayRun(player, rec))
+                us += 5000;
+        });
+        tick.start(5);
+        player.play(MediaClips::ramp(mDir));
+        QVERIFY(waitFor([&] { return rec.stopped == 1; }));
+        QCOMPARE(player.droppedFrames(), qint64(0));
+        const auto frames = rec.takeFrames();
+        QVERIFY(frames.size() >= 90);
+        QCOMPARE(qint64(frames.size()), player.presentedFrames());
+        QVERIFY2(rec.offBeat(frames).isEmpty(), qPrintable(rec.offBeat(frames)));
+    }
+
     // A seek asked for while the end of the clip is being reported is carried out:
     // the clip plays on from the target instead of stopping.
     void seekAsTheClipEndsPlaysOn()
