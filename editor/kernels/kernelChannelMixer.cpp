@@ -7,7 +7,8 @@ namespace {
 
 using namespace KernelSimd;
 
-typedef double v8d __attribute__((vector_size(64)));
+typedef double v4d __attribute__((vector_size(32)));
+typedef int32_t v4i __attribute__((vector_size(16)));
 
 // Truncated toward zero and limited to 0..255.
 LV_KERNEL_INLINE int toChannel(double v)
@@ -22,59 +23,48 @@ struct Mix
     double constant[3];
 };
 
-typedef int32_t v16i __attribute__((vector_size(64)));
-typedef uint32_t v16u __attribute__((vector_size(64)));
-
-// toChannel(double(sum) * 0.01 + constant) of sixteen sums, in double precision,
-// lowered to the alphas a (at most 255, so that the limit of 255 falls within it).
-// Vectors are built lane by lane: the AVX-512 version then converts eight lanes in
-// one instruction (__builtin_convertvector takes four at a time there) and keeps
-// the halves in registers.
-LV_KERNEL_INLINE v16i mixedChannel(v16i sum, double constant, v16i a)
+// toChannel(double(sum) * 0.01 + constant) of eight sums, in double precision in
+// two halves of four (one register each with AVX), lowered to the alphas a (at
+// most 255, so that the limit of 255 falls within it).
+LV_KERNEL_INLINE v8i mixedChannel(v8i sum, double constant, v8i a)
 {
-    const v8d low = {double(sum[0]), double(sum[1]), double(sum[2]),  double(sum[3]),
-                     double(sum[4]), double(sum[5]), double(sum[6]),  double(sum[7])};
-    const v8d high = {double(sum[8]),  double(sum[9]),  double(sum[10]), double(sum[11]),
-                      double(sum[12]), double(sum[13]), double(sum[14]), double(sum[15])};
-    const v8i l = __builtin_convertvector(low * 0.01 + constant, v8i);
-    const v8i h = __builtin_convertvector(high * 0.01 + constant, v8i);
-    v16i v = {l[0], l[1], l[2], l[3], l[4], l[5], l[6], l[7], h[0], h[1], h[2], h[3], h[4], h[5], h[6], h[7]};
-    const v16i zero = {};
+    const v4i lowSums = __builtin_shufflevector(sum, sum, 0, 1, 2, 3);
+    const v4i highSums = __builtin_shufflevector(sum, sum, 4, 5, 6, 7);
+    const v4i l = __builtin_convertvector(__builtin_convertvector(lowSums, v4d) * 0.01 + constant, v4i);
+    const v4i h = __builtin_convertvector(__builtin_convertvector(highSums, v4d) * 0.01 + constant, v4i);
+    v8i v = __builtin_shufflevector(l, h, 0, 1, 2, 3, 4, 5, 6, 7);
+    const v8i zero = {};
     v = v > a ? a : v;
     return v > zero ? v : zero;
 }
 
-// Sixteen pixels at a time (the last few through a zero-padded copy); with stream
-// (large results) the rows go around the caches.
+// Eight pixels at a time (the last few through a zero-padded copy), the whole
+// group in registers; with stream (large results) the rows go around the caches.
 LV_KERNEL_CLONES_WIDE void mixRow(const uint32_t *s, uint32_t *d, int width, const Mix &m, bool stream)
 {
     // The calls that pass vectors stay inside the lambda: the clone itself passes
-    // only pointers, as a vector of 32 bytes or more goes differently with and
-    // without AVX.
-    auto sixteen = [&m](const uint32_t *in, uint32_t *out, bool around) LV_KERNEL_LAMBDA {
-        v16u p;
+    // only pointers, as a vector of 32 bytes goes differently with and without AVX.
+    const Mix mix = m;
+    auto eight = [&mix](const uint32_t *in, uint32_t *out, bool around) LV_KERNEL_LAMBDA {
+        v8u p;
         std::memcpy(&p, in, sizeof p);
-        const v16i a = v16i(p >> 24);
-        const v16i r = v16i((p >> 16) & 255);
-        const v16i g = v16i((p >> 8) & 255);
-        const v16i b = v16i(p & 255);
-        v16i c[3];
+        const v8i a = v8i(p >> 24);
+        const v8i r = v8i((p >> 16) & 255);
+        const v8i g = v8i((p >> 8) & 255);
+        const v8i b = v8i(p & 255);
+        v8i c[3];
         for (int k = 0; k < 3; ++k)
-            c[k] = mixedChannel(r * m.w[k][0] + g * m.w[k][1] + b * m.w[k][2], m.constant[k], a);
-        const v16u o = v16u(c[2]) | v16u(c[1]) << 8 | v16u(c[0]) << 16 | v16u(a) << 24;
-        const v8u low = {o[0], o[1], o[2], o[3], o[4], o[5], o[6], o[7]};
-        const v8u high = {o[8], o[9], o[10], o[11], o[12], o[13], o[14], o[15]};
-        putEight(out, low, around);
-        putEight(out + 8, high, around);
+            c[k] = mixedChannel(r * mix.w[k][0] + g * mix.w[k][1] + b * mix.w[k][2], mix.constant[k], a);
+        putEight(out, v8u(c[2]) | v8u(c[1]) << 8 | v8u(c[0]) << 16 | v8u(a) << 24, around);
     };
     int x = 0;
-    for (; x + 16 <= width; x += 16)
-        sixteen(s + x, d + x, stream);
+    for (; x + 8 <= width; x += 8)
+        eight(s + x, d + x, stream);
     if (x < width) {
-        uint32_t in[16] = {};
-        uint32_t out[16];
+        uint32_t in[8] = {};
+        uint32_t out[8];
         std::memcpy(in, s + x, size_t(width - x) * 4);
-        sixteen(in, out, false);
+        eight(in, out, false);
         std::memcpy(d + x, out, size_t(width - x) * 4);
     }
 }

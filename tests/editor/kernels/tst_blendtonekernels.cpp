@@ -451,21 +451,26 @@ private Q_SLOTS:
         QTest::addColumn<quint32>("seed");
         QTest::addColumn<int>("range");
         QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("threads");
         for (quint32 seed = 1; seed <= 6; ++seed)
-            QTest::newRow(qPrintable(QStringLiteral("panel range %1").arg(seed))) << seed << 200 << QSize(1003, 300);
+            QTest::newRow(qPrintable(QStringLiteral("panel range %1").arg(seed)))
+                << seed << 200 << QSize(1003, 300) << int(1 + seed % 3 * 3);
+        QTest::newRow("odd sizes, one thread") << quint32(13) << 200 << QSize(7, 5) << 1;
+        QTest::newRow("odd sizes, eight threads") << quint32(14) << 200 << QSize(19, 37) << 8;
         // Past the panel's bounds the kernel is reached only directly.
-        QTest::newRow("weights past the panel") << quint32(7) << 2000 << QSize(1003, 300);
-        QTest::newRow("weights far past the panel") << quint32(8) << 150000 << QSize(1003, 300);
+        QTest::newRow("weights past the panel") << quint32(7) << 2000 << QSize(1003, 300) << 1;
+        QTest::newRow("weights far past the panel") << quint32(8) << 150000 << QSize(1003, 300) << 1;
         // Results past 32 MiB are written around the caches; rows of 4001 pixels
         // begin at every 4-byte offset from a 16-byte boundary.
-        QTest::newRow("large result") << quint32(9) << 200 << QSize(4001, 2100);
-        QTest::newRow("large result, weights far past the panel") << quint32(12) << 150000 << QSize(4001, 2100);
+        QTest::newRow("large result") << quint32(9) << 200 << QSize(4001, 2100) << 5;
+        QTest::newRow("large result, weights far past the panel") << quint32(12) << 150000 << QSize(4001, 2100) << 1;
     }
     void channelMixerFollowsTheMix()
     {
         QFETCH(quint32, seed);
         QFETCH(int, range);
         QFETCH(QSize, size);
+        QFETCH(int, threads);
         QRandomGenerator rng(seed);
         QVariantMap keys;
         int w[3][3];
@@ -484,7 +489,7 @@ private Q_SLOTS:
         const QImage src = randomPremultiplied(size.width(), size.height(), seed);
         QImage out;
         if (range <= 200) {
-            FilterWorkerController controller(3);
+            FilterWorkerController controller(threads);
             out = run(controller, "ChannelMixer", FilterParamSpec::Bands::RowsThenColumns, src, keys);
         } else {
             out = QImage(src.size(), src.format());
