@@ -55,7 +55,7 @@ namespace {
 // Adds (sign 1) or removes (sign -1) one pixel.
 inline void despeckleCount(Engine &engine, Histogram *h, const uint32_t *pixel, int sign)
 {
-    const int v = luminanceOf(*pixel);
+    const int v = engine.levels ? engine.levels[pixel - engine.levelsFrom] : luminanceOf(*pixel);
     const bool dark = v <= engine.black;
     const bool light = v >= engine.white;
     if (dark || light) {

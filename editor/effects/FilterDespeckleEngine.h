@@ -22,6 +22,10 @@ public:
     int32_t inRangeCount = 0;
     int32_t black = 0;
     int32_t white = 0;
+    // When set, the luminance levels of the pixels from levelsFrom on (in the
+    // order of the source), read instead of computed.
+    const uint8_t *levels = nullptr;
+    const uint32_t *levelsFrom = nullptr;
 };
 
 // The references a level holds at most: the pixels of the largest window, 61 x 61.

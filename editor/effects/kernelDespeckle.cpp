@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <memory>
+#include <vector>
 
 // Despeckle: an adaptive median of the luminance. Each pixel becomes a random one
 // of the pixels of the median level among the window's pixels strictly between
@@ -49,6 +50,17 @@ void kernelDespeckle(FilterThreadWorkerReq *req, const QVariantMap &band, Filter
     const int W = im.width;
     const int H = im.height;
     int r = R;
+    // The levels of the rows the band's windows reach, each taken once.
+    const int top = qMax(rows.first - R, 0), bottom = qMin(rows.last - 1 + R, H - 1);
+    std::vector<uint8_t> levels(size_t(qMax(0, bottom - top + 1)) * size_t(W));
+    for (int y = top; y <= bottom; ++y) {
+        const uint32_t *row = im.srcRow(y);
+        uint8_t *out = levels.data() + size_t(y - top) * size_t(W);
+        for (int x = 0; x < W; ++x)
+            out[x] = uint8_t(luminanceOf(row[x]));
+    }
+    engine.levels = levels.data();
+    engine.levelsFrom = im.srcRow(top);
     const QVariant seed = band.value(QStringLiteral("seed"));
     for (int y = rows.first; y < rows.last; ++y) {
         KernelRandom::seedRow(seed, y);

@@ -1,10 +1,14 @@
 #include "LvTest.h"
 
 #include "ColorUtil.h"
+#include "FilterDespeckleEngine.h"
+#include "KernelRandom.h"
 #include "KernelFixtures.h"
 #include "KernelHarness.h"
 
 #include <QRandomGenerator>
+
+#include <memory>
 
 using namespace KernelHarness;
 using KernelFixtures::pointer;
@@ -29,6 +33,43 @@ QImage stripe(int w, int h, int left, int width)
 QVariantMap despeckleKeys(int radius, bool adaptive, int black = 0, int white = 255)
 {
     return {{"radius", radius}, {"adaptive", adaptive}, {"black", black}, {"white", white}};
+}
+
+// Despeckle of the whole image on one thread, the plain way: every level computed
+// from its pixel where it is counted, and the median level found by summing the
+// counts from level 0 at each pixel.
+QImage despeckleSerial(const QImage &src, int radius, bool adaptive, int black, int white, int seed)
+{
+    using namespace FilterDespeckleEngine;
+    QImage out(src.size(), src.format());
+    const auto *pixels = reinterpret_cast<const uint32_t *>(src.constBits());
+    const int W = src.width(), H = src.height();
+    Engine engine(black, white);
+    std::unique_ptr<Histogram> h(new Histogram());
+    int r = radius;
+    for (int y = 0; y < H; ++y) {
+        KernelRandom::seedRow(seed, y);
+        despeckleFillWindow(engine, h.get(), pixels, W, 0, qMax(y - r, 0), qMin(r, W - 1), qMin(y + r, H - 1));
+        for (int x = 0; x < W; ++x) {
+            despeckleSlideWindow(engine, h.get(), pixels, W, qMax(x - r, 0), qMax(y - r, 0), qMin(x + r, W - 1),
+                                 qMin(y + r, H - 1));
+            const int n = engine.inRangeCount;
+            QRgb p = pixels[size_t(y) * W + x];
+            if (n > 0) {
+                int v = 0;
+                for (int sum = h->counts[0]; sum < (n + 1) / 2 && v < 255;)
+                    sum += h->counts[++v];
+                const Ring &ring = h->rings[v];
+                const int z = KernelRandom::draw();
+                if (ring.count > 0)
+                    p = *ring.refs[(ring.start + z % ring.count) % kRingSize];
+            }
+            setAt(out, x, y, p);
+            if (adaptive)
+                r = engine.darkCount < r && engine.lightCount < r ? qMax(r - 1, 1) : qMin(r + 1, radius);
+        }
+    }
+    return out;
 }
 
 // Any 32-bit words, colours above the alpha included.
@@ -186,6 +227,50 @@ private Q_SLOTS:
         const QImage src = randomPremultiplied(31, 23, 4);
         const QImage out = runRows("Despeckle", src, despeckleKeys(3, true, black, white));
         QVERIFY2(firstDifference(out, src).isEmpty(), qPrintable(firstDifference(out, src)));
+    }
+
+    // The kernel on odd sizes and on several thread counts gives each pixel what
+    // the serial despeckle gives it, for a fixed seed.
+    void despeckleIsTheSerialForm_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("radius");
+        QTest::addColumn<bool>("adaptive");
+        QTest::addColumn<int>("black");
+        QTest::addColumn<int>("white");
+        QTest::addColumn<int>("threads");
+        QTest::newRow("37 x 29, radius 2, 1 thread") << QSize(37, 29) << 2 << false << 0 << 255 << 1;
+        QTest::newRow("37 x 29, radius 2, 3 threads") << QSize(37, 29) << 2 << false << 0 << 255 << 3;
+        QTest::newRow("53 x 41, radius 3, levels 40 .. 200, 4 threads")
+            << QSize(53, 41) << 3 << false << 40 << 200 << 4;
+        QTest::newRow("33 x 47, radius 4, adaptive, 2 threads") << QSize(33, 47) << 4 << true << 60 << 180 << 2;
+        QTest::newRow("5 x 61, radius 7, 5 threads") << QSize(5, 61) << 7 << false << 0 << 255 << 5;
+        QTest::newRow("71 x 3, radius 1, adaptive, 7 threads") << QSize(71, 3) << 1 << true << 20 << 230 << 7;
+    }
+    void despeckleIsTheSerialForm()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, radius);
+        QFETCH(bool, adaptive);
+        QFETCH(int, black);
+        QFETCH(int, white);
+        QFETCH(int, threads);
+        // Noise over a smooth ramp, so that windows hold both near and far levels.
+        QImage src = randomPremultiplied(size.width(), size.height(), 17);
+        for (int y = 0; y < src.height(); ++y) {
+            for (int x = 0; x < src.width(); ++x) {
+                const QRgb p = at(src, x, y);
+                const int ramp = 4 * x + 3 * y;
+                setAt(src, x, y,
+                      qRgb((ramp + qRed(p) / 8) & 255, (ramp + qGreen(p) / 8) & 255, (ramp + qBlue(p) / 8) & 255));
+            }
+        }
+        const int seed = 1234;
+        QVariantMap keys = despeckleKeys(radius, adaptive, black, white);
+        keys.insert("seed", seed);
+        const QImage out = KernelFixtures::runRows("Despeckle", src, keys, threads);
+        const QImage expected = despeckleSerial(src, radius, adaptive, black, white, seed);
+        QVERIFY2(firstDifference(out, expected).isEmpty(), qPrintable(firstDifference(out, expected)));
     }
 
     // A one-pixel speck in a flat area goes at radius 1; a stripe two columns wide
