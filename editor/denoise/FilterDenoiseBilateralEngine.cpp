@@ -1,13 +1,18 @@
 #include "FilterDenoiseBilateralEngine.h"
 
 #include "CoParallel.h"
+#include "ImageUtil.h"
 #include "KernelSimd.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <vector>
 #include <new>
 
 namespace {
@@ -118,6 +123,157 @@ void walkLevels(const float *W, const float *J, const float *table, float *JB, i
     }
 }
 
+// The index of cell (x, y) in a plane laid out column by column.
+LV_KERNEL_INLINE size_t columnCell(int x, int y, int, int height)
+{
+    return size_t(x) * size_t(height) + size_t(y);
+}
+
+// Eight levels side by side, one lane each, their planes interleaved cell by
+// cell (cell c's lanes at 8 c) and laid out column by column.
+typedef float v8fLanes __attribute__((vector_size(32)));
+constexpr int kLanes = 8;
+
+LV_KERNEL_INLINE v8fLanes laneCell(const float *planes, size_t cell)
+{
+    v8fLanes v;
+    std::memcpy(&v, planes + cell * kLanes, sizeof v);
+    return v;
+}
+
+// A cell's lanes of W and J from a plane of the group's weights: J is the weight
+// times the value, the product GetWkJk stores.
+struct PlaneCells
+{
+    const float *weights, *values;
+    LV_KERNEL_INLINE void at(size_t i, v8fLanes &w, v8fLanes &j) const
+    {
+        w = laneCell(weights, i);
+        j = w * values[i];
+    }
+};
+
+// The same where every value is a whole number 0 .. 255: the weights are the
+// group's row of a table by value.
+struct TableCells
+{
+    const float *rows, *values;
+    LV_KERNEL_INLINE void at(size_t i, v8fLanes &w, v8fLanes &j) const
+    {
+        const float v = values[i];
+        w = laneCell(rows, size_t(int(v)));
+        j = w * v;
+    }
+};
+
+// moveLevels on the lanes: each lane is the running sum of its level, updated in
+// the same order as alone.
+template <typename Cells>
+LV_KERNEL_INLINE void moveLanes(const Cells &cells, const float *table, int col, int row, v8fLanes &num,
+                                v8fLanes &den, int type, int width, int height, int half)
+{
+    const float sign = type > 0 ? 1.f : -1.f;
+    v8fLanes w, j;
+    if (type == 1 || type == -1) {
+        if (row < 0 || row >= height)
+            return;
+        const int x0 = std::max(0, col - half), x1 = std::min(width - 1, col + half);
+        for (int x = x0; x <= x1; ++x) {
+            const float t = sign * table[half * (half + 1) + std::abs(x - col)];
+            cells.at(columnCell(x, row, width, height), w, j);
+            num += t * j;
+            den += t * w;
+        }
+    } else if (type == 2 || type == -2) {
+        if (col < 0 || col >= width)
+            return;
+        const int y0 = std::max(0, row - half), y1 = std::min(height - 1, row + half);
+        for (int y = y0; y <= y1; ++y) {
+            const float t = sign * table[std::abs(y - row) * (half + 1) + half];
+            cells.at(columnCell(col, y, width, height), w, j);
+            num += t * j;
+            den += t * w;
+        }
+    }
+}
+
+// The zig-zag walk of the eight levels first .. first + 7 side by side (lane l
+// is level first + l), each step's ratio kept where it is one of the two levels
+// the pixel's value lies between: lower[c] for level level[c], upper[c] for level
+// level[c] + 1.
+template <typename Cells>
+LV_KERNEL_INLINE void walkLanes(const Cells &cells, int first, const float *table, const uint8_t *level,
+                                float *lower, float *upper, int width, int height, int ksize)
+{
+    const int half = ksize / 2;
+    v8fLanes num = {}, den = {}, w, j;
+    for (int dy = 0; dy <= half && dy < height; ++dy)
+        for (int dx = 0; dx <= half && dx < width; ++dx) {
+            const float t = table[dy * (half + 1) + dx];
+            cells.at(columnCell(dx, dy, width, height), w, j);
+            num += t * j;
+            den += t * w;
+        }
+    auto move = [&](int col, int row, int type) LV_KERNEL_LAMBDA {
+        moveLanes(cells, table, col, row, num, den, type, width, height, half);
+    };
+    for (int x = 0; x < width; ++x) {
+        const bool down = x % 2 == 0;
+        for (int step = 0; step < height; ++step) {
+            const int y = down ? step : height - 1 - step;
+            const size_t at = columnCell(x, y, width, height);
+            const unsigned lo = unsigned(level[at] - first), hi = lo + 1;
+            if (lo < kLanes)
+                lower[at] = den[lo] > 0 ? num[lo] / den[lo] : -1.f;
+            if (hi < kLanes)
+                upper[at] = den[hi] > 0 ? num[hi] / den[hi] : -1.f;
+            if (step + 1 < height) {
+                if (down) {
+                    move(x, y - half, -1);
+                    move(x, y + 1 + half, 1);
+                } else {
+                    move(x, y + half, -1);
+                    move(x, y - 1 - half, 1);
+                }
+            } else if (x + 1 < width) {
+                move(x - half, y, -2);
+                move(x + 1 + half, y, 2);
+            }
+        }
+    }
+}
+
+LV_KERNEL_CLONES void walkPlaneLanes(const PlaneCells cells, int first, const float *table, const uint8_t *level,
+                                     float *lower, float *upper, int width, int height, int ksize)
+{
+    walkLanes(cells, first, table, level, lower, upper, width, height, ksize);
+}
+
+LV_KERNEL_CLONES void walkTableLanes(const TableCells cells, int first, const float *table, const uint8_t *level,
+                                     float *lower, float *upper, int width, int height, int ksize)
+{
+    walkLanes(cells, first, table, level, lower, upper, width, height, ksize);
+}
+
+// to = from transposed: from has rows of width floats, to rows of height floats;
+// in tiles of 32 x 32, the rows of from in bands over the threads.
+void transposePlane(const float *from, float *to, int width, int height, int threads)
+{
+    constexpr int kTile = 32;
+    const int tiles = (height + kTile - 1) / kTile;
+    CoParallel::inBands(tiles, std::max(1, threads), [&](int first, int end) {
+        for (int ty = first * kTile; ty < std::min(height, end * kTile); ty += kTile) {
+            const int y1 = std::min(height, ty + kTile);
+            for (int tx = 0; tx < width; tx += kTile) {
+                const int x1 = std::min(width, tx + kTile);
+                for (int x = tx; x < x1; ++x)
+                    for (int y = ty; y < y1; ++y)
+                        to[size_t(x) * size_t(height) + size_t(y)] = from[size_t(y) * size_t(width) + size_t(x)];
+            }
+        }
+    });
+}
+
 } // namespace
 
 bool FilterDenoiseBilateralEngine::doBilateralFilter(const float *src, float *dst, int width, int height, int ksize,
@@ -126,15 +282,93 @@ bool FilterDenoiseBilateralEngine::doBilateralFilter(const float *src, float *ds
     if (!src || !dst || width <= 0 || height <= 0 || ksize < 1 || !(sigmaS > 0) || !(sigmaR > 0))
         return false;
     const int levels = 16, half = ksize / 2;
-    const size_t plane = size_t(width) * size_t(height), planes = plane * (levels + 1);
-    Floats table = floats(size_t(half + 1) * (half + 1)), W = floats(planes), J = floats(planes),
-           JB = floats(planes);
-    if (!table || !W || !J || !JB)
+    const size_t plane = size_t(width) * size_t(height);
+    Floats table = floats(size_t(half + 1) * (half + 1));
+    if (!table)
         return false;
+    Floats across = floats(plane), lower = floats(plane), upper = floats(plane);
+    std::unique_ptr<uint8_t[]> level(new (std::nothrow) uint8_t[plane]);
+    if (!across || !lower || !upper || !level)
+        return false;
+    // The walks go down the columns: every plane is held column by column, so
+    // that each step reads the cells entering the window in order; the other steps
+    // work pixel by pixel, the same in either layout. The levels are walked eight
+    // side by side, and a pixel keeps only the ratios of the two levels around its
+    // value, the ones GetUnitedResult reads.
+    transposePlane(src, across.get(), width, height, threads);
     GetParamDistance(table.get(), ksize, sigmaS);
-    GetWkJk(src, W.get(), J.get(), width, height, levels, sigmaR, threads);
-    GetJkB(W.get(), J.get(), table.get(), JB.get(), width, height, levels, ksize, threads);
-    GetUnitedResult(src, JB.get(), dst, width, height, levels, 0, threads);
+    const int g = 256 / levels;
+    std::atomic<bool> allWhole{true};
+    CoParallel::inBands(width, std::max(1, threads), [&](int first, int end) {
+        bool whole = true;
+        for (size_t i = size_t(first) * size_t(height); i < size_t(end) * size_t(height); ++i) {
+            const float v = across[i];
+            int l = int(v / g);
+            level[i] = uint8_t(l < 0 ? 0 : (l > levels - 1 ? levels - 1 : l));
+            whole = whole && v >= 0 && v <= 255 && float(int(v)) == v;
+        }
+        if (!whole)
+            allWhole = false;
+    });
+    // The weight of level j for a value: GetWkJk's.
+    const int spacing = 256 / levels;
+    const double r2 = double(sigmaR) * sigmaR, scale = 1 / std::sqrt(2 * M_PI * r2);
+    auto weightOf = [&](float value, int j) {
+        const double d = value - double(spacing) * j;
+        return float(std::exp(-d * d / (2 * r2)) * scale);
+    };
+    // Groups of eight levels, one lane each, to the threads in bands; lanes past
+    // the last level weigh nothing. Where every value is a whole number 0 .. 255 a
+    // group's weights come from its table of the 256 values, else from a plane of
+    // its own.
+    const int groups = (levels + 1 + kLanes - 1) / kLanes;
+    bool ok = true;
+    std::mutex failed;
+    CoParallel::inBands(groups, std::max(1, std::min(groups, threads)), [&](int firstGroup, int endGroup) {
+        std::vector<float> rows;
+        ImageUtil::Floats weights;
+        if (allWhole) {
+            rows.resize(256 * kLanes);
+        } else {
+            weights = ImageUtil::newFloats(plane * kLanes);
+            if (!weights) {
+                std::lock_guard<std::mutex> lock(failed);
+                ok = false;
+                return;
+            }
+        }
+        for (int group = firstGroup; group < endGroup; ++group) {
+            const int first = group * kLanes;
+            auto weight = [&](float v, int l) { return first + l > levels ? 0.f : weightOf(v, first + l); };
+            if (allWhole) {
+                for (int k = 0; k < 256; ++k)
+                    for (int l = 0; l < kLanes; ++l)
+                        rows[size_t(k) * kLanes + l] = weight(float(k), l);
+                walkTableLanes(TableCells{rows.data(), across.get()}, first, table.get(), level.get(), lower.get(),
+                               upper.get(), width, height, ksize);
+            } else {
+                for (size_t i = 0; i < plane; ++i)
+                    for (int l = 0; l < kLanes; ++l)
+                        weights[i * kLanes + l] = weight(across[i], l);
+                walkPlaneLanes(PlaneCells{weights.get(), across.get()}, first, table.get(), level.get(), lower.get(),
+                               upper.get(), width, height, ksize);
+            }
+        }
+    });
+    if (!ok)
+        return false;
+    // GetUnitedResult's interpolation, from the two kept ratios.
+    CoParallel::inBands(width, std::max(1, threads), [&](int first, int end) {
+        for (size_t i = size_t(first) * size_t(height); i < size_t(end) * size_t(height); ++i) {
+            const float I = across[i];
+            const int l = level[i];
+            const float b = float(l * g);
+            const float lo = lower[i], hi = upper[i];
+            const float a0 = lo < 0 ? I : lo, a1 = hi < 0 ? I : hi;
+            lower[i] = (a1 * (I - b) + a0 * (b + g - I)) / g;
+        }
+    });
+    transposePlane(lower.get(), dst, height, width, threads);
     return true;
 }
 

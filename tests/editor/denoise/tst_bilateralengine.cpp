@@ -89,11 +89,16 @@ private Q_SLOTS:
         QTest::addColumn<int>("height");
         QTest::addColumn<int>("ksize");
         QTest::addColumn<int>("threads");
-        // Odd sizes, more threads than levels, a window wider than the plane.
-        QTest::newRow("23 x 17, 5, 3 threads") << 23 << 17 << 5 << 3;
-        QTest::newRow("19 x 11, 4, 20 threads") << 19 << 11 << 4 << 20;
-        QTest::newRow("5 x 29, 13, 6 threads") << 5 << 29 << 13 << 6;
-        QTest::newRow("31 x 1, 3, 2 threads") << 31 << 1 << 3 << 2;
+        QTest::addColumn<bool>("whole");
+        // Odd sizes, more threads than levels, a window wider than the plane; values
+        // with fractions and whole values 0 .. 255.
+        QTest::newRow("23 x 17, 5, 3 threads") << 23 << 17 << 5 << 3 << false;
+        QTest::newRow("19 x 11, 4, 20 threads") << 19 << 11 << 4 << 20 << false;
+        QTest::newRow("5 x 29, 13, 6 threads") << 5 << 29 << 13 << 6 << false;
+        QTest::newRow("31 x 1, 3, 2 threads") << 31 << 1 << 3 << 2 << false;
+        QTest::newRow("41 x 37, 13, 1 thread, whole values") << 41 << 37 << 13 << 1 << true;
+        QTest::newRow("27 x 45, 7, 2 threads, whole values") << 27 << 45 << 7 << 2 << true;
+        QTest::newRow("33 x 9, 6, 4 threads, whole values") << 33 << 9 << 6 << 4 << true;
     }
     void threadsGiveTheSerialResult()
     {
@@ -103,7 +108,12 @@ private Q_SLOTS:
         QFETCH(int, height);
         QFETCH(int, ksize);
         QFETCH(int, threads);
-        const std::vector<float> src = randomLevels(width, height, 17);
+        QFETCH(bool, whole);
+        std::vector<float> src = randomLevels(width, height, 17);
+        if (whole) {
+            for (float &v : src)
+                v = std::round(v);
+        }
         const std::vector<float> serial = serialFilter(src, width, height, ksize, 2.f, 40.f);
         std::vector<float> dst(src.size(), -5.f);
         QVERIFY(Engine::doBilateralFilter(src.data(), dst.data(), width, height, ksize, 2.f, 40.f, threads));
