@@ -104,16 +104,15 @@ int FilterMiniatureWorker::blurRadius(const QSize &size, int amount)
     return int(qMax(1.0, qMin(size.width(), size.height()) / 720.0 * r / c));
 }
 
-QImage FilterMiniatureWorker::_scale(const QImage &image, const QSize &size, int progressStart, int progressEnd)
+bool FilterMiniatureWorker::_scale(const QImage &image, QImage &scaled, int progressStart, int progressEnd)
 {
-    QImage scaled = ImageUtil::newImage(size, QImage::Format_ARGB32_Premultiplied);
     if (scaled.isNull())
-        return QImage();
+        return false;
     FilterThreadWorkerReq req;
     req.name = QStringLiteral("Scale");
     req.setImages(image, scaled);
     runThreadWorkerY(&req, QVariantMap(), false, progressStart, progressEnd);
-    return scaled;
+    return !isAborted();
 }
 
 QImage FilterMiniatureWorker::processLensblur(const QImage &image, const QVariantMap &parameters,
@@ -127,13 +126,16 @@ QImage FilterMiniatureWorker::processLensblur(const QImage &image, const QVarian
     int share = 0;
     QImage working = image;
     if (k >= 2) {
+        // The reduced copy and its blur are gone before the full-size steps after
+        // them: their memory is given back at once rather than kept for reuse.
         const QSize target = size.scaled(QSize(size.width() / c, size.height() / c), Qt::KeepAspectRatio);
         share = (progressEnd - progressStart) / 10;
-        working = _scale(image, target.expandedTo(QSize(1, 1)), progressStart, progressStart + share);
-        if (working.isNull() || isAborted())
+        working = ImageUtil::newScratchImage(target.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+        if (!_scale(image, working, progressStart, progressStart + share))
             return QImage();
     }
-    QImage blurred = ImageUtil::newImage(working.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage blurred = k >= 2 ? ImageUtil::newScratchImage(working.size(), QImage::Format_ARGB32_Premultiplied)
+                            : ImageUtil::newImage(working.size(), QImage::Format_ARGB32_Premultiplied);
     if (blurred.isNull())
         return QImage();
     EffectKernelRun::rows(*this, QStringLiteral("LensBlur"), working, blurred,
@@ -144,8 +146,8 @@ QImage FilterMiniatureWorker::processLensblur(const QImage &image, const QVarian
     if (blurred.size() == size)
         return blurred;
     working = QImage();
-    const QImage back = _scale(blurred, size, progressEnd - share, progressEnd);
-    return isAborted() ? QImage() : back;
+    QImage back = ImageUtil::newImage(size, QImage::Format_ARGB32_Premultiplied);
+    return _scale(blurred, back, progressEnd - share, progressEnd) ? back : QImage();
 }
 
 LV_FILTER_WORKER(FilterMiniatureWorker);

@@ -37,7 +37,8 @@ public:
     static int blurRadius(const QSize &size, int amount);
 
 private:
-    QImage _scale(const QImage &image, const QSize &size, int progressStart, int progressEnd);
+    // image scaled to size into scaled (of that size); false when aborted.
+    bool _scale(const QImage &image, QImage &scaled, int progressStart, int progressEnd);
 
     std::unique_ptr<FilterWorker> mMaskWorker;
 };

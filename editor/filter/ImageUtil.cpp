@@ -354,6 +354,50 @@ QImage newTransparentImage(const QSize &size, QImage::Format format)
     return image;
 }
 
+namespace {
+
+struct ScratchMapping
+{
+    void *data;
+    size_t bytes;
+};
+
+void releaseScratch(void *info)
+{
+    auto *mapping = static_cast<ScratchMapping *>(info);
+    munmap(mapping->data, mapping->bytes);
+    delete mapping;
+}
+
+} // namespace
+
+QImage newScratchImage(const QSize &size, QImage::Format format)
+{
+    const int depth = QImage::toPixelFormat(format).bitsPerPixel();
+    if (size.width() <= 0 || size.height() <= 0 || depth <= 0)
+        return QImage();
+    const qint64 bytesPerLine = (qint64(size.width()) * depth + 31) / 32 * 4;
+    if (bytesPerLine > std::numeric_limits<int>::max()
+        || bytesPerLine > std::numeric_limits<qint64>::max() / size.height())
+        return QImage();
+#if defined(Q_OS_LINUX)
+    // A mapping of its own: unmapped when the image goes, whatever the heap's
+    // thresholds for giving memory back.
+    const size_t bytes = size_t(bytesPerLine) * size_t(size.height());
+    void *data = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (data == MAP_FAILED)
+        return QImage();
+    auto *mapping = new ScratchMapping{data, bytes};
+    QImage image(static_cast<uchar *>(data), size.width(), size.height(), int(bytesPerLine), format, releaseScratch,
+                 mapping);
+    if (image.isNull())
+        releaseScratch(mapping);
+    return image;
+#else
+    return QImage(size, format);
+#endif
+}
+
 // ------------------------------------------------------------------ ImageCache
 
 void ImageCache::clear()

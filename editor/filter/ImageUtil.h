@@ -29,6 +29,11 @@ QImage newImage(const QSize &size, QImage::Format format);
 // already zeroed: no clearing pass, and rows nothing draws on (a frame's window) are
 // never faulted in. Null when the memory cannot be had.
 QImage newTransparentImage(const QSize &size, QImage::Format format);
+// A new image for an intermediate step, its pixels not initialised: its memory goes
+// straight back to the system when its last copy goes (not kept by the pool for the
+// next image of its size, nor by the heap), so that a step dropping it before the
+// later steps run holds none of it while they do. Null when the memory cannot be had.
+QImage newScratchImage(const QSize &size, QImage::Format format);
 
 // A buffer of bytes for a worker's planes, not initialised, in transparent huge
 // pages as newImage's pixels when it is large; released with std::free. Null

@@ -1,8 +1,10 @@
 #include "LvTest.h"
 
 #include "../kernels/KernelHarness.h"
+#include "FilterImagePool.h"
 #include "ImageUtil.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -18,6 +20,18 @@ Q_DECL_IMPORT void qt_blurImage(QPainter *p, QImage &blurImage, qreal radius, bo
                                 int transposed = 0);
 
 namespace {
+
+// The process's resident memory in kB; -1 when unreadable.
+qint64 residentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
 
 QImage filled(int w, int h, QImage::Format format, uint value)
 {
@@ -126,8 +140,16 @@ private Q_SLOTS:
         QCOMPARE(image.isNull(), plain.isNull());
         const QImage clear = ImageUtil::newTransparentImage(size, format);
         QCOMPARE(clear.isNull(), plain.isNull());
+        QImage scratch = ImageUtil::newScratchImage(size, format);
+        QCOMPARE(scratch.isNull(), plain.isNull());
         if (plain.isNull())
             return;
+        // So has the scratch kind, writable to its last byte.
+        QCOMPARE(scratch.size(), size);
+        QCOMPARE(scratch.format(), format);
+        QCOMPARE(scratch.bytesPerLine(), plain.bytesPerLine());
+        scratch.scanLine(size.height() - 1)[scratch.bytesPerLine() - 1] = 0x5a;
+        QCOMPARE(scratch.constScanLine(size.height() - 1)[scratch.bytesPerLine() - 1], uchar(0x5a));
         // The transparent kind has the same layout and holds only zero bytes.
         QCOMPARE(clear.format(), format);
         QCOMPARE(clear.bytesPerLine(), plain.bytesPerLine());
@@ -145,6 +167,26 @@ private Q_SLOTS:
         QCOMPARE(copy.constScanLine(0)[0], uchar(0));
         QCOMPARE(copy.constScanLine(size.height() - 1)[copy.bytesPerLine() - 1], uchar(0x5a));
         QCOMPARE(image.constScanLine(0)[0], uchar(0xa5));
+    }
+
+    // A scratch image's memory goes back to the system as soon as its last copy
+    // goes: the pool keeps none of it (at a size whose result images it keeps) and
+    // the process is as large as before.
+    void scratchImagesGiveTheirMemoryBack()
+    {
+        const QSize size(2000, 1500);
+        const qint64 pooled = FilterImagePool::shared().freeBytes();
+        const qint64 before = residentKb();
+        QVERIFY(before > 0);
+        {
+            QImage image = ImageUtil::newScratchImage(size, QImage::Format_ARGB32_Premultiplied);
+            QVERIFY(!image.isNull());
+            image.fill(0xff336699u);
+            const QImage copy = image;
+            QVERIFY(residentKb() - before > 10000);
+        }
+        QCOMPARE(FilterImagePool::shared().freeBytes(), pooled);
+        QVERIFY2(residentKb() - before < 2000, qPrintable(QString::number(residentKb() - before)));
     }
 
     // Plane buffers: small and large ones (huge pages with a part page at the end)
