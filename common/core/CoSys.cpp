@@ -185,6 +185,15 @@ int CoSys::stackSizeFor(bool limitKnown, quint64 hardLimit, quint64 defaultThrea
     return kWorkerStack;
 }
 
+qint64 CoSys::physicalMemory()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return 0;
+    return qint64(pages) * pageSize;
+}
+
 int CoSys::threadStackSize()
 {
     int size = gStackSize.load(std::memory_order_acquire);

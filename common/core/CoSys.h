@@ -57,6 +57,9 @@ public:
     // new thread's stack. An unlimited hard limit is passed as the largest value.
     static int stackSizeFor(bool limitKnown, quint64 hardLimit, quint64 defaultThreadStack);
 
+    // The machine's physical memory in bytes; 0 when the system does not say.
+    static qint64 physicalMemory();
+
     static void *initThreadEnv();
     static void finishThreadEnv(void *handle);
     // Gives the calling thread a smaller share of the processors than the GUI

@@ -25,10 +25,16 @@ void LoadReport::addDamaged(const QString &path)
     mDamaged << QFileInfo(path).fileName();
 }
 
+void LoadReport::addFramesLeftOut(const QString &path, int kept, int total)
+{
+    mCut << Cut{QFileInfo(path).fileName(), kept, total};
+}
+
 void LoadReport::merge(const LoadReport &other)
 {
     mRefused << other.mRefused;
     mDamaged << other.mDamaged;
+    mCut << other.mCut;
 }
 
 QString LoadReport::text() const
@@ -46,6 +52,12 @@ QString LoadReport::text() const
         lines << CoLanguage::value(QStringLiteral("msg/damagedphoto")).arg(mDamaged.at(i));
     if (mDamaged.size() > kMaxLines)
         lines << CoLanguage::value(QStringLiteral("msg/damagedmore")).arg(mDamaged.size() - kMaxLines);
+    for (const Cut &cut : mCut)
+        lines << CoLanguage::value(QStringLiteral("msg/framesleftout"))
+                     .arg(cut.name)
+                     .arg(cut.total - cut.kept)
+                     .arg(cut.total)
+                     .arg(cut.kept);
     return lines.join(QLatin1Char('\n'));
 }
 

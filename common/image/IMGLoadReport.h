@@ -29,15 +29,18 @@ public:
     // read at full size: one above the pixel bound is said to be too large.
     void addRefused(const QString &path, bool damaged = false);
     void addDamaged(const QString &path);
+    // An animation of which only the first kept of its total frames were added.
+    void addFramesLeftOut(const QString &path, int kept, int total);
     void merge(const LoadReport &other);
 
-    bool isEmpty() const { return mRefused.isEmpty() && mDamaged.isEmpty(); }
+    bool isEmpty() const { return mRefused.isEmpty() && mDamaged.isEmpty() && mCut.isEmpty(); }
     int refusedCount() const { return mRefused.size(); }
     QStringList damagedNames() const { return mDamaged; }
 
     // Empty for a report without problems. Refused files: how many were left out,
     // then one line each of name and reason (at most kMaxLines, then how many more);
-    // damaged ones: "name is damaged: its lower part is missing." each.
+    // damaged ones: "name is damaged: its lower part is missing." each; then one line
+    // for each animation whose frames were cut, naming how many were left out.
     QString text() const;
 
     static constexpr int kMaxLines = 5;
@@ -45,6 +48,13 @@ public:
 private:
     QList<QPair<QString, QString>> mRefused;
     QStringList mDamaged;
+    struct Cut
+    {
+        QString name;
+        int kept;
+        int total;
+    };
+    QList<Cut> mCut;
 };
 
 } // namespace IMG

@@ -139,10 +139,12 @@ bool AniGifListModel::loadFromPath(const QString &path, QList<AniGifListItem> &i
         return true;
     }
     const PictureFileReader::GifFrames gif =
-        PictureFileReader::readGif(path, PictureFileReader::kMaxFrames, PictureFileReader::kMaxFrameBytes,
+        PictureFileReader::readGif(path, PictureFileReader::kMaxFrames, PictureFileReader::frameBudget(),
                                    [](const QImage &frame) { return limitSize(frame); });
     if (gif.frames.isEmpty())
         loadReport().addRefused(path);
+    else if (gif.leftOut > 0)
+        loadReport().addFramesLeftOut(path, gif.frames.size(), gif.announced);
     const bool single = gif.frames.size() == 1;
     for (int i = 0; i < gif.frames.size(); ++i) {
         AniGifListItem item = _newFrame(gif.frames.at(i), info.fileName());

@@ -24,10 +24,14 @@ QList<QImage> PictureFileReader::read(const QString &path, bool *isGif, IMG::Loa
     if (isGif)
         *isGif = gif;
     if (gif) {
-        const QList<QImage> frames = readGifFrames(path, kMaxFrames, kMaxFrameBytes);
-        if (frames.isEmpty() && report)
-            report->addRefused(path);
-        return frames;
+        const GifFrames gifFrames = readGif(path, kMaxFrames, frameBudget());
+        if (report) {
+            if (gifFrames.frames.isEmpty())
+                report->addRefused(path);
+            else if (gifFrames.leftOut > 0)
+                report->addFramesLeftOut(path, gifFrames.frames.size(), gifFrames.announced);
+        }
+        return gifFrames.frames;
     }
     const IMG::Image image(path);
     if (report)
@@ -35,6 +39,12 @@ QList<QImage> PictureFileReader::read(const QString &path, bool *isGif, IMG::Loa
     if (image.isNull())
         return {};
     return {image.qImage()};
+}
+
+qint64 PictureFileReader::frameBudget()
+{
+    const qint64 memory = CoSys::physicalMemory();
+    return memory > 0 ? qMin(kMaxFrameBytes, memory / 4) : kMaxFrameBytes;
 }
 
 IMG::GifAnimation PictureFileReader::openGif(const QString &path)
@@ -102,28 +112,43 @@ PictureFileReader::GifFrames PictureFileReader::readGif(const QString &path, int
             stored = gifDelays(&file, maxFrames);
     }
     qint64 bytes = 0;
-    for (int i = 0; i < count && result.frames.size() < maxFrames; ++i) {
+    bool bounded = false;
+    for (int i = 0; i < count; ++i) {
+        if (result.frames.size() >= maxFrames) {
+            bounded = true;
+            break;
+        }
         // The next frame is as large as the screen; one that would pass the budget is
         // not decoded at all.
         const QSize size = reader.size();
-        if (size.isValid() && bytes + qint64(size.width()) * size.height() * 4 > maxBytes)
+        if (size.isValid() && bytes + qint64(size.width()) * size.height() * 4 > maxBytes) {
+            bounded = true;
             break;
-        if (maxFramePixels > 0 && size.isValid() && qint64(size.width()) * size.height() > maxFramePixels)
+        }
+        if (maxFramePixels > 0 && size.isValid() && qint64(size.width()) * size.height() > maxFramePixels) {
+            bounded = true;
             break;
+        }
         QImage frame = reader.read();
         if (frame.isNull())
             break;
-        if (maxFramePixels > 0 && qint64(frame.width()) * frame.height() > maxFramePixels)
+        if (maxFramePixels > 0 && qint64(frame.width()) * frame.height() > maxFramePixels) {
+            bounded = true;
             break;
+        }
         const int delay = i < stored.size() ? stored.at(i) : reader.nextImageDelay();
         if (filter)
             frame = filter(frame);
         bytes += frame.sizeInBytes();
-        if (bytes > maxBytes)
+        if (bytes > maxBytes) {
+            bounded = true;
             break;
+        }
         result.frames << frame;
         result.delays << delay;
     }
+    if (bounded)
+        result.leftOut = qMax(0, count - result.frames.size());
     return result;
 }
 

@@ -12,7 +12,7 @@
 // Reads the pictures one file gives to the picture strips of the tool tabs: one
 // picture for every format but GIF, and a GIF frame by frame. A GIF from outside
 // is bounded while it is split: reading stops after kMaxFrames frames or
-// kMaxFrameBytes of decoded frames, keeping the frames read so far.
+// frameBudget() bytes of decoded frames, keeping the frames read so far.
 class QIODevice;
 
 class PictureFileReader
@@ -20,10 +20,13 @@ class PictureFileReader
 public:
     static constexpr int kMaxFrames = 2000;
     static constexpr qint64 kMaxFrameBytes = qint64(4) << 30;
+    // The most bytes of decoded frames one GIF split up front may take: kMaxFrameBytes,
+    // and at most a quarter of the machine's physical memory.
+    static qint64 frameBudget();
 
     // The pictures of the file in order (none when it cannot be read); isGif, when
     // given, says whether the file was split as a GIF; report, when given, takes a
-    // file that gave nothing or decoded damaged.
+    // file that gave nothing or decoded damaged, and a GIF whose frames were cut.
     static QList<QImage> read(const QString &path, bool *isGif = nullptr, IMG::LoadReport *report = nullptr);
     // The frames of a GIF, at most maxFrames of them and at most maxBytes in all.
     static QList<QImage> readGifFrames(const QString &path, int maxFrames, qint64 maxBytes);
@@ -39,6 +42,9 @@ public:
         QList<QImage> frames;
         QList<int> delays;
         int announced = 0;
+        // The frames after the last one kept that were not read because a bound
+        // (frames, bytes or a frame's pixels) stopped the reading.
+        int leftOut = 0;
     };
     using FrameFilter = std::function<QImage(const QImage &)>;
     // The delays are the ones stored in the file (the image reader's own stand in

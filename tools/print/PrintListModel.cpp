@@ -62,12 +62,13 @@ bool PrintListModel::loadPath(const QString &path, QList<PrintListItem> &items, 
         return true;
     }
     // Qt's GIF reader is not held to the image layer's pixel bound: each frame is.
-    const QList<QImage> frames = PictureFileReader::readGif(path, kMaxGifFrames, PictureFileReader::kMaxFrameBytes,
-                                                            PictureFileReader::FrameFilter(),
-                                                            IMG::Image::pixelBound())
-                                     .frames;
-    if (frames.isEmpty())
+    const PictureFileReader::GifFrames gif =
+        PictureFileReader::readGif(path, kMaxGifFrames, PictureFileReader::frameBudget(),
+                                   PictureFileReader::FrameFilter(), IMG::Image::pixelBound());
+    if (gif.frames.isEmpty())
         loadReport().addRefused(path);
-    loadFromPictures(path, frames, true, items);
+    else if (gif.leftOut > 0)
+        loadReport().addFramesLeftOut(path, gif.frames.size(), gif.announced);
+    loadFromPictures(path, gif.frames, true, items);
     return true;
 }

@@ -321,6 +321,35 @@ private Q_SLOTS:
         const QString bigger = writeGif(mDir, "bytes.gif", 10, QSize(16, 16));
         QCOMPARE(PictureFileReader::readGifFrames(bigger, 100, 3 * 1024 + 10).size(), 3);
         QCOMPARE(PictureFileReader::readGifFrames(bigger, 100, qint64(1) << 30).size(), 10);
+        // The frames a bound stopped are counted as left out; none when all were read.
+        const struct
+        {
+            int maxFrames;
+            qint64 maxBytes;
+            int kept;
+            int leftOut;
+        } cases[] = {{100, 3 * 1024 + 10, 3, 7}, {4, qint64(1) << 30, 4, 6}, {100, qint64(1) << 30, 10, 0}};
+        for (const auto &c : cases) {
+            const PictureFileReader::GifFrames read = PictureFileReader::readGif(bigger, c.maxFrames, c.maxBytes);
+            QCOMPARE(read.frames.size(), c.kept);
+            QCOMPARE(read.leftOut, c.leftOut);
+            QCOMPARE(read.announced, 10);
+        }
+    }
+
+    // Frames split up front take at most a quarter of the machine's memory.
+    void frameBudgetIsAQuarterOfMemoryAtMost()
+    {
+        QFile meminfo(QStringLiteral("/proc/meminfo"));
+        QVERIFY(meminfo.open(QIODevice::ReadOnly));
+        const QList<QByteArray> total = meminfo.readLine().simplified().split(' ');
+        QCOMPARE(total.value(0), QByteArray("MemTotal:"));
+        const qint64 memory = total.value(1).toLongLong() * 1024;
+        QVERIFY(memory > 0);
+        const qint64 budget = PictureFileReader::frameBudget();
+        QVERIFY(budget > 0);
+        QVERIFY2(budget <= memory / 4, qPrintable(QStringLiteral("%1 of %2").arg(budget).arg(memory)));
+        QVERIFY(budget <= PictureFileReader::kMaxFrameBytes);
     }
 };
 

@@ -3,7 +3,9 @@
 // filters and the page layout read and write.
 #include "../combine/CombineFixture.h"
 
+#include "CoLanguage.h"
 #include "CoSys.h"
+#include "DotGif.h"
 #include "IMGImage.h"
 #include "PictureFileReader.h"
 #include "PrintListModel.h"
@@ -103,6 +105,39 @@ private Q_SLOTS:
         QCOMPARE(model.loadFiles({gif}, -1, nullptr, nullptr), 0);
         IMG::Image::setPixelBound(200);
         QCOMPARE(model.loadFiles({gif}, -1, nullptr, nullptr), 3);
+    }
+
+    // A GIF of more frames than the list takes gives its first ones, and the load
+    // report says how many of how many were left out.
+    void gifFramesLeftOutAreReported_data()
+    {
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<int>("leftOut");
+        QTest::newRow("all taken") << PrintListModel::kMaxGifFrames << 0;
+        QTest::newRow("seven beyond") << PrintListModel::kMaxGifFrames + 7 << 7;
+    }
+    void gifFramesLeftOutAreReported()
+    {
+        QFETCH(int, frames);
+        QFETCH(int, leftOut);
+        CoLanguage::setResourcePath(LvTest::sourceDir() + QStringLiteral("/resources/res"));
+        CoLanguage::load(QStringLiteral("en"));
+        const QString gif =
+            LvTest::writeDotGif(mDir + QStringLiteral("/dots%1.gif").arg(frames), QSize(6, 5), frames);
+        QVERIFY(!gif.isEmpty());
+        PrintListModel model;
+        QSignalSpy reports(&model, &HIconListModel::loadReported);
+        QCOMPARE(model.loadFiles({gif}, -1, nullptr, nullptr), frames - leftOut);
+        if (leftOut == 0) {
+            QCOMPARE(reports.count(), 0);
+            return;
+        }
+        QCOMPARE(reports.count(), 1);
+        const QString text = reports.at(0).at(0).toString();
+        QVERIFY2(text.contains(QFileInfo(gif).fileName()), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral(" %1 ").arg(leftOut)), qPrintable(text));
+        QVERIFY2(text.contains(QString::number(frames)), qPrintable(text));
+        QVERIFY2(text.contains(QString::number(frames - leftOut)), qPrintable(text));
     }
 
     void unreadableFilesAddNothing()
