@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""usage: lv_xvfb.py [--timeout SECONDS] WxH PROGRAM [ARG...]
+"""usage: lv_xvfb.py [--timeout SECONDS] WxH[,WxH...] PROGRAM [ARG...]
 
-Runs PROGRAM on an X server of its own: an Xvfb of one WxH screen at 24 bits,
-started for it alone, and returns the program's exit status. The program gets a
-home folder and a runtime folder of its own too (HOME, the XDG_*_HOME folders and
-XDG_RUNTIME_DIR in a new temporary folder, removed at the end), so that nothing it
-writes lands where another test runs.
+Runs PROGRAM on an X server of its own: an Xvfb of one WxH screen at 24 bits (or
+one screen for each size, screen 0 first), started for it alone, and returns the
+program's exit status. The program gets a home folder and a runtime folder of its
+own too (HOME, the XDG_*_HOME folders and XDG_RUNTIME_DIR in a new temporary
+folder, removed at the end), so that nothing it writes lands where another test
+runs.
 
 Xvfb picks the display itself (-displayfd): it takes the first number whose lock
 file /tmp/.X<n>-lock it can create, which is atomic, and writes the number to us
@@ -53,6 +54,11 @@ def _signal_group(process, sig):
         pass
 
 
+def _is_size(text):
+    sides = text.split('x')
+    return len(sides) == 2 and all(side.isdigit() and int(side) > 0 for side in sides)
+
+
 def _private_folders(env, top):
     """Points env's home, data, config, cache and runtime folders into top."""
     env['HOME'] = top
@@ -76,13 +82,14 @@ def _stop(process, sig=signal.SIGTERM):
         pass
 
 
-def _start_server(screen, stopping):
+def _start_server(screens, stopping):
     """The running Xvfb and its display number; exits with 2 when it does not come up."""
     read_end, write_end = os.pipe()
     # Its messages are noise (the socket folder's owner, missing fonts) unless it fails.
     log = tempfile.TemporaryFile()
     server = subprocess.Popen(
-        ['Xvfb', '-displayfd', str(write_end), '-screen', '0', screen + 'x24', '-nolisten', 'tcp'],
+        ['Xvfb', '-displayfd', str(write_end), '-nolisten', 'tcp']
+        + [arg for number, size in enumerate(screens) for arg in ('-screen', str(number), size + 'x24')],
         pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=log, stderr=log,
         preexec_fn=_die_with(os.getpid(), signal.SIGTERM))
     os.close(write_end)
@@ -121,10 +128,11 @@ def main(argv):
         except ValueError:
             timeout = -1
         argv = argv[2:]
-    if len(argv) < 2 or 'x' not in argv[0] or (timeout is not None and timeout <= 0):
+    screens = argv[0].split(',') if argv else []
+    if len(argv) < 2 or not all(_is_size(size) for size in screens) or (timeout is not None and timeout <= 0):
         print(__doc__, file=sys.stderr)
         return 2
-    screen, command = argv[0], argv[1:]
+    command = argv[1:]
     program = None
     stopping = []  # the signals that told this script to stop
 
@@ -139,7 +147,7 @@ def main(argv):
         signal.signal(number, on_signal)
 
     began = time.monotonic()
-    server, display = _start_server(screen, stopping)
+    server, display = _start_server(screens, stopping)
     home = tempfile.mkdtemp(prefix='lv-xvfb-home-')
     try:
         env = dict(os.environ, DISPLAY=':' + display)

@@ -21,15 +21,9 @@ add_dependencies(lv_anigiftab_shot lv_bundle)
 lv_add_xvfb_test(NAME tools/anigif/anigif_screenshot SCREEN 1600x1000 TIMEOUT 240
                  COMMAND $<TARGET_FILE:lv_anigiftab_shot> ${CMAKE_BINARY_DIR}/artifacts)
 # The save dialog of a window on the second of two X screens of different sizes.
-find_program(LV_XVFB_RUN xvfb-run)
-if(LV_XVFB_RUN)
-  add_test(NAME tools/anigif/savedialog_twoscreens_xvfb
-           COMMAND ${LV_XVFB_RUN} -a -s "-screen 0 1600x1000x24 -screen 1 900x700x24"
-                   $<TARGET_FILE:${LV_TEST_TARGET}> savedialog fitsTheScreenOfItsWindow)
-  set_tests_properties(tools/anigif/savedialog_twoscreens_xvfb PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=xcb;LANG=C.UTF-8;LC_ALL=C.UTF-8;LV_SOURCE_DIR=${CMAKE_SOURCE_DIR};LV_BINARY_DIR=${CMAKE_BINARY_DIR}"
-    TIMEOUT 180 RESOURCE_LOCK xvfb)
-endif()
+lv_add_xvfb_test(NAME tools/anigif/savedialog_twoscreens_xvfb SCREEN 1600x1000,900x700 TIMEOUT 180
+                 ENVIRONMENT LV_SOURCE_DIR=${CMAKE_SOURCE_DIR} LV_BINARY_DIR=${CMAKE_BINARY_DIR}
+                 COMMAND $<TARGET_FILE:${LV_TEST_TARGET}> savedialog fitsTheScreenOfItsWindow)
 # The preview page of the save dialog comes from the resource bundle.
 add_dependencies(${LV_TEST_TARGET} lv_bundle)
 
