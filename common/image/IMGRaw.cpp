@@ -1,5 +1,7 @@
 #include "IMGRaw.h"
 
+#include "CoParallel.h"
+
 #include "IMGExif.h"
 #include "IMGFormat.h"
 #include "IMGImage.h"
@@ -12,6 +14,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QSet>
+#include <QThread>
 #include <QTransform>
 
 #include <atomic>
@@ -261,25 +264,9 @@ QImage convert(const libraw_processed_image_t *image, int flip, unsigned int max
     const int stride = image->bits / 8;
     if (w <= 0 || h <= 0 || colors <= 0 || (stride != 1 && stride != 2))
         return QImage();
-    const qint64 rowBytes = qint64(colors) * w * stride;
-    if (rowBytes * h > qint64(image->data_size))
+    if (qint64(colors) * w * stride * h > qint64(image->data_size))
         return QImage();
-    QImage picture(w, h, QImage::Format_ARGB32_Premultiplied);
-    if (picture.isNull())
-        return QImage();
-    for (int y = 0; y < h; ++y) {
-        const uchar *in = image->data + rowBytes * y;
-        auto *out = reinterpret_cast<QRgb *>(picture.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            // The high byte of each sample: 16-bit samples lie in native order.
-            auto sample = [&](int c) {
-                const uchar *p = in + (qint64(x) * colors + c) * stride;
-                return stride == 1 ? int(*p) : int(*reinterpret_cast<const quint16 *>(p) >> 8);
-            };
-            out[x] = colors == 3 ? qRgb(sample(0), sample(1), sample(2)) : qRgb(sample(0), sample(0), sample(0));
-        }
-    }
-    return picture;
+    return Raw::bitmapToImage(image->data, w, h, colors, stride);
 }
 
 // Degrees from LibRaw's GPS words (numerator and denominator of degrees, minutes
@@ -607,6 +594,39 @@ QImage Raw::readFile(const QString &path, QString *format, bool *byLibRaw)
     if (!image.isNull() && format)
         *format = QStringLiteral("raw.general");
     return image;
+}
+
+QImage Raw::bitmapToImage(const uchar *data, int width, int height, int colors, int bytesPerSample, int threads)
+{
+    if (!data || width <= 0 || height <= 0 || colors <= 0
+        || (bytesPerSample != 1 && bytesPerSample != 2))
+        return QImage();
+    QImage picture(width, height, QImage::Format_ARGB32_Premultiplied);
+    if (picture.isNull())
+        return QImage();
+    const qint64 rowBytes = qint64(colors) * width * bytesPerSample;
+    const qint64 outBytes = picture.bytesPerLine();
+    uchar *outBase = picture.bits();
+    // Below about a quarter megapixel per band, starting threads costs more than it
+    // saves.
+    const int wanted = threads > 0 ? threads : QThread::idealThreadCount();
+    const int bands = int(qBound<qint64>(1, qint64(width) * height / (1 << 18), qMin(wanted, height)));
+    CoParallel::populate(outBase, size_t(outBytes) * size_t(height), bands);
+    CoParallel::inBands(height, bands, [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            const uchar *in = data + rowBytes * y;
+            auto *out = reinterpret_cast<QRgb *>(outBase + outBytes * y);
+            // The high byte of each sample: 16-bit samples lie in native order.
+            auto sample = [&](int x, int c) {
+                const uchar *p = in + (qint64(x) * colors + c) * bytesPerSample;
+                return bytesPerSample == 1 ? int(*p) : int(*reinterpret_cast<const quint16 *>(p) >> 8);
+            };
+            for (int x = 0; x < width; ++x)
+                out[x] = colors == 3 ? qRgb(sample(x, 0), sample(x, 1), sample(x, 2))
+                                     : qRgb(sample(x, 0), sample(x, 0), sample(x, 0));
+        }
+    });
+    return picture;
 }
 
 QImage Raw::readPreview(const QString &path, const QSize &box, unsigned int maxPixels, QSize *fullSize)

@@ -50,6 +50,14 @@ public:
     static ExifFields readExifFields(const QString &path);
     static ExifFields readExifFieldsMem(const QByteArray &bytes);
 
+    // A developed bitmap (colors samples a pixel, interleaved, one or two bytes each
+    // with 16-bit samples in native order; rows packed) as an opaque picture of
+    // their high bytes, in colour with three samples and grey from the first else, converted in bands over up to threads threads
+    // (0: the machine's cores; a small picture stays on the caller's). Null when
+    // the layout is not one of those or the picture cannot be had.
+    static QImage bitmapToImage(const uchar *data, int width, int height, int colors, int bytesPerSample,
+                                int threads = 0);
+
     // How long a caller waits for the developer to identify a file, in milliseconds
     // (0 or less: the default, which leaves room for a large file on a slow disk).
     static constexpr int kDefaultIdentificationBound = 10000;

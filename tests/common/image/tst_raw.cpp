@@ -110,6 +110,58 @@ private Q_SLOTS:
         QCOMPARE(IMG::Image::imageSizeFromPath(path), QSize(48, 64));
     }
 
+    // A developed bitmap of odd sizes and every sample layout comes out the same
+    // split over threads as on one, each pixel the high bytes of its samples.
+    void bitmapToImageInBands_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("colors");
+        QTest::addColumn<int>("bytes");
+        QTest::newRow("colour 8-bit, odd rows over 7 bands") << 1031 << 1027 << 3 << 1;
+        QTest::newRow("colour 16-bit, prime sides") << 997 << 1013 << 3 << 2;
+        QTest::newRow("grey 8-bit, one column") << 1 << 263171 << 1 << 1;
+        QTest::newRow("grey 16-bit, wide") << 4099 << 129 << 1 << 2;
+        QTest::newRow("colour 16-bit, tiny") << 3 << 5 << 3 << 2;
+    }
+    void bitmapToImageInBands()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, colors);
+        QFETCH(int, bytes);
+        QByteArray data(width * height * colors * bytes, Qt::Uninitialized);
+        quint32 seed = 12345;
+        for (char &c : data) {
+            seed = seed * 1664525u + 1013904223u;
+            c = char(seed >> 24);
+        }
+        const auto *raw = reinterpret_cast<const uchar *>(data.constData());
+        auto high = [&](qint64 index) {
+            if (bytes == 1)
+                return int(raw[index]);
+            quint16 v;
+            memcpy(&v, raw + 2 * index, 2);
+            return int(v >> 8);
+        };
+        const QImage serial = Raw::bitmapToImage(raw, width, height, colors, bytes, 1);
+        QCOMPARE(serial.size(), QSize(width, height));
+        for (int y = 0; y < height; y += qMax(1, height / 97)) {
+            for (int x = 0; x < width; x += qMax(1, width / 89)) {
+                const qint64 at = (qint64(y) * width + x) * colors;
+                const QRgb want = colors == 3 ? qRgb(high(at), high(at + 1), high(at + 2))
+                                              : qRgb(high(at), high(at), high(at));
+                QCOMPARE(serial.pixel(x, y), want);
+            }
+        }
+        for (int threads : {7, 8}) {
+            const QImage banded = Raw::bitmapToImage(raw, width, height, colors, bytes, threads);
+            QCOMPARE(banded.format(), serial.format());
+            QVERIFY2(banded == serial, qPrintable(QString("%1 threads").arg(threads)));
+        }
+        QVERIFY(Raw::bitmapToImage(raw, width, height, colors, 3).isNull());
+    }
+
     // Camera raw files may carry a TIFF extension; the content decides.
     void rawWithTiffExtension()
     {
