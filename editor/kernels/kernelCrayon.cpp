@@ -36,9 +36,51 @@ LV_KERNEL_CLONES void crayonMaxima(const KernelBand::Images &im, int top, int bo
     }
 }
 
-inline int crayonByte(float v)
+LV_KERNEL_INLINE int crayonByte(float v)
 {
     return qBound(0, int(std::floor(v * 255.0f + 0.5f)), 255);
+}
+
+// A channel over its neighbourhood's largest, 0 where that is 0 (the division
+// always has a divisor, so the lanes of a vector loop never divide by zero).
+LV_KERNEL_INLINE float crayonShare(int c, int m)
+{
+    const float q = float(c) / float(m ? m : 1);
+    return m ? q : 0.0f;
+}
+
+// One pixel of the crayon against the maxima m of its window; with linear the
+// luma keeps its value (the power 1), otherwise it is raised to power.
+LV_KERNEL_INLINE uint32_t crayonPixel(uint32_t p, uint32_t m, float power, bool linear)
+{
+    const int R = KernelBand::redOf(p), G = KernelBand::greenOf(p), B = KernelBand::blueOf(p);
+    const float r = crayonShare(R, KernelBand::redOf(m));
+    const float g = crayonShare(G, KernelBand::greenOf(m));
+    const float b = crayonShare(B, KernelBand::blueOf(m));
+    const float luma = 0.299f * r + 0.587f * g + 0.114f * b;
+    const float D = qMin(luma, 0.223529f) / 0.223529f;
+    const float r2 = r * (1.0f - D) + (float(R) / 255.0f) * D;
+    const float g2 = g * (1.0f - D) + (float(G) / 255.0f) * D;
+    const float b2 = b * (1.0f - D) + (float(B) / 255.0f) * D;
+    const float I = 0.596f * r2 - 0.275f * g2 - 0.321f * b2;
+    const float Q = 0.212f * r2 - 0.523f * g2 + 0.311f * b2;
+    const float Y = qBound(0.0f, linear ? luma : std::pow(luma, power), 1.0f);
+    return KernelBand::clampedArgb(KernelBand::alphaOf(p), crayonByte(Y + 0.956f * I + 0.621f * Q),
+                                   crayonByte(Y - 0.272f * I - 0.647f * Q), crayonByte(Y - 1.106f * I + 1.703f * Q));
+}
+
+// A row at the power 1 (amount 50 .. 99), where no power is taken: a loop the
+// compiler vectorises.
+LV_KERNEL_CLONES void crayonRowLinear(const uint32_t *src, const uint32_t *window, uint32_t *dst, int width)
+{
+    for (int x = 0; x < width; ++x)
+        dst[x] = crayonPixel(src[x], window[x], 1.0f, true);
+}
+
+void crayonRow(const uint32_t *src, const uint32_t *window, uint32_t *dst, int width, float power)
+{
+    for (int x = 0; x < width; ++x)
+        dst[x] = crayonPixel(src[x], window[x], power, false);
 }
 
 // Crayon: every colour is divided by the largest of its channel over the 5 x 5
@@ -57,28 +99,10 @@ void kernelCrayon(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThr
     for (int y = rows.first; y < rows.last; ++y) {
         crayonMaxima(im, qMax(y - 2, 0), qMin(y + 2, im.height - 1), reinterpret_cast<uint8_t *>(column.data()),
                      reinterpret_cast<uint8_t *>(window.data()));
-        const uint32_t *src = im.srcRow(y);
-        uint32_t *dst = im.dstRow(y);
-        for (int x = 0; x < W; ++x) {
-            const uint32_t p = src[x];
-            const uint32_t m = window[size_t(x)];
-            const int R = KernelBand::redOf(p), G = KernelBand::greenOf(p), B = KernelBand::blueOf(p);
-            const int mR = KernelBand::redOf(m), mG = KernelBand::greenOf(m), mB = KernelBand::blueOf(m);
-            const float r = mR ? float(R) / float(mR) : 0.0f;
-            const float g = mG ? float(G) / float(mG) : 0.0f;
-            const float b = mB ? float(B) / float(mB) : 0.0f;
-            const float luma = 0.299f * r + 0.587f * g + 0.114f * b;
-            const float D = qMin(luma, 0.223529f) / 0.223529f;
-            const float r2 = r * (1.0f - D) + (float(R) / 255.0f) * D;
-            const float g2 = g * (1.0f - D) + (float(G) / 255.0f) * D;
-            const float b2 = b * (1.0f - D) + (float(B) / 255.0f) * D;
-            const float I = 0.596f * r2 - 0.275f * g2 - 0.321f * b2;
-            const float Q = 0.212f * r2 - 0.523f * g2 + 0.311f * b2;
-            const float Y = qBound(0.0f, std::pow(luma, power), 1.0f);
-            dst[x] = KernelBand::clampedArgb(KernelBand::alphaOf(p), crayonByte(Y + 0.956f * I + 0.621f * Q),
-                                             crayonByte(Y - 0.272f * I - 0.647f * Q),
-                                             crayonByte(Y - 1.106f * I + 1.703f * Q));
-        }
+        if (power == 1.0f)
+            crayonRowLinear(im.srcRow(y), window.data(), im.dstRow(y), W);
+        else
+            crayonRow(im.srcRow(y), window.data(), im.dstRow(y), W, power);
         runner->stepProgress();
     }
 }

@@ -3,6 +3,7 @@
 #include "KernelFixtures.h"
 #include "KernelHarness.h"
 #include "kernelGlass.h"
+#include <cmath>
 
 using namespace KernelHarness;
 using KernelFixtures::pointer;
@@ -22,6 +23,44 @@ QImage positionsArtistic(int w, int h)
             reinterpret_cast<QRgb *>(image.scanLine(y))[x] = qRgba(x, y, (x * 7 + y * 3) & 255, 255);
     }
     return image;
+}
+
+// Crayon one pixel at a time: the maxima of each channel over the 5 x 5 window
+// cut at the image's edges, the shares and the YIQ step in plain order.
+QImage crayonReference(const QImage &src, int amount)
+{
+    const float power = float(amount / 50);
+    QImage out(src.size(), src.format());
+    for (int y = 0; y < src.height(); ++y) {
+        for (int x = 0; x < src.width(); ++x) {
+            int mR = 0, mG = 0, mB = 0;
+            for (int yy = qMax(y - 2, 0); yy <= qMin(y + 2, src.height() - 1); ++yy) {
+                for (int xx = qMax(x - 2, 0); xx <= qMin(x + 2, src.width() - 1); ++xx) {
+                    const QRgb q = at(src, xx, yy);
+                    mR = qMax(mR, qRed(q));
+                    mG = qMax(mG, qGreen(q));
+                    mB = qMax(mB, qBlue(q));
+                }
+            }
+            const QRgb p = at(src, x, y);
+            const int R = qRed(p), G = qGreen(p), B = qBlue(p), A = qAlpha(p);
+            const float r = mR ? float(R) / float(mR) : 0.0f;
+            const float g = mG ? float(G) / float(mG) : 0.0f;
+            const float b = mB ? float(B) / float(mB) : 0.0f;
+            const float luma = 0.299f * r + 0.587f * g + 0.114f * b;
+            const float d = qMin(luma, 0.223529f) / 0.223529f;
+            const float r2 = r * (1.0f - d) + (float(R) / 255.0f) * d;
+            const float g2 = g * (1.0f - d) + (float(G) / 255.0f) * d;
+            const float b2 = b * (1.0f - d) + (float(B) / 255.0f) * d;
+            const float i = 0.596f * r2 - 0.275f * g2 - 0.321f * b2;
+            const float q = 0.212f * r2 - 0.523f * g2 + 0.311f * b2;
+            const float lum = qBound(0.0f, std::pow(luma, power), 1.0f);
+            const auto byte = [A](float v) { return qMin(qBound(0, int(std::floor(v * 255.0f + 0.5f)), 255), A); };
+            setAt(out, x, y, qRgba(byte(lum + 0.956f * i + 0.621f * q), byte(lum - 0.272f * i - 0.647f * q),
+                                   byte(lum - 1.106f * i + 1.703f * q), A));
+        }
+    }
+    return out;
 }
 
 bool allOpaque(const QImage &image)
@@ -170,6 +209,40 @@ private Q_SLOTS:
         QVERIFY(qRed(at(out, 3, 3)) < 255);
         QVERIFY(qRed(at(out, 7, 5)) < 255);
         QCOMPARE(at(out, 5, 8), greyPixel(255));
+    }
+
+    // Random premultiplied pixels of odd sizes, every amount step, at several
+    // thread counts: each pixel as the plain one-pixel-at-a-time form gives it.
+    void crayonMatchesPlainForm_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("amount");
+        QTest::addColumn<int>("threads");
+        QTest::newRow("37 x 23, amount 50, 1 thread") << 37 << 23 << 50 << 1;
+        QTest::newRow("37 x 23, amount 50, 2 threads") << 37 << 23 << 50 << 2;
+        QTest::newRow("101 x 9, amount 75, 5 threads") << 101 << 9 << 75 << 5;
+        QTest::newRow("3 x 17, amount 50, 3 threads") << 3 << 17 << 50 << 3;
+        QTest::newRow("45 x 31, amount 0, 2 threads") << 45 << 31 << 0 << 2;
+        QTest::newRow("45 x 31, amount 100, 7 threads") << 45 << 31 << 100 << 7;
+    }
+    void crayonMatchesPlainForm()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, amount);
+        QFETCH(int, threads);
+        const QImage src = randomPremultiplied(width, height, quint32(width * 131 + height));
+        FilterWorkerController controller(threads);
+        const QImage out = run(controller, QStringLiteral("Crayon"), Bands::Rows, src, {{"amount", amount}});
+        const QImage expected = crayonReference(src, amount);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                if (at(out, x, y) != at(expected, x, y))
+                    QFAIL(qPrintable(QStringLiteral("pixel %1, %2: %3 instead of %4")
+                                         .arg(x).arg(y).arg(at(out, x, y), 8, 16).arg(at(expected, x, y), 8, 16)));
+            }
+        }
     }
 
     // L = ((T - base) f / base) lum + lum, rounded, through setL; T = base keeps
