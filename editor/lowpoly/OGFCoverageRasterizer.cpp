@@ -89,8 +89,8 @@ void CoverageRasterizer::rasterize()
     const long long x2 = corner_x[2], y2 = corner_y[2];
     const bool negative = (y2 - y0) * (x1 - x0) < (y1 - y0) * (x2 - x0);
 
-    Polygon2d centres;
-    centres.reserve(size_t(n));
+    Polygon2d &centres = corner_centres;
+    centres.clear();
     for (int i = 0; i < n; ++i) {
         const int xs = corner_x[size_t(i)];
         const int ys = corner_y[size_t(i)];
@@ -154,8 +154,9 @@ void CoverageRasterizer::rasterize()
     }
 
     // Corner pixels: the exact area of the pixel inside the polygon.
-    Polygon2d square(4);
-    Polygon2d clipped;
+    Polygon2d &square = corner_square;
+    square.resize(4);
+    Polygon2d &clipped = corner_clipped;
     for (int i = 0; i < n; ++i) {
         const double xi = corner_x[size_t(i)];
         const double yi = corner_y[size_t(i)];

@@ -50,6 +50,11 @@ public:
 
 private:
     void _release();
+
+    // Working polygons of rasterize(), kept between cells.
+    std::vector<QPointF> corner_centres;
+    std::vector<QPointF> corner_square;
+    std::vector<QPointF> corner_clipped;
 };
 
 } // namespace OGF

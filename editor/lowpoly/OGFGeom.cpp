@@ -87,9 +87,8 @@ void clip_polygon_by_half_plane(const Polygon2d &polygon, const QPointF &q1, con
 
 void convex_clip_polygon(const Polygon2d &polygon, const Polygon2d &clip, Polygon2d &result)
 {
-    Polygon2d work = polygon;
     if (clip.empty()) {
-        result = work;
+        result = polygon;
         return;
     }
     // Both areas differ for the callers' cells inside clip polygons of the other
@@ -97,7 +96,12 @@ void convex_clip_polygon(const Polygon2d &polygon, const Polygon2d &clip, Polygo
     const double polygonArea = signed_area(polygon);
     const double clipArea = signed_area(clip);
     const bool invert = !(polygonArea == clipArea);
-    Polygon2d next;
+    // The relaxation clips every cell and every corner pixel of it on each filter
+    // thread: the two working polygons keep their storage between calls. polygon
+    // may be result itself, so it is copied before result is written.
+    thread_local Polygon2d work;
+    thread_local Polygon2d next;
+    work.assign(polygon.begin(), polygon.end());
     const size_t n = clip.size();
     for (size_t i = 1; i <= n; ++i) {
         clip_polygon_by_half_plane(work, clip[i - 1], clip[i % n], next, invert);

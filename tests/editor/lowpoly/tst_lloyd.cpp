@@ -1,7 +1,7 @@
 // The Lloyd relaxation of the low-poly filter: the final ordered rebuild without
 // iterations, the split budgets per iteration, the progress it reports, unweighted
 // runs, vertices at and near the rectangle's sides, the symmetric splits, the
-// zero-mass cell, and a run cancelled before it starts.
+// zero-mass cell, a run cancelled before it starts, and banded runs beside one thread.
 #include "LvTest.h"
 
 #include "../adjust/WorkerHarness.h"
@@ -168,6 +168,53 @@ private Q_SLOTS:
             expected << 30 + 2 * i;
         expected << 70;
         QCOMPARE(lloydProgress(20, 30, 70), expected);
+    }
+
+    // Cells relaxed in bands on the filter threads give the vertices of one thread,
+    // from a mesh too small for bands to one of many bands, with splits, on an
+    // odd-sized image of uneven weights.
+    void bandsMatchOneThread()
+    {
+        const int w = 301;
+        const int h = 203;
+        std::unique_ptr<OGF::Image> weights(lloydWeights(w, h, 0));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                reinterpret_cast<float *>(weights->data + y * weights->step[1])[x] =
+                    float((x * 7 + y * 13) % 251) + 0.1f;
+        for (int count : {150, 700, 2100}) {
+            const auto relaxed = [&](int threads) {
+                OGF::TriangulatedSurface surface;
+                lloydSurface(surface, w, h, count, 11);
+                const auto body = [&](FilterWorker *worker) {
+                    OGF::lloyd_relaxation(&surface, worker, 0, 100, 6, weights.get(), 2000, count * 3 / 2);
+                };
+                if (threads <= 1) {
+                    body(nullptr);
+                } else {
+                    LloydProbeWorker worker;
+                    worker.body = body;
+                    FilterWorkerControllerHolder holder(threads);
+                    WorkerHarness::process(holder, &worker, WorkerHarness::grey(4, 4, 0), {});
+                }
+                std::vector<QPointF> points;
+                for (const OGF::Vertex *v : surface.vertices)
+                    points.push_back(v->point);
+                return points;
+            };
+            const std::vector<QPointF> serial = relaxed(1);
+            QVERIFY2(int(serial.size()) > count, qPrintable(QString::number(count)));
+            for (int threads : {3, 8}) {
+                const std::vector<QPointF> banded = relaxed(threads);
+                QCOMPARE(int(banded.size()), int(serial.size()));
+                for (size_t i = 0; i < serial.size(); ++i)
+                    QVERIFY2(banded[i].x() == serial[i].x() && banded[i].y() == serial[i].y(),
+                             qPrintable(QStringLiteral("%1 cells, %2 threads, vertex %3")
+                                            .arg(count)
+                                            .arg(threads)
+                                            .arg(i)));
+            }
+        }
     }
 
     // Without weights nothing is split and the corners stay.
