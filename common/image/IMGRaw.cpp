@@ -585,9 +585,25 @@ QImage Raw::readFile(const QString &path, QString *format, bool *byLibRaw)
     try {
         if (raw->unpack() != LIBRAW_SUCCESS || raw->dcraw_process() != LIBRAW_SUCCESS)
             return QImage();
-        int error = 0;
-        const MemImage developed(raw->dcraw_make_mem_image(&error));
-        image = convert(developed.get(), 0, 0);
+        int width = 0;
+        int height = 0;
+        int colors = 0;
+        int bits = 0;
+        raw->get_mem_image_format(&width, &height, &colors, &bits);
+        if (colors == 3 && bits == 8 && width > 0 && height > 0) {
+            // Straight into the picture, widened where it lies.
+            image = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+            if (image.isNull())
+                return QImage();
+            CoParallel::populate(image.bits(), size_t(image.sizeInBytes()), QThread::idealThreadCount());
+            if (raw->copy_mem_image(image.bits(), int(image.bytesPerLine()), 0) != LIBRAW_SUCCESS)
+                return QImage();
+            widenPackedRgb(image);
+        } else {
+            int error = 0;
+            const MemImage developed(raw->dcraw_make_mem_image(&error));
+            image = convert(developed.get(), 0, 0);
+        }
     } catch (...) {
         return QImage();
     }
@@ -627,6 +643,34 @@ QImage Raw::bitmapToImage(const uchar *data, int width, int height, int colors, 
         }
     });
     return picture;
+}
+
+void Raw::widenPackedRgb(QImage &picture, int threads)
+{
+    if (picture.format() != QImage::Format_ARGB32_Premultiplied && picture.format() != QImage::Format_ARGB32
+        && picture.format() != QImage::Format_RGB32)
+        return;
+    const int width = picture.width();
+    const int height = picture.height();
+    const qint64 rowBytes = picture.bytesPerLine();
+    uchar *base = picture.bits();
+    if (!base)
+        return;
+    const int wanted = threads > 0 ? threads : QThread::idealThreadCount();
+    const int bands = int(qBound<qint64>(1, qint64(width) * height / (1 << 18), qMin(wanted, height)));
+    CoParallel::inBands(height, bands, [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            uchar *row = base + rowBytes * y;
+            auto *out = reinterpret_cast<QRgb *>(row);
+            // From the right: pixel x is written over samples of pixels x and up,
+            // all of them read by then.
+            for (int x = width - 1; x >= 0; --x) {
+                const uchar *in = row + qint64(x) * 3;
+                const QRgb pixel = qRgb(in[0], in[1], in[2]);
+                out[x] = pixel;
+            }
+        }
+    });
 }
 
 QImage Raw::readPreview(const QString &path, const QSize &box, unsigned int maxPixels, QSize *fullSize)

@@ -58,6 +58,12 @@ public:
     static QImage bitmapToImage(const uchar *data, int width, int height, int colors, int bytesPerSample,
                                 int threads = 0);
 
+    // A picture whose rows each begin with its width of packed 8-bit red, green,
+    // blue samples, widened in place to opaque pixels of those samples in bands over
+    // up to threads threads (0: the machine's cores). Nothing for a picture of
+    // another format than 32-bit ARGB.
+    static void widenPackedRgb(QImage &picture, int threads = 0);
+
     // How long a caller waits for the developer to identify a file, in milliseconds
     // (0 or less: the default, which leaves room for a large file on a slow disk).
     static constexpr int kDefaultIdentificationBound = 10000;

@@ -123,6 +123,8 @@ private Q_SLOTS:
         QTest::newRow("grey 8-bit, one column") << 1 << 263171 << 1 << 1;
         QTest::newRow("grey 16-bit, wide") << 4099 << 129 << 1 << 2;
         QTest::newRow("colour 16-bit, tiny") << 3 << 5 << 3 << 2;
+        QTest::newRow("colour 8-bit, one pixel") << 1 << 1 << 3 << 1;
+        QTest::newRow("colour 8-bit, tall") << 5 << 60013 << 3 << 1;
     }
     void bitmapToImageInBands()
     {
@@ -160,6 +162,18 @@ private Q_SLOTS:
             QVERIFY2(banded == serial, qPrintable(QString("%1 threads").arg(threads)));
         }
         QVERIFY(Raw::bitmapToImage(raw, width, height, colors, 3).isNull());
+
+        // The same samples packed at the start of each row of the picture itself.
+        if (colors != 3 || bytes != 1)
+            return;
+        for (int threads : {1, 7}) {
+            QImage widened(width, height, QImage::Format_ARGB32_Premultiplied);
+            widened.fill(Qt::transparent);
+            for (int y = 0; y < height; ++y)
+                memcpy(widened.scanLine(y), raw + qint64(y) * width * 3, size_t(width) * 3);
+            Raw::widenPackedRgb(widened, threads);
+            QVERIFY2(widened == serial, qPrintable(QString("widened on %1 threads").arg(threads)));
+        }
     }
 
     // Camera raw files may carry a TIFF extension; the content decides.
