@@ -12,6 +12,7 @@ EditorPropertySharpen::EditorPropertySharpen(EditorArea *area)
     , mWorker(new FilterSharpenWorker)
 {
     setWorker(mWorker);
+    setPreviewsReplaceable(true);
     struct Spec
     {
         QString prefix;

@@ -64,6 +64,7 @@ EditorPropertyRadialBlur::EditorPropertyRadialBlur(EditorArea *area)
     : EditorEffectWidget(area, "filter/radialblur", true, new FilterSimpleWorker(QStringLiteral("RadialBlur")))
     , mAngle(addSliderBox("angle", 1, 20, 5))
 {
+    setPreviewsReplaceable(true);
     addPointSelectFrame();
     finishControls();
 }

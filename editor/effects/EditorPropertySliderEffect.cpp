@@ -73,6 +73,7 @@ EditorPropertySliderEffect::EditorPropertySliderEffect(EditorArea *area, const R
     , mSliderBox(addSliderBox(row.prefixKey, row.minimum, row.maximum, row.defaultValue,
                               QVector<double>(row.stops, row.stops + row.stopCount)))
 {
+    setPreviewsReplaceable(true);
     finishControls();
 }
 

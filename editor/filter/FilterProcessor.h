@@ -11,8 +11,11 @@ class FilterWorkerControllerHolder;
 
 // A client's handle on the filter controller: queues a worker run on an image and
 // reports its progress and its one result, on the client's thread. Bit 0 of
-// options makes the request cancellable. filterResult is 0 when the image is the
-// result, 1 when the run was cancelled or failed (the image is then null).
+// options makes the request cancellable. Bit 1 makes it replaceable: a later
+// replaceable request of the same processor and worker, made before this one
+// started, takes its place, and this one is dropped without a result (a preview
+// the newer one supersedes). filterResult is 0 when the image is the result, 1
+// when the run was cancelled or failed (the image is then null).
 //
 // Destroying a processor drops its queued requests and cancels and waits for its
 // running one; nothing is delivered to it afterwards. A client therefore destroys
@@ -28,7 +31,8 @@ public:
     explicit FilterProcessor(FilterWorkerControllerHolder *holder, QObject *parent = nullptr);
     ~FilterProcessor() override;
 
-    // Returns at once; processFinished follows exactly once.
+    // Returns at once; processFinished follows exactly once, unless a later request
+    // replaced this replaceable one before it started.
     void processImage(FilterWorker *worker, const QImage &srcImage, const ActionProperty &actionProperty,
                       int options = 0, int progressStart = 0, int progressEnd = 100);
     // Queues worker->reset(QVariant()) behind this processor's requests: it runs on

@@ -82,6 +82,14 @@ void FilterWorkerController::enqueue(FilterProcessor *processor, FilterWorker *w
         QMutexLocker lock(&mQueueMutex);
         if (mStopping)
             return;
+        if (options & 2) {
+            for (auto it = mQueue.begin(); it != mQueue.end();) {
+                if (!it->reset && (it->options & 2) && it->processor == processor && it->worker == worker)
+                    it = mQueue.erase(it);
+                else
+                    ++it;
+            }
+        }
         mQueue.push_back(Request{processor, worker, srcImage, actionProperty, options, progressStart, progressEnd});
     }
     QMetaObject::invokeMethod(this, [this] { _runNext(); }, Qt::QueuedConnection);

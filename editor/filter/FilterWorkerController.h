@@ -59,7 +59,9 @@ public:
     explicit FilterWorkerController(int threadCount, QObject *parent = nullptr);
     ~FilterWorkerController() override;
 
-    // Any thread: appends a request and wakes the controller thread.
+    // Any thread: appends a request and wakes the controller thread; a replaceable
+    // one (options bit 1) first drops the queued replaceable requests of the same
+    // processor and worker.
     void enqueue(FilterProcessor *processor, FilterWorker *worker, const QImage &srcImage,
                  const ActionProperty &actionProperty, int options, int progressStart, int progressEnd);
     // Any thread: appends a request that calls worker->reset(QVariant()) on the

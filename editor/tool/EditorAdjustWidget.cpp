@@ -98,9 +98,10 @@ void EditorAdjustWidget::setWorker(FilterWorker *worker)
     adoptWorker(worker);
 }
 
-void EditorAdjustWidget::onFilterStarted(const QImage &image, ActionProperty property, bool)
+void EditorAdjustWidget::onFilterStarted(const QImage &image, ActionProperty property, bool preview)
 {
-    startWorker(mWorker, image, property, 0);
+    // A newer preview may replace one still waiting in the queue: only the last one is shown.
+    startWorker(mWorker, image, property, mPreviewsReplaceable && preview && !isTaskRun(property) ? 2 : 0);
 }
 
 void EditorAdjustWidget::startWorker(FilterWorker *worker, const QImage &image, const ActionProperty &property,

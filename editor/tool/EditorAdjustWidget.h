@@ -72,6 +72,9 @@ protected:
     // The panel's worker, kept until the panel's processor has stopped; the default
     // onFilterStarted runs it, not cancelable.
     void setWorker(FilterWorker *worker);
+    // Lets a newer preview of the default onFilterStarted take the place of one still
+    // queued, which then reports nothing; for panels whose previews need no answer each.
+    void setPreviewsReplaceable(bool replaceable) { mPreviewsReplaceable = replaceable; }
     FilterWorker *worker() const { return mWorker; }
     // Runs worker on image with property as one request (options as the processor's).
     void startWorker(FilterWorker *worker, const QImage &image, const ActionProperty &property, int options);
@@ -110,6 +113,7 @@ private Q_SLOTS:
 private:
     QImage mResultImage;
     FilterWorker *mWorker = nullptr;
+    bool mPreviewsReplaceable = false;
     QMenu *mPresetMenu = nullptr;
     bool mScaledSource = false;
 };

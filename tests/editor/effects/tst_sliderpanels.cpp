@@ -20,6 +20,7 @@
 #include "HistoryManager.h"
 
 #include <QAbstractButton>
+#include <QSemaphore>
 
 #include <cmath>
 
@@ -153,6 +154,20 @@ EditorPropertySliderEffect::Row sliderFlakyRow(double defaultValue)
     row.makeWorker = &makeSliderFlakyWorker;
     return row;
 }
+
+// Holds the filter queue: its run starts, then waits until released.
+class SliderHoldingWorker : public FilterWorker
+{
+public:
+    QImage processImage(const QImage &image, const QVariantMap &, int, int) override
+    {
+        started.release();
+        released.acquire();
+        return image;
+    }
+    QSemaphore started;
+    QSemaphore released;
+};
 
 // Starts where its runs succeed.
 class SliderFlakyPanel : public EditorPropertySliderEffect
@@ -346,6 +361,44 @@ private Q_SLOTS:
                  QString());
         opacity->cancelButton()->click();
         QVERIFY(LvTest::waitFor([&] { return !opacity->isActive(); }));
+        QCOMPARE(e.undoCount(), 0);
+    }
+
+    // The slider moved several times while the filter queue is busy: only the
+    // last value is computed once it frees, and the preview shown is that value's,
+    // pixel for pixel.
+    void quickMovesShowTheLastValue()
+    {
+        SliderEditor e(sliderPhoto(300, 200, 4));
+        EditorPropertySliderEffect *dilate = e.panel("Dilate");
+        QList<double> finished;
+        QObject::connect(dilate->filterProcessor(), &FilterProcessor::processFinished, dilate,
+                         [&finished](const QImage &, const ActionProperty &property, int) {
+                             finished.append(property.value(QStringLiteral("kernelSize")).toDouble());
+                         });
+        QVERIFY(e.open("Dilate"));
+        QVERIFY(sliderFinishedWith(dilate, "kernelSize", 6.0));
+        finished.clear();
+
+        // Another client's long run is in progress while the user drags.
+        SliderHoldingWorker holding;
+        FilterProcessor other;
+        bool otherFinished = false;
+        QObject::connect(&other, &FilterProcessor::processFinished, &other, [&] { otherFinished = true; });
+        other.processImage(&holding, e.photo, ActionProperty(QStringLiteral("hold"), {}));
+        QVERIFY(holding.started.tryAcquire(1, 10000));
+        for (double slider : {10.0, 20.0, 30.0, 90.0, 40.0})
+            dilate->sliderBox()->setValue(slider);
+        holding.released.release();
+        QVERIFY(sliderFinishedWith(dilate, "kernelSize", 5.0));
+        QVERIFY(LvTest::waitFor([&] { return otherFinished; }));
+        QCOMPARE(finished, QList<double>{5.0});
+        const QImage last = sliderKernelResult("DilateFloat", dilate->sourceImage(), {{"kernelSize", 5.0}});
+        QCOMPARE(KernelHarness::firstDifference(dilate->currentImage(), last), QString());
+        QCOMPARE(KernelHarness::firstDifference(sliderPremultiplied(e.area()->previewItem()->resultImage()), last),
+                 QString());
+        dilate->cancelButton()->click();
+        QVERIFY(LvTest::waitFor([&] { return !dilate->isActive(); }));
         QCOMPARE(e.undoCount(), 0);
     }
 
