@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 float latticeNoise(int n)
 {
@@ -31,25 +33,35 @@ constexpr double kGlassMinFactor = 0.001;
 constexpr double kGlassMaxFactor = 100000.0;
 constexpr double kGlassMaxRadius = 100000.0;
 
-// smoothValueNoise of the cells of one row, remembered while neighbouring pixels
-// share their cell.
-struct GlassNoiseCache
+// smoothValueNoise of one row of cells at the cell column of every pixel
+// (columns[x]), kept while the pixel rows stay in that row of cells; neighbouring
+// pixels of the same cell share one evaluation.
+class GlassCellRow
 {
-    int x = 0;
-    int y = 0;
-    bool valid = false;
-    float value = 0.0f;
-
-    float at(int cx, int cy)
+public:
+    explicit GlassCellRow(std::vector<int> columns)
+        : mColumns(std::move(columns)), mValues(mColumns.size())
     {
-        if (!valid || cx != x || cy != y) {
-            x = cx;
-            y = cy;
-            value = smoothValueNoise(cx, cy);
-            valid = true;
-        }
-        return value;
     }
+
+    const float *at(int cellRow)
+    {
+        if (!mValid || cellRow != mRow) {
+            mRow = cellRow;
+            mValid = true;
+            for (size_t x = 0; x < mColumns.size(); ++x) {
+                mValues[x] = x > 0 && mColumns[x] == mColumns[x - 1] ? mValues[x - 1]
+                                                                     : smoothValueNoise(mColumns[x], cellRow);
+            }
+        }
+        return mValues.data();
+    }
+
+private:
+    std::vector<int> mColumns;
+    std::vector<float> mValues;
+    int mRow = 0;
+    bool mValid = false;
 };
 
 // Frosted glass: each pixel is the source pixel displaced by the differences of a
@@ -65,24 +77,37 @@ void kernelGlass(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThre
     const float f = band.value(QStringLiteral("factor")).toFloat();
     const float r = band.value(QStringLiteral("radius")).toFloat();
     const bool twoOctaves = f > 2.0f;
+    // The cell columns of every pixel: of the octave (and its right neighbour, as
+    // the position one cell further rounds) and of the finer octave.
+    const size_t W = size_t(im.width);
+    std::vector<int> cellX(W), cellX1(W), fineX(W), fineX1(W);
+    for (size_t x = 0; x < W; ++x) {
+        const float fx = float(x) / f;
+        cellX[x] = int(fx);
+        cellX1[x] = int(fx + 1.0f);
+        fineX[x] = int((float(x) - fx) / f);
+        fineX1[x] = fineX[x] + 1;
+    }
+    GlassCellRow c0(cellX), c1(std::move(cellX1)), c2(std::move(cellX));
+    GlassCellRow g0(twoOctaves ? fineX : std::vector<int>()), g1(twoOctaves ? std::move(fineX1) : std::vector<int>()),
+        g2(twoOctaves ? std::move(fineX) : std::vector<int>());
     for (int y = rows.first; y < rows.last; ++y) {
         const float fy = float(y) / f;
         const int cy = int(fy);
         const int cy1 = int(fy + 1.0f);
         const int gy = int((float(y) - fy) / f);
-        GlassNoiseCache c0, c1, c2, g0, g1, g2;
+        const float *n0s = c0.at(cy), *n1s = c1.at(cy), *n2s = c2.at(cy1);
+        const float *g0s = twoOctaves ? g0.at(gy) : nullptr, *g1s = twoOctaves ? g1.at(gy) : nullptr,
+                    *g2s = twoOctaves ? g2.at(gy + 1) : nullptr;
         uint32_t *dst = im.dstRow(y);
         for (int x = 0; x < im.width; ++x) {
-            const float fx = float(x) / f;
-            const int cx = int(fx);
-            float n0 = c0.at(cx, cy);
-            float n1 = c1.at(int(fx + 1.0f), cy);
-            float n2 = c2.at(cx, cy1);
+            float n0 = n0s[x];
+            float n1 = n1s[x];
+            float n2 = n2s[x];
             if (twoOctaves) {
-                const int gx = int((float(x) - fx) / f);
-                n0 += g0.at(gx, gy);
-                n1 += g1.at(gx + 1, gy);
-                n2 += g2.at(gx, gy + 1);
+                n0 += g0s[x];
+                n1 += g1s[x];
+                n2 += g2s[x];
             }
             const int dx = int(std::floor((n1 - n0) * r + 0.5f));
             const int dy = int(std::floor((n2 - n0) * r + 0.5f));

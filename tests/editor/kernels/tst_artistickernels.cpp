@@ -133,6 +133,53 @@ private Q_SLOTS:
             QVERIFY(sameAsOneOctave < W * H);
     }
 
+    // Both octaves in plain per-pixel form, on odd sizes at several thread counts
+    // and factors (cells under a pixel, one octave, two): the same source pixel
+    // everywhere.
+    void glassMatchesPlainForm_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<double>("factor");
+        QTest::addColumn<int>("threads");
+        QTest::newRow("61 x 43, factor 4.17, 1 thread") << 61 << 43 << 4.1666 << 1;
+        QTest::newRow("61 x 43, factor 4.17, 3 threads") << 61 << 43 << 4.1666 << 3;
+        QTest::newRow("97 x 13, factor 2.5, 7 threads") << 97 << 13 << 2.5 << 7;
+        QTest::newRow("33 x 29, factor 1.3, 2 threads") << 33 << 29 << 1.3 << 2;
+        QTest::newRow("45 x 31, factor 0.37, 5 threads") << 45 << 31 << 0.37 << 5;
+    }
+    void glassMatchesPlainForm()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(double, factor);
+        QFETCH(int, threads);
+        const float f = float(factor), r = 10.0f * f;
+        FilterWorkerController controller(threads);
+        const QImage out = run(controller, QStringLiteral("Glass"), Bands::Rows, positionsArtistic(width, height),
+                               {{"factor", factor}, {"radius", double(r)}});
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const float fx = float(x) / f, fy = float(y) / f;
+                const int gx = int((float(x) - fx) / f), gy = int((float(y) - fy) / f);
+                float n0 = smoothValueNoise(int(fx), int(fy));
+                float n1 = smoothValueNoise(int(fx + 1.0f), int(fy));
+                float n2 = smoothValueNoise(int(fx), int(fy + 1.0f));
+                if (f > 2.0f) {
+                    n0 += smoothValueNoise(gx, gy);
+                    n1 += smoothValueNoise(gx + 1, gy);
+                    n2 += smoothValueNoise(gx, gy + 1);
+                }
+                const int sx = qBound(0, x + int(std::floor((n1 - n0) * r + 0.5f)), width - 1);
+                const int sy = qBound(0, y + int(std::floor((n2 - n0) * r + 0.5f)), height - 1);
+                const QRgb p = at(out, x, y);
+                if (qRed(p) != sx || qGreen(p) != sy)
+                    QFAIL(qPrintable(QStringLiteral("pixel %1, %2 reads %3, %4 instead of %5, %6")
+                                         .arg(x).arg(y).arg(qRed(p)).arg(qGreen(p)).arg(sx).arg(sy)));
+            }
+        }
+    }
+
     // Sampling outside the image mirrors, so no transparent background enters an
     // opaque image; the same keys give the same image.
     void displacementsMirrorAndRepeat_data()
