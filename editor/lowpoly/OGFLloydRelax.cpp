@@ -103,17 +103,14 @@ void LloydRelax::relax(int iterations, FilterWorker *worker, int progress_from, 
 
 void LloydRelax::compute_circum_centers()
 {
-    circum_center.clear();
-    circum_center.reserve(target->facets.size());
     for (Facet *f : target->facets)
-        circum_center[f] =
+        f->circum_center =
             Geom::triangle_circum_center(f->vertex[0]->point, f->vertex[1]->point, f->vertex[2]->point);
 }
 
 QPointF LloydRelax::circum_center_of(Facet *f) const
 {
-    const auto at = circum_center.find(f);
-    return at != circum_center.end() ? at->second : QPointF(std::nan(""), std::nan(""));
+    return f->circum_center;
 }
 
 void LloydRelax::get_dual_cell(Vertex *v, std::vector<QPointF> &cell) const
@@ -357,7 +354,6 @@ void LloydRelax::one_iteration(unsigned int split_budget)
         delete v;
     for (Facet *f : old_facets)
         delete f;
-    circum_center.clear();
     delaunay->end();
 }
 

@@ -77,7 +77,6 @@ public:
     // Fills records[begin, end) for the target's vertices of the same positions.
     void relax_cells(std::vector<LloydRelaxVertex> &records, int begin, int end, CellScratch &scratch);
 
-    std::unordered_map<Facet *, QPointF> circum_center;
     DelaunayDorvask *delaunay = nullptr;
     Image *weight_image = nullptr;
     Polygon2d domain;

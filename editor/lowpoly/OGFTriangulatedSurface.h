@@ -2,6 +2,7 @@
 
 #include <QPointF>
 
+#include <limits>
 #include <vector>
 
 // The planar triangle mesh of the low-poly filter and its Delaunay builder.
@@ -34,6 +35,8 @@ struct Facet
     Facet *adjacent[3] = {nullptr, nullptr, nullptr};
     // Positively oriented: (vertex[1] − vertex[0]) × (vertex[2] − vertex[0]) > 0.
     Vertex *vertex[3] = {nullptr, nullptr, nullptr};
+    // The circumcentre the relaxation computed for this facet, NaN until it does.
+    QPointF circum_center{std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
 };
 
 // Owns its vertex and facet records.
