@@ -5,75 +5,55 @@
 
 #include <QPointF>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
 constexpr double kKaleidoscopeWedge = M_PI / 3.0;
+// The most columns kaleidoscopeRow takes at once.
+constexpr int kKaleidoscopeSpan = 64;
 
 // Folds vectors into the first 60-degree wedge after turning them back by rho: the
 // six wedges map onto one, every second one mirrored. A vector of angle a (after
 // the turn, in 0 .. 2 pi) lies in wedge s = ceil(a / 60 degrees) - 1 and goes to
 // the angle a - s x 60 degrees, or 60 degrees minus that in odd wedges: a turn or a
-// mirror fixed per wedge. The wedge is told by the sides of the wedge boundaries
-// the turned vector lies on, without computing its angle. The zero vector stays.
+// mirror fixed per wedge, held here as vx' = vx a + vy b, vy' = vx d + vy e.
 class KaleidoscopeFold
 {
 public:
+    struct Lanes
+    {
+        double a, b, d, e;
+    };
+
     explicit KaleidoscopeFold(double rho)
         : mCos(std::cos(rho))
         , mSin(std::sin(rho))
     {
         for (int s = -1; s <= 5; ++s) {
-            Map &m = mMaps[s + 1];
-            m.mirror = s % 2 == 1;
+            const bool mirror = s % 2 == 1;
             // Even wedges turn by -(rho + s x 60 degrees); odd ones mirror about
             // the line at half of (s + 1) x 60 degrees + rho.
-            const double phi = m.mirror ? (s + 1) * kKaleidoscopeWedge + rho : -(rho + s * kKaleidoscopeWedge);
-            m.c = std::cos(phi);
-            m.s = std::sin(phi);
+            const double phi = mirror ? (s + 1) * kKaleidoscopeWedge + rho : -(rho + s * kKaleidoscopeWedge);
+            const double c = std::cos(phi);
+            const double sn = std::sin(phi);
+            mLanes[s + 1] = mirror ? Lanes{c, sn, sn, -c} : Lanes{c, -sn, sn, c};
         }
     }
 
-    void operator()(double &vx, double &vy) const
-    {
-        if (vx == 0.0 && vy == 0.0)
-            return;
-        const Map &m = mMaps[wedge(vx * mCos + vy * mSin, vy * mCos - vx * mSin) + 1];
-        const double x = vx, y = vy;
-        if (m.mirror) {
-            vx = x * m.c + y * m.s;
-            vy = x * m.s - y * m.c;
-        } else {
-            vx = x * m.c - y * m.s;
-            vy = x * m.s + y * m.c;
-        }
-    }
-
-    // ceil(a / 60 degrees) - 1 for the angle a in 0 .. 2 pi of (u, w): the number of
-    // the boundaries at 60, 120, ..., 300 degrees below a, and -1 at a = 0 itself.
-    // The cross product of a boundary's direction with (u, w) is positive when a
-    // lies less than half a circle beyond it.
-    static int wedge(double u, double w)
-    {
-        constexpr double kSin60 = 0.86602540378443864676;
-        if (w > 0.0 || (w == 0.0 && u < 0.0))
-            return int(0.5 * w - kSin60 * u > 0.0) + int(-0.5 * w - kSin60 * u > 0.0);
-        if (w == 0.0)
-            return -1;
-        return 3 + int(-0.5 * w + kSin60 * u > 0.0) + int(0.5 * w + kSin60 * u > 0.0);
-    }
+    // The map of wedge -1 .. 5.
+    const Lanes &lanes(int wedge) const { return mLanes[wedge + 1]; }
+    double cosRho() const { return mCos; }
+    double sinRho() const { return mSin; }
 
 private:
-    struct Map
-    {
-        bool mirror = false;
-        double c = 1.0;
-        double s = 0.0;
-    };
     double mCos;
     double mSin;
-    Map mMaps[7];
+    Lanes mLanes[7];
 };
+
+typedef double KaleidoscopeV4d __attribute__((vector_size(32)));
+typedef int64_t KaleidoscopeV4l __attribute__((vector_size(32)));
 
 // What a row of the kaleidoscope needs: the fold, the zoom k, the image middle
 // (mx, my), where the effect centre moves the samples (ox, oy) and the source.
@@ -87,23 +67,78 @@ struct KaleidoscopeRows
     int W = 0, H = 0;
 };
 
-// Columns x0 .. x1 - 1 of row y.
+// Folds four vectors at once. The wedge is told by the sides of the wedge
+// boundaries the turned vector (u, w) lies on, without computing its angle: the
+// number of the boundaries at 60, 120, ..., 300 degrees below its angle, and -1 at
+// angle 0 itself; the cross product of a boundary's direction with (u, w) is
+// positive when the angle lies less than half a circle beyond it. The zero vector
+// stays.
+LV_KERNEL_INLINE void foldFour(const KaleidoscopeFold &f, double *px, double *py)
+{
+    typedef KaleidoscopeV4d v4d;
+    typedef KaleidoscopeV4l v4l;
+    v4d x, y;
+    std::memcpy(&x, px, sizeof x);
+    std::memcpy(&y, py, sizeof y);
+    constexpr double kSin60 = 0.86602540378443864676;
+    const v4d u = x * f.cosRho() + y * f.sinRho();
+    const v4d w = y * f.cosRho() - x * f.sinRho();
+    const v4l upper = (w > 0.0) | ((w == 0.0) & (u < 0.0));
+    // Comparisons are -1 where true.
+    const v4l low = -((0.5 * w - kSin60 * u > 0.0) + (-0.5 * w - kSin60 * u > 0.0));
+    const v4l high = 3 - ((-0.5 * w + kSin60 * u > 0.0) + (0.5 * w + kSin60 * u > 0.0));
+    const v4l none = {-1, -1, -1, -1};
+    const v4l wedge = upper ? low : (w == 0.0 ? none : high);
+    v4d a, b, d, e;
+    for (int l = 0; l < 4; ++l) {
+        const KaleidoscopeFold::Lanes &m = f.lanes(int(wedge[l]));
+        a[l] = m.a;
+        b[l] = m.b;
+        d[l] = m.d;
+        e[l] = m.e;
+    }
+    const v4l still = (x == 0.0) & (y == 0.0);
+    const v4d nx = still ? x : x * a + y * b;
+    const v4d ny = still ? y : x * d + y * e;
+    std::memcpy(px, &nx, sizeof nx);
+    std::memcpy(py, &ny, sizeof ny);
+}
+
+// Columns x0 .. x1 - 1 (at most kKaleidoscopeSpan) of row y: the three folds four
+// columns at a time, then the samples.
 LV_KERNEL_CLONES void kaleidoscopeRow(const KaleidoscopeRows &r, int y, int x0, int x1, uint32_t *dst)
 {
     const double k = r.k;
-    for (int x = x0; x < x1; ++x) {
-        double vx = float(x - r.mx);
-        double vy = float(y - r.my);
-        r.fold(vx, vy);
-        vx = vx * k - r.mx;
-        vy = vy * k - r.my;
-        r.fold(vx, vy);
-        vx = vx * k - r.mx;
-        vy = vy * k - r.my;
-        r.fold(vx, vy);
-        dst[x] = ImageMath::bilinearInterpolate(r.src, r.W, r.H, float(vx + r.ox), float(vy + r.oy),
-                                                ImageMath::OverflowMirror, 0);
+    double vx[kKaleidoscopeSpan], vy[kKaleidoscopeSpan];
+    const int n = x1 - x0;
+    const double fy = float(y - r.my);
+    for (int i = 0; i < n; ++i) {
+        vx[i] = float(x0 + i - r.mx);
+        vy[i] = fy;
     }
+    // The columns past the last group of four fold too and are not stored.
+    const int padded = (n + 3) & ~3;
+    for (int i = n; i < padded; ++i) {
+        vx[i] = 0.0;
+        vy[i] = 0.0;
+    }
+    for (int i = 0; i < padded; i += 4) {
+        typedef KaleidoscopeV4d v4d;
+        foldFour(r.fold, vx + i, vy + i);
+        for (int pass = 0; pass < 2; ++pass) {
+            v4d a, b;
+            std::memcpy(&a, vx + i, sizeof a);
+            std::memcpy(&b, vy + i, sizeof b);
+            a = a * k - r.mx;
+            b = b * k - r.my;
+            std::memcpy(vx + i, &a, sizeof a);
+            std::memcpy(vy + i, &b, sizeof b);
+            foldFour(r.fold, vx + i, vy + i);
+        }
+    }
+    for (int i = 0; i < n; ++i)
+        dst[x0 + i] = ImageMath::bilinearInterpolate(r.src, r.W, r.H, float(vx[i] + r.ox), float(vy[i] + r.oy),
+                                                     ImageMath::OverflowMirror, 0);
 }
 
 // The image folded three times into mirrored wedges about its centre, turned by
@@ -139,7 +174,7 @@ void kernelKaleidoscope(FilterThreadWorkerReq *req, const QVariantMap &band, Fil
     // source, but a row crosses many wedges whose samples run down the source's
     // columns, touching a page of it for every pixel.
     constexpr int kTileRows = 16;
-    constexpr int kTileColumns = 64;
+    constexpr int kTileColumns = kKaleidoscopeSpan;
     for (int y0 = rows.first; y0 < rows.last; y0 += kTileRows) {
         const int y1 = qMin(y0 + kTileRows, rows.last);
         for (int x0 = 0; x0 < W; x0 += kTileColumns) {

@@ -2,6 +2,7 @@
 
 #include "KernelFixtures.h"
 #include "KernelHarness.h"
+#include "ImageMath.h"
 #include "kernelGlass.h"
 #include <cmath>
 
@@ -70,6 +71,54 @@ bool allOpaque(const QImage &image)
             return false;
     }
     return true;
+}
+
+
+// The kaleidoscope one pixel at a time: the angle of each vector after the turn
+// by rho tells its wedge s (by atan2), which turns back by s x 60 degrees, or in
+// odd wedges mirrors; three folds with the zoom k between them, then the bilinear
+// sample with mirrored edges.
+QImage kaleidoscopeByPixel(const QImage &src, int amount, int angle, QPointF centre)
+{
+    const int W = src.width(), H = src.height();
+    const double rho = (angle + 0.01) * M_PI / 180.0;
+    const double wedge = M_PI / 3.0;
+    const double k = amount / 100.0 + 1.0;
+    const double mx = float(W * 0.5), my = float(H * 0.5);
+    const double cr = std::cos(rho), sr = std::sin(rho);
+    auto fold = [&](double &vx, double &vy) {
+        if (vx == 0.0 && vy == 0.0)
+            return;
+        double a = std::atan2(vy * cr - vx * sr, vx * cr + vy * sr);
+        if (a <= 0.0)
+            a += 2.0 * M_PI;
+        const int s = qBound(-1, int(std::ceil(a / wedge)) - 1, 5);
+        const bool mirror = s % 2 == 1;
+        const double phi = mirror ? (s + 1) * wedge + rho : -(rho + s * wedge);
+        const double c = std::cos(phi), sn = std::sin(phi);
+        const double x = vx, y = vy;
+        vx = mirror ? x * c + y * sn : x * c - y * sn;
+        vy = mirror ? x * sn - y * c : x * sn + y * c;
+    };
+    const int q = W / 4;
+    const int ox = int(qBound(-1.0, centre.x(), 2.0) * W - q), oy = int(qBound(-1.0, centre.y(), 2.0) * H - q);
+    QImage out(W, H, QImage::Format_ARGB32_Premultiplied);
+    const QImage in = src.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const auto *pixels = reinterpret_cast<const unsigned int *>(in.constBits());
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            double vx = float(x - mx), vy = float(y - my);
+            fold(vx, vy);
+            for (int pass = 0; pass < 2; ++pass) {
+                vx = vx * k - mx;
+                vy = vy * k - my;
+                fold(vx, vy);
+            }
+            reinterpret_cast<QRgb *>(out.scanLine(y))[x] = ImageMath::bilinearInterpolate(
+                pixels, W, H, float(vx + ox), float(vy + oy), ImageMath::OverflowMirror, 0);
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -206,6 +255,36 @@ private Q_SLOTS:
         FilterWorkerController single(1);
         const QImage b = run(single, kernel, Bands::Rows, src, keys);
         QVERIFY2(firstDifference(a, b).isEmpty(), qPrintable(firstDifference(a, b)));
+    }
+
+    // Every pixel as the one-pixel form computes it, on sizes that leave columns
+    // past the last full group and tile, on one thread and several.
+    void kaleidoscopeMatchesPixelByPixel_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("amount");
+        QTest::addColumn<int>("angle");
+        QTest::addColumn<QPointF>("centre");
+        QTest::newRow("131 x 19, angle 30") << QSize(131, 19) << 50 << 30 << QPointF(0.5, 0.5);
+        QTest::newRow("45 x 31, angle -170, off centre") << QSize(45, 31) << 60 << -170 << QPointF(0.8, 0.3);
+        QTest::newRow("7 x 67, at rest") << QSize(7, 67) << 0 << 0 << QPointF(0.5, 0.5);
+        QTest::newRow("66 x 5, angle 179") << QSize(66, 5) << 100 << 179 << QPointF(-0.4, 1.7);
+    }
+    void kaleidoscopeMatchesPixelByPixel()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, amount);
+        QFETCH(int, angle);
+        QFETCH(QPointF, centre);
+        const QImage src = positionsArtistic(size.width(), size.height());
+        const QImage expected = kaleidoscopeByPixel(src, amount, angle, centre);
+        const QVariantMap keys{{"amount", amount}, {"angle", angle},
+                               {"pointparameters", QVariantMap{{"centerpos", centre}}}};
+        for (int threads : {1, 3, 8}) {
+            const QImage out = KernelFixtures::runRows("Kaleidoscope", src, keys, threads);
+            QVERIFY2(firstDifference(out, expected).isEmpty(),
+                     qPrintable(QString::number(threads) + " threads: " + firstDifference(out, expected)));
+        }
     }
 
     // Amount 0 and angle 0 still turn by a hundredth of a degree and fold three
