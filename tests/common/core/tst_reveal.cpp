@@ -1,12 +1,13 @@
 // Revealing a file in the file manager, against a private session bus that this
-// test starts, with a stand-in file manager of its own.
+// test starts, with a stand-in file manager of its own; without one on the bus the
+// folder goes to the real xdg-open, whose far end is a fake folder program.
+#include "FakeDesktop.h"
 #include "LvTest.h"
 
 #include "CoGio.h"
 #include "CoSys.h"
 #include "FSPathInfo.h"
 
-#include <QDesktopServices>
 
 namespace {
 
@@ -24,11 +25,7 @@ class TstReveal : public QObject
     QProcess mBus;
     QTemporaryDir mDir;
     QString mFile;
-    QList<QUrl> mOpened;
     QStringList mShown;
-
-public Q_SLOTS:
-    void openUrl(const QUrl &url) { mOpened << url; }
 
 private Q_SLOTS:
     void initTestCase()
@@ -39,24 +36,21 @@ private Q_SLOTS:
         const QByteArray address = mBus.readLine().trimmed();
         QVERIFY(!address.isEmpty());
         qputenv("DBUS_SESSION_BUS_ADDRESS", address);
-        QDesktopServices::setUrlHandler("file", this, "openUrl");
         mFile = LvTest::newTempDir(mDir) + "/a b#1.jpg";
         QVERIFY(LvTest::writeFile(mFile, "x"));
     }
 
     void cleanupTestCase()
     {
-        QDesktopServices::unsetUrlHandler("file");
         mBus.terminate();
         mBus.waitForFinished(5000);
     }
 
     void withoutAFileManagerTheFolderOpens()
     {
-        mOpened.clear();
+        FakeDesktop desktop(FakeDesktop::Generic);
         CoSys::openFinder(FS::PathInfo::fromPath(mFile));
-        QVERIFY(LvTest::waitFor([&] { return !mOpened.isEmpty(); }));
-        QCOMPARE(mOpened, QList<QUrl>{QUrl::fromLocalFile(mDir.path())});
+        QCOMPARE(desktop.arguments(), QStringList{mDir.path()});
     }
 
     void theFileManagerShowsTheItem()
@@ -90,13 +84,13 @@ private Q_SLOTS:
             &owned, nullptr);
         QVERIFY(LvTest::waitFor([&] { return owned; }));
 
-        mOpened.clear();
+        FakeDesktop desktop(FakeDesktop::Generic);
         CoSys::openFinder(FS::PathInfo::fromPath(mFile));
         QVERIFY(LvTest::waitFor([&] { return !mShown.isEmpty(); }));
         QCOMPARE(mShown, QStringList{QUrl::fromLocalFile(mFile).toString(QUrl::FullyEncoded)});
         QVERIFY(mShown.first().endsWith("/a%20b%231.jpg"));
-        QTest::qWait(50); // the answer reaches the caller; no folder opens besides
-        QVERIFY(mOpened.isEmpty());
+        QTest::qWait(300); // the answer reaches the caller; no folder opens besides
+        QVERIFY(!desktop.ran());
 
         g_bus_unown_name(name);
         g_dbus_connection_unregister_object(bus, object);
