@@ -1,7 +1,9 @@
 // A GIF from outside opened as an animation and its frames composed: on any input
 // the opening and every composition end, the frames stay within the count and the
 // bound on the screen, and each frame asked for is a screen of the animation's size
-// (in order, and again from the last back to the first).
+// (in order, and again from the last back to the first); the images counted in the
+// file are at least the frames, and the frames given at half the size are of that
+// size.
 #include "FuzzSupport.h"
 
 #include "IMGGifAnimation.h"
@@ -21,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (animation.isNull())
         return 0;
     const QSize screen = animation.size();
-    if (animation.count() < 1 || animation.count() > maxFrames || screen.isEmpty()
+    if (animation.count() < 1 || animation.count() > maxFrames || animation.fileFrameCount() < animation.count()
+        || screen.isEmpty()
         || qint64(screen.width()) * screen.height() > maxScreen)
         abort();
     for (int i = 0; i < animation.count(); ++i) {
@@ -34,5 +37,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     if (!animation.frame(animation.count()).isNull())
         abort();
+    const QSize half((screen.width() + 1) / 2, (screen.height() + 1) / 2);
+    const IMG::GifAnimation scaled = animation.scaled(half);
+    if (scaled.size() != half || scaled.count() != animation.count())
+        abort();
+    for (int i = scaled.count() - 1; i >= 0; i -= 3) {
+        if (scaled.frame(i).size() != half)
+            abort();
+    }
     return 0;
 }

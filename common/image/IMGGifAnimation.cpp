@@ -40,12 +40,15 @@ bool skipSubBlocks(QIODevice *device)
 
 } // namespace
 
-QList<GifAnimation::Block> GifAnimation::walkBlocks(QIODevice *device, int maxFrames, qint64 *screenEnd)
+QList<GifAnimation::Block> GifAnimation::walkBlocks(QIODevice *device, int maxFrames, qint64 *screenEnd,
+                                                   int *found)
 {
     Q_UNUSED(kGifAnimationType);
     QList<Block> blocks;
     if (screenEnd)
         *screenEnd = -1;
+    if (found)
+        *found = 0;
     const QByteArray head = device->read(13);
     if (head.size() != 13 || !(head.startsWith("GIF87a") || head.startsWith("GIF89a")))
         return blocks;
@@ -58,7 +61,9 @@ QList<GifAnimation::Block> GifAnimation::walkBlocks(QIODevice *device, int maxFr
     if (screenEnd)
         *screenEnd = device->pos();
     Block pending;
-    while (blocks.size() < maxFrames) {
+    // Past maxFrames the images are only counted, when a count is asked for.
+    int images = 0;
+    while (images < maxFrames || found) {
         const qint64 at = device->pos();
         char introducer = 0;
         if (!device->getChar(&introducer))
@@ -93,7 +98,11 @@ QList<GifAnimation::Block> GifAnimation::walkBlocks(QIODevice *device, int maxFr
                 break;
             pending.descriptor = at;
             pending.end = device->pos();
-            blocks << pending;
+            if (images < maxFrames)
+                blocks << pending;
+            ++images;
+            if (found)
+                *found = images;
             pending = Block();
         } else {
             // The trailer, or data that is not a block.
@@ -109,7 +118,10 @@ public:
     QByteArray data;
     qint64 screenEnd = 0;
     QSize screen;
+    // The size frames are given at.
+    QSize shown;
     QList<Block> blocks;
+    int found = 0;
     int checkpointEvery = 1;
     int recentCount = 1;
 
@@ -121,6 +133,12 @@ public:
     QImage state;
     QList<QPair<int, QImage>> recent;
 
+    // As many of the frames last given as the recent budget holds at their size.
+    void keepRecent()
+    {
+        recentCount = int(qBound<qint64>(1, kRecentBytes / (qint64(shown.width()) * shown.height() * 4), 4));
+    }
+
     QImage blank() const
     {
         QImage image(screen, QImage::Format_ARGB32);
@@ -129,12 +147,12 @@ public:
         return image;
     }
 
-    // Draws frame index over a copy of before; drawn receives the rectangle the
-    // frame covers on the screen. Rows the data does not reach stay as they were.
-    QImage draw(const QImage &before, int index, QRect *drawn) const
+    // Draws frame index over image (in place when the caller hands over the only
+    // reference); drawn receives the rectangle the frame covers on the screen. Rows
+    // the data does not reach stay as they were.
+    QImage draw(QImage image, int index, QRect *drawn) const
     {
         *drawn = QRect();
-        QImage image = before;
         if (image.isNull())
             return image;
         const Block &block = blocks.at(index);
@@ -158,6 +176,9 @@ public:
         const int h = desc.Height;
         if (w <= 0 || h <= 0)
             return image;
+        // The screen becomes the caller's own here; null when there is no memory for it.
+        if (!image.bits())
+            return QImage();
         *drawn = QRect(desc.Left, desc.Top, w, h) & image.rect();
         QVector<QRgb> colors(256, 0);
         for (int i = 0; map && i < map->ColorCount && i < 256; ++i) {
@@ -195,24 +216,22 @@ public:
         return image;
     }
 
-    // The screen before frame index + 1, from the screen before frame index and the
-    // frame as drawn.
-    QImage after(const QImage &before, int index, const QImage &drawnImage, const QRect &drawn) const
+    // The screen before frame index + 1 from the screen before frame index, taken
+    // over: a frame taken back after it is not drawn at all.
+    QImage advance(QImage screen, int index) const
     {
-        switch (blocks.at(index).disposal) {
-        case 2: {
-            QImage image = drawnImage;
+        const int disposal = blocks.at(index).disposal;
+        if (disposal == 3)
+            return screen;
+        QRect drawn;
+        QImage image = draw(std::move(screen), index, &drawn);
+        if (disposal == 2) {
             for (int y = drawn.top(); y <= drawn.bottom() && !drawn.isEmpty(); ++y) {
                 auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
                 std::fill(row + drawn.left(), row + drawn.right() + 1, QRgb(0));
             }
-            return image;
         }
-        case 3:
-            return before;
-        default:
-            return drawnImage;
-        }
+        return image;
     }
 
     // covered, when given, receives the rectangle the frame covers (empty when its
@@ -234,17 +253,29 @@ public:
                 state = start.value();
             }
         }
-        QRect drawn;
         while (cursor < index) {
-            const QImage image = draw(state, cursor, &drawn);
-            state = after(state, cursor, image, drawn);
+            state = advance(std::move(state), cursor);
+            if (state.isNull()) {
+                // Out of memory: the next frame asked for starts afresh.
+                cursor = -1;
+                return QImage();
+            }
             ++cursor;
             if (cursor % checkpointEvery == 0 && !checkpoints.contains(cursor))
                 checkpoints.insert(cursor, state);
         }
-        const QImage image = draw(state, index, &drawn);
+        if (state.isNull()) {
+            cursor = -1;
+            return QImage();
+        }
+        QRect drawn;
+        QImage image = draw(state, index, &drawn);
         if (covered)
             *covered = drawn;
+        if (shown != screen && !image.isNull())
+            image = image.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (image.isNull())
+            return image;
         recent.prepend(qMakePair(index, image));
         while (recent.size() > recentCount)
             recent.removeLast();
@@ -268,7 +299,7 @@ GifAnimation GifAnimation::fromData(const QByteArray &bytes, int maxFrames, qint
         QBuffer buffer(&d->data);
         if (!buffer.open(QIODevice::ReadOnly))
             return GifAnimation();
-        d->blocks = walkBlocks(&buffer, maxFrames, &d->screenEnd);
+        d->blocks = walkBlocks(&buffer, maxFrames, &d->screenEnd, &d->found);
     }
     if (d->blocks.isEmpty() || d->screenEnd < 13)
         return GifAnimation();
@@ -284,10 +315,11 @@ GifAnimation GifAnimation::fromData(const QByteArray &bytes, int maxFrames, qint
     if (screen.isEmpty() || (maxScreenPixels > 0 && pixels > maxScreenPixels))
         return GifAnimation();
     d->screen = screen;
+    d->shown = screen;
     const qint64 canvas = pixels * 4;
     d->checkpointEvery = int(qBound<qint64>(1, (d->blocks.size() * canvas + kCheckpointBytes - 1) / kCheckpointBytes,
                                             d->blocks.size() + 1));
-    d->recentCount = int(qBound<qint64>(1, kRecentBytes / canvas, 4));
+    d->keepRecent();
     // The first frame must decode: a file whose first rectangle does not is unreadable.
     QRect drawn;
     if (d->frame(0, &drawn).isNull() || drawn.isEmpty())
@@ -297,14 +329,37 @@ GifAnimation GifAnimation::fromData(const QByteArray &bytes, int maxFrames, qint
     return animation;
 }
 
+GifAnimation GifAnimation::scaled(const QSize &size) const
+{
+    if (!d || size.isEmpty())
+        return GifAnimation();
+    auto scaled = std::make_shared<Private>();
+    scaled->data = d->data;
+    scaled->screenEnd = d->screenEnd;
+    scaled->screen = d->screen;
+    scaled->shown = size;
+    scaled->blocks = d->blocks;
+    scaled->found = d->found;
+    scaled->checkpointEvery = d->checkpointEvery;
+    scaled->keepRecent();
+    GifAnimation animation;
+    animation.d = scaled;
+    return animation;
+}
+
 int GifAnimation::count() const
 {
     return d ? d->blocks.size() : 0;
 }
 
+int GifAnimation::fileFrameCount() const
+{
+    return d ? d->found : 0;
+}
+
 QSize GifAnimation::size() const
 {
-    return d ? d->screen : QSize();
+    return d ? d->shown : QSize();
 }
 
 int GifAnimation::delay(int index) const

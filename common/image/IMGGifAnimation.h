@@ -34,8 +34,10 @@ public:
     // The images of a GIF in order, at most maxFrames, without decoding any: the walk
     // stops at the trailer or the first block that does not parse. screenEnd, when
     // given, receives the offset past the screen descriptor and global palette (-1
-    // when the data is no GIF).
-    static QList<Block> walkBlocks(QIODevice *device, int maxFrames, qint64 *screenEnd = nullptr);
+    // when the data is no GIF); found, when given, the number of images the walk
+    // finds, those past maxFrames included.
+    static QList<Block> walkBlocks(QIODevice *device, int maxFrames, qint64 *screenEnd = nullptr,
+                                   int *found = nullptr);
 
     GifAnimation() = default;
     // Opens the GIF, keeping its bytes: null when it is no GIF, has no frame whose
@@ -43,13 +45,21 @@ public:
     static GifAnimation open(const QString &path, int maxFrames, qint64 maxScreenPixels);
     static GifAnimation fromData(const QByteArray &bytes, int maxFrames, qint64 maxScreenPixels);
 
+    // The same frames given at size (scaled smoothly from the screen, the aspect as
+    // given); composed apart from this animation, from the same stored frames. Null
+    // for a null animation or an empty size.
+    GifAnimation scaled(const QSize &size) const;
+
     bool isNull() const { return !d; }
     int count() const;
+    // The images the file holds: count() and those past the frames opened.
+    int fileFrameCount() const;
+    // The size of the frames given: the logical screen unless scaled.
     QSize size() const;
     // The stored delay after frame index, ms.
     int delay(int index) const;
     // The screen after frame index is drawn (Format_ARGB32; clear where no frame has
-    // drawn yet); null outside the frames.
+    // drawn yet), at size(); null outside the frames.
     QImage frame(int index) const;
 
 private:

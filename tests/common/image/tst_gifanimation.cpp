@@ -203,6 +203,34 @@ private Q_SLOTS:
             QCOMPARE(jumps.frame(i), walked.at(i));
     }
 
+    // Frames given at another size are the screens scaled smoothly, whatever order
+    // they are asked in; the stored frames, delays and the original stay as they are.
+    void scaledFrames()
+    {
+        QList<AnimationFrame> frames{spec({0, 0, 48, 30}, 0)};
+        for (int k = 1; k < 40; ++k) {
+            frames << spec({(k * 5) % 40, (k * 3) % 24, 8, 6}, k % 4, k % 7 == 0 ? 2 : 1, k % 3 == 0 ? 1 : -1);
+            frames.last().delay = k;
+        }
+        const QByteArray bytes = writeAnimation(QSize(48, 30), frames);
+        const IMG::GifAnimation screens = IMG::GifAnimation::fromData(bytes, 100, 0);
+        const QSize size(20, 13);
+        const IMG::GifAnimation scaled = screens.scaled(size);
+        QVERIFY(!scaled.isNull());
+        QCOMPARE(scaled.size(), size);
+        QCOMPARE(scaled.count(), frames.size());
+        QCOMPARE(scaled.fileFrameCount(), frames.size());
+        for (int i : {39, 0, 17, 18, 5, 38}) {
+            const QImage expected = screens.frame(i).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            QCOMPARE(scaled.frame(i), expected);
+            QCOMPARE(scaled.delay(i), screens.delay(i));
+        }
+        QCOMPARE(screens.size(), QSize(48, 30));
+        QCOMPARE(screens.frame(3).size(), QSize(48, 30));
+        QVERIFY(screens.scaled(QSize()).isNull());
+        QVERIFY(IMG::GifAnimation().scaled(size).isNull());
+    }
+
     void delaysAndBounds()
     {
         QList<AnimationFrame> frames;
@@ -215,6 +243,9 @@ private Q_SLOTS:
         QCOMPARE(animation.count(), 3);
         QCOMPARE(QList<int>({animation.delay(0), animation.delay(1), animation.delay(2)}), QList<int>({50, 0, 2500}));
         QCOMPARE(IMG::GifAnimation::fromData(bytes, 2, 0).count(), 2);
+        // The images past the frames opened are counted, not kept.
+        QCOMPARE(IMG::GifAnimation::fromData(bytes, 2, 0).fileFrameCount(), 3);
+        QCOMPARE(IMG::GifAnimation::fromData(bytes, 100, 0).fileFrameCount(), 3);
         // A screen above the bound, no GIF, a file that ends inside its first frame.
         QVERIFY(IMG::GifAnimation::fromData(bytes, 100, 3).isNull());
         QVERIFY(IMG::GifAnimation::fromData(QByteArray("GIF89a"), 100, 0).isNull());
