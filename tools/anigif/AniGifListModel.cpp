@@ -81,11 +81,20 @@ int AniGifListModel::totalFrames() const
     return total;
 }
 
+QSize AniGifListModel::limitedSize(const QSize &size)
+{
+    if (size.width() <= kMaxSide || size.height() <= kMaxSide)
+        return size;
+    const QSize limited = size.scaled(kMaxSide, kMaxSide, Qt::KeepAspectRatio);
+    return QSize(qMax(1, limited.width()), qMax(1, limited.height()));
+}
+
 QImage AniGifListModel::limitSize(const QImage &image)
 {
-    if (image.width() <= kMaxSide || image.height() <= kMaxSide)
+    const QSize size = limitedSize(image.size());
+    if (size == image.size())
         return image;
-    return image.scaled(kMaxSide, kMaxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 bool AniGifListModel::loadPath(const QString &path, QList<AniGifListItem> &items, QVariantMap &options)
@@ -118,11 +127,13 @@ bool AniGifListModel::loadFromPath(const QString &path, QList<AniGifListItem> &i
         return true;
     }
 
-    // A GIF is held as its animation, its frames composed when they are shown; one
-    // whose frames must be scaled down is read frame by frame.
-    const IMG::GifAnimation animation = PictureFileReader::openGif(path);
-    const QSize screen = animation.size();
-    if (!animation.isNull() && (screen.width() <= kMaxSide || screen.height() <= kMaxSide)) {
+    // A GIF is held as its animation, its frames composed (and held to the size
+    // limit) when they are shown; data that does not open as one is read frame by
+    // frame.
+    const IMG::GifAnimation opened = PictureFileReader::openGif(path, &loadReport());
+    if (!opened.isNull()) {
+        const QSize shown = limitedSize(opened.size());
+        const IMG::GifAnimation animation = shown == opened.size() ? opened : opened.scaled(shown);
         const int count = animation.count();
         for (int i = 0; i < count; ++i) {
             AniGifListItem item;

@@ -68,6 +68,8 @@ public:
 
     // A picture held to kMaxSide when both of its sides are larger.
     static QImage limitSize(const QImage &image);
+    // The size limitSize gives a picture of size.
+    static QSize limitedSize(const QSize &size);
 
 protected:
     bool loadPath(const QString &path, QList<AniGifListItem> &items, QVariantMap &options) override;

@@ -47,16 +47,22 @@ qint64 PictureFileReader::frameBudget()
     return memory > 0 ? qMin(kMaxFrameBytes, memory / 4) : kMaxFrameBytes;
 }
 
-IMG::GifAnimation PictureFileReader::openGif(const QString &path)
+IMG::GifAnimation PictureFileReader::openGif(const QString &path, IMG::LoadReport *report, int maxFrames,
+                                             qint64 maxScreenPixels)
 {
-    return IMG::GifAnimation::open(path, kMaxFrames, IMG::Gif::kMaxFramePixels);
+    const qint64 pixels =
+        maxScreenPixels > 0 ? qMin(maxScreenPixels, IMG::Gif::kMaxFramePixels) : IMG::Gif::kMaxFramePixels;
+    const IMG::GifAnimation animation = IMG::GifAnimation::open(path, maxFrames, pixels);
+    if (report && animation.fileFrameCount() > animation.count())
+        report->addFramesLeftOut(path, animation.count(), animation.fileFrameCount());
+    return animation;
 }
 
 PictureFileReader::FilePictures PictureFileReader::readFile(const QString &path, qreal scaleFactor)
 {
     FilePictures file;
     if (isGifPath(path)) {
-        file.animation = openGif(path);
+        file.animation = openGif(path, &file.report);
         if (!file.animation.isNull()) {
             file.gif = true;
             return file;

@@ -61,8 +61,11 @@ public:
     static QList<int> gifDelays(QIODevice *device, int maxFrames);
 
     // A GIF as an animation whose frames are composed when asked for (at most
-    // kMaxFrames of them); null when it does not open as one.
-    static IMG::GifAnimation openGif(const QString &path);
+    // maxFrames of them, the screen at most maxScreenPixels when above 0, and never
+    // above the GIF decoder's frame bound); null when it does not open as one.
+    // report, when given, takes a GIF of more frames than were opened.
+    static IMG::GifAnimation openGif(const QString &path, IMG::LoadReport *report = nullptr,
+                                     int maxFrames = kMaxFrames, qint64 maxScreenPixels = 0);
 
     // The pictures of one file for a strip: a GIF as its animation when it opens as
     // one (no pictures or thumbnails: the frames are made when shown), else as read()

@@ -419,7 +419,10 @@ PrintGraphicsItem::Photo PrintGraphicsItem::_photo(int row) const
         return Photo();
     const PrintListItem item =
         mModel->data(mModel->index(row, 0), PrintListModel::ItemRole).value<PrintListItem>();
-    return Photo{item.qImage(), item.title};
+    // A row that holds a frame of a GIF gives the frame, composed only when drawn.
+    if (item.editedImage.isNull() && item.image.isNull())
+        return Photo{QImage(), item.gifFrame, item.title};
+    return Photo{item.qImage(), IMG::GifFrame(), item.title};
 }
 
 void PrintGraphicsItem::paint(QPainter *painter, const QRectF &exposedRect)
@@ -483,8 +486,9 @@ void PrintGraphicsItem::paintPage(QPainter *painter, bool printing, int page, in
         CoParallel::inBands(perPage, qMax(1, QThread::idealThreadCount()), [&](int first, int end) {
             for (int k = first; k < end; ++k) {
                 const QRectF cell = _cellRect(layout, k, dpi, area);
-                cells[k].image = _printImage(layout, cells[k].image,
+                cells[k].image = _printImage(layout, cells[k].picture(),
                                              QRectF(cell.x(), cell.y(), cell.width(), cell.height() - tp), dpi);
+                cells[k].gifFrame = IMG::GifFrame();
             }
         });
     }
@@ -496,7 +500,7 @@ void PrintGraphicsItem::paintPage(QPainter *painter, bool printing, int page, in
         if (row < layout.photos) {
             const Photo photo = printing ? printed.at(k) : _photo(row);
             const QRectF imageBox(cell.x(), cell.y(), cell.width(), cell.height() - tp);
-            _drawPhoto(painter, layout, printing, photo.image, imageBox, dpi);
+            _drawPhoto(painter, layout, printing, photo.picture(), imageBox, dpi);
             if (tp > 0) {
                 const double th = 0.9 * tp;
                 _drawCaption(painter, layout, photo.caption,

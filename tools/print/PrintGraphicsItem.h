@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GraphicsObject.h"
+#include "IMGGifAnimation.h"
 #include "PrintAction.h"
 
 #include <QColor>
@@ -157,10 +158,13 @@ private:
         int pages = 0;
         int photos = 0;
     };
+    // A photo to draw: its picture, or the frame of a GIF composed when drawn.
     struct Photo
     {
         QImage image;
+        IMG::GifFrame gifFrame;
         QString caption;
+        QImage picture() const { return image.isNull() ? gifFrame.image() : image; }
     };
     struct Snapshot
     {

@@ -19,7 +19,7 @@ QVariant PrintListModel::data(const QModelIndex &index, int role) const
         return QVariant();
     switch (role) {
     case ImageRole:
-        return item->image;
+        return item->sourceImage();
     case FilteredImageRole:
         return item->editedImage;
     case CurrentImageRole:
@@ -61,7 +61,16 @@ bool PrintListModel::loadPath(const QString &path, QList<PrintListItem> &items, 
         loadFromPath(path, items, &loadReport());
         return true;
     }
-    // Qt's GIF reader is not held to the image layer's pixel bound: each frame is.
+    // A GIF is held as its animation, its frames composed when they are drawn or
+    // printed; data that does not open as one is read frame by frame. The screen, and
+    // every frame Qt's GIF reader gives, is held to the image layer's pixel bound.
+    PictureFileReader::FilePictures file;
+    file.animation = PictureFileReader::openGif(path, &loadReport(), kMaxGifFrames, IMG::Image::pixelBound());
+    if (!file.animation.isNull()) {
+        file.gif = true;
+        loadFromFile(path, file, items);
+        return true;
+    }
     const PictureFileReader::GifFrames gif =
         PictureFileReader::readGif(path, kMaxGifFrames, PictureFileReader::frameBudget(),
                                    PictureFileReader::FrameFilter(), IMG::Image::pixelBound());

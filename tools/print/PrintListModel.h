@@ -4,9 +4,9 @@
 #include "PrintListItem.h"
 
 // The photos of the Print tab in print order: the model of its strip and the only
-// store of the photos, each decoded whole when added. The page layout reads whole
-// items (ItemRole); the strip's quick filters write FilteredImageRole from
-// CurrentImageRole. GUI thread only.
+// store of the photos, each decoded whole when added, the frames of a GIF composed
+// when they are drawn. The page layout reads whole items (ItemRole); the strip's
+// quick filters write FilteredImageRole from CurrentImageRole. GUI thread only.
 class PrintListModel : public PictureListModel<PrintListItem>
 {
     Q_OBJECT

@@ -8,11 +8,13 @@
 #include "AddressSpaceLimit.h"
 #include "AniGifListModel.h"
 #include "DotGif.h"
+#include "LayeredGif.h"
 #include "CoSliderBox.h"
 #include "PictureFileReader.h"
 #include "TestModal.h"
 
 #include <QBuffer>
+#include <QImageReader>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -281,6 +283,64 @@ private Q_SLOTS:
         AniGifListModel model;
         QCOMPARE(model.loadFiles({path}, -1, nullptr, nullptr), 2);
         QCOMPARE(model.index(1, 0).data(AniGifListModel::ImageRole).value<QImage>().size(), QSize(2048, 1050));
+    }
+
+    // A GIF above the limit on both sides shows, frame by frame, what reading every
+    // frame whole and scaling it to fit 2048 x 2048 gives.
+    void largeGifFramesAsAFullRead()
+    {
+        const QString path = LvTest::writeLayeredGif(mDir + QStringLiteral("/large.gif"), QSize(2600, 2300));
+        QVERIFY(!path.isEmpty());
+        AniGifListModel model;
+        QCOMPARE(model.loadFiles({path}, -1, nullptr, nullptr), 3);
+        QImageReader reader(path);
+        for (int row = 0; row < 3; ++row) {
+            const QImage read = reader.read();
+            QVERIFY(!read.isNull());
+            const QImage expected = read.scaled(2048, 2048, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                                        .convertToFormat(QImage::Format_ARGB32);
+            const QModelIndex index = model.index(row, 0);
+            const QImage shown = index.data(AniGifListModel::CurrentImageRole).value<QImage>();
+            QCOMPARE(shown.size(), QSize(2048, 1811));
+            QCOMPARE(shown.convertToFormat(QImage::Format_ARGB32), expected);
+            QCOMPARE(index.data(AniGifListModel::TimeRole).toInt(), 50 + 10 * row);
+        }
+    }
+
+    // A 4000 x 3000 GIF of 400 one-pixel frames: a row for every frame, each holding
+    // its frame of the file (no picture of its own) and shown fitted to 2048 x 2048,
+    // within a cap far below a fitted frame a row (400 x 12 MB).
+    void tinyFramesOnAScreenAboveTheLimit()
+    {
+        const QString path = LvTest::writeDotGif(mDir + QStringLiteral("/dots4k.gif"), QSize(4000, 3000), 400);
+        QVERIFY(!path.isEmpty());
+        AniGifListModel model;
+        {
+            LvTest::AddressSpaceLimit cap(quint64(768) << 20);
+            QVERIFY(cap.isSet());
+            QCOMPARE(model.loadFiles({path}, -1, nullptr, nullptr), 400);
+            for (int row : {0, 1, 250, 399, 2}) {
+                const QModelIndex index = model.index(row, 0);
+                const AniGifListItem item = index.data(AniGifListModel::ItemRole).value<AniGifListItem>();
+                QVERIFY(item.image.isNull());
+                QVERIFY(!item.gifFrame.isNull());
+                QCOMPARE(item.size(), QSize(2048, 1536));
+                const QImage shown = index.data(AniGifListModel::CurrentImageRole).value<QImage>();
+                QCOMPARE(shown.size(), QSize(2048, 1536));
+                // The dots up to the frame's, scaled down, and none of the frames after it.
+                const int at = row * 2048 / 4000;
+                int alpha = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        alpha = qMax(alpha, qAlpha(shown.pixel(qMax(0, at + dx), qMax(0, at + dy))));
+                QVERIFY2(alpha > 0, qPrintable(QString::number(row)));
+                const int next = (row + 8) * 2048 / 4000;
+                if (row + 8 < 400)
+                    QCOMPARE(qAlpha(shown.pixel(next, next)), 0);
+                QCOMPARE(qAlpha(shown.pixel(1000, 300)), 0);
+            }
+        }
+        QCOMPARE(frameTimes(model), QVector<int>(400, 20).toList());
     }
 
     // A 1920 x 1080 GIF of 600 one-pixel frames: a row for every frame with its time,

@@ -5,6 +5,7 @@
 #include "CombineFixture.h"
 #include "DotGif.h"
 
+#include "CoLanguage.h"
 #include "CombineListModel.h"
 #include "PictureFileReader.h"
 
@@ -315,8 +316,17 @@ private Q_SLOTS:
     void gifFramesAreBounded()
     {
         const QString many = writeGif(mDir, "many.gif", PictureFileReader::kMaxFrames + 25, QSize(2, 2));
+        CoLanguage::setResourcePath(LvTest::sourceDir() + QStringLiteral("/resources/res"));
+        CoLanguage::load(QStringLiteral("en"));
         CombineListModel model;
+        QSignalSpy reports(&model, &HIconListModel::loadReported);
         QCOMPARE(model.loadFiles({many}, -1, nullptr, nullptr), PictureFileReader::kMaxFrames);
+        // The user is told how many of how many frames were left out.
+        QCOMPARE(reports.count(), 1);
+        const QString text = reports.at(0).at(0).toString();
+        QVERIFY2(text.contains(QStringLiteral("many.gif")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral(" 25 ")), qPrintable(text));
+        QVERIFY2(text.contains(QString::number(PictureFileReader::kMaxFrames + 25)), qPrintable(text));
         // The byte budget: 16 x 16 ARGB frames are 1024 bytes each.
         const QString bigger = writeGif(mDir, "bytes.gif", 10, QSize(16, 16));
         QCOMPARE(PictureFileReader::readGifFrames(bigger, 100, 3 * 1024 + 10).size(), 3);

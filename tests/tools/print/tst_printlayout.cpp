@@ -3,6 +3,7 @@
 // bounded, written by each setter), hit tests, and printed pages free of the
 // preview's decorations, painted from the copy taken when the job started.
 #include "PrintFixture.h"
+#include "../combine/CombineFixture.h"
 
 #include "CoConfig.h"
 #include "GraphicsScene.h"
@@ -545,6 +546,27 @@ private Q_SLOTS:
         canvas.item->printFinished();
         canvas.item->setLayoutMode(PrintGraphicsItem::OneLayout);
         QVERIFY(near(canvas.printed(1, 100, QSize(200, 200)).pixel(100, 100), qRgb(0, 0, 255)));
+    }
+
+    // The frames of a GIF print one a page in order, also from the copy a job takes
+    // when the rows are gone meanwhile.
+    void gifFramesPrintAsTheirPages()
+    {
+        const QString gif = CombineFixture::writeGif(mDir, QStringLiteral("pages.gif"), 3, QSize(60, 40));
+        LayoutCanvas canvas;
+        canvas.item->setLayoutMode(PrintGraphicsItem::OneLayout);
+        canvas.item->setScaleMode(PrintGraphicsItem::StretchScale, 72);
+        canvas.item->setPageLayout(printableArea(50.8, 50.8), 72);
+        QCOMPARE(canvas.model.loadFiles({gif}, -1, nullptr, nullptr), 3);
+        QCOMPARE(canvas.item->pageCount(), 3);
+        const QRgb colours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
+        canvas.item->preparePrint(100, QRect(0, 0, 200, 200));
+        canvas.model.removeRows(0, 3);
+        for (int page = 1; page <= 3; ++page) {
+            const QRgb printed = canvas.printed(page, 100, QSize(200, 200)).pixel(100, 100);
+            QVERIFY2(near(printed, colours[page - 1]), qPrintable(QString::number(printed, 16)));
+        }
+        canvas.item->printFinished();
     }
 
     void captionsArePrintedUnderThePhoto()

@@ -5,11 +5,14 @@
 
 #include "CoLanguage.h"
 #include "CoSys.h"
+#include "AddressSpaceLimit.h"
 #include "DotGif.h"
+#include "LayeredGif.h"
 #include "IMGImage.h"
 #include "PictureFileReader.h"
 #include "PrintListModel.h"
 
+#include <QImageReader>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
@@ -83,7 +86,8 @@ private Q_SLOTS:
             QCOMPARE(item.title, QFileInfo(gif).completeBaseName());
             QCOMPARE(item.filePath.isEmpty(), !fileRows);
             QCOMPARE(item.folder.isEmpty(), !fileRows);
-            QCOMPARE(item.image.size(), QSize(16, 12));
+            QCOMPARE(item.size(), QSize(16, 12));
+            QCOMPARE(item.qImage().size(), QSize(16, 12));
         }
         if (fileRows) {
             QCOMPARE(listItemAt(model, 0).filePath, gif);
@@ -95,6 +99,53 @@ private Q_SLOTS:
         QCOMPARE(file.filePath, photo);
         const qreal s = qMax<qreal>(1.0, CoSys::scaleFactor(nullptr));
         QCOMPARE(file.thumbnail.size(), QSize(40, 30).scaled(qRound(120 * s), qRound(90 * s), Qt::KeepAspectRatio));
+    }
+
+    // The photos of a GIF are its frames as reading every frame whole gives them.
+    void gifFramesAsAFullRead()
+    {
+        const QString gif = LvTest::writeLayeredGif(mDir + QStringLiteral("/layered.gif"), QSize(300, 200));
+        QVERIFY(!gif.isEmpty());
+        PrintListModel model;
+        QCOMPARE(model.loadFiles({gif}, -1, nullptr, nullptr), 3);
+        QImageReader reader(gif);
+        for (int row = 0; row < 3; ++row) {
+            const QImage read = reader.read();
+            QVERIFY(!read.isNull());
+            const QModelIndex index = model.index(row, 0);
+            const QImage photo = index.data(PrintListModel::ImageRole).value<QImage>();
+            QCOMPARE(photo.convertToFormat(QImage::Format_ARGB32), read.convertToFormat(QImage::Format_ARGB32));
+            QCOMPARE(index.data(PrintListModel::CurrentImageRole).value<QImage>(), photo);
+            QVERIFY(!index.data(PrintListModel::ThumbnailRole).value<QImage>().isNull());
+        }
+    }
+
+    // A 4000 x 3000 GIF of 300 one-pixel frames: a photo for every frame, each
+    // holding its frame of the file (no picture of its own), within a cap far below
+    // a screen a photo (300 x 48 MB).
+    void tinyFramesOnALargeScreenAreHeldAsFrames()
+    {
+        const QString gif = LvTest::writeDotGif(mDir + QStringLiteral("/dots4k.gif"), QSize(4000, 3000), 300);
+        QVERIFY(!gif.isEmpty());
+        // The workers of the smooth scaling that makes thumbnails take their stacks
+        // and heaps before the cap.
+        QImage warm(4000, 3000, QImage::Format_ARGB32);
+        warm.fill(0);
+        warm.scaled(120, 90, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        PrintListModel model;
+        LvTest::AddressSpaceLimit cap(quint64(768) << 20);
+        QVERIFY(cap.isSet());
+        QCOMPARE(model.loadFiles({gif}, -1, nullptr, nullptr), 300);
+        for (int row : {0, 1, 200, 299, 2}) {
+            const PrintListItem item = listItemAt(model, row);
+            QVERIFY(item.image.isNull());
+            QVERIFY(!item.gifFrame.isNull());
+            QCOMPARE(item.size(), QSize(4000, 3000));
+            const QImage photo = item.qImage();
+            QCOMPARE(photo.pixel(row, row), LvTest::kDotColors[row % 4]);
+            QCOMPARE(photo.pixel(0, 0), LvTest::kDotColors[0]);
+            QCOMPARE(qAlpha(photo.pixel(row + 1, row + 1)), 0);
+        }
     }
 
     void gifFramesAboveThePixelBoundAreRefused()
