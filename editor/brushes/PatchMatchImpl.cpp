@@ -436,42 +436,26 @@ nTupleImage *normalised_convolution_masked(nTupleImage *image, nTupleImage *kern
     if (!out)
         return nullptr;
     const int w = image->width, h = image->height;
-    const int kw = kernel->width, kh = kernel->height;
-    const int planes = image->tupleSize;
-    // Which sources count: inside the occlusion with a value of exactly 0.
-    std::vector<unsigned char> counts(size_t(image->tupleStep), 1);
+    if (kernel->isNull()) {
+        // No weights: nothing counts anywhere.
+        std::fill(out->values, out->values + out->valueCount(), 0.0f);
+        return out;
+    }
+    // Which sources count: inside the occlusion with a value of exactly 0 (an
+    // occlusion of another size counts nothing beyond its own).
+    std::vector<float> occluded;
     if (occlusion) {
+        occluded.assign(size_t(image->tupleStep), 1.0f);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                counts[size_t(x + (long long)y * w)] =
-                    !occlusion->isNull() && x < occlusion->width && y < occlusion->height
-                    && occlusion->values[x + (long long)y * occlusion->rowStep] == 0.0f;
+                if (!occlusion->isNull() && x < occlusion->width && y < occlusion->height
+                    && occlusion->values[x + (long long)y * occlusion->rowStep] == 0.0f)
+                    occluded[size_t(x + (long long)y * w)] = 0.0f;
     }
-    std::vector<float> sums(static_cast<size_t>(planes));
-    for (int y = 0; y < h; ++y) {
-        const int ky0 = qMax(0, kh / 2 - y), ky1 = qMin(kh, h - y + kh / 2);
-        for (int x = 0; x < w; ++x) {
-            const int kx0 = qMax(0, kw / 2 - x), kx1 = qMin(kw, w - x + kw / 2);
-            float W = 0.0f;
-            std::fill(sums.begin(), sums.end(), 0.0f);
-            // Column by column, as the kernel sums, so both give the same bits.
-            for (int kx = kx0; kx < kx1; ++kx) {
-                const int sx = x + kx - kw / 2;
-                for (int ky = ky0; ky < ky1; ++ky) {
-                    const long long at = sx + (long long)(y + ky - kh / 2) * w;
-                    if (!counts[size_t(at)])
-                        continue;
-                    const float k = kernel->values[kx + (long long)ky * kw];
-                    W += k;
-                    for (int c = 0; c < planes; ++c)
-                        sums[size_t(c)] += k * image->values[at + (long long)c * image->tupleStep];
-                }
-            }
-            for (int c = 0; c < planes; ++c)
-                out->values[x + (long long)y * w + (long long)c * out->tupleStep] =
-                    W != 0.0f ? sums[size_t(c)] / W : 0.0f;
-        }
-    }
+    for (int y = 0; y < h; ++y)
+        InpaintPatch::maskedConvolutionRow(image->values, image->tupleSize, occlusion ? occluded.data() : nullptr,
+                                           kernel->values, w, h, kernel->width, kernel->height, y,
+                                           out->values + (long long)y * w);
     return out;
 }
 

@@ -4,6 +4,7 @@
 #include "KernelInpaintPatch.h"
 #include "KernelLab.h"
 #include "KernelRandom.h"
+#include "KernelSimd.h"
 
 #include <QSize>
 
@@ -492,10 +493,122 @@ void ipGradient(const IpBand &b, FilterThreadWorker *runner, float *out, bool al
 
 // --- masked convolutions ---------------------------------------------------
 
-// Whether (x, y) takes part: inside the image and not occluded.
-inline bool ipCounts(const float *occ, int w, int h, int x, int y)
+// One pixel of the masked convolution of T planes plane apart: its sources column by
+// column and, within a column, row by row (rows ky0 .. ky1 - 1 of the kernel lie
+// inside the plane), into out (plane apart).
+template <bool HasOcc>
+LV_KERNEL_INLINE void ipConvolvePixel(const float *s, qint64 plane, int T, const float *occ, const float *kernel, int w,
+                                      int kw, int kh, int x, int y, int ky0, int ky1, float *out)
 {
-    return x >= 0 && x < w && y >= 0 && y < h && (!occ || occ[qint64(y) * w + x] == 0.0f);
+    const int kx0 = qMax(0, kw / 2 - x), kx1 = qMin(kw, w - x + kw / 2);
+    for (int c = 0; c < T; ++c) {
+        float W = 0.0f, S = 0.0f;
+        for (int i = kx0; i < kx1; ++i) {
+            const int xx = x + i - kw / 2;
+            for (int j = ky0; j < ky1; ++j) {
+                const qint64 at = qint64(y + j - kh / 2) * w + xx;
+                if (HasOcc && occ[at] != 0.0f)
+                    continue;
+                const float k = kernel[i + qint64(j) * kw];
+                W += k;
+                S += k * s[c * plane + at];
+            }
+        }
+        out[c * plane] = W != 0.0f ? S / W : 0.0f;
+    }
+}
+
+// Groups of eight pixels the row loop carries at once, so that the additions of one
+// group wait less on the one before.
+constexpr int kConvolutionGroups = 2;
+
+// Row y of the masked convolution of T planes (plane apart in s and out). Where the
+// whole kernel width lies inside the row, kConvolutionGroups x 8 pixels of every
+// plane go together, one per vector lane, each lane adding its sources in the same
+// order as ipConvolvePixel (a source that does not count adds +0, which keeps a sum
+// that never is -0); the other pixels go one by one.
+template <bool HasOcc, int T>
+LV_KERNEL_INLINE void ipConvolveRow(const float *s, qint64 plane, const float *occ, const float *kernel, int w, int h,
+                                    int kw, int kh, int y, float *out)
+{
+    using KernelSimd::v8f;
+    using KernelSimd::v8i;
+    constexpr int kLanes = 8, kStep = kLanes * kConvolutionGroups;
+    const int ky0 = qMax(0, kh / 2 - y), ky1 = qMin(kh, h - y + kh / 2);
+    // Pixels whose kernel columns all lie inside the row.
+    const int xa = qMin(kw / 2, w), xb = qMax(xa, w - kw + kw / 2 + 1);
+    // Without an occlusion, every pixel of that run has the same weight sum.
+    float inner = 0.0f;
+    if (!HasOcc)
+        for (int i = 0; i < kw; ++i)
+            for (int j = ky0; j < ky1; ++j)
+                inner += kernel[i + qint64(j) * kw];
+    int x = 0;
+    for (; x < xa; ++x)
+        ipConvolvePixel<HasOcc>(s, plane, T, occ, kernel, w, kw, kh, x, y, ky0, ky1, out + x);
+    const v8f zero = {};
+    for (; x + kStep <= xb; x += kStep) {
+        v8f W[kConvolutionGroups], S[T][kConvolutionGroups];
+        for (int g = 0; g < kConvolutionGroups; ++g) {
+            W[g] = zero + inner;
+            for (int c = 0; c < T; ++c)
+                S[c][g] = zero;
+        }
+        for (int i = 0; i < kw; ++i) {
+            const int xx = x + i - kw / 2;
+            for (int j = ky0; j < ky1; ++j) {
+                const qint64 at = qint64(y + j - kh / 2) * w + xx;
+                const float k = kernel[i + qint64(j) * kw];
+                for (int g = 0; g < kConvolutionGroups; ++g) {
+                    v8i counts = {};
+                    if (HasOcc) {
+                        v8f o;
+                        std::memcpy(&o, occ + at + g * kLanes, sizeof o);
+                        counts = o == zero;
+                        W[g] += (v8f)((v8i)(zero + k) & counts);
+                    }
+                    for (int c = 0; c < T; ++c) {
+                        v8f v;
+                        std::memcpy(&v, s + c * plane + at + g * kLanes, sizeof v);
+                        const v8f kv = k * v;
+                        S[c][g] += HasOcc ? (v8f)((v8i)kv & counts) : kv;
+                    }
+                }
+            }
+        }
+        for (int g = 0; g < kConvolutionGroups; ++g) {
+            for (int c = 0; c < T; ++c) {
+                const v8f mean = S[c][g] / W[g];
+                const v8f result = W[g] != zero ? mean : zero;
+                std::memcpy(out + c * plane + x + g * kLanes, &result, sizeof result);
+            }
+        }
+    }
+    for (; x < w; ++x)
+        ipConvolvePixel<HasOcc>(s, plane, T, occ, kernel, w, kw, kh, x, y, ky0, ky1, out + x);
+}
+
+// Three planes (an L, a, b image) together, so that the occlusion and weights of a
+// source are read once; other counts plane by plane.
+template <bool HasOcc>
+LV_KERNEL_INLINE void ipConvolveRowPlanes(const float *s, qint64 plane, int T, const float *occ, const float *kernel,
+                                          int w, int h, int kw, int kh, int y, float *out)
+{
+    if (T == 3) {
+        ipConvolveRow<HasOcc, 3>(s, plane, occ, kernel, w, h, kw, kh, y, out);
+        return;
+    }
+    for (int c = 0; c < T; ++c)
+        ipConvolveRow<HasOcc, 1>(s + c * plane, plane, occ, kernel, w, h, kw, kh, y, out + c * plane);
+}
+
+LV_KERNEL_CLONES void ipConvolveRowAny(const float *s, qint64 plane, int T, const float *occ, const float *kernel,
+                                       int w, int h, int kw, int kh, int y, float *out)
+{
+    if (occ)
+        ipConvolveRowPlanes<true>(s, plane, T, occ, kernel, w, h, kw, kh, y, out);
+    else
+        ipConvolveRowPlanes<false>(s, plane, T, nullptr, kernel, w, h, kw, kh, y, out);
 }
 
 void ipConvolution(FilterThreadWorkerReq *req, const IpBand &b, FilterThreadWorker *runner)
@@ -507,27 +620,10 @@ void ipConvolution(FilterThreadWorkerReq *req, const IpBand &b, FilterThreadWork
         return;
     runner->initProgressSteps(req, T * (b.last - b.first));
     const qint64 plane = qint64(w) * h;
-    for (int c = 0; c < T; ++c) {
-        const float *s = b.src + c * plane;
-        for (int y = b.from(); y < b.to(h); ++y) {
-            float *out = b.dst + c * plane + qint64(y) * w;
-            for (int x = 0; x < w; ++x) {
-                float W = 0.0f, S = 0.0f;
-                for (int i = 0; i < kw; ++i) {
-                    const int xx = x + i - kw / 2;
-                    for (int j = 0; j < kh; ++j) {
-                        const int yy = y + j - kh / 2;
-                        if (!ipCounts(b.occ, w, h, xx, yy))
-                            continue;
-                        const float k = b.kernel[i + qint64(j) * kw];
-                        W += k;
-                        S += k * s[qint64(yy) * w + xx];
-                    }
-                }
-                out[x] = W != 0.0f ? S / W : 0.0f;
-            }
+    for (int y = b.from(); y < b.to(h); ++y) {
+        ipConvolveRowAny(b.src, plane, T, b.occ, b.kernel, w, h, kw, kh, y, b.dst + qint64(y) * w);
+        for (int c = 0; c < T; ++c)
             runner->stepProgress();
-        }
     }
 }
 
@@ -1014,6 +1110,16 @@ void randomSearchPatch(float *shiftMap, const float *image, const float *occ, co
         return;
     ipRandomSearch(L, IpShift(shiftMap, L), image, occ, mod, IpFeatures(gradX, gradY), x, y, radii, radiusCount,
                    partial);
+}
+
+void maskedConvolutionRow(const float *planes, int planeCount, const float *occ, const float *kernel, int width,
+                          int height, int kernelWidth, int kernelHeight, int y, float *out)
+{
+    if (!planes || !kernel || !out || planeCount < 1 || width < 1 || height < 1 || kernelWidth < 1
+        || kernelHeight < 1 || y < 0 || y >= height)
+        return;
+    ipConvolveRowAny(planes, qint64(width) * height, planeCount, occ, kernel, width, height, kernelWidth, kernelHeight,
+                     y, out);
 }
 
 void boxMeanRow(const float *src, float *dst, const float *occ, int width, int kernelWidth)

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -190,6 +191,42 @@ private Q_SLOTS:
         PmImage none(normalised_convolution_masked(image.get(), avg.get(), occ.get()));
         QCOMPARE(none->max_value(), 0.0f);
         QCOMPARE(none->min_value(), 0.0f);
+    }
+
+    // A 7 x 7 average of three planes on a size that leaves pixels past the last
+    // full vector group, with an occlusion narrower than the image (nothing beyond
+    // it counts): every value the same bits as one pixel at a time, each summing its
+    // sources column by column.
+    void maskedConvolutionIsThePixelForm()
+    {
+        const int w = 43, h = 17;
+        PmImage image(new nTupleImage(w, h, 3, 5, 5));
+        for (long long i = 0; i < image->valueCount(); ++i)
+            image->values[i] = float((i * 7919) % 1009) * 0.0137f;
+        PmImage occ(new nTupleImage(w - 9, h, 1));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w - 9; ++x)
+                occ->set_value(x, y, 0, (x * 5 + y * 3) % 11 < 3 ? 1.0f : 0.0f);
+        PmImage avg(create_convolution_kernel("average", 7, 7, 0));
+        PmImage out(normalised_convolution_masked(image.get(), avg.get(), occ.get()));
+        QVERIFY(out);
+        for (int c = 0; c < 3; ++c) {
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    float W = 0.0f, S = 0.0f;
+                    for (int sx = x - 3; sx <= x + 3; ++sx)
+                        for (int sy = y - 3; sy <= y + 3; ++sy)
+                            if (sx >= 0 && sy >= 0 && sx < w - 9 && sy < h && occ->get_value(sx, sy, 0) == 0.0f) {
+                                W += 1.0f;
+                                S += 1.0f * image->get_value(sx, sy, c);
+                            }
+                    const float expected = W != 0.0f ? S / W : 0.0f;
+                    const float got = out->get_value(x, y, c);
+                    QVERIFY2(std::memcmp(&got, &expected, sizeof got) == 0,
+                             qPrintable(QStringLiteral("(%1, %2, %3)").arg(x).arg(y).arg(c)));
+                }
+            }
+        }
     }
 
     void resampling()

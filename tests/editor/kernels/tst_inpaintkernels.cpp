@@ -102,6 +102,34 @@ bool inpaintPointsIntoValidArea(const Planes &shift, const QSize &patch)
     return true;
 }
 
+// The masked convolution one pixel at a time: the sources inside the plane and not
+// occluded, column by column and within a column row by row, each weighted by its
+// kernel entry, divided by the sum of the weights taken (0 where none is).
+Planes convolutionByPixel(const Planes &src, const Planes &kernel, const Planes *occ)
+{
+    const int w = src.size.width(), h = src.size.height();
+    const int kw = kernel.size.width(), kh = kernel.size.height();
+    Planes out(src.size, src.count);
+    for (int c = 0; c < src.count; ++c) {
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                float W = 0.0f, S = 0.0f;
+                for (int i = 0; i < kw; ++i) {
+                    for (int j = 0; j < kh; ++j) {
+                        const int sx = x + i - kw / 2, sy = y + j - kh / 2;
+                        if (sx < 0 || sx >= w || sy < 0 || sy >= h || (occ && occ->at(0, sx, sy) != 0.0f))
+                            continue;
+                        W += kernel.at(0, i, j);
+                        S += kernel.at(0, i, j) * src.at(c, sx, sy);
+                    }
+                }
+                out.at(c, x, y) = W != 0.0f ? S / W : 0.0f;
+            }
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 class TstInpaintKernels : public QObject
@@ -109,6 +137,54 @@ class TstInpaintKernels : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Every value the same bits as the one-pixel form, on sizes that leave pixels past
+    // the last full group, with and without an occlusion, on one thread and several.
+    void convolutionMaskedIsThePixelForm_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QSize>("kernelSize");
+        QTest::addColumn<int>("planes");
+        QTest::addColumn<bool>("occluded");
+        QTest::newRow("61 x 13, 7 x 7, 3 planes, hole") << QSize(61, 13) << QSize(7, 7) << 3 << true;
+        QTest::newRow("61 x 13, 7 x 7, 3 planes") << QSize(61, 13) << QSize(7, 7) << 3 << false;
+        QTest::newRow("37 x 9, 3 x 3, 1 plane, hole") << QSize(37, 9) << QSize(3, 3) << 1 << true;
+        QTest::newRow("45 x 7, 4 x 2, 2 planes, hole") << QSize(45, 7) << QSize(4, 2) << 2 << true;
+        QTest::newRow("5 x 11, kernel wider than the row") << QSize(5, 11) << QSize(9, 3) << 3 << false;
+    }
+    void convolutionMaskedIsThePixelForm()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QSize, kernelSize);
+        QFETCH(int, planes);
+        QFETCH(bool, occluded);
+        // Values whose sums round at every step, and uneven weights.
+        const Planes src = [&] {
+            Planes p(size, planes);
+            for (size_t i = 0; i < p.data.size(); ++i)
+                p.data[i] = float((i * 7919) % 1009) * 0.0137f - 3.1f;
+            return p;
+        }();
+        Planes kernel(kernelSize, 1);
+        for (size_t i = 0; i < kernel.data.size(); ++i)
+            kernel.data[i] = 0.3f + float((i * 31) % 7) * 0.11f;
+        Planes occ(size, 1);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                occ.at(0, x, y) = (x * 5 + y * 3) % 11 < 3 || (x > 20 && x < 29) ? 1.0f : 0.0f;
+        const Planes expected = convolutionByPixel(src, kernel, occluded ? &occ : nullptr);
+        for (int threads : {1, 3, 8}) {
+            Planes in = src, out(size, planes, -7.0f);
+            QVariantMap keys{{"func", "convolutionMasked"}, {"srcSize", size}, {"kernelSize", kernelSize},
+                             {"tupleSize", planes}, {"src", InpaintPatchRun::pointer(in.p())},
+                             {"dst", InpaintPatchRun::pointer(out.p())}, {"kernel", InpaintPatchRun::pointer(kernel.p())}};
+            if (occluded)
+                keys.insert("occ", InpaintPatchRun::pointer(occ.p()));
+            inpaintStep(keys, size.height(), threads);
+            QVERIFY2(std::memcmp(out.data.data(), expected.data.data(), out.data.size() * sizeof(float)) == 0,
+                     qPrintable(QString::number(threads) + " threads"));
+        }
+    }
+
     void drawSourceKeepsCentresAwayFromEdgesAndMarks()
     {
         const int w = 100, h = 80;
