@@ -246,6 +246,10 @@ private Q_SLOTS:
         QTest::newRow("33 x 47, radius 4, adaptive, 2 threads") << QSize(33, 47) << 4 << true << 60 << 180 << 2;
         QTest::newRow("5 x 61, radius 7, 5 threads") << QSize(5, 61) << 7 << false << 0 << 255 << 5;
         QTest::newRow("71 x 3, radius 1, adaptive, 7 threads") << QSize(71, 3) << 1 << true << 20 << 230 << 7;
+        QTest::newRow("39 x 27, radius 2, 8 threads") << QSize(39, 27) << 2 << false << 0 << 255 << 8;
+        QTest::newRow("43 x 21, radius 1, levels 60 .. 190, 3 threads")
+            << QSize(43, 21) << 1 << false << 60 << 190 << 3;
+        QTest::newRow("3 x 19, radius 5, wider than the row, 8 threads") << QSize(3, 19) << 5 << false << 0 << 255 << 8;
     }
     void despeckleIsTheSerialForm()
     {
