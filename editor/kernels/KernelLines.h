@@ -104,6 +104,8 @@ struct Tent
     int r = 0;
     float f = 0;
     float D = 0;
+    // D is a power of two: the product with its reciprocal is the quotient.
+    bool exact = false;
 
     // rho > 0; larger radii than kMaxTentRadius are taken as that.
     explicit Tent(float rho)
@@ -112,6 +114,8 @@ struct Tent
         r = int(std::ceil(rho));
         f = float(r) - rho;
         D = float((r + 1) * (r + 1)) - float(2 * r + 1) * f;
+        int exponent = 0;
+        exact = std::frexp(D, &exponent) == 0.5f;
     }
     // 32-bit sums are exact while 255 * (r + 1)^2 stays below 2^31.
     bool fitsInt32() const { return r < 2899; }
@@ -159,7 +163,7 @@ LV_KERNEL_INLINE void tentAdvance(int lanes, const uint8_t *leave, const uint8_t
 // The rounded results of L lanes. Dividing costs more than the rest of the step:
 // the product with the reciprocal lies within 2^-14 of the quotient (v < 256), so
 // it rounds the same way unless it falls within 2^-12 of a half; then the lanes
-// are divided.
+// are divided, unless the reciprocal is exact.
 template <int L, class Sum>
 LV_KERNEL_INLINE void tentResults(const Tent &tent, const Sum *S, const Sum *in, const Sum *out, int32_t *res)
 {
@@ -176,7 +180,7 @@ LV_KERNEL_INLINE void tentResults(const Tent &tent, const Sum *S, const Sum *in,
         res[k] = i + (frac >= 0.5f ? 1 : 0);
         near |= std::fabs(frac - 0.5f) < (1.0f / 4096.0f) ? 1 : 0;
     }
-    if (near) {
+    if (near && !tent.exact) {
         for (int k = 0; k < L; ++k) {
             const float v = num[k] / D;
             const int32_t i = int32_t(v);

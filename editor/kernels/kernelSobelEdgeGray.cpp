@@ -1,6 +1,7 @@
 #include "FilterKernelRegistry.h"
 #include "KernelBand.h"
 #include "KernelShortcuts.h"
+#include "KernelSimd.h"
 
 #include <array>
 #include <cmath>
@@ -15,51 +16,45 @@ constexpr int kMaxSobelGrayAmount = 10000;
 // The largest |X| or |Y| of a 3 x 3 Sobel sum over bytes.
 constexpr int kMaxSobelGraySum = 4 * 255;
 
-// atan(q) in degrees for the quotients q = 0 .. kMaxSobelGraySum that X / Y can
-// take; atan is odd, so a negative quotient reads the entry of its magnitude.
-const double *sobelGrayAtanTable()
+// The directions a truncated quotient m = |X| / |Y| (0 .. kMaxSobelGraySum) gives:
+// same[m] where X and Y have one sign, atan(m) in degrees; opposite[m] where they
+// differ, 180 - atan(-m). Each is the double value rounded once to float.
+struct SobelGrayAngles
 {
-    static const std::array<double, kMaxSobelGraySum + 1> table = [] {
-        std::array<double, kMaxSobelGraySum + 1> t{};
-        for (int q = 0; q <= kMaxSobelGraySum; ++q)
-            t[size_t(q)] = std::atan(double(q)) * 180.0 / M_PI;
-        return t;
-    }();
-    return table.data();
-}
+    std::array<float, kMaxSobelGraySum + 1> same;
+    std::array<float, kMaxSobelGraySum + 1> opposite;
+};
 
-// ceil(2^32 / d) for the divisors d = 1 .. kMaxSobelGraySum: for dividends n up to
-// kMaxSobelGraySum, (n m) >> 32 is n / d, as n (m d - 2^32) stays below 2^32.
-const uint64_t *sobelGrayReciprocals()
+const SobelGrayAngles &sobelGrayAngles()
 {
-    static const std::array<uint64_t, kMaxSobelGraySum + 1> table = [] {
-        std::array<uint64_t, kMaxSobelGraySum + 1> t{};
-        for (uint64_t d = 1; d <= kMaxSobelGraySum; ++d)
-            t[size_t(d)] = ((uint64_t(1) << 32) + d - 1) / d;
+    static const SobelGrayAngles table = [] {
+        SobelGrayAngles t{};
+        for (int m = 0; m <= kMaxSobelGraySum; ++m) {
+            const double alpha = std::atan(double(m)) * 180.0 / M_PI;
+            t.same[size_t(m)] = float(alpha);
+            t.opposite[size_t(m)] = float(180.0 - -alpha);
+        }
         return t;
     }();
-    return table.data();
+    return table;
 }
 
 // The gradient direction in degrees: 0 without a gradient or for a horizontal
 // edge (X = 0), 90 for a vertical one (Y = 0); otherwise from the arc tangent of
-// the truncated quotient X / Y, so directions are quantised. The quotient's
-// magnitude comes by a multiplication with the reciprocal of |Y|.
-inline float sobelAngle(int X, int Y, const double *atanDegrees, const uint64_t *reciprocals)
+// the truncated quotient X / Y, so directions are quantised.
+inline float sobelAngle(int X, int Y, const SobelGrayAngles &angles)
 {
     if (X == 0)
         return 0.0f;
     if (Y == 0)
         return 90.0f;
-    const uint64_t magnitude = (uint64_t(X < 0 ? -X : X) * reciprocals[Y < 0 ? -Y : Y]) >> 32;
-    const int q = (X < 0) != (Y < 0) ? -int(magnitude) : int(magnitude);
-    const double alpha = q >= 0 ? atanDegrees[q] : -atanDegrees[-q];
-    return float((X < 0) != (Y < 0) ? 180.0 - alpha : alpha);
+    const int m = (X < 0 ? -X : X) / (Y < 0 ? -Y : Y);
+    return (X < 0) != (Y < 0) ? angles.opposite[size_t(m)] : angles.same[size_t(m)];
 }
 
 // The grey level (red weighted by alpha) of a row, with the end pixels repeated
 // once on either side.
-void loadSobelGrayRow(const uint32_t *src, int width, int32_t *out)
+LV_KERNEL_CLONES void loadSobelGrayRow(const uint32_t *src, int width, int32_t *out)
 {
     for (int x = 0; x < width; ++x) {
         const uint32_t p = src[x];
@@ -83,31 +78,41 @@ inline uint32_t sobelGrayPixel(int X, int Y, float f, bool reverse)
     return 0xff000000u | uint32_t(v) << 16 | uint32_t(v) << 8 | uint32_t(v);
 }
 
-// A row's edge pixels from its three grey lines (each with its end pixels repeated).
+// A row's edge pixels from its three grey lines (each with its end pixels
+// repeated), and with angle (not null) their directions.
 void sobelGrayRow(const int32_t *top, const int32_t *mid, const int32_t *bottom, int width, float f, bool reverse,
-                  uint32_t *dst)
+                  uint32_t *dst, float *angle, const SobelGrayAngles &angles)
 {
     for (int x = 0; x < width; ++x) {
         const int32_t *t = top + x;
         const int32_t *m = mid + x;
         const int32_t *b = bottom + x;
-        dst[x] = sobelGrayPixel((t[0] + 2 * m[0] + b[0]) - (t[2] + 2 * m[2] + b[2]),
-                                (b[0] + 2 * b[1] + b[2]) - (t[0] + 2 * t[1] + t[2]), f, reverse);
+        const int X = (t[0] + 2 * m[0] + b[0]) - (t[2] + 2 * m[2] + b[2]);
+        const int Y = (b[0] + 2 * b[1] + b[2]) - (t[0] + 2 * t[1] + t[2]);
+        dst[x] = sobelGrayPixel(X, Y, f, reverse);
+        if (angle)
+            angle[x] = sobelAngle(X, Y, angles);
     }
 }
 
 #if defined(__x86_64__)
 // sobelGrayRow four pixels at a time: the same sums, the square root and product
-// in double precision, the cut by min and max.
+// in double precision, the cut by min and max. The quotient |X| / |Y| is taken in
+// single precision, whose truncation is the integer one: both are at most
+// kMaxSobelGraySum, so a quotient that is not whole lies at least 1 / |Y| from the
+// next integer, far more than its rounding.
 __attribute__((target("avx2"))) void sobelGrayRowAvx2(const int32_t *top, const int32_t *mid, const int32_t *bottom,
-                                                      int width, float f, bool reverse, uint32_t *dst)
+                                                      int width, float f, bool reverse, uint32_t *dst, float *angle,
+                                                      const SobelGrayAngles &angles)
 {
     const bool scaled = f != 0.0f;
     const __m256d factor = _mm256_set1_pd(double(f));
     const __m256d cap = _mm256_set1_pd(256.0);
     const __m128i zero = _mm_setzero_si128();
+    const __m128i one = _mm_set1_epi32(1);
     const __m128i full = _mm_set1_epi32(255);
     const __m128i opaque = _mm_set1_epi32(int(0xff000000u));
+    const __m128 vertical = _mm_set1_ps(90.0f);
     auto load = [](const int32_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); };
     int x = 0;
     for (; x + 4 <= width; x += 4) {
@@ -134,8 +139,23 @@ __attribute__((target("avx2"))) void sobelGrayRowAvx2(const int32_t *top, const 
         const __m128i px = _mm_or_si128(_mm_or_si128(opaque, _mm_slli_epi32(v, 16)),
                                         _mm_or_si128(_mm_slli_epi32(v, 8), v));
         _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + x), px);
+        if (angle) {
+            const __m128i flatY = _mm_cmpeq_epi32(Y, zero);
+            // |Y| of 0 divides as 1: those lanes take 90 degrees below.
+            const __m128i divisor = _mm_or_si128(_mm_abs_epi32(Y), _mm_and_si128(flatY, one));
+            const __m128i m = _mm_cvttps_epi32(
+                _mm_div_ps(_mm_cvtepi32_ps(_mm_abs_epi32(X)), _mm_cvtepi32_ps(divisor)));
+            const __m128 same = _mm_i32gather_ps(angles.same.data(), m, 4);
+            const __m128 opposite = _mm_i32gather_ps(angles.opposite.data(), m, 4);
+            // The sign bit of X ^ Y: the signs differ.
+            const __m128 differ = _mm_castsi128_ps(_mm_srai_epi32(_mm_xor_si128(X, Y), 31));
+            __m128 a = _mm_blendv_ps(same, opposite, differ);
+            a = _mm_blendv_ps(a, vertical, _mm_castsi128_ps(flatY));
+            a = _mm_andnot_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(X, zero)), a);
+            _mm_storeu_ps(angle + x, a);
+        }
     }
-    sobelGrayRow(top + x, mid + x, bottom + x, width - x, f, reverse, dst + x);
+    sobelGrayRow(top + x, mid + x, bottom + x, width - x, f, reverse, dst + x, angle ? angle + x : nullptr, angles);
 }
 #endif
 
@@ -153,8 +173,7 @@ void kernelSobelEdgeGray(FilterThreadWorkerReq *req, const QVariantMap &band, Fi
     const float f = float(band.value(QStringLiteral("amount")).toInt()) / 50.0f;
     const bool reverse = band.value(QStringLiteral("reverse")).toBool();
     auto *angles = static_cast<float *>(band.value(QStringLiteral("anglemap")).value<void *>());
-    const double *atanDegrees = sobelGrayAtanTable();
-    const uint64_t *reciprocals = sobelGrayReciprocals();
+    const SobelGrayAngles &angleTable = sobelGrayAngles();
     auto *row = sobelGrayRow;
 #if defined(__x86_64__)
     if (KernelShortcuts::avx2())
@@ -176,18 +195,7 @@ void kernelSobelEdgeGray(FilterThreadWorkerReq *req, const QVariantMap &band, Fi
             bottom = reuse;
             loadSobelGrayRow(im.srcRow(qMin(y + 1, H - 1)), W, bottom);
         }
-        row(top, mid, bottom, W, f, reverse, im.dstRow(y));
-        if (angles) {
-            float *angle = angles + qint64(y) * W;
-            for (int x = 0; x < W; ++x) {
-                const int32_t *t = top + x;
-                const int32_t *m = mid + x;
-                const int32_t *b = bottom + x;
-                const int X = (t[0] + 2 * m[0] + b[0]) - (t[2] + 2 * m[2] + b[2]);
-                const int Y = (b[0] + 2 * b[1] + b[2]) - (t[0] + 2 * t[1] + t[2]);
-                angle[x] = sobelAngle(X, Y, atanDegrees, reciprocals);
-            }
-        }
+        row(top, mid, bottom, W, f, reverse, im.dstRow(y), angles ? angles + qint64(y) * W : nullptr, angleTable);
         runner->stepProgress();
     }
 }

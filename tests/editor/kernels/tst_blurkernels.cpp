@@ -240,6 +240,23 @@ QVariantMap bandKeys(const Settings &s)
     return m;
 }
 
+// "BlurGray" over a copy of the image in place (source and destination one
+// image), both passes, as the edge map runs it.
+class InPlaceBlurGray : public FilterWorker
+{
+public:
+    QVariantMap keys;
+    QImage processImage(const QImage &image, const QVariantMap &, int progressStart, int progressEnd) override
+    {
+        QImage out = image.copy();
+        FilterThreadWorkerReq req;
+        req.name = QStringLiteral("BlurGray");
+        req.setImages(out, out);
+        runThreadWorkerYX(&req, keys, true, progressStart, progressEnd);
+        return out;
+    }
+};
+
 const QList<QSize> kSizes = {QSize(1, 1), QSize(7, 1), QSize(1, 7), QSize(13, 9), QSize(37, 23)};
 
 } // namespace
@@ -288,6 +305,43 @@ private Q_SLOTS:
                 const QString diff = firstDifference(got, reference(src, s));
                 QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("%1x%2 radius %3: %4")
                                                         .arg(size.width()).arg(size.height()).arg(radius).arg(diff)));
+            }
+        }
+    }
+
+    // The grey tent as the edge map runs it, in place: row blocks of many lines
+    // (some only partly filled), the column pass's ring of rows taken before they
+    // are overwritten, radii whose divisor is a power of two (1, 3, 7) and others;
+    // and sharpened into a separate image (in place the second pass would sharpen
+    // against the first pass's rows). At 1, 3 and 8 threads on odd sizes, against
+    // the definition.
+    void blurGrayMatchesItsDefinitionInBands()
+    {
+        const QList<QSize> sizes = {QSize(53, 47), QSize(3, 40), QSize(41, 3), QSize(19, 35)};
+        const QList<float> radii = {1.0f, 3.0f, 7.0f, 2.6f, 5.0f};
+        quint32 seed = 900;
+        for (int threads : {1, 3, 8}) {
+            FilterWorkerController controller(threads);
+            for (const QSize &size : sizes) {
+                for (float radius : radii) {
+                    const QImage src = randomPremultiplied(size.width(), size.height(), seed++);
+                    const Settings plain{QStringLiteral("BlurGray"), radius, false, 0, 100};
+                    InPlaceBlurGray worker;
+                    worker.keys = bandKeys(plain);
+                    const Settings sharpened{QStringLiteral("BlurGray"), radius, true, 6, 120};
+                    const QList<std::pair<QImage, Settings>> results = {
+                        {KernelHarness::runWorker(worker, src, {}, threads), plain},
+                        {run(controller, QStringLiteral("BlurGray"), FilterParamSpec::Bands::RowsThenColumns, src,
+                             bandKeys(sharpened)),
+                         sharpened}};
+                    for (const auto &[image, s] : results) {
+                        const QString diff = firstDifference(image, reference(src, s));
+                        QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("%1 threads, %2x%3 radius %4%5: %6")
+                                                                .arg(threads).arg(size.width()).arg(size.height())
+                                                                .arg(radius).arg(s.sharpen ? " sharpened" : "")
+                                                                .arg(diff)));
+                    }
+                }
             }
         }
     }

@@ -362,8 +362,8 @@ private Q_SLOTS:
         QCOMPARE(angles[2 * 6 + 2], float(180.0 - std::atan(-3.0) * 180.0 / M_PI));
     }
 
-    // Random greys (and some edges at full strength) in row bands at an odd width,
-    // against the definition: the magnitude sqrt(X^2 + Y^2) in double precision
+    // Random greys (and some edges at full strength) in row bands of 1, 3 and 8
+    // threads at an odd width, against the definition: the magnitude sqrt(X^2 + Y^2) in double precision
     // times amount / 50, cut to 0 .. 256, and the direction from the quotient X / Y
     // truncated by integer division; borders repeat.
     void sobelEdgeGrayMatchesDefinition_data()
@@ -388,39 +388,42 @@ private Q_SLOTS:
                 setPixelTextureedgekernels(src, x, 5, 0xffffffffu);
             setPixelTextureedgekernels(src, x, 6, 0xff000000u);
         }
-        std::vector<float> angles(size_t(w * h), -1.0f);
-        const QImage out = run("SobelEdgeGray", src,
-            { { "amount", amount }, { "reverse", reverse },
-                { "anglemap", QVariant::fromValue(static_cast<void *>(angles.data())) } });
-        auto grey = [&](int x, int y) {
-            const quint32 p = pixelTextureedgekernels(src, qBound(0, x, w - 1), qBound(0, y, h - 1));
-            return int(((p >> 16) & 255) * (p >> 24) / 255);
-        };
-        const float f = float(amount) / 50.0f;
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
-                const int X = (grey(x - 1, y - 1) + 2 * grey(x - 1, y) + grey(x - 1, y + 1))
-                    - (grey(x + 1, y - 1) + 2 * grey(x + 1, y) + grey(x + 1, y + 1));
-                const int Y = (grey(x - 1, y + 1) + 2 * grey(x, y + 1) + grey(x + 1, y + 1))
-                    - (grey(x - 1, y - 1) + 2 * grey(x, y - 1) + grey(x + 1, y - 1));
-                double magnitude = std::sqrt(double(X * X + Y * Y));
-                if (f != 0.0f)
-                    magnitude *= double(f);
-                const int e = magnitude >= 256.0 ? 256 : magnitude > 0.0 ? int(magnitude) : 0;
-                int v = qMax(0, 255 - e);
-                if (reverse)
-                    v = 255 - v;
-                double angle = 0.0;
-                if (X != 0 && Y == 0) {
-                    angle = 90.0;
-                } else if (X != 0) {
-                    const int q = X / Y;
-                    const double alpha = std::atan(double(q)) * 180.0 / M_PI;
-                    angle = (X < 0) != (Y < 0) ? 180.0 - alpha : alpha;
+        for (int threads : { 1, 3, 8 }) {
+            std::vector<float> angles(size_t(w * h), -1.0f);
+            FilterWorkerController controller(threads);
+            const QImage out = KernelHarness::run(controller, "SobelEdgeGray", Bands::Rows, src,
+                { { "amount", amount }, { "reverse", reverse },
+                    { "anglemap", QVariant::fromValue(static_cast<void *>(angles.data())) } });
+            auto grey = [&](int x, int y) {
+                const quint32 p = pixelTextureedgekernels(src, qBound(0, x, w - 1), qBound(0, y, h - 1));
+                return int(((p >> 16) & 255) * (p >> 24) / 255);
+            };
+            const float f = float(amount) / 50.0f;
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    const int X = (grey(x - 1, y - 1) + 2 * grey(x - 1, y) + grey(x - 1, y + 1))
+                        - (grey(x + 1, y - 1) + 2 * grey(x + 1, y) + grey(x + 1, y + 1));
+                    const int Y = (grey(x - 1, y + 1) + 2 * grey(x, y + 1) + grey(x + 1, y + 1))
+                        - (grey(x - 1, y - 1) + 2 * grey(x, y - 1) + grey(x + 1, y - 1));
+                    double magnitude = std::sqrt(double(X * X + Y * Y));
+                    if (f != 0.0f)
+                        magnitude *= double(f);
+                    const int e = magnitude >= 256.0 ? 256 : magnitude > 0.0 ? int(magnitude) : 0;
+                    int v = qMax(0, 255 - e);
+                    if (reverse)
+                        v = 255 - v;
+                    double angle = 0.0;
+                    if (X != 0 && Y == 0) {
+                        angle = 90.0;
+                    } else if (X != 0) {
+                        const int q = X / Y;
+                        const double alpha = std::atan(double(q)) * 180.0 / M_PI;
+                        angle = (X < 0) != (Y < 0) ? 180.0 - alpha : alpha;
+                    }
+                    if (pixelTextureedgekernels(out, x, y) != (0xff000000u | quint32(v) * 0x010101u)
+                        || angles[size_t(y * w + x)] != float(angle))
+                        QFAIL(qPrintable(QStringLiteral("%1 threads: pixel %2,%3").arg(threads).arg(x).arg(y)));
                 }
-                if (pixelTextureedgekernels(out, x, y) != (0xff000000u | quint32(v) * 0x010101u)
-                    || angles[size_t(y * w + x)] != float(angle))
-                    QFAIL(qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
             }
         }
     }
