@@ -2,6 +2,7 @@
 #include "FilterKernelRegistry.h"
 #include "FilterThreadWorkerReq.h"
 #include "KernelBand.h"
+#include "KernelBlendLanes.h"
 #include "KernelSimd.h"
 #include "Lut.h"
 #include "OpenCLDispatch.h"
@@ -9,55 +10,16 @@
 
 #include <QImage>
 #include <cstring>
-#include <utility>
 #include <vector>
 
 namespace {
 
-using KernelSimd::v8f;
 using KernelSimd::v8i;
 using KernelSimd::v8u;
 
-// n / d truncated, lane by lane, for numerators 0 .. 255 * 255 and divisors
-// 1 .. 255. The float quotient is correctly rounded, so it is off the exact one by
-// less than 255 * 255 / d * 2^-24, well below 1 / d, the least distance from a
-// fraction of d to a whole number: its truncation is the integer quotient.
-LV_KERNEL_INLINE v8i blendQuotientLanes(v8i n, v8i d)
-{
-    return __builtin_convertvector(__builtin_convertvector(n, v8f) / __builtin_convertvector(d, v8f), v8i);
-}
-
-// One channel of the modes that divide by the top (ColorBlend::dividesByTop), as
-// ColorBlend::channel computes it; lanes whose divisor would be 0 divide by 1 and
-// take the mode's own result for that top instead.
-template <int Mode>
-LV_KERNEL_INLINE v8i blendDividingLanes(v8i B, v8i T)
-{
-    const v8i zero = {};
-    const v8i one = zero + 1;
-    const v8i full = zero + 255;
-    if constexpr (Mode == ColorUtil::BlendColorBurn) {
-        const v8i q = blendQuotientLanes((255 - B) * 255, T == 0 ? one : T);
-        return T == 0 ? zero : ColorBlend::maxOf(255 - q, zero);
-    } else if constexpr (Mode == ColorUtil::BlendColorDodge) {
-        const v8i q = blendQuotientLanes(B * 255, T == 255 ? one : 255 - T);
-        return T == 255 ? full : ColorBlend::minOf(q, full);
-    } else {
-        static_assert(Mode == ColorUtil::BlendVividLight, "a mode that divides by the top");
-        // Below 128 a burn by 2 T, from 128 a dodge by 511 - 2 T: one division.
-        const v8i low = T < 128;
-        const v8i d = low ? (T == 0 ? one : 2 * T) : (T == 255 ? one : 511 - 2 * T);
-        const v8i q = blendQuotientLanes((low ? 255 - B : B) * 255, d);
-        const v8i c = low ? ColorBlend::maxOf(255 - q, zero) : ColorBlend::minOf(q, full);
-        return T == 0 ? zero : (T == 255 ? full : c);
-    }
-}
-
-// Eight pixels of the separable modes lane by lane, as ColorBlend::pixel computes
-// each: where a top is translucent over a base that is not transparent, the
-// opacity of that lane is scaled by the top's alpha over the base's (a quotient
-// of at most 255 * 100 by 1 .. 255). False (nothing written) for such lanes at an
-// opacity above 100, which the scalar path takes.
+// Eight pixels of the separable modes lane by lane (KernelBlendLanes::blend).
+// False (nothing written) where a top is translucent over a base that is not
+// transparent at an opacity above 100, which the scalar path takes.
 template <int Mode>
 LV_KERNEL_INLINE bool blendEight(const uint32_t *src, const uint32_t *top, int opacity, uint32_t *dst)
 {
@@ -65,36 +27,14 @@ LV_KERNEL_INLINE bool blendEight(const uint32_t *src, const uint32_t *top, int o
     v8u over;
     std::memcpy(&base, src, sizeof base);
     std::memcpy(&over, top, sizeof over);
-    const v8i bA = __builtin_convertvector(base >> 24, v8i);
-    const v8i tA = __builtin_convertvector(over >> 24, v8i);
-    const v8i scaled = (bA != 0) & (tA != 255);
-    v8i lanesOpacity = v8i{} + opacity;
-    if (KernelSimd::anyLane(scaled)) {
-        if (opacity > 100)
+    if (opacity > 100) {
+        const v8i scaled =
+            (__builtin_convertvector(base >> 24, v8i) != 0) & (__builtin_convertvector(over >> 24, v8i) != 255);
+        if (KernelSimd::anyLane(scaled))
             return false;
-        const v8i one = v8i{} + 1;
-        lanesOpacity = scaled ? blendQuotientLanes(tA * opacity, bA == 0 ? one : bA) : lanesOpacity;
     }
-    const v8i partial = lanesOpacity < 100;
-    const bool anyPartial = KernelSimd::anyLane(partial);
-    auto channel = [&](int shift) LV_KERNEL_LAMBDA {
-        const v8i b = __builtin_convertvector((base >> shift) & 255, v8i);
-        const v8i t = __builtin_convertvector((over >> shift) & 255, v8i);
-        v8i c;
-        if constexpr (ColorBlend::dividesByTop(Mode))
-            c = blendDividingLanes<Mode>(b, t);
-        else
-            c = ColorBlend::channel<v8i>(b, t, Mode);
-        if (anyPartial)
-            c = partial ? b + (c - b) * lanesOpacity / 100 : c;
-        c &= 255;
-        return c < bA ? c : bA;
-    };
-    const v8i r = channel(16);
-    const v8i g = channel(8);
-    const v8i b = channel(0);
-    const v8u out = __builtin_convertvector(bA, v8u) << 24 | __builtin_convertvector(r, v8u) << 16
-                    | __builtin_convertvector(g, v8u) << 8 | __builtin_convertvector(b, v8u);
+    v8u out;
+    KernelBlendLanes::blend<Mode>(base, over, v8i{} + opacity, out);
     std::memcpy(dst, &out, sizeof out);
     return true;
 }
@@ -134,21 +74,15 @@ LV_KERNEL_INLINE void blendRowOf(const uint32_t *src, const uint32_t *top, int t
     }
 }
 
-template <int... Modes>
-LV_KERNEL_INLINE void blendRowByMode(int mode, const uint32_t *src, const uint32_t *top, int topWidth, int width,
-                                     int opacity, uint32_t *dst, std::integer_sequence<int, Modes...>)
-{
-    (void)((mode == Modes ? (blendRowOf<Modes>(src, top, topWidth, width, opacity, dst), true) : false) || ...);
-}
-
 // One row of any mode (an unknown one blends as normal).
 LV_KERNEL_CLONES void blendRow(int mode, const uint32_t *src, const uint32_t *top, int topWidth, int width,
                                int opacity, uint32_t *dst)
 {
     if (mode < 0 || mode > ColorUtil::BlendLuminosity)
         mode = ColorUtil::BlendNormal;
-    blendRowByMode(mode, src, top, topWidth, width, opacity, dst,
-                   std::make_integer_sequence<int, ColorUtil::BlendLuminosity + 1>());
+    KernelBlendLanes::withMode<ColorUtil::BlendLuminosity>(mode, [&](auto m) LV_KERNEL_LAMBDA {
+        blendRowOf<decltype(m)::value>(src, top, topWidth, width, opacity, dst);
+    });
 }
 
 void clampRows(FilterThreadWorkerReq *req, const KernelBand::Rows &rows, FilterThreadWorker *runner)

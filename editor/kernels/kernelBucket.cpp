@@ -3,6 +3,8 @@
 #include "ColorUtil.h"
 #include "FilterKernelRegistry.h"
 #include "KernelBand.h"
+#include "KernelBlendLanes.h"
+#include "KernelSimd.h"
 
 #include <QImage>
 
@@ -26,6 +28,76 @@ struct BucketArea
     int xOffset = 0, yOffset = 0;
     int firstRow = 0, lastRow = 0; // n, counted from y1, end exclusive
 };
+
+// One row of a colour or pattern fill: columns first .. last of src through the
+// mask bytes mask[x + maskShift] into dst.
+struct BucketRow
+{
+    const uint32_t *src = nullptr;
+    uint32_t *dst = nullptr;
+    const uchar *mask = nullptr;
+    qint64 maskShift = 0;
+    qint64 first = 0, last = -1;
+    uint32_t colour = 0;
+    const uint32_t *pattern = nullptr; // the pattern's row for a pattern fill, else null
+    int patternWidth = 1;
+    const int *strengthOf = nullptr;
+    int opacity = 0; // of the fill, 0 .. 255
+};
+
+LV_KERNEL_INLINE uint32_t bucketPixel(const BucketRow &r, qint64 x, int mode)
+{
+    const int mx = r.mask[x + r.maskShift];
+    const uint32_t s = r.src[x];
+    if (r.pattern && mx == 255)
+        return s;
+    const uint32_t top = r.pattern ? r.pattern[x % r.patternWidth] : r.colour;
+    return KernelBand::clampedPixel(ColorBlend::pixel(s, top, mode, r.strengthOf[mx]));
+}
+
+// The separable modes eight pixels at a time (the strength of each computed as
+// strengthOf holds it), the others and the last few pixels one by one.
+template <int Mode>
+LV_KERNEL_INLINE void bucketRowOf(const BucketRow &r)
+{
+    using KernelSimd::v8i;
+    using KernelSimd::v8u;
+    qint64 x = r.first;
+    if constexpr (Mode <= ColorUtil::BlendPinLight) {
+        const v8i full = v8i{} + 255;
+        const v8i scale = v8i{} + r.opacity * 100;
+        int column = r.pattern ? int(x % r.patternWidth) : 0;
+        v8u over = v8u{} + r.colour;
+        for (; x + 8 <= r.last + 1; x += 8) {
+            const v8i m = KernelSimd::load8(r.mask + x + r.maskShift);
+            v8u base;
+            std::memcpy(&base, r.src + x, sizeof base);
+            if (r.pattern) {
+                for (int k = 0; k < 8; ++k) {
+                    over[k] = r.pattern[column];
+                    column = column + 1 < r.patternWidth ? column + 1 : 0;
+                }
+            }
+            v8u out;
+            KernelBlendLanes::blend<Mode>(base, over, (full - m) * scale / (255 * 255), out);
+            if (r.pattern)
+                out = m == full ? base : out;
+            std::memcpy(r.dst + x, &out, sizeof out);
+        }
+    }
+    for (; x <= r.last; ++x)
+        r.dst[x] = bucketPixel(r, x, Mode);
+}
+
+LV_KERNEL_CLONES void bucketRow(const BucketRow &r, int mode)
+{
+    if (!KernelBlendLanes::withMode<ColorUtil::BlendLuminosity>(mode, [&](auto m) LV_KERNEL_LAMBDA {
+            bucketRowOf<decltype(m)::value>(r);
+        })) {
+        for (qint64 x = r.first; x <= r.last; ++x)
+            r.dst[x] = bucketPixel(r, x, mode);
+    }
+}
 
 void kernelBucketUpdate(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
 {
@@ -67,23 +139,29 @@ void kernelBucketUpdate(FilterThreadWorkerReq *req, const QVariantMap &band, Fil
             const auto *src = reinterpret_cast<const uint32_t *>(req->src + R * req->srcWidth * 4);
             auto *dst = reinterpret_cast<uint32_t *>(req->dst + R * req->dstWidth * 4);
             const uchar *m = mask.constScanLine(int(maskRow));
-            const uint32_t *patternRow =
-                colourFill || erase ? nullptr
-                                    : reinterpret_cast<const uint32_t *>(pattern->constScanLine(int(R % pattern->height())));
-            for (qint64 x = xFirst; x <= xLast; ++x) {
-                const int mx = m[x - x1 + xOffset];
-                const uint32_t s = src[x];
-                if (erase) {
+            if (erase) {
+                for (qint64 x = xFirst; x <= xLast; ++x) {
+                    const int mx = m[x - x1 + xOffset];
+                    const uint32_t s = src[x];
                     const int a = qMin(mx, KernelBand::alphaOf(s));
                     dst[x] = KernelBand::clampedArgb(a, KernelBand::redOf(s), KernelBand::greenOf(s), KernelBand::blueOf(s));
-                    continue;
                 }
-                if (!colourFill && mx == 255) {
-                    dst[x] = s;
-                    continue;
+            } else {
+                BucketRow row;
+                row.src = src;
+                row.dst = dst;
+                row.mask = m;
+                row.maskShift = xOffset - x1;
+                row.first = xFirst;
+                row.last = xLast;
+                row.colour = colour;
+                if (!colourFill) {
+                    row.pattern = reinterpret_cast<const uint32_t *>(pattern->constScanLine(int(R % pattern->height())));
+                    row.patternWidth = pattern->width();
                 }
-                const uint32_t top = colourFill ? colour : patternRow[x % pattern->width()];
-                dst[x] = KernelBand::clampedPixel(ColorBlend::pixel(s, top, mode, strengthOf[mx]));
+                row.strengthOf = strengthOf;
+                row.opacity = opacity;
+                bucketRow(row, mode);
             }
         }
         runner->stepProgress();

@@ -64,6 +64,32 @@ QRgb filledPixel(QRgb pixel, int maskByte, const QVariantMap &fill)
     return KernelHarness::at(bucketUpdate(rowOf({pixel}), keys, 1), 0, 0);
 }
 
+// The fill of one pixel as the bucket defines it: the top over the pixel by the
+// mode at (255 - m) / 255 of the opacity in percent, truncated, with the
+// premultiplied clamp; a pattern leaves the pixel as it is where m is 255.
+QRgb oneFilledPixel(QRgb pixel, QRgb top, int m, int mode, int opacity, bool pattern)
+{
+    if (pattern && m == 255)
+        return pixel;
+    const QRgb p = ColorUtil::blendPixel(pixel, top, ColorUtil::BlendMode(mode), (255 - m) * opacity * 100 / (255 * 255));
+    const int a = qAlpha(p);
+    return qRgba(qMin(qRed(p), a), qMin(qGreen(p), a), qMin(qBlue(p), a), a);
+}
+
+// Mask bytes mostly inside (0), outside (255) or between, in runs.
+QImage fillMask(int w, int h, quint32 seed)
+{
+    QRandomGenerator rng(seed);
+    QImage mask(w, h, QImage::Format_Alpha8);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const quint32 kind = rng.bounded(4u);
+            mask.scanLine(y)[x] = uchar(kind == 0 ? 0 : kind == 1 ? 255 : rng.bounded(256u));
+        }
+    }
+    return mask;
+}
+
 } // namespace
 
 class TstBucketKernels : public QObject
@@ -166,6 +192,56 @@ private Q_SLOTS:
         const QImage emptyPattern;
         keys.insert("pattern", pointer(&emptyPattern));
         QCOMPARE(pixelsOf(bucketUpdate(src, keys, 3)), pixelsOf(src));
+    }
+
+    // Every mode, colour and pattern fills (a translucent pattern scales the
+    // strength by the alphas), over pixels a few of which hold colours above their
+    // alpha, on odd sizes, a rectangle offset into the mask, at 1, 3 and 8
+    // threads: each filled pixel as oneFilledPixel gives it, the others untouched.
+    void everyPixelAsTheOnePixelFill()
+    {
+        const int W = 37, H = 11, x1 = 3, x2 = 33, y1 = 2, rows = 7, xOffset = 2, yOffset = 1;
+        QImage src = randomPremultiplied(W, H, 41);
+        for (int i = 0; i < W * H; i += 13)
+            setAt(src, i % W, i / W, 0x40ff80c0u);
+        const QImage mask = fillMask(x2 - x1 + 1 + xOffset + 1, rows + yOffset, 42);
+        const QImage pattern = randomPremultiplied(5, 3, 43);
+        for (int mode = 0; mode <= ColorUtil::BlendLuminosity; ++mode) {
+            for (const bool usePattern : {false, true}) {
+                const int opacity = usePattern ? 255 : 77 + 89 * (mode % 3);
+                const QRgb colour = qRgb(250, 17, 128);
+                QVariantMap keys{{"x1", x1},        {"x2", x2},       {"y1", y1},  {"xOffset", xOffset},
+                                 {"yOffset", yOffset}, {"mask", mask}, {"blend", mode}};
+                if (usePattern) {
+                    keys.insert("brush", patternBrush());
+                    keys.insert("pattern", pointer(&pattern));
+                } else {
+                    keys.insert("brush", colourBrush(colour, opacity));
+                }
+                for (int threads : {1, 3, 8}) {
+                    const QImage out = bucketUpdate(src, keys, rows, threads);
+                    for (int y = 0; y < H; ++y) {
+                        for (int x = 0; x < W; ++x) {
+                            const bool inside = x >= x1 && x <= x2 && y >= y1 && y < y1 + rows;
+                            const QRgb top = usePattern ? at(pattern, x % 5, y % 3) : colour;
+                            const QRgb want = inside ? oneFilledPixel(at(src, x, y), top,
+                                                                      mask.constScanLine(y - y1 + yOffset)[x - x1 + xOffset],
+                                                                      mode, usePattern ? 255 : opacity, usePattern)
+                                                     : at(src, x, y);
+                            if (at(out, x, y) != want)
+                                QFAIL(qPrintable(QStringLiteral("mode %1, %2, %3 threads, (%4, %5): %6, not %7")
+                                                     .arg(mode)
+                                                     .arg(usePattern ? "pattern" : "colour")
+                                                     .arg(threads)
+                                                     .arg(x)
+                                                     .arg(y)
+                                                     .arg(at(out, x, y), 8, 16)
+                                                     .arg(want, 8, 16)));
+                        }
+                    }
+                }
+            }
+        }
     }
 
     // A replayed record whose rectangle reaches past the image on every side and
