@@ -1,5 +1,6 @@
 #include "FilterKernelRegistry.h"
 #include "ImageStacksBody.h"
+#include "KernelSimd.h"
 #include "KernelStacks.h"
 
 #include <opencv2/core.hpp>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <climits>
+#include <cstring>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -225,6 +227,88 @@ bool stacksSampleType(int type)
     return type == CV_8UC1 || type == CV_8UC3 || type == CV_32FC1 || type == CV_32FC3;
 }
 
+// The bilinear sum of one channel: the four taps by their column and row weights,
+// added in this order.
+template <typename T>
+LV_KERNEL_INLINE float stacksBilinear(const T *s0, const T *s1, int a, int b, float w0, float w1, float wy0,
+                                      float wy1)
+{
+    return float(s0[a]) * w0 * wy0 + float(s0[b]) * w1 * wy0 + float(s1[a]) * w0 * wy1 + float(s1[b]) * w1 * wy1;
+}
+
+// The columns' taps (element offsets of the first channel) and weights of a
+// bilinear row, the same for every row.
+struct StacksColumns
+{
+    const int *c0, *c1;
+    const float *wx0, *wx1;
+    int count;
+    int sourceColumns;
+};
+
+// One bilinear row of three channels: the four channels from each tap's element
+// on taken as a vector, the last taken only where it stays inside the row, so
+// the columns whose taps are below the source's last column and which are not
+// the last column go four lanes at a time; stacksByte of each sum, lane by lane
+// (t = v + 0.5 below 1 or NaN gives 0, from 255 gives 255, else truncated).
+template <typename T>
+LV_KERNEL_INLINE void stacksBilinearRow3(const T *s0, const T *s1, T *d, const StacksColumns &cols, float wy0,
+                                         float wy1)
+{
+    typedef float v4f __attribute__((vector_size(16)));
+    typedef int32_t v4i __attribute__((vector_size(16)));
+    const int last = 3 * (cols.sourceColumns - 1);
+    auto load = [](const T *p) LV_KERNEL_LAMBDA {
+        if constexpr (std::is_same<T, float>::value) {
+            v4f v;
+            std::memcpy(&v, p, sizeof v);
+            return v;
+        } else {
+            typedef T v4t __attribute__((vector_size(4 * sizeof(T))));
+            v4t v;
+            std::memcpy(&v, p, sizeof v);
+            return __builtin_convertvector(v, v4f);
+        }
+    };
+    const v4f one = v4f{} + 1.0f, top = v4f{} + 255.0f, zero = {};
+    for (int x = 0; x < cols.count; ++x) {
+        const int a = cols.c0[x], b = cols.c1[x];
+        const float w0 = cols.wx0[x], w1 = cols.wx1[x];
+        if (x + 1 < cols.count && a < last && b < last) {
+            const v4f v = load(s0 + a) * w0 * wy0 + load(s0 + b) * w1 * wy0 + load(s1 + a) * w0 * wy1 +
+                          load(s1 + b) * w1 * wy1;
+            const v4f t = v + 0.5f;
+            v4f held = t >= one ? t : zero;
+            held = held < top ? held : top;
+            const v4i bytes = __builtin_convertvector(held, v4i);
+            // Four elements: the fourth is the next column's first, written again then.
+            if constexpr (std::is_same<T, float>::value) {
+                const v4f out = __builtin_convertvector(bytes, v4f);
+                std::memcpy(d + 3 * x, &out, sizeof out);
+            } else {
+                typedef T v4t __attribute__((vector_size(4 * sizeof(T))));
+                const v4t out = __builtin_convertvector(bytes, v4t);
+                std::memcpy(d + 3 * x, &out, sizeof out);
+            }
+            continue;
+        }
+        for (int c = 0; c < 3; ++c)
+            d[3 * x + c] = T(stacksByte(stacksBilinear(s0, s1, a + c, b + c, w0, w1, wy0, wy1)));
+    }
+}
+
+LV_KERNEL_CLONES void stacksBilinearRowFloat3(const float *s0, const float *s1, float *d, const StacksColumns &cols,
+                                              float wy0, float wy1)
+{
+    stacksBilinearRow3(s0, s1, d, cols, wy0, wy1);
+}
+
+LV_KERNEL_CLONES void stacksBilinearRowByte3(const uint8_t *s0, const uint8_t *s1, uint8_t *d,
+                                             const StacksColumns &cols, float wy0, float wy1)
+{
+    stacksBilinearRow3(s0, s1, d, cols, wy0, wy1);
+}
+
 template <typename T, int cn>
 void stacksResizeRows(const cv::Mat &src, cv::Mat &dst, const Units &u, int interpolation, FilterThreadWorker *runner)
 {
@@ -253,6 +337,7 @@ void stacksResizeRows(const cv::Mat &src, cv::Mat &dst, const Units &u, int inte
         wx0[size_t(x)] = float(x1) - sx;
         wx1[size_t(x)] = sx - float(x0);
     }
+    const StacksColumns columns{c0.data(), c1.data(), wx0.data(), wx1.data(), dc, sc};
     KernelStacks::eachRow(runner, u, false, [&](int y) {
         const float sy = float(y * fy);
         T *d = dst.ptr<T>(y);
@@ -272,14 +357,17 @@ void stacksResizeRows(const cv::Mat &src, cv::Mat &dst, const Units &u, int inte
         const T *s0 = src.ptr<T>(mirror(y0, sr));
         const T *s1 = src.ptr<T>(mirror(y1, sr));
         const float wy0 = float(y1) - sy, wy1 = sy - float(y0);
+        if constexpr (cn == 3) {
+            if constexpr (std::is_same<T, float>::value)
+                stacksBilinearRowFloat3(s0, s1, d, columns, wy0, wy1);
+            else
+                stacksBilinearRowByte3(s0, s1, d, columns, wy0, wy1);
+            return;
+        }
         for (int x = 0; x < dc; ++x) {
             const int a = c0[size_t(x)], b = c1[size_t(x)];
-            const float w0 = wx0[size_t(x)], w1 = wx1[size_t(x)];
-            for (int c = 0; c < cn; ++c) {
-                const float v = float(s0[a + c]) * w0 * wy0 + float(s0[b + c]) * w1 * wy0 +
-                                float(s1[a + c]) * w0 * wy1 + float(s1[b + c]) * w1 * wy1;
-                d[x * cn + c] = T(stacksByte(v));
-            }
+            for (int c = 0; c < cn; ++c)
+                d[x * cn + c] = T(stacksByte(stacksBilinear(s0, s1, a + c, b + c, wx0[size_t(x)], wx1[size_t(x)], wy0, wy1)));
         }
     });
 }

@@ -40,11 +40,55 @@ cv::Mat stackConv(const cv::Mat &src, const std::vector<float> &taps, int direct
     return dst;
 }
 
-cv::Mat stackResize(const cv::Mat &src, const cv::Size &size, int interpolation)
+cv::Mat stackResize(const cv::Mat &src, const cv::Size &size, int interpolation, int threads = 3)
 {
     cv::Mat dst = cv::Mat::zeros(size, src.type());
     runPlanes("ImageStacksResize", size.width, size.height, size.height,
-              {{"src", tmPtr(&src)}, {"dst", tmPtr(&dst)}, {"interpolation", interpolation}}, 3);
+              {{"src", tmPtr(&src)}, {"dst", tmPtr(&dst)}, {"interpolation", interpolation}}, threads);
+    return dst;
+}
+
+// The bilinear resize one element at a time: the corners map onto the corners,
+// a position p between taps floor(p) and the next above (ceil(p), or floor(p) + 1
+// at a whole p), mirrored into the source, each weighted by the distance to the
+// other; the four products summed in single precision and rounded half up into
+// 0 .. 255.
+template <typename T>
+cv::Mat stackResizeOneByOne(const cv::Mat &src, const cv::Size &size)
+{
+    const int cn = src.channels();
+    cv::Mat dst = cv::Mat::zeros(size, src.type());
+    const double fy = size.height > 1 ? double(src.rows - 1) / double(size.height - 1) : 0.0;
+    const double fx = size.width > 1 ? double(src.cols - 1) / double(size.width - 1) : 0.0;
+    auto mirror = [](int i, int n) {
+        i = std::abs(i);
+        return i >= n ? std::max(0, 2 * n - 1 - i) : i;
+    };
+    auto taps = [](float p, int &lo, int &hi) {
+        lo = int(p);
+        hi = int(std::ceil(p));
+        if (hi == lo)
+            hi = lo + 1;
+    };
+    for (int y = 0; y < size.height; ++y) {
+        const float sy = float(y * fy);
+        int y0, y1;
+        taps(sy, y0, y1);
+        const T *r0 = src.ptr<T>(mirror(y0, src.rows)), *r1 = src.ptr<T>(mirror(y1, src.rows));
+        for (int x = 0; x < size.width; ++x) {
+            const float sx = float(x * fx);
+            int x0, x1;
+            taps(sx, x0, x1);
+            const int a = mirror(x0, src.cols) * cn, b = mirror(x1, src.cols) * cn;
+            const float w0 = float(x1) - sx, w1 = sx - float(x0), v0 = float(y1) - sy, v1 = sy - float(y0);
+            for (int c = 0; c < cn; ++c) {
+                const float v = float(r0[a + c]) * w0 * v0 + float(r0[b + c]) * w1 * v0 + float(r1[a + c]) * w0 * v1 +
+                                float(r1[b + c]) * w1 * v1;
+                const float r = std::floor(v + 0.5f);
+                dst.ptr<T>(y)[x * cn + c] = T(r >= 255.0f ? 255 : (r > 0.0f ? int(r) : 0));
+            }
+        }
+    }
     return dst;
 }
 
@@ -232,6 +276,42 @@ private Q_SLOTS:
             QVERIFY(v == std::floor(v) && v >= 0 && v <= 255);
         QCOMPARE(r.at<float>(0, 0), std::min(255.0f, std::max(0.0f, std::floor(f.at<float>(0, 0) + 0.5f))));
         QCOMPARE(r.at<float>(2, 3), std::min(255.0f, std::max(0.0f, std::floor(f.at<float>(6, 5) + 0.5f))));
+    }
+
+    // Bilinear resizes down and up of odd sizes, float (NaN and values outside
+    // 0 .. 255 among them) and byte matrices of one and three channels, at 1, 3
+    // and 8 threads: every element as the one-by-one resize gives it.
+    void bilinearResizeAsOneByOne()
+    {
+        cv::RNG rng(11);
+        for (const cv::Size &from : {cv::Size(23, 13), cv::Size(9, 5), cv::Size(2, 3)}) {
+            for (const cv::Size &to : {cv::Size(11, 7), cv::Size(17, 11), cv::Size(1, 1)}) {
+                for (int type : {CV_32FC3, CV_32FC1, CV_8UC3, CV_8UC1}) {
+                    cv::Mat src(from, type);
+                    if (CV_MAT_DEPTH(type) == CV_32F) {
+                        rng.fill(src, cv::RNG::UNIFORM, -20, 280);
+                        src.ptr<float>(from.height / 2)[1] = kStackNaN;
+                    } else {
+                        rng.fill(src, cv::RNG::UNIFORM, 0, 256);
+                    }
+                    const cv::Mat want = CV_MAT_DEPTH(type) == CV_32F ? stackResizeOneByOne<float>(src, to)
+                                                                      : stackResizeOneByOne<uchar>(src, to);
+                    for (int threads : {1, 3, 8}) {
+                        const cv::Mat got = stackResize(src, to, 3, threads);
+                        cv::Mat differs;
+                        cv::compare(got, want, differs, cv::CMP_NE);
+                        QVERIFY2(cv::countNonZero(differs.reshape(1)) == 0,
+                                 qPrintable(QStringLiteral("%1 x %2 to %3 x %4, type %5, %6 threads")
+                                                .arg(from.width)
+                                                .arg(from.height)
+                                                .arg(to.width)
+                                                .arg(to.height)
+                                                .arg(type)
+                                                .arg(threads)));
+                    }
+                }
+            }
+        }
     }
 
     void gray()
