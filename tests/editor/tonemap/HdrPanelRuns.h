@@ -2,7 +2,8 @@
 
 // What the tests of the tone-mapping panels share: an editor tab with the basic
 // mode over a photo, the parameters a panel's last run sent and those its last
-// finished run had, and waiting until a run has settled with its preview shown.
+// finished run had, waiting until a run has settled with its preview shown, and a
+// gate that holds a kernel's bands while it is closed.
 
 #include "EditorTabDoubles.h"
 
@@ -12,6 +13,12 @@
 #include "FilterProcessor.h"
 #include "HistoryManager.h"
 
+#include <QDeadlineTimer>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QWaitCondition>
+
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -62,6 +69,44 @@ inline bool settled(EditorPropertyWidget *panel, const std::function<bool(const 
         },
         30000);
 }
+
+// Holds the bands of a kernel that call pass() while the gate is closed, each until
+// the gate opens (10 s at most, so that a failed test still ends). Closing holds
+// every later band, however many went through before.
+class KernelGate
+{
+public:
+    void close()
+    {
+        QMutexLocker lock(&mMutex);
+        mClosed = true;
+    }
+    void open()
+    {
+        QMutexLocker lock(&mMutex);
+        mClosed = false;
+        mOpened.wakeAll();
+    }
+    // The bands held so far.
+    int held() const { return mHeld; }
+    // On a filter thread, from the kernel's band.
+    void pass()
+    {
+        QMutexLocker lock(&mMutex);
+        if (!mClosed)
+            return;
+        ++mHeld;
+        const QDeadlineTimer deadline(10000);
+        while (mClosed && !deadline.hasExpired())
+            mOpened.wait(&mMutex, deadline);
+    }
+
+private:
+    QMutex mMutex;
+    QWaitCondition mOpened;
+    bool mClosed = false;
+    std::atomic<int> mHeld{0};
+};
 
 // An editor tab of the basic mode with the photo open.
 struct Editor

@@ -26,9 +26,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QMenu>
-#include <QSemaphore>
+#include <QScopeGuard>
 
-#include <atomic>
 #include <memory>
 
 using namespace EditorTest;
@@ -74,14 +73,6 @@ QVariantMap hdrpRow(const char *name, const char *type, const char *range, const
 {
     return {{"name", name}, {"dispname", name}, {"type", type}, {"range", range}, {"def", def}, {"related", related}};
 }
-
-// The HDR look's first kernel held while the gate is closed.
-struct HdrGate
-{
-    QSemaphore open;
-    std::atomic<bool> closed{false};
-    std::atomic<int> held{0};
-};
 
 class TstHdrPanel : public QObject
 {
@@ -383,22 +374,19 @@ private Q_SLOTS:
     void cancelledRuns()
     {
         HdrTestingMode testing(false);
-        HdrGate gate;
-        mCounters->setHook("HDRMean", [&gate] {
-            if (gate.closed) {
-                ++gate.held;
-                gate.open.tryAcquire(1, 10000);
-            }
-        });
+        // The HDR look's first kernel.
+        HdrPanelRuns::KernelGate gate;
+        mCounters->setHook("HDRMean", [&gate] { gate.pass(); });
+        auto unhook = qScopeGuard([this] { mCounters->setHook("HDRMean", nullptr); });
         {
             HdrEditor e;
-            gate.closed = true;
+            auto opened = qScopeGuard([&gate] { gate.open(); });
+            gate.close();
             EditorPropertyHDR *panel = e.open();
             QVERIFY(panel);
-            QVERIFY(LvTest::waitFor([&] { return gate.held > 0; }));
+            QVERIFY(LvTest::waitFor([&] { return gate.held() > 0; }));
             panel->cancelProcessing();
-            gate.closed = false;
-            gate.open.release(64);
+            gate.open();
             QVERIFY(LvTest::waitFor([&] { return !panel->isActive(); }, 20000));
 
             panel = e.open();
@@ -407,18 +395,16 @@ private Q_SLOTS:
             panel->amountBox()->setValue(70);
             QVERIFY(HdrPanelRuns::settled(panel, [](const QVariantMap &p) { return p.value("amount").toDouble() == 70; }));
             const QImage kept = panel->currentImage();
-            gate.closed = true;
-            const int held = gate.held;
+            gate.close();
+            const int held = gate.held();
             panel->amountBox()->setValue(20);
-            QVERIFY(LvTest::waitFor([&] { return gate.held > held; }));
+            QVERIFY(LvTest::waitFor([&] { return gate.held() > held; }));
             panel->cancelProcessing();
-            gate.closed = false;
-            gate.open.release(64);
+            gate.open();
             QVERIFY(LvTest::waitFor([&] { return panel->amountBox()->value() == 70; }, 20000));
             QVERIFY(panel->isActive());
             QCOMPARE(panel->currentImage(), kept);
         }
-        mCounters->setHook("HDRMean", nullptr);
     }
 
     // The colour panel's HDR switch shows with the worker registered, and its

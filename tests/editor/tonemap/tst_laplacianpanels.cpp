@@ -18,9 +18,8 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
-#include <QSemaphore>
+#include <QScopeGuard>
 
-#include <atomic>
 #include <memory>
 
 using namespace EditorTest;
@@ -37,17 +36,10 @@ void lappType(CoSliderBox *box, int value)
     QTest::keyClicks(spin, QString::number(value));
 }
 
-// The histogram equalisation's kernel held while the gate is closed.
-struct LappGate
+// The histogram equalisation's kernel, held while the gate is closed.
+HdrPanelRuns::KernelGate *&lappGate()
 {
-    QSemaphore open;
-    std::atomic<bool> closed{false};
-    std::atomic<int> held{0};
-};
-
-LappGate *&lappGate()
-{
-    static LappGate *gate = nullptr;
+    static HdrPanelRuns::KernelGate *gate = nullptr;
     return gate;
 }
 
@@ -59,11 +51,8 @@ FilterThreadWorker::WorkerFunction &lappRealHist()
 
 void lappGatedHist(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
 {
-    LappGate *gate = lappGate();
-    if (gate && gate->closed) {
-        ++gate->held;
-        gate->open.tryAcquire(1, 10000);
-    }
+    if (HdrPanelRuns::KernelGate *gate = lappGate())
+        gate->pass();
     lappRealHist().function(req, band, runner);
 }
 
@@ -200,17 +189,18 @@ private Q_SLOTS:
     // the last finished run back and keeps its preview.
     void claheCancelledRuns()
     {
-        LappGate gate;
+        HdrPanelRuns::KernelGate gate;
         lappGate() = &gate;
+        auto unhook = qScopeGuard([] { lappGate() = nullptr; });
         {
             LappEditor e;
-            gate.closed = true;
+            auto opened = qScopeGuard([&gate] { gate.open(); });
+            gate.close();
             auto *panel = e.open<EditorPropertyCLAHE>(QStringLiteral("CLAHE"));
             QVERIFY(panel);
-            QVERIFY(LvTest::waitFor([&] { return gate.held > 0; }));
+            QVERIFY(LvTest::waitFor([&] { return gate.held() > 0; }));
             panel->cancelProcessing();
-            gate.closed = false;
-            gate.open.release(64);
+            gate.open();
             QVERIFY(LvTest::waitFor([&] { return !panel->isActive(); }, 20000));
 
             panel = e.open<EditorPropertyCLAHE>(QStringLiteral("CLAHE"));
@@ -219,21 +209,17 @@ private Q_SLOTS:
             lappType(panel->amountBox(), 70);
             QVERIFY(HdrPanelRuns::settled(panel, [](const QVariantMap &p) { return p.value("amount").toDouble() == 70; }));
             const QImage kept = panel->currentImage();
-            // The permits the first release left would let the run through.
-            gate.open.tryAcquire(gate.open.available());
-            gate.closed = true;
-            const int held = gate.held;
+            gate.close();
+            const int held = gate.held();
             lappType(panel->radiusBox(), 20);
-            QVERIFY(LvTest::waitFor([&] { return gate.held > held; }));
+            QVERIFY(LvTest::waitFor([&] { return gate.held() > held; }));
             panel->cancelProcessing();
-            gate.closed = false;
-            gate.open.release(64);
+            gate.open();
             QVERIFY(LvTest::waitFor([&] { return panel->radiusBox()->value() == 100; }, 20000));
             QCOMPARE(panel->amountBox()->value(), 70.0);
             QVERIFY(panel->isActive());
             QCOMPARE(panel->currentImage(), kept);
         }
-        lappGate() = nullptr;
     }
 
     // The first run's values (no protection keys); alpha at 200 sends 2.0 and
