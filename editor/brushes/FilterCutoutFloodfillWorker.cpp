@@ -407,6 +407,105 @@ struct FloodBand
 
 } // namespace
 
+namespace {
+
+// The contiguous fill without a ramp from the seed outwards, one span at a time,
+// as long as the region stays within budget pixels: out's rows are the mask's,
+// copied as the fill first reaches them, and a taken pixel is 0 in out where the
+// mask is not, so out itself tells what is filled. Answers false when the region
+// outgrows the budget; out then holds a part of the fill and must be made again.
+bool floodFromSeed(const FloodTest &test, const QImage &source, const uchar *inBits, qsizetype inStride,
+                   uchar *outBits, qsizetype outStride, const QPoint &seed, qint64 budget)
+{
+    const int W = source.width();
+    const int H = source.height();
+    const uchar *srcBits = source.constBits();
+    const qsizetype srcStride = source.bytesPerLine();
+    FloodVerdicts verdicts;
+    std::vector<uchar> copied(size_t(H), 0);
+    auto row = [&](int y) {
+        if (!copied[size_t(y)]) {
+            std::memcpy(outBits + y * outStride, inBits + y * inStride, size_t(W));
+            copied[size_t(y)] = 1;
+        }
+        return outBits + y * outStride;
+    };
+    // The pixels of one row: in tolerance and neither taken by the mask nor filled.
+    struct Line
+    {
+        const uchar *m;
+        uchar *o;
+        const QRgb *pixels;
+        qint64 start;
+    };
+    auto lineOf = [&](int y) {
+        return Line{inBits + y * inStride, row(y), reinterpret_cast<const QRgb *>(srcBits + y * srcStride),
+                    qint64(y) * W};
+    };
+    auto accepts = [&](const Line &l, int x) {
+        return l.m[x] != 0 && l.o[x] != 0 && verdicts.within(test, l.pixels[x], l.start + x);
+    };
+    // A run to fill: row y, columns x0 .. x1 known to be in it, and whether it
+    // may go on right of x1.
+    struct Seed
+    {
+        int y, x0, x1;
+        bool open;
+    };
+    std::vector<Seed> seeds;
+    {
+        const Line l = lineOf(seed.y());
+        // The seed's run, or, with the seed itself not in tolerance, the run that
+        // begins just right of it.
+        if (accepts(l, seed.x()))
+            seeds.push_back(Seed{seed.y(), seed.x(), seed.x(), true});
+        else if (seed.x() + 1 < W && accepts(l, seed.x() + 1))
+            seeds.push_back(Seed{seed.y(), seed.x() + 1, seed.x() + 1, true});
+    }
+    qint64 filled = 0;
+    while (!seeds.empty()) {
+        const Seed s = seeds.back();
+        seeds.pop_back();
+        const Line l = lineOf(s.y);
+        // A run reached from two sides is filled whole by the first.
+        if (l.o[s.x0] == 0)
+            continue;
+        int x0 = s.x0;
+        int x1 = s.x1;
+        while (x0 > 0 && accepts(l, x0 - 1))
+            --x0;
+        if (s.open)
+            while (x1 + 1 < W && accepts(l, x1 + 1))
+                ++x1;
+        std::memset(l.o + x0, 0, size_t(x1 - x0 + 1));
+        filled += x1 - x0 + 1;
+        if (filled > budget)
+            return false;
+        // One seed for every run of pixels to take above and below the span.
+        for (const int ny : {s.y - 1, s.y + 1}) {
+            if (ny < 0 || ny >= H)
+                continue;
+            const Line n = lineOf(ny);
+            int x = x0;
+            while (x <= x1) {
+                while (x <= x1 && !accepts(n, x))
+                    ++x;
+                if (x > x1)
+                    break;
+                const int first = x;
+                while (x <= x1 && accepts(n, x))
+                    ++x;
+                seeds.push_back(Seed{ny, first, x - 1, x > x1});
+            }
+        }
+    }
+    for (int y = 0; y < H; ++y)
+        row(y);
+    return true;
+}
+
+} // namespace
+
 QImage FilterCutoutFloodfillWorker::_fillContiguous(const QImage &source, const QImage &input, const QPoint &seed,
                                                     const Thresholds &limits)
 {
@@ -428,6 +527,14 @@ QImage FilterCutoutFloodfillWorker::_fillContiguous(const QImage &source, const 
     // touch between its rows.
     const qint64 pixels = qint64(W) * H;
     const int bandCount = int(qBound<qint64>(1, pixels >> 18, qMin(threadCount(), H)));
+
+    // A region of a small part of the picture is filled from the seed alone, at a
+    // cost of its own size, where the bands test every pixel: a pixel costs the
+    // fill about twice what it costs a band. One that outgrows a quarter of a
+    // band's pixels goes to the bands.
+    if (limits.band <= 0
+        && floodFromSeed(test, source, inBits, inStride, outBits, outStride, seed, pixels / (4 * bandCount)))
+        return result;
     std::vector<FloodBand> bands(static_cast<size_t>(bandCount));
     std::vector<std::vector<int>> parents(static_cast<size_t>(bandCount));
     CoParallel::inBands(bandCount, bandCount, [&](int first, int end) {

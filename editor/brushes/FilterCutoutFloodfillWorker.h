@@ -32,9 +32,11 @@ public:
 
     // The contiguous fill of the last run's source as a serial scan-line fill, each
     // pixel tested against the fill colour as the fill reaches it; needs
-    // initStack(width, height) first. processImage gives the same result from
-    // bands of rows side by side: the runs of pixels in tolerance of each band,
-    // joined where they touch, and the region as the runs joined to the seed's.
+    // initStack(width, height) first. processImage gives the same result: a
+    // region of a small part of the picture without a ramp from the seed outwards,
+    // span by span; any other from bands of rows side by side: the runs of pixels
+    // in tolerance of each band, joined where they touch, and the region as the
+    // runs joined to the seed's.
     QImage floodFillScanlineStack(const QImage &source, const QVariantMap &parameters);
 
     // The seed stack: width x height + 1 entries (every pixel once, and the seed), a

@@ -225,7 +225,10 @@ private Q_SLOTS:
     // scan-line fill's region: blobs of colour in noise, walls of mask 0 that
     // cross the bands' boundaries, seeds in each band, a seed on mask 0. Noise of
     // its own in each channel gives tens of thousands of colours, more than a band
-    // keeps the tests of, some in tolerance and some not.
+    // keeps the tests of, some in tolerance and some not. A region closed in a box
+    // of mask 0 or of tolerance 60 is a small part of the picture, which the fill
+    // takes from the seed alone; one of tolerance 300 most of it, which goes to the
+    // bands, as does every feathered one. On 1, 3, 4 and 8 threads.
     void bandsGiveTheScanlineRegion_data()
     {
         QTest::addColumn<QSize>("size");
@@ -233,17 +236,32 @@ private Q_SLOTS:
         QTest::addColumn<QPoint>("seed");
         QTest::addColumn<int>("type");
         QTest::addColumn<int>("feathering");
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<bool>("boxed");
+        QTest::addColumn<int>("tolerance");
         const QSize two(800, 720);
         // Odd sizes: three bands, of 292, 292 and 293 rows.
         const QSize three(901, 877);
-        QTest::newRow("top band, CIE76, hard") << two << false << QPoint(5, 5) << 1 << 0;
-        QTest::newRow("top band, CIE76, feathered") << two << false << QPoint(5, 5) << 1 << 60;
-        QTest::newRow("bottom band, CIEDE2000, feathered") << two << false << QPoint(700, 690) << 3 << 40;
-        QTest::newRow("middle, CMC, hard") << two << false << QPoint(402, 352) << 4 << 0;
-        QTest::newRow("on mask 0") << two << false << QPoint(300, 200) << 1 << 0;
-        QTest::newRow("odd size, last band, CIE76, hard") << three << true << QPoint(5, 870) << 1 << 0;
-        QTest::newRow("odd size, middle band, CIEDE2000, feathered") << three << true << QPoint(450, 440) << 3 << 50;
-        QTest::newRow("odd size, first band, CIE94, hard") << three << true << QPoint(890, 3) << 2 << 0;
+        QTest::newRow("top band, CIE76, hard") << two << false << QPoint(5, 5) << 1 << 0 << 4 << false << 60;
+        QTest::newRow("top band, CIE76, feathered") << two << false << QPoint(5, 5) << 1 << 60 << 4 << false << 60;
+        QTest::newRow("bottom band, CIEDE2000, feathered") << two << false << QPoint(700, 690) << 3 << 40 << 4 << false << 60;
+        QTest::newRow("middle, CMC, hard") << two << false << QPoint(402, 352) << 4 << 0 << 4 << false << 60;
+        QTest::newRow("on mask 0") << two << false << QPoint(300, 200) << 1 << 0 << 4 << false << 60;
+        QTest::newRow("odd size, last band, CIE76, hard") << three << true << QPoint(5, 870) << 1 << 0 << 4 << false << 60;
+        QTest::newRow("odd size, middle band, CIEDE2000, feathered")
+            << three << true << QPoint(450, 440) << 3 << 50 << 4 << false << 60;
+        QTest::newRow("odd size, first band, CIE94, hard") << three << true << QPoint(890, 3) << 2 << 0 << 4 << false << 60;
+        QTest::newRow("odd size, CIE76, hard, 1 thread") << three << true << QPoint(5, 870) << 1 << 0 << 1 << false << 60;
+        QTest::newRow("odd size, CIE76, hard, 8 threads") << three << true << QPoint(5, 870) << 1 << 0 << 8 << false << 60;
+        QTest::newRow("boxed, odd size, CIE76, 1 thread") << three << true << QPoint(451, 439) << 1 << 0 << 1 << true << 60;
+        QTest::newRow("boxed, odd size, CIE76, 3 threads") << three << true << QPoint(451, 439) << 1 << 0 << 3 << true << 60;
+        QTest::newRow("boxed, odd size, CMC, 8 threads") << three << true << QPoint(451, 439) << 4 << 0 << 8 << true << 60;
+        QTest::newRow("boxed on the box's left wall, CIE76, 3 threads")
+            << three << true << QPoint(380, 439) << 1 << 0 << 3 << true << 60;
+        QTest::newRow("boxed, feathered, 3 threads") << three << true << QPoint(451, 439) << 1 << 50 << 3 << true << 60;
+        QTest::newRow("wide, odd size, CIE76, 1 thread") << three << true << QPoint(5, 870) << 1 << 0 << 1 << false << 300;
+        QTest::newRow("wide, odd size, CIE76, 3 threads") << three << true << QPoint(450, 440) << 1 << 0 << 3 << false << 300;
+        QTest::newRow("wide, CIE94, 8 threads") << two << false << QPoint(700, 690) << 2 << 0 << 8 << false << 300;
     }
     void bandsGiveTheScanlineRegion()
     {
@@ -252,6 +270,9 @@ private Q_SLOTS:
         QFETCH(QPoint, seed);
         QFETCH(int, type);
         QFETCH(int, feathering);
+        QFETCH(int, threads);
+        QFETCH(bool, boxed);
+        QFETCH(int, tolerance);
         QImage photo(size, QImage::Format_ARGB32_Premultiplied);
         quint32 random = 99;
         for (int y = 0; y < size.height(); ++y)
@@ -273,12 +294,18 @@ private Q_SLOTS:
                 mask.scanLine(y)[qMin(y + 100, size.width() - 1)] = 0;
             mask.scanLine(y)[(y * 7) % size.width()] = 77;
         }
-        FilterWorkerController controller(4);
+        // A box of mask 0 from (380, 380) to (520, 500), open at neither side.
+        if (boxed)
+            for (int y = 380; y <= 500; ++y)
+                for (int x = 380; x <= 520; ++x)
+                    if (y == 380 || y == 500 || x == 380 || x == 520)
+                        mask.scanLine(y)[x] = 0;
+        FilterWorkerController controller(threads);
         FilterCutoutFloodfillWorker worker;
         worker.setController(&controller);
         const QImage source = worker.prepareSourceImage(photo);
         const QVariantMap parameters =
-            floodParameters(photo.pixel(seed), 60, true, mask, seed, feathering, type);
+            floodParameters(photo.pixel(seed), tolerance, true, mask, seed, feathering, type);
         const QImage banded = worker.processImage(source, parameters, 0, 100);
         QVERIFY(worker.initStack(size.width(), size.height()));
         const QImage serial = worker.floodFillScanlineStack(source, parameters);
@@ -296,8 +323,9 @@ private Q_SLOTS:
                 taken += floodByte(serial, x, y) < floodByte(mask, x, y) ? 1 : 0;
             }
         // The region is a real part of the photo, not all or nothing.
-        QVERIFY(taken > 1000);
-        QVERIFY(taken < size.width() * size.height() / 2);
+        const int pixels = size.width() * size.height();
+        QVERIFY(taken > (boxed ? 300 : tolerance > 60 ? pixels / 2 : 1000));
+        QVERIFY(taken < (boxed ? 139 * 119 : tolerance > 60 ? pixels : pixels / 2));
     }
 
     // The stack holds every pixel and the seed: a single pixel is filled, and so is
