@@ -3,10 +3,12 @@
 #include "../adjust/ColorFixtures.h"
 #include "../adjust/WorkerHarness.h"
 #include "../kernels/KernelHarness.h"
+#include "ColorUtil.h"
 #include "FilterColorPencilWorker.h"
 #include "FilterCrystallizeWorker.h"
 #include "FilterWatercolorPencilWorker.h"
 #include "FilterWorkerRegistry.h"
+#include "Lut.h"
 
 #include <QSet>
 #include <cstdlib>
@@ -162,6 +164,57 @@ private Q_SLOTS:
         QCOMPARE(WorkerHarness::process(holder, &worker, src, {}).image, WorkerHarness::grey(29, 17, 255));
         // A wider stroke leaves colour where the photo is not flat.
         QVERIFY(WorkerHarness::process(holder, &worker, src, {{"amount", 30}}).image != WorkerHarness::grey(29, 17, 255));
+    }
+
+    // The colour pencil goes through the photo in strips of rows: on sizes of one
+    // and of several strips, at every window (the copy of amount 0, the widest of
+    // 100) and thread count, its pixels are those of the negative, the erosion and
+    // the dodge each run over the whole photo.
+    void colorPencilMatchesTheWholePhotoChain_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("opaque");
+        QTest::addColumn<int>("amount");
+        QTest::addColumn<int>("threads");
+        QTest::newRow("23 x 777, amount 30, 3 threads") << QSize(23, 777) << true << 30 << 3;
+        QTest::newRow("23 x 777 translucent, amount 30, 8 threads") << QSize(23, 777) << false << 30 << 8;
+        QTest::newRow("23 x 777, amount 100, 1 thread") << QSize(23, 777) << true << 100 << 1;
+        QTest::newRow("23 x 777, amount 55, 8 threads") << QSize(23, 777) << true << 55 << 8;
+        QTest::newRow("31 x 513, amount 0, 3 threads") << QSize(31, 513) << true << 0 << 3;
+        QTest::newRow("1 x 600, amount 30, 3 threads") << QSize(1, 600) << true << 30 << 3;
+        QTest::newRow("300 x 1025, amount 100, 8 threads") << QSize(300, 1025) << false << 100 << 8;
+        QTest::newRow("41 x 255, amount 30, 3 threads") << QSize(41, 255) << true << 30 << 3;
+        QTest::newRow("17 x 3, amount 100, 8 threads") << QSize(17, 3) << true << 100 << 8;
+    }
+    void colorPencilMatchesTheWholePhotoChain()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, opaque);
+        QFETCH(int, amount);
+        QFETCH(int, threads);
+        QImage src = KernelHarness::randomPremultiplied(size.width(), size.height(), 17);
+        if (opaque) {
+            for (int y = 0; y < src.height(); ++y) {
+                for (int x = 0; x < src.width(); ++x)
+                    KernelHarness::setAt(src, x, y, KernelHarness::at(src, x, y) | 0xff000000u);
+            }
+        }
+        FilterWorkerController controller(threads);
+        Lut negative;
+        negative.setNegative();
+        const QImage inverted = KernelHarness::run(controller, "Lut", KernelHarness::Bands::Rows, src,
+                                                   {{"lutRgb", bandAddress(&negative)}});
+        const QImage eroded = KernelHarness::run(controller, "ErodeFloat", KernelHarness::Bands::Rows, inverted,
+                                                 {{"kernelSize", (amount + 10) / 10.0}});
+        const QImage whole = KernelHarness::run(
+            controller, "Blend", KernelHarness::Bands::Rows, src,
+            {{"pattern", bandAddress(&eroded)},
+             {"blendMode", ColorUtil::idOfBlendMode(ColorUtil::BlendColorDodge)},
+             {"alpha", 100}});
+        FilterColorPencilWorker worker;
+        const QImage out = KernelHarness::runWorker(worker, src, {{"amount", amount}}, threads);
+        QCOMPARE(out.size(), size);
+        QCOMPARE(KernelHarness::firstDifference(out, whole), QString());
     }
 
     void pencilProgress_data()
