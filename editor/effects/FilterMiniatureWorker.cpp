@@ -50,7 +50,7 @@ QImage FilterMiniatureWorker::processImage(const QImage &image, const QVariantMa
     if (contrast.isNull() || isAborted())
         return QImage();
     const int blurEnd = int(0.9 * span + progressStart);
-    const QImage blurred = processLensblur(contrast, parameters, third, blurEnd);
+    QImage blurred = processLensblur(contrast, parameters, third, blurEnd);
     if (blurred.isNull() || isAborted())
         return QImage();
     if (!mMaskWorker)
@@ -59,6 +59,9 @@ QImage FilterMiniatureWorker::processImage(const QImage &image, const QVariantMa
     QVariantMap mask;
     mask.insert(QStringLiteral("parameters"), parameters.value(QStringLiteral("miniatureParameters")));
     mask.insert(QStringLiteral("sourceImagePtr"), bandAddress(&contrast));
+    // The blend is written over the blurred image, which nothing else holds: no
+    // third full-size image beside it and the sharp one.
+    mask.insert(QStringLiteral("resultImagePtr"), bandAddress(&blurred));
     return mMaskWorker->processImage(blurred, mask, blurEnd, progressEnd);
 }
 

@@ -7,8 +7,10 @@
 #include <cstring>
 
 // "MaskBlend": mixes a filtered image into the source through a mask drawn into the
-// destination beforehand. The alpha of each destination pixel is the weight w of
-// the filtered image (255 - w with "inverted"): 255 takes the filtered pixel, 0 the
+// destination beforehand, or into the image behind "maskImagePtr" (of the source's
+// size), which leaves the destination free to be the filtered image itself: each
+// pixel is read before it is written. The alpha of each mask pixel is the weight w
+// of the filtered image (255 - w with "inverted"): 255 takes the filtered pixel, 0 the
 // source pixel, anything between mixes every channel as source x d + filtered x
 // (1 - d), d = (255 - w) / 255 in single precision, the sum in double and
 // truncated; the colours are then lowered to the new alpha. Where source and
@@ -34,11 +36,11 @@ LV_KERNEL_INLINE v2i mixHalf(uint32_t s, uint32_t f, int half, double d)
                                    v2i);
 }
 
-LV_KERNEL_CLONES void blendRow(const uint32_t *src, const uint32_t *filtered, uint32_t *dst, int width,
-                               bool inverted)
+LV_KERNEL_CLONES void blendRow(const uint32_t *src, const uint32_t *filtered, const uint32_t *mask, uint32_t *dst,
+                               int width, bool inverted)
 {
     for (int x = 0; x < width; ++x) {
-        const uint32_t w = inverted ? 255 - (dst[x] >> 24) : dst[x] >> 24;
+        const uint32_t w = inverted ? 255 - (mask[x] >> 24) : mask[x] >> 24;
         if (w == 255) {
             dst[x] = filtered[x];
         } else if (w == 0) {
@@ -56,17 +58,21 @@ LV_KERNEL_CLONES void blendRow(const uint32_t *src, const uint32_t *filtered, ui
 void kernelMaskBlend(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
 {
     const auto *filtered = static_cast<const QImage *>(band.value(QStringLiteral("filterImagePtr")).value<void *>());
+    const auto *mask = static_cast<const QImage *>(band.value(QStringLiteral("maskImagePtr")).value<void *>());
     const bool inverted = band.value(QStringLiteral("inverted")).toBool();
     KernelBand::Rows r;
     KernelBand::Images im;
     if (!KernelBand::rowsOfImages(req, band, runner, r, im) || !filtered)
         return;
-    // The filtered image must cover the source pixel for pixel.
+    // The filtered image and the mask must cover the source pixel for pixel.
     if (filtered->depth() != 32 || filtered->width() != im.width || filtered->height() < r.last)
         return;
+    if (mask && (mask->depth() != 32 || mask->width() != im.width || mask->height() < r.last))
+        return;
     for (int y = r.first; y < r.last; ++y) {
-        blendRow(im.srcRow(y), reinterpret_cast<const uint32_t *>(filtered->constScanLine(y)), im.dstRow(y),
-                 im.width, inverted);
+        uint32_t *dst = im.dstRow(y);
+        blendRow(im.srcRow(y), reinterpret_cast<const uint32_t *>(filtered->constScanLine(y)),
+                 mask ? reinterpret_cast<const uint32_t *>(mask->constScanLine(y)) : dst, dst, im.width, inverted);
         runner->stepProgress();
     }
 }
@@ -77,4 +83,5 @@ LV_FILTER_KERNEL("MaskBlend", kernelMaskBlend, false,
                  FilterParamSpec()
                      .setBands(FilterParamSpec::Bands::Rows)
                      .addBool(QStringLiteral("inverted"), false)
-                     .addPointer(QStringLiteral("filterImagePtr"), false));
+                     .addPointer(QStringLiteral("filterImagePtr"), false)
+                     .addPointer(QStringLiteral("maskImagePtr"), false));

@@ -11,7 +11,12 @@
 //
 // processImage takes the filtered image, the mask under "parameters" and the
 // address of the unfiltered QImage under "sourceImagePtr"; without a source the
-// filtered image comes back unchanged.
+// filtered image comes back unchanged. With the address of a QImage under
+// "resultImagePtr" the blend is written over that image's pixels (and it comes
+// back); it may be the filtered image itself, whose pixels are then read as they
+// are overwritten. The mask is then drawn a strip of rows at a time, so that a
+// caller that holds its filtered image alone and hands it over this way needs no
+// third full-size image beside the source and the filtered one.
 class FilterMaskWorker : public FilterWorker
 {
 public:
@@ -20,8 +25,9 @@ public:
     QImage processImage(const QImage &image, const QVariantMap &parameters, int progressStart,
                         int progressEnd) override;
     // The blend of filtered into source (same size, ARGB32 premultiplied) through
-    // mask. A mask that paints nothing gives the source; null when the images do not
-    // match or memory runs out.
+    // mask, into a new image or over into (ARGB32 premultiplied, the source's
+    // size). A mask that paints nothing gives the source; null when the images do
+    // not match or memory runs out.
     QImage makeImage(const QImage &source, const QImage &filtered, const QVariantMap &mask, int progressStart,
-                     int progressEnd);
+                     int progressEnd, QImage *into = nullptr);
 };

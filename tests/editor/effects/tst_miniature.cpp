@@ -20,6 +20,7 @@
 #include "EditorPropertyFactory.h"
 #include "EditorPropertyMiniature.h"
 #include "EditorSideFrame.h"
+#include "FilterMaskWorker.h"
 #include "FilterMiniatureWorker.h"
 #include "FilterProcessor.h"
 #include "FilterWorkerControllerHolder.h"
@@ -380,6 +381,40 @@ private Q_SLOTS:
         }
         QVERIFY(whole.pixel(150, 90 + 40) != contrast.pixel(150, 90 + 40)
                 || whole.pixel(150, 90 + 40) != blurred.pixel(150, 90 + 40));
+    }
+
+    // On a photo the focus mask is drawn for in several strips of rows, at several
+    // thread counts, the whole chain is its two stages blended through the focus
+    // shape into a new image.
+    void wholeChainIsItsStagesBlended_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("threads");
+        QTest::newRow("301 x 1207, 3 threads") << QSize(301, 1207) << 3;
+        QTest::newRow("301 x 1207, 8 threads") << QSize(301, 1207) << 8;
+        QTest::newRow("77 x 515, 1 thread") << QSize(77, 515) << 1;
+    }
+    void wholeChainIsItsStagesBlended()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, threads);
+        const QImage photo = KernelHarness::randomPremultiplied(size.width(), size.height(), 9);
+        const QVariantMap focus = circleMask(size, size.width() / 8.0, size.width() / 3.0);
+        FilterWorkerControllerHolder holder(threads);
+        FilterMiniatureWorker worker;
+        const QImage contrast = WorkerHarness::process(holder, &worker, photo, {{"mode", "contrast"}, {"contrast", 25}}).image;
+        const QImage blurred = WorkerHarness::process(holder, &worker, contrast, {{"mode", "lensblur"}, {"amount", 60}}).image;
+        const QImage whole = WorkerHarness::process(holder, &worker, photo,
+                                                    {{"mode", "all"}, {"contrast", 25}, {"amount", 60},
+                                                     {"miniatureParameters", focus}}).image;
+        FilterWorkerController controller(threads);
+        FilterMaskWorker mask;
+        mask.setController(&controller);
+        const QImage blended = mask.makeImage(contrast, blurred, focus, 0, 100);
+        QVERIFY(!blended.isNull());
+        QCOMPARE(KernelHarness::firstDifference(whole, blended), QString());
+        QVERIFY(KernelHarness::firstDifference(whole, contrast) != QString());
+        QVERIFY(KernelHarness::firstDifference(whole, blurred) != QString());
     }
 
     // Opened from the catalogue: contrast then the blur on its result; mode buttons

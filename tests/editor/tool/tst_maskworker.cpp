@@ -212,6 +212,89 @@ private Q_SLOTS:
         }
     }
 
+    // The blend written over an image the caller hands over ("resultImagePtr"),
+    // the mask drawn a strip of rows at a time: the pixels of the blend into a new
+    // image, on sizes of one and of several strips, a gradient shape and a brush
+    // bitmap scaled up smoothly, at several thread counts; over the filtered image
+    // itself, over another image, and over a filtered image the caller still
+    // shares with another copy, which keeps its pixels.
+    void blendOverAGivenImage_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("maskKind");
+        QTest::addColumn<QString>("over");
+        QTest::addColumn<int>("threads");
+        QTest::newRow("61 x 1131 gradient over the filtered, 3 threads") << QSize(61, 1131) << "gradient" << "filtered" << 3;
+        QTest::newRow("61 x 1131 gradient over the filtered, 8 threads") << QSize(61, 1131) << "gradient" << "filtered" << 8;
+        QTest::newRow("7 x 513 gradient over the filtered, 1 thread") << QSize(7, 513) << "gradient" << "filtered" << 1;
+        QTest::newRow("33 x 512 gradient over another, 3 threads") << QSize(33, 512) << "gradient" << "another" << 3;
+        QTest::newRow("45 x 1029 brush over the filtered, 8 threads") << QSize(45, 1029) << "brush" << "filtered" << 8;
+        QTest::newRow("45 x 1029 brush over a shared filtered, 3 threads") << QSize(45, 1029) << "brush" << "shared" << 3;
+        QTest::newRow("1 x 1500 weight 128 over the filtered, 8 threads") << QSize(1, 1500) << "plain" << "filtered" << 8;
+        QTest::newRow("29 x 17 nothing painted over the filtered, 3 threads") << QSize(29, 17) << "nothing" << "filtered" << 3;
+    }
+    void blendOverAGivenImage()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, maskKind);
+        QFETCH(QString, over);
+        QFETCH(int, threads);
+        ShapeHookMaskworker hook;
+        const QImage source = randomPremultiplied(size.width(), size.height(), 21);
+        const QImage filtered = randomPremultiplied(size.width(), size.height(), 22);
+        QVariantMap mask;
+        if (maskKind == "gradient") {
+            mask = {{"mode", "shape"}, {"shapeParameters", QVariantMap{{"gradient", 1}}}};
+        } else if (maskKind == "plain") {
+            mask = shape(128);
+        } else if (maskKind == "nothing") {
+            mask = {{"mode", "shape"}, {"shapeParameters", QVariantMap()}};
+        } else {
+            const QImage bits = randomBytes((size.width() + 1) / 2, (size.height() + 1) / 2, 23);
+            mask = {{"mode", "brush"}, {"bitmapImage", bits}};
+        }
+        FilterMaskWorker worker;
+        FilterWorkerController controller(threads);
+        worker.setController(&controller);
+        const QImage expectedImage = worker.makeImage(source, filtered, mask, 0, 100);
+        QVERIFY(!expectedImage.isNull());
+
+        QImage given = over == "another" ? randomPremultiplied(size.width(), size.height(), 24) : filtered.copy();
+        const QImage sharedCopy = over == "shared" ? given : QImage();
+        const QImage before = given.copy();
+        const QImage &filteredArgument = over == "another" ? filtered : given;
+        const QImage out = worker.makeImage(source, filteredArgument, mask, 0, 100, &given);
+        QCOMPARE(firstDifference(out, expectedImage), QString());
+        QCOMPARE(firstDifference(given, expectedImage), QString());
+        if (over == "shared")
+            QCOMPARE(firstDifference(sharedCopy, before), QString());
+        worker.setController(nullptr);
+    }
+
+    // Through processImage: the result comes back in the image given, and one of
+    // another size or format is not blended.
+    void givenImageThroughTheParameters()
+    {
+        ShapeHookMaskworker hook;
+        const QImage source = randomPremultiplied(19, 600, 31);
+        QImage filtered = randomPremultiplied(19, 600, 32);
+        FilterMaskWorker worker;
+        const QImage expectedImage = runWorker(worker, filtered, {{"parameters", shape(77)}, {"sourceImagePtr", address(source)}});
+        const QImage out = runWorker(worker, filtered,
+                                     {{"parameters", shape(77)}, {"sourceImagePtr", address(source)},
+                                      {"resultImagePtr", address(filtered)}});
+        QCOMPARE(firstDifference(out, expectedImage), QString());
+        QCOMPARE(out.constBits(), filtered.constBits());
+        QImage smaller = randomPremultiplied(19, 599, 33);
+        QVERIFY(runWorker(worker, filtered, {{"parameters", shape(77)}, {"sourceImagePtr", address(source)},
+                                              {"resultImagePtr", address(smaller)}})
+                    .isNull());
+        QImage unpremultiplied = filtered.convertToFormat(QImage::Format_ARGB32);
+        QVERIFY(runWorker(worker, filtered, {{"parameters", shape(77)}, {"sourceImagePtr", address(source)},
+                                              {"resultImagePtr", address(unpremultiplied)}})
+                    .isNull());
+    }
+
     // Without a source the filtered image comes back as it is.
     void withoutSourceTheFilteredImage()
     {
