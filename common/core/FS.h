@@ -90,18 +90,25 @@ bool atomicRename(const QString &from, const QString &to);
 // costs nothing when lost may skip the sync to disk; the rename still keeps the old
 // or the new content whole.
 bool replaceFile(const QString &path, const QByteArray &bytes, bool syncToDisk = true);
+// The same (synced) with the new content made of head followed by the bytes of the
+// open file tailFd from tailOffset to its end, copied inside the kernel where the
+// file systems allow: a file rewritten from its own first bytes need not pass
+// through memory. tailFd may be the file being replaced; a tail that cannot be read
+// to the end the file had when the copy began fails the call like a failed write.
+bool replaceFile(const QString &path, const QByteArray &head, int tailFd, qint64 tailOffset);
 // The same for a file that must be new: the written file takes the name only while
 // it is free (an existing file or link of that name fails the call and stays).
 bool writeNewFile(const QString &path, const QByteArray &bytes);
-// What both write through: the bytes in a new file beside the target (its name,
-// ".lvtmp-" and six random letters), written, synced when asked and closed, every
-// step checked. With permissions it is made readable by its owner alone and takes
-// them before anything is written; without, it has those of any new file. Its name,
+// What they write through: the bytes (and the tail of tailFd from tailOffset, when
+// given) in a new file beside the target (its name, ".lvtmp-" and six random
+// letters), written, synced when asked and closed, every step checked. With
+// permissions it is made readable by its owner alone and takes them before
+// anything is written; without, it has those of any new file. Its name,
 // or empty on failure with nothing left behind. replaceFile then removes the files
 // of that pattern beside the target that are older than a minute (left by a save
 // that was killed): _removeStaleTemporaries.
 QByteArray _writeBeside(const QByteArray &targetName, const QByteArray &bytes, bool syncToDisk,
-                        QFileDevice::Permissions permissions);
+                        QFileDevice::Permissions permissions, int tailFd = -1, qint64 tailOffset = 0);
 // Creates an empty file with a fresh name (prefix + random letters) in folder,
 // exclusively, and returns its path; a null string when that fails. The caller
 // writes it and renames it into place, or removes it.
@@ -136,6 +143,11 @@ struct CopyOptions
     // end of the file); false stops the copy as Canceled.
     std::function<bool(qint64 bytes)> step;
 };
+// Copies the bytes of one open file into another from their positions on, block by
+// block, asking step before each: inside the kernel while the two files allow it,
+// else through a buffer, which also tells a failed read from a failed write. copied
+// follows the bytes written.
+CopyResult _copyContent(int in, int out, const CopyOptions &options, qint64 *copied);
 // Copies a regular file to "to" with its permissions and modification time: the
 // bytes go to a temporary file made exclusively beside "to" (copied inside the
 // kernel where the file systems allow), every write and the close are checked, and

@@ -190,61 +190,6 @@ QString makeTempFilename(const QString &folder, const QString &prefix)
 
 namespace {
 
-// Writes all of the buffer, going on after short writes and interruptions.
-bool writeAll(int fd, const char *data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
-// Copies the bytes of one open file into another block by block, asking step before
-// each: inside the kernel while the two files allow it, else through a buffer, which
-// also tells a failed read from a failed write. copied follows the bytes written.
-CopyResult copyContent(int in, int out, const CopyOptions &options, qint64 *copied)
-{
-    const size_t block = size_t(qBound<qint64>(4096, options.blockSize, qint64(1) << 30));
-    bool kernelCopy = true;
-    QByteArray buffer;
-    for (;;) {
-        if (options.step && !options.step(*copied))
-            return CopyResult::Canceled;
-        if (kernelCopy) {
-            const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, block, 0);
-            if (n > 0) {
-                *copied += n;
-                continue;
-            }
-            if (n < 0 && errno == EINTR)
-                continue;
-            // The end of the file (some report no size, so a read confirms it), a pair
-            // of files the kernel does not copy between, or a failure: reads and writes
-            // go on from the same place and tell which side failed.
-            kernelCopy = false;
-        }
-        // A buffer that stays in the processor's cache: larger ones copy slower.
-        if (buffer.isEmpty())
-            buffer.resize(int(qMin<size_t>(block, size_t(128) << 10)));
-        const ssize_t n = ::read(in, buffer.data(), size_t(buffer.size()));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return CopyResult::ReadSource;
-        if (n == 0)
-            return CopyResult::Done;
-        if (!writeAll(out, buffer.constData(), size_t(n)))
-            return CopyResult::WriteTarget;
-        *copied += n;
-    }
-}
-
 int openNoInterrupt(const QByteArray &path, int flags)
 {
     int fd;
@@ -311,7 +256,7 @@ CopyResult copyFile(const QString &from, const QString &to, const CopyOptions &o
         ::close(in);
         return CopyResult::CreateTarget;
     }
-    CopyResult result = copyContent(in, out, options, &copied);
+    CopyResult result = _copyContent(in, out, options, &copied);
     if (result == CopyResult::Done && ::fchmod(out, st.st_mode & 07777) != 0)
         result = CopyResult::WriteTarget;
     if (result == CopyResult::Done) {

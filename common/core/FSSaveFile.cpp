@@ -24,18 +24,17 @@ const char kTemporaryMark[] = ".lvtmp-";
 // A new file this much older is no longer being written: its save was killed.
 constexpr time_t kStaleTemporarySeconds = 60;
 
-bool writeAll(int fd, const QByteArray &bytes)
+// Writes all of the buffer, going on after short writes and interruptions.
+bool writeAll(int fd, const char *data, size_t size)
 {
-    const char *data = bytes.constData();
-    size_t left = size_t(bytes.size());
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, left);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return false;
         data += n;
-        left -= size_t(n);
+        size -= size_t(n);
     }
     return true;
 }
@@ -69,6 +68,43 @@ bool isRandomPart(const char *text)
 }
 
 } // namespace
+
+CopyResult _copyContent(int in, int out, const CopyOptions &options, qint64 *copied)
+{
+    const size_t block = size_t(qBound<qint64>(4096, options.blockSize, qint64(1) << 30));
+    bool kernelCopy = true;
+    QByteArray buffer;
+    for (;;) {
+        if (options.step && !options.step(*copied))
+            return CopyResult::Canceled;
+        if (kernelCopy) {
+            const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, block, 0);
+            if (n > 0) {
+                *copied += n;
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            // The end of the file (some report no size, so a read confirms it), a pair
+            // of files the kernel does not copy between, or a failure: reads and writes
+            // go on from the same place and tell which side failed.
+            kernelCopy = false;
+        }
+        // A buffer that stays in the processor's cache: larger ones copy slower.
+        if (buffer.isEmpty())
+            buffer.resize(int(qMin<size_t>(block, size_t(128) << 10)));
+        const ssize_t n = ::read(in, buffer.data(), size_t(buffer.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return CopyResult::ReadSource;
+        if (n == 0)
+            return CopyResult::Done;
+        if (!writeAll(out, buffer.constData(), size_t(n)))
+            return CopyResult::WriteTarget;
+        *copied += n;
+    }
+}
 
 void _removeStaleTemporaries(const QByteArray &targetName)
 {
@@ -115,7 +151,7 @@ int _createUniqueFile(const QByteArray &prefix, QByteArray *name, int mode)
 }
 
 QByteArray _writeBeside(const QByteArray &targetName, const QByteArray &bytes, bool syncToDisk,
-                        QFileDevice::Permissions permissions)
+                        QFileDevice::Permissions permissions, int tailFd, qint64 tailOffset)
 {
     QByteArray tempName;
     // In place of an existing file the new one is private from the start and takes
@@ -127,7 +163,16 @@ QByteArray _writeBeside(const QByteArray &targetName, const QByteArray &bytes, b
     bool ok = !permissions || ::fchmod(fd, unixMode(permissions)) == 0;
     // Every write is checked, and so is the close: some file systems (and a full
     // disk or the file-size limit) report a failed write only there or at the sync.
-    ok = ok && writeAll(fd, bytes);
+    ok = ok && writeAll(fd, bytes.constData(), size_t(bytes.size()));
+    if (ok && tailFd >= 0) {
+        // The tail to the end of its file, all of it: a file cut meanwhile fails.
+        struct stat st;
+        qint64 copied = 0;
+        ok = ::fstat(tailFd, &st) == 0 && S_ISREG(st.st_mode) && tailOffset >= 0 && tailOffset <= st.st_size
+             && ::lseek(tailFd, off_t(tailOffset), SEEK_SET) == off_t(tailOffset)
+             && _copyContent(tailFd, fd, CopyOptions(), &copied) == CopyResult::Done
+             && copied == qint64(st.st_size) - tailOffset;
+    }
     if (ok && syncToDisk && ::fsync(fd) != 0 && errno != EINVAL)
         ok = false;
     ok = ::close(fd) == 0 && ok;
@@ -138,14 +183,17 @@ QByteArray _writeBeside(const QByteArray &targetName, const QByteArray &bytes, b
     return tempName;
 }
 
-bool replaceFile(const QString &path, const QByteArray &bytes, bool syncToDisk)
+namespace {
+
+bool replaceWith(const QString &path, const QByteArray &bytes, bool syncToDisk, int tailFd, qint64 tailOffset)
 {
     const QFileInfo info(path);
     const QString target = info.isSymLink() ? info.canonicalFilePath() : path;
     if (target.isEmpty())
         return false;
     const QByteArray targetName = QFile::encodeName(target);
-    const QByteArray tempName = _writeBeside(targetName, bytes, syncToDisk, QFile::permissions(target));
+    const QByteArray tempName =
+        _writeBeside(targetName, bytes, syncToDisk, QFile::permissions(target), tailFd, tailOffset);
     if (tempName.isEmpty())
         return false;
     if (::rename(tempName.constData(), targetName.constData()) != 0) {
@@ -155,6 +203,18 @@ bool replaceFile(const QString &path, const QByteArray &bytes, bool syncToDisk)
     // What an earlier save left behind when it was killed.
     _removeStaleTemporaries(targetName);
     return true;
+}
+
+} // namespace
+
+bool replaceFile(const QString &path, const QByteArray &bytes, bool syncToDisk)
+{
+    return replaceWith(path, bytes, syncToDisk, -1, 0);
+}
+
+bool replaceFile(const QString &path, const QByteArray &head, int tailFd, qint64 tailOffset)
+{
+    return tailFd >= 0 && replaceWith(path, head, true, tailFd, tailOffset);
 }
 
 } // namespace FS

@@ -3,6 +3,7 @@
 #include "FS.h"
 #include "IMGExifPrivate.h"
 #include "IMGExiv2Io.h"
+#include "IMGJpeg.h"
 #include "IMGLVQ.h"
 #include "IMGSys.h"
 
@@ -153,17 +154,48 @@ bool stripBytes(QByteArray &bytes, Strip what, bool skipGifBmp, bool *untouched)
     return outcome != Rewrite::Failed;
 }
 
-// Strips a file through its bytes, replacing the file only when something changed.
+// Rewrites the metadata of a file through change, which works on encoded bytes and
+// tells whether it changed them; only then is the file replaced, in one step, so a
+// failure half way never leaves a damaged photo. Of a JPEG whose segments before the
+// scan are a plain run, change gets those segments and the scan marker alone: the
+// library rewrites the segments and copies what follows them as it stands, so the
+// scan and the rest of the file follow the new head straight from the file (copied
+// inside the kernel) and the picture never passes through memory. Any other file is
+// rewritten whole.
+bool rewriteFile(const QString &path, const std::function<Rewrite(QByteArray &)> &change)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || file.size() > maxFileBytes)
+        return false;
+    const qint64 scanAt = Jpeg::xmpSegments(&file).scanAt;
+    if (scanAt <= 0) {
+        bool ok = false;
+        QByteArray bytes = FS::readWholeFile(path, maxFileBytes, &ok);
+        if (!ok)
+            return false;
+        const Rewrite outcome = change(bytes);
+        return outcome == Rewrite::Untouched || (outcome == Rewrite::Done && FS::replaceFile(path, bytes));
+    }
+    const qint64 tail = scanAt + 2;
+    QByteArray head;
+    if (file.seek(0))
+        head = file.read(tail);
+    if (head.size() != tail)
+        return false;
+    const Rewrite outcome = change(head);
+    return outcome == Rewrite::Untouched
+           || (outcome == Rewrite::Done && FS::replaceFile(path, head, file.handle(), tail));
+}
+
+// Strips a file, replacing it only when something changed.
 bool stripFile(const QString &path, Strip what)
 {
-    bool ok = false;
-    QByteArray bytes = FS::readWholeFile(path, maxFileBytes, &ok);
-    if (!ok)
-        return false;
-    bool untouched = false;
-    if (!stripBytes(bytes, what, true, &untouched))
-        return false;
-    return untouched || FS::replaceFile(path, bytes);
+    return rewriteFile(path, [what](QByteArray &bytes) {
+        bool untouched = false;
+        if (!stripBytes(bytes, what, true, &untouched))
+            return Rewrite::Failed;
+        return untouched ? Rewrite::Untouched : Rewrite::Done;
+    });
 }
 
 // Strips a project file's metadata JPEG: nothing to do when it has none.
@@ -600,13 +632,7 @@ bool ExifPrivate::writeFile(const QString &path) const
             return false;
         return LVQ::writeMetaJpeg(path, meta);
     }
-    // The file is rewritten in memory and replaced in one step, so a failure half
-    // way never leaves a damaged photo.
-    bool ok = false;
-    QByteArray bytes = FS::readWholeFile(path, maxFileBytes, &ok);
-    if (!ok || !writeMem(bytes))
-        return false;
-    return FS::replaceFile(path, bytes);
+    return rewriteFile(path, [this](QByteArray &bytes) { return writeMem(bytes) ? Rewrite::Done : Rewrite::Failed; });
 }
 
 bool ExifPrivate::eraseAll(const QString &path)

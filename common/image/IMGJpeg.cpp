@@ -543,6 +543,8 @@ Jpeg::XmpSegments Jpeg::xmpSegments(QIODevice *device)
         if (code == 0xD9 || code == 0xDA) {
             head.append(at(pos), 2);
             out.plain = plain;
+            if (plain && code == 0xDA)
+                out.scanAt = pos;
             return out;
         }
         if (!have(pos + 4))

@@ -67,6 +67,9 @@ struct XmpSegments
     // the data, or when the head or the packets would be too large to hold (head
     // and packets are then empty; the count and the last packet are those seen).
     bool plain = false;
+    // Where the scan marker starts in the stream when the plain run ends in one
+    // (not in the end marker); -1 otherwise.
+    qint64 scanAt = -1;
 };
 XmpSegments xmpSegments(QIODevice *device);
 

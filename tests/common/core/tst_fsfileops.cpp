@@ -168,6 +168,59 @@ private Q_SLOTS:
                  QStringList({"folder", "link.txt", "list.txt"}));
     }
 
+    // A new head followed by the file's own bytes from an offset on: the bytes of the
+    // tail come from the descriptor, also when it is the file being replaced. A tail
+    // that cannot be read, or an offset past its end, leaves the file as it was.
+    void replaceFileWithATail()
+    {
+        const QString path = mDir + "/photo.jpg";
+        QByteArray content(2 * 1024 * 1024 + 333, Qt::Uninitialized);
+        for (int i = 0; i < content.size(); ++i)
+            content[i] = char(i * 13 + i / 7);
+        QVERIFY(LvTest::writeFile(path, content));
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        const QFile::Permissions permissions = QFile::permissions(path);
+        const QStringList alone{"photo.jpg"};
+        auto entries = [this] {
+            return QDir(mDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+        };
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY(FS::replaceFile(path, "new head", file.handle(), 1001));
+        }
+        QByteArray expected = "new head" + content.mid(1001);
+        QCOMPARE(LvTest::readFile(path), expected);
+        QCOMPARE(QFile::permissions(path), permissions);
+        QCOMPARE(entries(), alone);
+
+        const qint64 size = expected.size();
+        const struct
+        {
+            const char *why;
+            QIODevice::OpenMode mode;
+            qint64 offset;
+        } refused[] = {{"a tail that cannot be read", QIODevice::WriteOnly | QIODevice::Append, 0},
+                       {"an offset past the end", QIODevice::ReadOnly, size + 1},
+                       {"a negative offset", QIODevice::ReadOnly, -1}};
+        for (const auto &r : refused) {
+            QFile file(path);
+            QVERIFY2(file.open(r.mode), r.why);
+            QVERIFY2(!FS::replaceFile(path, "other", file.handle(), r.offset), r.why);
+            QVERIFY2(LvTest::readFile(path) == expected, r.why);
+            QVERIFY2(entries() == alone, r.why);
+        }
+        // The whole file after a head, and nothing after it.
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY(FS::replaceFile(path, "", file.handle(), 0));
+            QCOMPARE(LvTest::readFile(path), expected);
+            QVERIFY(FS::replaceFile(path, "only", file.handle(), size));
+        }
+        QCOMPARE(LvTest::readFile(path), QByteArray("only"));
+    }
+
     // The new content of a file only its owner may read is never readable by others:
     // each time the file written beside it is made or written to, its mode is the
     // target's.

@@ -7,6 +7,7 @@
 #include "IMGLVQ.h"
 #include "ProjectWriter.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -34,9 +35,11 @@ const Exiv2::IptcData &iptcOf(const Exif &e)
     return ExifPrivate::get(e)->iptcData;
 }
 
-QByteArray fullJpeg()
+// The image with every kind of metadata: Exif with a position and a thumbnail, IPTC,
+// XMP, a comment and a colour profile.
+QByteArray withFullMetadata(const QByteArray &jpeg)
 {
-    return F::jpeg([](Exiv2::Image &image) {
+    return F::withMetadata(jpeg, [](Exiv2::Image &image) {
         auto &exif = image.exifData();
         exif["Exif.Image.Make"] = "Canon";
         exif["Exif.Image.Artist"] = "Ann";
@@ -61,6 +64,11 @@ QByteArray fullJpeg()
         Exiv2::DataBuf buf(reinterpret_cast<const Exiv2::byte *>(profile.constData()), long(profile.size()));
         image.setIccProfile(buf, false);
     });
+}
+
+QByteArray fullJpeg()
+{
+    return withFullMetadata(F::encoded("JPEG"));
 }
 
 // A JPEG of noise, a little larger than the given size.
@@ -608,6 +616,73 @@ private Q_SLOTS:
         QByteArray junk("junk");
         QVERIFY(!ExifPrivate::eraseAllMem(junk));
         QCOMPARE(junk, QByteArray("junk"));
+    }
+
+    // A file's new metadata is, byte for byte, what the library writes into the whole
+    // stream in memory: for JPEGs whose scan is long, that carry bytes after their end
+    // or fill bytes before a marker, that hold no metadata yet, and for a PNG. Nothing
+    // is left beside the file.
+    void fileWritesMatchTheWholeStream_data()
+    {
+        QTest::addColumn<QByteArray>("original");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("operation");
+        const QByteArray large = withFullMetadata(noiseJpeg(300 * 1024));
+        QByteArray filled = large;
+        filled.insert(2, "\xFF\xFF", 2);
+        const QByteArray png = F::withMetadata(F::encoded("PNG", 40, 30), [](Exiv2::Image &image) {
+            image.exifData()["Exif.Image.Make"] = "Canon";
+            image.exifData()["Exif.GPSInfo.GPSLatitudeRef"] = "N";
+            image.exifData()["Exif.GPSInfo.GPSLatitude"] = "37/1 30/1 0/1";
+            image.xmpData()["Xmp.dc.creator"] = "Ann";
+        });
+        const struct
+        {
+            const char *row;
+            QByteArray bytes;
+            const char *name;
+        } files[] = {{"long scan", large, "photo.jpg"},
+                     {"bytes after the end", large + QByteArray(70000, 'z'), "photo.jpg"},
+                     {"fill bytes", filled, "photo.jpeg"},
+                     {"no metadata", noiseJpeg(40 * 1024), "bare.JPG"},
+                     {"png", png, "picture.png"}};
+        const char *operations[] = {"capture time", "rating", "artist and keywords", "erase position", "erase all"};
+        for (const auto &file : files)
+            for (int op = 0; op < 5; ++op)
+                QTest::addRow("%s, %s", file.row, operations[op]) << file.bytes << QString(file.name) << op;
+    }
+    void fileWritesMatchTheWholeStream()
+    {
+        QFETCH(QByteArray, original);
+        QFETCH(QString, name);
+        QFETCH(int, operation);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        QVERIFY(LvTest::writeFile(path, original));
+        QByteArray expected = original;
+        if (operation < 3) {
+            Exif e(path);
+            if (operation == 0) {
+                QVERIFY(e.setValue(Exif::TagDateTimeOriginal, "2017:11:20 15:05:09"));
+                QVERIFY(e.setValue(Exif::TagDateTimeDigitized, "2017:11:20 15:05:09"));
+            } else if (operation == 1) {
+                QVERIFY(e.setValue(Exif::TagRating, 4));
+            } else {
+                QVERIFY(e.setValue(Exif::TagArtist, "Bo"));
+                QVERIFY(e.setValue(Exif::TagKeywords, QStringList{"sea", "sand"}));
+            }
+            Exif copy(e);
+            QVERIFY(copy.writeMem(expected));
+            QVERIFY(e.writeFile(path));
+        } else if (operation == 3) {
+            QVERIFY(ExifPrivate::eraseGpsMem(expected));
+            QVERIFY(Exif::eraseGps(path, false));
+        } else {
+            QVERIFY(ExifPrivate::eraseAllMem(expected));
+            QVERIFY(Exif::eraseAll(path, false));
+        }
+        QCOMPARE(LvTest::readFile(path), expected);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{name});
     }
 
     // A project file keeps its metadata in a small JPEG of its own.
