@@ -1,5 +1,6 @@
 #include "FilterKernelRegistry.h"
 #include "ImageMath.h"
+#include "KernelBicubic.h"
 #include "KernelBand.h"
 #include "KernelSimd.h"
 
@@ -15,16 +16,15 @@
 namespace {
 
 constexpr double kMaxAmount = 3600.0;
+// Rows per block: their positions are taken first, then sampled in strips.
+constexpr int kBlockRows = 8;
 
-// One row: the turn depends on the distance alone, the same for columns dx and
-// -dx, so its cosine and sine are taken once per distance from the centre column
-// (turn[] holds them, two per |dx|). The turned offset is the rotation of (dx,
-// dy) by the turn, which needs no angle of its own.
-LV_KERNEL_CLONES void swirlRow(const KernelBand::Images &im, int y, QPoint c, double a, int R, double *turn,
-                               uint32_t *dst)
+// The sample positions of row y: the turn depends on the distance alone, the
+// same for columns dx and -dx, so its cosine and sine are taken once per distance
+// from the centre column (turn[] holds them, two per |dx|). The turned offset is
+// the rotation of (dx, dy) by the turn, which needs no angle of its own.
+LV_KERNEL_CLONES void swirlPositions(int W, int y, QPoint c, double a, int R, double *turn, float *sx, float *sy)
 {
-    const int W = im.width;
-    const int H = im.height;
     const int dy = y - c.y();
     int nearest = 0, farthest = 0;
     KernelBand::columnReach(c.x(), W, nearest, farthest);
@@ -38,10 +38,8 @@ LV_KERNEL_CLONES void swirlRow(const KernelBand::Images &im, int y, QPoint c, do
         const int dx = x - c.x();
         const int ax = dx < 0 ? -dx : dx;
         const double cp = turn[2 * ax], sp = turn[2 * ax + 1];
-        const float sx = float(dx * cp - dy * sp + c.x());
-        const float sy = float(dy * cp + dx * sp + c.y());
-        dst[x] = KernelBand::clampedPixel(
-            ImageMath::bicubicInterpolate(im.src, W, H, sx, sy, ImageMath::OverflowMirror, 0));
+        sx[x] = float(dx * cp - dy * sp + c.x());
+        sy[x] = float(dy * cp + dx * sp + c.y());
     }
 }
 
@@ -61,19 +59,23 @@ void kernelSwirl(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThre
     int nearest = 0, farthest = 0;
     KernelBand::columnReach(c.x(), W, nearest, farthest);
     std::vector<double> turn(2 * (size_t(farthest) + 1));
+    std::vector<float> sx(size_t(kBlockRows) * size_t(W)), sy(size_t(kBlockRows) * size_t(W));
     // Rows go to the filter threads as they come free, all near one part of the
     // source together.
-    KernelBand::RowBlocks blocks(req, band, H, 8, 8, runner, KernelBand::RowBlocks::Order::Interleaved);
+    KernelBand::RowBlocks blocks(req, band, H, kBlockRows, 8, runner, KernelBand::RowBlocks::Order::Interleaved);
     int top = 0, bottom = 0;
     while (blocks.next(top, bottom)) {
-        for (int y = top; y < bottom; ++y) {
-            uint32_t *dst = im.dstRow(y);
-            if (R == 0)
-                // Too small to turn: the source unchanged.
-                std::memcpy(dst, im.srcRow(y), size_t(W) * 4);
-            else
-                swirlRow(im, y, c, a, R, turn.data(), dst);
+        if (R == 0) {
+            // Too small to turn: the source unchanged.
+            for (int y = top; y < bottom; ++y)
+                std::memcpy(im.dstRow(y), im.srcRow(y), size_t(W) * 4);
+            continue;
         }
+        for (int y = top; y < bottom; ++y) {
+            const size_t at = size_t(y - top) * size_t(W);
+            swirlPositions(W, y, c, a, R, turn.data(), sx.data() + at, sy.data() + at);
+        }
+        KernelBicubic::sampleBlock(im, ImageMath::OverflowMirror, top, bottom, sx.data(), sy.data());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "FilterKernelRegistry.h"
 #include "ImageMath.h"
+#include "KernelBicubic.h"
 #include "KernelBand.h"
 #include "KernelSimd.h"
 
@@ -15,15 +16,16 @@ namespace {
 
 constexpr double kMaxWavelength = 100000.0;
 constexpr double kMaxAmplitude = 100000.0;
+// Rows per block: their positions are taken first, then sampled in strips.
+constexpr int kBlockRows = 8;
 
-// One row: the push depends on the distance alone, the same for columns dx and
-// -dx, so it is taken once per |dx| (push[] holds k * |dx| / d and k * dy / d);
-// the column -dx moves by the negation of the same product.
-LV_KERNEL_CLONES void waveRow(const KernelBand::Images &im, int y, QPoint c, double wavelength, double amplitude,
-                              double *push, uint32_t *dst)
+// The sample positions of row y: the push depends on the distance alone, the
+// same for columns dx and -dx, so it is taken once per |dx| (push[] holds
+// k * |dx| / d and k * dy / d); the column -dx moves by the negation of the same
+// product. The centre stays.
+LV_KERNEL_CLONES void wavePositions(int W, int H, int y, QPoint c, double wavelength, double amplitude, double *push,
+                                    float *sx, float *sy)
 {
-    const int W = im.width;
-    const int H = im.height;
     const int dy = y - c.y();
     int nearest = 0, farthest = 0;
     KernelBand::columnReach(c.x(), W, nearest, farthest);
@@ -39,14 +41,14 @@ LV_KERNEL_CLONES void waveRow(const KernelBand::Images &im, int y, QPoint c, dou
     }
     for (int x = 0; x < W; ++x) {
         const int dx = x - c.x();
-        float sx = float(x), sy = float(y);
+        float px = float(x), py = float(y);
         if (dx != 0 || dy != 0) {
             const int ax = dx < 0 ? -dx : dx;
-            sx = float(x + (dx < 0 ? -push[2 * ax] : push[2 * ax]));
-            sy = float(y + push[2 * ax + 1]);
+            px = float(x + (dx < 0 ? -push[2 * ax] : push[2 * ax]));
+            py = float(y + push[2 * ax + 1]);
         }
-        dst[x] = KernelBand::clampedPixel(
-            ImageMath::bicubicInterpolate(im.src, W, H, sx, sy, ImageMath::OverflowMirror, 0));
+        sx[x] = px;
+        sy[x] = py;
     }
 }
 
@@ -63,13 +65,17 @@ void kernelWave(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThrea
     int nearest = 0, farthest = 0;
     KernelBand::columnReach(c.x(), W, nearest, farthest);
     std::vector<double> push(2 * (size_t(farthest) + 1));
+    std::vector<float> sx(size_t(kBlockRows) * size_t(W)), sy(size_t(kBlockRows) * size_t(W));
     // Rows go to the filter threads as they come free, all near one part of the
     // source together.
-    KernelBand::RowBlocks blocks(req, band, im.height, 8, 8, runner, KernelBand::RowBlocks::Order::Interleaved);
+    KernelBand::RowBlocks blocks(req, band, im.height, kBlockRows, 8, runner, KernelBand::RowBlocks::Order::Interleaved);
     int top = 0, bottom = 0;
     while (blocks.next(top, bottom)) {
-        for (int y = top; y < bottom; ++y)
-            waveRow(im, y, c, wavelength, amplitude, push.data(), im.dstRow(y));
+        for (int y = top; y < bottom; ++y) {
+            const size_t at = size_t(y - top) * size_t(W);
+            wavePositions(W, im.height, y, c, wavelength, amplitude, push.data(), sx.data() + at, sy.data() + at);
+        }
+        KernelBicubic::sampleBlock(im, ImageMath::OverflowMirror, top, bottom, sx.data(), sy.data());
     }
 }
 

@@ -96,6 +96,39 @@ QImage turnedPerPixel(const QImage &src, const QString &kernel, double cxRel, do
     return out;
 }
 
+// The swirl and the waves one pixel at a time, each pixel's turn or push taken
+// from its own distance, and its bicubic sample: what the kernels give exactly.
+QImage samplesPerPixel(const QImage &src, const QString &kernel, QPoint c, double p1, double p2)
+{
+    const int W = src.width(), H = src.height();
+    const auto *pixels = reinterpret_cast<const unsigned int *>(src.constBits());
+    const int R = qMin(W / 4, H / 4);
+    const double turn = p1 * 0.017453292519943295;
+    QImage out(W, H, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < H; ++y) {
+        auto *row = reinterpret_cast<uint32_t *>(out.scanLine(y));
+        for (int x = 0; x < W; ++x) {
+            const int dx = x - c.x(), dy = y - c.y();
+            const int ax = std::abs(dx);
+            const double d = std::sqrt(double(ax) * ax + double(dy) * dy);
+            float sx = float(x), sy = float(y);
+            if (kernel == QLatin1String("Swirl")) {
+                const double phi = turn * d / R;
+                sx = float(dx * std::cos(phi) - dy * std::sin(phi) + c.x());
+                sy = float(dy * std::cos(phi) + dx * std::sin(phi) + c.y());
+            } else if (d > 0) {
+                const double k = std::cos(d / H * p1) * p2;
+                const double along = k * (ax / d);
+                sx = float(x + (dx < 0 ? -along : along));
+                sy = float(y + k * (dy / d));
+            }
+            row[x] = KernelBand::clampedPixel(
+                ImageMath::bicubicInterpolate(pixels, W, H, sx, sy, ImageMath::OverflowMirror, 0));
+        }
+    }
+    return out;
+}
+
 // The largest difference of one channel between two images of one size.
 int channelGapDistortion(const QImage &a, const QImage &b)
 {
@@ -169,6 +202,47 @@ private Q_SLOTS:
         const QImage out = run(kernel, src, keys);
         QVERIFY(out != src);
         QVERIFY(channelGapDistortion(out, turnedPerPixel(src, kernel, centre.x(), centre.y(), p1, p2)) <= 1);
+    }
+
+    // Every pixel the one-pixel sampler's, at 1, 3 and 8 threads on odd sizes:
+    // centres inside, near a corner and off the image, so that rows mix windows
+    // inside the image (sampled eight at a time) with windows across its edges.
+    void turnsAreThePerPixelSamples_data()
+    {
+        QTest::addColumn<QString>("kernel");
+        QTest::addColumn<QPointF>("centre");
+        QTest::addColumn<double>("p1");
+        QTest::addColumn<double>("p2");
+        QTest::newRow("swirl, inside") << "Swirl" << QPointF(0.45, 0.55) << 100.0 << 0.0;
+        QTest::newRow("swirl, near a corner, reversed") << "Swirl" << QPointF(0.9, 0.1) << -240.0 << 0.0;
+        QTest::newRow("swirl, off below") << "Swirl" << QPointF(0.3, 1.4) << 35.0 << 0.0;
+        QTest::newRow("wave, inside") << "Wave" << QPointF(0.5, 0.5) << 100.0 << 3.5;
+        QTest::newRow("wave, near a corner") << "Wave" << QPointF(0.1, 0.85) << 37.0 << -9.0;
+        QTest::newRow("wave, off left") << "Wave" << QPointF(-0.6, 0.3) << 220.0 << 1.25;
+    }
+    void turnsAreThePerPixelSamples()
+    {
+        QFETCH(QString, kernel);
+        QFETCH(QPointF, centre);
+        QFETCH(double, p1);
+        QFETCH(double, p2);
+        const QVariantMap where = centreDistortionkernels(centre.x(), centre.y());
+        const QVariantMap keys = kernel == QLatin1String("Swirl")
+                                     ? QVariantMap{{"amount", p1}, {"pointparameters", where}}
+                                     : QVariantMap{{"wavelength", p1}, {"amplitude", p2}, {"pointparameters", where}};
+        quint32 seed = 60;
+        for (const QSize size : {QSize(53, 37), QSize(13, 61), QSize(67, 9)}) {
+            const QImage src = randomPremultiplied(size.width(), size.height(), seed++);
+            const QPoint c(int(size.width() * centre.x()), int(size.height() * centre.y()));
+            const QImage expected = samplesPerPixel(src, kernel, c, p1, p2);
+            for (int threads : {1, 3, 8}) {
+                FilterWorkerController controller(threads);
+                const QImage out = KernelHarness::run(controller, kernel, Bands::Rows, src, keys);
+                const QString diff = firstDifference(out, expected);
+                QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("%1 x %2, %3 threads: %4")
+                                                        .arg(size.width()).arg(size.height()).arg(threads).arg(diff)));
+            }
+        }
     }
 
     // Turning the other way is turning by the negative amount.
