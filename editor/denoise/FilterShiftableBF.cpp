@@ -63,12 +63,138 @@ constexpr int kMinGroupsPerBand = 4;
 // How many rows ahead the column pass asks for the values it copies.
 constexpr int kPrefetchRows = 8;
 
+// One lane value held as two halves of four doubles, so that the recursions keep
+// their last values in registers: the same operations on each double as Lanes.
+typedef double HalfVector __attribute__((vector_size(32)));
+struct Quad
+{
+    HalfVector lo, hi;
+};
+LV_KERNEL_INLINE Quad operator+(Quad a, Quad b)
+{
+    return {a.lo + b.lo, a.hi + b.hi};
+}
+LV_KERNEL_INLINE Quad operator-(Quad a, Quad b)
+{
+    return {a.lo - b.lo, a.hi - b.hi};
+}
+LV_KERNEL_INLINE Quad operator*(double a, Quad b)
+{
+    return {a * b.lo, a * b.hi};
+}
+LV_KERNEL_INLINE Quad operator/(Quad a, double b)
+{
+    return {a.lo / b, a.hi / b};
+}
+LV_KERNEL_INLINE Quad loadQuad(const char *p)
+{
+    Quad q;
+    std::memcpy(&q.lo, p, sizeof q.lo);
+    std::memcpy(&q.hi, p + sizeof q.lo, sizeof q.hi);
+    return q;
+}
+LV_KERNEL_INLINE void storeQuad(char *p, Quad q)
+{
+    std::memcpy(p, &q.lo, sizeof q.lo);
+    std::memcpy(p + sizeof q.lo, &q.hi, sizeof q.hi);
+}
+
+// The lines long enough for dericheLine: the start sums of both passes lie inside
+// the span P .. n - P - 1 their recursions fill.
+LV_KERNEL_INLINE bool dericheLineFits(int n, int P)
+{
+    return n >= 2 * P + 6;
+}
+
+// Lines a column pass filters side by side (groups of four columns next to each
+// other), so that each row is read as one run of memory and the lines' recursions
+// wait less on each other.
+constexpr int kStripGroups = 16;
+
+// deriche1D on groups lines of n lane values each, value i of line g at data + i *
+// step + g lane values, in place, with tmp (n x groups lane values) for the causal
+// pass: the same expressions in the same order for each line, the anticausal pass
+// adding the causal value as it goes instead of filling a line of its own (outside
+// P .. n - P - 1 both are 0, so the sum is too). The last three values of each
+// recursion and of its input sit in rings indexed by position modulo 3.
+LV_KERNEL_CLONES void dericheLines(char *data, ptrdiff_t step, int groups, Lanes *tmp, int n,
+                                   const DericheCoefficients &c, int P)
+{
+    constexpr ptrdiff_t cell = sizeof(Lanes);
+    const auto at = [data, step](int i, int g) { return data + ptrdiff_t(i) * step + g * cell; };
+    char *causal = reinterpret_cast<char *>(tmp);
+    const auto line = [causal, groups](int i, int g) { return causal + (ptrdiff_t(i) * groups + g) * cell; };
+    const Quad zero = {};
+    // Rows of a column lie a stride apart, too far for the processor to see.
+    constexpr int ahead = 2 * kPrefetchRows;
+    const bool far = step > ptrdiff_t(groups) * cell;
+    Quad x[3][kStripGroups], y[3][kStripGroups], start[3][kStripGroups];
+    for (int g = 0; g < groups; ++g) {
+        for (int j = 0; j < 3; ++j) {
+            Quad sum = zero;
+            for (int i = 0; i <= P; ++i)
+                sum = sum + c.gauss[size_t(i)] * loadQuad(at(i + j, g));
+            y[(P + j) % 3][g] = sum;
+            storeQuad(line(P + j, g), sum);
+        }
+        x[(P + 1) % 3][g] = loadQuad(at(P + 1, g));
+        x[(P + 2) % 3][g] = loadQuad(at(P + 2, g));
+    }
+    for (int k = P + 3; k <= n - P - 1; ++k) {
+        const int r0 = k % 3, r1 = (k + 2) % 3, r2 = (k + 1) % 3; // k, k - 1, k - 2 (and k - 3)
+        for (int g = 0; g < groups; ++g) {
+            if (far && k + ahead < n)
+                __builtin_prefetch(at(k + ahead, g));
+            const Quad x0 = loadQuad(at(k, g));
+            const Quad v = (c.n0 * x0 + c.n1 * x[r1][g] + c.n2 * x[r2][g]) / c.S - c.d1 * y[r1][g] -
+                           c.d2 * y[r2][g] - c.d3 * y[r0][g];
+            storeQuad(line(k, g), v);
+            x[r0][g] = x0;
+            y[r0][g] = v;
+        }
+    }
+    for (int g = 0; g < groups; ++g) {
+        for (int j = 0; j < 3; ++j) {
+            Quad sum = zero;
+            for (int i = 0; i < P; ++i)
+                sum = sum + c.gauss[size_t(i)] * loadQuad(at(n - 1 - j - i, g));
+            start[j][g] = sum;
+            y[(n - 1 - P - j) % 3][g] = sum;
+        }
+        for (int j = 1; j <= 3; ++j)
+            x[(n - P - j) % 3][g] = loadQuad(at(n - P - j, g));
+        for (int j = 0; j < 3; ++j)
+            storeQuad(at(n - 1 - P - j, g), loadQuad(line(n - 1 - P - j, g)) + start[j][g]);
+    }
+    for (int k = n - P - 4; k >= P; --k) {
+        const int r0 = k % 3, r1 = (k + 1) % 3, r2 = (k + 2) % 3; // k (and k + 3), k + 1, k + 2
+        for (int g = 0; g < groups; ++g) {
+            if (far && k - ahead >= 0)
+                __builtin_prefetch(at(k - ahead, g));
+            const Quad x0 = loadQuad(at(k, g));
+            const Quad v = (c.m1 * x[r1][g] + c.m2 * x[r2][g] + c.m3 * x[r0][g]) / c.S - c.d1 * y[r1][g] -
+                           c.d2 * y[r2][g] - c.d3 * y[r0][g];
+            storeQuad(at(k, g), loadQuad(line(k, g)) + v);
+            x[r0][g] = x0;
+            y[r0][g] = v;
+        }
+    }
+    const Quad sumOfZeros = zero + zero;
+    for (int i = 0; i < P; ++i) {
+        for (int g = 0; g < groups; ++g) {
+            storeQuad(at(i, g), sumOfZeros);
+            storeQuad(at(n - 1 - i, g), sumOfZeros);
+        }
+    }
+}
+
 // Pads the margins of P, runs line over every padded row and then over every
 // interior column, kLaneValues lines at a time copied into a lane line and back;
 // line takes a scratch of lineCells x n lanes. Rows and columns are split over
 // threads in bands of whole groups.
-template <typename Line>
-bool blur2D(int rows, int cols, int P, complex *buf, int stride, int lineCells, int threads, Line line)
+template <typename Line, typename InPlace>
+bool blur2D(int rows, int cols, int P, complex *buf, int stride, int lineCells, int threads, Line line,
+            InPlace inPlace)
 {
     symmetric_padding(rows, cols, buf, P, stride);
     const int width = cols + 2 * P, height = rows + 2 * P;
@@ -79,7 +205,8 @@ bool blur2D(int rows, int cols, int P, complex *buf, int stride, int lineCells, 
         CoParallel::inBands(groups, n, [&](int first, int end) {
             try {
                 constexpr size_t doubles = sizeof(Lanes) / sizeof(double);
-                std::vector<double> tmp(size_t(lineCells) * longest * doubles), lanes(longest * doubles);
+                std::vector<double> tmp(size_t(std::max(lineCells, kStripGroups)) * longest * doubles),
+                    lanes(longest * doubles);
                 for (int g = first; g < end; ++g)
                     group(g, reinterpret_cast<Lanes *>(lanes.data()), reinterpret_cast<Lanes *>(tmp.data()));
             } catch (const std::bad_alloc &) {
@@ -100,7 +227,8 @@ bool blur2D(int rows, int cols, int P, complex *buf, int stride, int lineCells, 
                 laneOf(lanes[x], k)[1] = v.imag();
             }
         }
-        line(lanes, tmp, width);
+        if (!inPlace(reinterpret_cast<char *>(lanes), ptrdiff_t(sizeof(Lanes)), 1, tmp, width))
+            line(lanes, tmp, width);
         for (int x = 0; x < width; ++x)
             for (int k = 0; k < count; ++k)
                 buf[size_t(y0 + k) * stride + x] = complex(laneOf(lanes[x], k)[0], laneOf(lanes[x], k)[1]);
@@ -108,8 +236,9 @@ bool blur2D(int rows, int cols, int P, complex *buf, int stride, int lineCells, 
     if (!rowsDone)
         return false;
     // Interior columns x0 .. x0 + 3 (those inside the interior), whose values sit
-    // side by side in each row.
-    return bands((cols + kLaneValues - 1) / kLaneValues, [&](int g, Lanes *lanes, Lanes *tmp) {
+    // side by side in each row; a strip of kStripGroups of them at a time.
+    static_assert(sizeof(Lanes) == kLaneValues * sizeof(complex), "a lane value is four complex values");
+    auto column = [&](int g, Lanes *lanes, Lanes *tmp) {
         const int x0 = P + g * kLaneValues, count = std::min(kLaneValues, P + cols - x0);
         for (int y = 0; y < height; ++y) {
             const complex *row = buf + size_t(y) * stride + x0;
@@ -128,6 +257,19 @@ bool blur2D(int rows, int cols, int P, complex *buf, int stride, int lineCells, 
         for (int y = 0; y < height; ++y)
             for (int k = 0; k < count; ++k)
                 buf[size_t(y) * stride + x0 + k] = complex(laneOf(lanes[y], k)[0], laneOf(lanes[y], k)[1]);
+    };
+    const int groups = (cols + kLaneValues - 1) / kLaneValues, whole = cols / kLaneValues;
+    return bands((groups + kStripGroups - 1) / kStripGroups, [&](int strip, Lanes *lanes, Lanes *tmp) {
+        const int g0 = strip * kStripGroups, g1 = std::min(groups, g0 + kStripGroups);
+        // Whole groups are laid out in each row as lane values one after the other.
+        const int full = std::max(0, std::min(g1, whole) - g0);
+        int g = g0;
+        if (full > 0
+            && inPlace(reinterpret_cast<char *>(buf + P + g0 * kLaneValues),
+                       ptrdiff_t(stride) * ptrdiff_t(sizeof(complex)), full, tmp, height))
+            g += full;
+        for (; g < g1; ++g)
+            column(g, lanes, tmp);
     });
 }
 
@@ -441,8 +583,9 @@ bool convolve_young2D(int rows, int cols, int sigma, complex *buf, int stride, i
 {
     const YoungCoefficients c = youngCoefficients(sigma);
     const int P = 3 * sigma;
-    return blur2D(rows, cols, P, buf, stride, 1, threads,
-                  [&](Lanes *data, Lanes *tmp, int n) { youngLanes(data, tmp, n, P, c); });
+    return blur2D(
+        rows, cols, P, buf, stride, 1, threads, [&](Lanes *data, Lanes *tmp, int n) { youngLanes(data, tmp, n, P, c); },
+        [](char *, ptrdiff_t, int, Lanes *, int) { return false; });
 }
 
 // ---- Deriche ------------------------------------------------------------------
@@ -494,8 +637,15 @@ bool convolve_deriche2D(int rows, int cols, int sigma, complex *buf, int stride,
     const int P = 3 * sigma;
     try {
         const DericheCoefficients c = dericheCoefficients(sigma);
-        return blur2D(rows, cols, P, buf, stride, 2, threads,
-                      [&](Lanes *data, Lanes *tmp, int n) { dericheLanes(data, tmp, n, c, P); });
+        return blur2D(
+            rows, cols, P, buf, stride, 2, threads,
+            [&](Lanes *data, Lanes *tmp, int n) { dericheLanes(data, tmp, n, c, P); },
+            [&](char *data, ptrdiff_t step, int groups, Lanes *tmp, int n) {
+                if (!dericheLineFits(n, P))
+                    return false;
+                dericheLines(data, step, groups, tmp, n, c, P);
+                return true;
+            });
     } catch (const std::bad_alloc &) {
         return false;
     }

@@ -302,6 +302,10 @@ private Q_SLOTS:
         QTest::newRow("deriche 9 x 5, 7 threads") << 9 << 5 << 1 << 1.0 << 7;
         QTest::newRow("young 17 x 21, 4 threads") << 17 << 21 << 3 << 255.0 << 4;
         QTest::newRow("young 1 x 30, 2 threads") << 1 << 30 << 1 << 255.0 << 2;
+        QTest::newRow("deriche 31 x 45, 1 thread") << 31 << 45 << 2 << 1.0 << 1;
+        QTest::newRow("deriche 41 x 19, sigma 3, 8 threads") << 41 << 19 << 3 << 1.0 << 8;
+        // Columns in several strips of sixteen groups, the strips over two bands.
+        QTest::newRow("deriche 7 x 530, 8 threads") << 7 << 530 << 1 << 1.0 << 8;
     }
     void threadsGiveTheSerialResult()
     {
