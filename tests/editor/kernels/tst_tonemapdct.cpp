@@ -337,6 +337,51 @@ private Q_SLOTS:
         }
     }
 
+    // Every level of every colour through ranges of many sizes (the full one and
+    // ranges of one and two levels among them), on an odd width, at alphas from
+    // 0 to 255: each channel the single-precision quotient times 255 in double,
+    // truncated and held within 0 .. 255 and at the alpha; at 1, 3 and 8 threads
+    // for a few of them.
+    void normalizeRgbEveryLevel()
+    {
+        const int w = 259, h = 5;
+        const int alphas[h] = {255, 254, 200, 77, 0};
+        QImage start(w, h, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x)
+                start.setPixel(x, y, qRgba(x % 256, (x * 7 + 3) % 256, (x * 13 + y) % 256, alphas[y]));
+        }
+        const auto stretched = [](int level, int min, int max, int a) {
+            const double v = double(float(level - min) / (float(max) - float(min))) * 255.0;
+            return std::min(v <= 0.0 ? 0 : v >= 255.0 ? 255 : int(v), a);
+        };
+        for (int min : {0, 1, 3, 10, 64, 127, 200, 253}) {
+            for (int max = min + 1; max < 256; ++max) {
+                const bool threaded = max == 255 || max == min + 1 || max == 131;
+                for (int threads : threaded ? QList<int>{1, 3, 8} : QList<int>{1}) {
+                    const QImage out = runPixels("TonemapNormalizeRGB", start, start, {{"min", min}, {"max", max}}, threads);
+                    for (int y = 0; y < h; ++y) {
+                        for (int x = 0; x < w; ++x) {
+                            const QRgb p = start.pixel(x, y);
+                            const QRgb want = qRgba(stretched(qRed(p), min, max, qAlpha(p)),
+                                                    stretched(qGreen(p), min, max, qAlpha(p)),
+                                                    stretched(qBlue(p), min, max, qAlpha(p)), qAlpha(p));
+                            if (out.pixel(x, y) != want)
+                                QFAIL(qPrintable(QStringLiteral("range %1 .. %2, %3 threads, (%4, %5): %6, not %7")
+                                                     .arg(min)
+                                                     .arg(max)
+                                                     .arg(threads)
+                                                     .arg(x)
+                                                     .arg(y)
+                                                     .arg(out.pixel(x, y), 8, 16)
+                                                     .arg(want, 8, 16)));
+                        }
+                    }
+                }
+            }
+        }
+    }
+
     void minmaxRgb()
     {
         // A grey picture: its level twice, whatever its alpha.
