@@ -120,25 +120,56 @@ int resizeMirror(int i, int n)
     return std::min(std::max(i, 0), n - 1);
 }
 
+// Where the corner-aligned resize samples one axis for the destination index i at
+// the ratio (source size - 1) / (destination size - 1): the position f and the two
+// source indices around it, before mirroring.
+struct CornerTap
+{
+    float f;
+    int i0;
+    int i1;
+};
+
+CornerTap cornerTap(double ratio, int i)
+{
+    const float f = float(i * ratio);
+    const int i0 = int(f);
+    int i1 = int(std::ceil(f));
+    if (i1 == i0)
+        i1 = i0 + 1;
+    return {f, i0, i1};
+}
+
+// Marks in used (resized to source) the source indices of one axis that the resize
+// to destination samples reads.
+void markCornerTaps(int source, int destination, std::vector<char> &used)
+{
+    used.assign(size_t(std::max(source, 0)), 0);
+    if (destination < 2 || source < 1)
+        return;
+    const double ratio = double(source - 1) / (destination - 1);
+    for (int i = 0; i < destination; ++i) {
+        const CornerTap t = cornerTap(ratio, i);
+        used[size_t(resizeMirror(t.i0, source))] = 1;
+        used[size_t(resizeMirror(t.i1, source))] = 1;
+    }
+}
+
 template <typename T, int CN>
 void resizeCorners(const cv::Mat &src, cv::Mat &dst)
 {
     const double ry = double(src.rows - 1) / (dst.rows - 1), rx = double(src.cols - 1) / (dst.cols - 1);
     for (int r = 0; r < dst.rows; ++r) {
-        const float fy = float(r * ry);
-        const int y0 = int(fy);
-        int y1 = int(std::ceil(fy));
-        if (y1 == y0)
-            y1 = y0 + 1;
+        const CornerTap ty = cornerTap(ry, r);
+        const float fy = ty.f;
+        const int y0 = ty.i0, y1 = ty.i1;
         const T *s0 = src.ptr<T>(resizeMirror(y0, src.rows));
         const T *s1 = src.ptr<T>(resizeMirror(y1, src.rows));
         T *d = dst.ptr<T>(r);
         for (int c = 0; c < dst.cols; ++c) {
-            const float fx = float(c * rx);
-            const int x0 = int(fx);
-            int x1 = int(std::ceil(fx));
-            if (x1 == x0)
-                x1 = x0 + 1;
+            const CornerTap tx = cornerTap(rx, c);
+            const float fx = tx.f;
+            const int x0 = tx.i0, x1 = tx.i1;
             const int m0 = resizeMirror(x0, src.cols) * CN, m1 = resizeMirror(x1, src.cols) * CN;
             const double scale = 1.0 / (double(x1 - x0) * double(y1 - y0));
             const float w00 = (float(x1) - fx) * (float(y1) - fy), w01 = (fx - float(x0)) * (float(y1) - fy);
@@ -367,6 +398,7 @@ void SURFInvoker::operator()(const cv::Range &range) const
             maxSize = std::max(maxSize, (*keypoints)[size_t(k)].size);
         const int maxWindow = std::max(int(std::ceil((kPatch + 1) * maxSize * 1.2f / 9.0f)), 1);
         std::vector<uchar> windowBuffer(size_t(maxWindow) * maxWindow);
+        std::vector<char> taps;
         const bool describe = descriptors && !descriptors->empty();
         for (int k = range.start; k < range.end; ++k) {
             KeyPoint &kp = (*keypoints)[size_t(k)];
@@ -399,16 +431,26 @@ void SURFInvoker::operator()(const cv::Range &range) const
                 float angles[(2 * kOriRadius + 1) * (2 * kOriRadius + 1)];
                 cv::Mat angleMat(1, n, CV_32F, angles);
                 cv::phase(cv::Mat(1, n, CV_32F, X), cv::Mat(1, n, CV_32F, Y), angleMat, true);
-                float bestX = 0, bestY = 0, best = 0;
-                for (int a = 0; a < 360; a += 5) {
-                    float sx = 0, sy = 0;
-                    for (int j = 0; j < n; ++j) {
-                        const int d = std::abs(roundHalfUp(angles[j]) - a);
+                // The sums of the wavelets within 30 degrees of each 5-degree step, all
+                // steps at once, each step's sum taking its samples in order. A sample
+                // lies within the steps of the 13 around its own (turned into 0 to
+                // 355 degrees); those are tested.
+                constexpr int kSteps = 360 / 5;
+                float sumX[kSteps] = {}, sumY[kSteps] = {};
+                for (int j = 0; j < n; ++j) {
+                    const int degree = roundHalfUp(angles[j]);
+                    for (int near = degree / 5 - 6; near <= degree / 5 + 6; ++near) {
+                        const int a = (near % kSteps + kSteps) % kSteps;
+                        const int d = std::abs(degree - 5 * a);
                         if (d < 30 || d > 330) {
-                            sx += X[j];
-                            sy += Y[j];
+                            sumX[a] += X[j];
+                            sumY[a] += Y[j];
                         }
                     }
+                }
+                float bestX = 0, bestY = 0, best = 0;
+                for (int a = 0; a < kSteps; ++a) {
+                    const float sx = sumX[a], sy = sumY[a];
                     const float m = sx * sx + sy * sy;
                     if (m > best) {
                         best = m;
@@ -422,34 +464,7 @@ void SURFInvoker::operator()(const cv::Range &range) const
             if (!describe)
                 continue;
 
-            // The window of 21 s pixels around the keypoint, turned by its angle.
-            const int w = int((kPatch + 1) * s);
-            cv::Mat window(w, w, CV_8U, windowBuffer.data());
-            const float phi = direction * 0.017453292f;
-            const float sinD = -std::sin(phi), cosD = std::cos(phi);
-            const float off = -float(w - 1) / 2;
-            float startX = kp.x + off * cosD + off * sinD;
-            float startY = kp.y - off * sinD + off * cosD;
-            const int cols1 = img->cols - 1, rows1 = img->rows - 1;
-            const size_t imgStep = img->step;
-            for (int i = 0; i < w; ++i, startX += sinD, startY += cosD) {
-                double px = startX, py = startY;
-                uchar *out = window.ptr<uchar>(i);
-                for (int j = 0; j < w; ++j, px += cosD, py -= sinD) {
-                    const int ix = int(std::floor(px)), iy = int(std::floor(py));
-                    if (ix >= 0 && ix < cols1 && iy >= 0 && iy < rows1) {
-                        const float a = float(px - ix), b = float(py - iy);
-                        const uchar *p = img->ptr<uchar>(iy) + ix;
-                        out[j] = uchar(roundHalfUp(p[0] * (1.f - a) * (1.f - b) + p[1] * a * (1.f - b) +
-                                                   p[imgStep] * (1.f - a) * b + p[imgStep + 1] * a * b));
-                    } else {
-                        const int x = std::min(std::max(roundHalfUp(px), 0), cols1);
-                        const int y = std::min(std::max(roundHalfUp(py), 0), rows1);
-                        out[j] = img->at<uchar>(y, x);
-                    }
-                }
-            }
-            ImageStaking::resize(window, patchMat, patchMat.size(), 0, 0, 3);
+            orientedPatch(*img, kp.x, kp.y, s, direction, patchMat, windowBuffer.data(), taps);
             for (int i = 0; i < kPatch; ++i)
                 for (int j = 0; j < kPatch; ++j) {
                     const float dw = t.descriptorWeight[i * kPatch + j];
@@ -518,6 +533,46 @@ ImageStacksBody *SURFInvoker::copyBody() const
 void SURFInvoker::runRange(int start, int end)
 {
     (*this)(cv::Range(start, end));
+}
+
+void orientedPatch(const cv::Mat &image, float x, float y, float s, float direction, cv::Mat &patch, uchar *window,
+                   std::vector<char> &taps)
+{
+    constexpr int kSide = SURFInvoker::kPatch + 1;
+    // The window of 21 s pixels around the point, turned by the angle; of its pixels
+    // only those the resize reads are sampled (the rows and columns it takes).
+    const int w = int(kSide * s);
+    cv::Mat windowMat(w, w, CV_8U, window);
+    markCornerTaps(w, kSide, taps);
+    const float phi = direction * 0.017453292f;
+    const float sinD = -std::sin(phi), cosD = std::cos(phi);
+    const float off = -float(w - 1) / 2;
+    float startX = x + off * cosD + off * sinD;
+    float startY = y - off * sinD + off * cosD;
+    const int cols1 = image.cols - 1, rows1 = image.rows - 1;
+    const size_t imgStep = image.step;
+    for (int i = 0; i < w; ++i, startX += sinD, startY += cosD) {
+        if (!taps[size_t(i)])
+            continue;
+        double px = startX, py = startY;
+        uchar *out = windowMat.ptr<uchar>(i);
+        for (int j = 0; j < w; ++j, px += cosD, py -= sinD) {
+            if (!taps[size_t(j)])
+                continue;
+            const int ix = int(std::floor(px)), iy = int(std::floor(py));
+            if (ix >= 0 && ix < cols1 && iy >= 0 && iy < rows1) {
+                const float a = float(px - ix), b = float(py - iy);
+                const uchar *p = image.ptr<uchar>(iy) + ix;
+                out[j] = uchar(roundHalfUp(p[0] * (1.f - a) * (1.f - b) + p[1] * a * (1.f - b) +
+                                           p[imgStep] * (1.f - a) * b + p[imgStep + 1] * a * b));
+            } else {
+                const int cx = std::min(std::max(roundHalfUp(px), 0), cols1);
+                const int cy = std::min(std::max(roundHalfUp(py), 0), rows1);
+                out[j] = image.at<uchar>(cy, cx);
+            }
+        }
+    }
+    ImageStaking::resize(windowMat, patch, cv::Size(kSide, kSide), 0, 0, 3);
 }
 
 void sortKeypoints(std::vector<KeyPoint> &keypoints)

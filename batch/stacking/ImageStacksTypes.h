@@ -280,6 +280,14 @@ private:
     std::atomic<bool> *failed;
 };
 
+// The (kPatch + 1)-pixel square patch a descriptor is made of: the corner-aligned
+// resize (interpolation 3) of the window of int((kPatch + 1) * s) pixels around
+// (x, y) in the 8-bit image turned by direction degrees, each window pixel the
+// bilinear sample there (the nearest edge pixel outside the image). Only the window
+// pixels the resize reads are sampled. window holds at least the window's bytes;
+// taps is working space.
+void orientedPatch(const cv::Mat &image, float x, float y, float s, float direction, cv::Mat &patch, uchar *window,
+                   std::vector<char> &taps);
 // Sorts strongest first (ties: larger size, higher octave, larger y, smaller x)
 // and keeps at most kMaxKeypoints.
 void sortKeypoints(std::vector<KeyPoint> &keypoints);

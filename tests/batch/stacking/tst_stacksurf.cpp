@@ -76,6 +76,42 @@ struct SurfLayers
     }
 };
 
+// The patch of a descriptor window with every window pixel sampled, the form whose
+// patches the sampled one must equal.
+cv::Mat wholeWindowPatch(const cv::Mat &img, float x, float y, float s, float direction)
+{
+    const int side = ImageStaking::SURFInvoker::kPatch + 1;
+    const int w = int(side * s);
+    cv::Mat window(w, w, CV_8U);
+    const float phi = direction * 0.017453292f;
+    const float sinD = -std::sin(phi), cosD = std::cos(phi);
+    const float off = -float(w - 1) / 2;
+    float startX = x + off * cosD + off * sinD;
+    float startY = y - off * sinD + off * cosD;
+    const int cols1 = img.cols - 1, rows1 = img.rows - 1;
+    for (int i = 0; i < w; ++i, startX += sinD, startY += cosD) {
+        double px = startX, py = startY;
+        for (int j = 0; j < w; ++j, px += cosD, py -= sinD) {
+            const int ix = int(std::floor(px)), iy = int(std::floor(py));
+            uchar v;
+            if (ix >= 0 && ix < cols1 && iy >= 0 && iy < rows1) {
+                const float a = float(px - ix), b = float(py - iy);
+                v = uchar(ImageStaking::roundHalfUp(img.at<uchar>(iy, ix) * (1.f - a) * (1.f - b) +
+                                                    img.at<uchar>(iy, ix + 1) * a * (1.f - b) +
+                                                    img.at<uchar>(iy + 1, ix) * (1.f - a) * b +
+                                                    img.at<uchar>(iy + 1, ix + 1) * a * b));
+            } else {
+                v = img.at<uchar>(std::min(std::max(ImageStaking::roundHalfUp(py), 0), rows1),
+                                  std::min(std::max(ImageStaking::roundHalfUp(px), 0), cols1));
+            }
+            window.at<uchar>(i, j) = v;
+        }
+    }
+    cv::Mat patch;
+    ImageStaking::resize(window, patch, cv::Size(side, side), 0, 0, 3);
+    return patch;
+}
+
 } // namespace
 
 // SURF keypoint detection and description.
@@ -300,6 +336,45 @@ private Q_SLOTS:
         }
         QVERIFY2(found >= strongest * 9 / 10, qPrintable(QString::number(found)));
         QVERIFY2(matched > found / 2, qPrintable(QString::number(matched)));
+    }
+
+    // The patch sampled where the resize reads equals the patch of the whole window,
+    // on odd image sizes, at the centre, at edges and outside, for the sizes of every
+    // octave and turned by any angle; the stale bytes of the window buffer never
+    // reach it.
+    void sampledPatchesEqualWholeWindows_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("37 x 23") << 37 << 23;
+        QTest::newRow("101 x 77") << 101 << 77;
+        QTest::newRow("333 x 211") << 333 << 211;
+    }
+    void sampledPatchesEqualWholeWindows()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        const cv::Mat grey = texturedPicture(height, width, 5, 1);
+        const float w = float(width), h = float(height);
+        const float places[][2] = {
+            {w / 2, h / 2}, {0.3f, 0.7f}, {w - 1.2f, h - 0.4f}, {w * 0.8f, 2.5f}, {-3.f, h + 4.f}};
+        std::vector<uchar> buffer;
+        std::vector<char> taps;
+        for (float size : {9.f, 15.f, 27.f, 51.f, 99.f, 216.f}) {
+            const float s = size * 1.2f / 9.0f;
+            const int window = int((ImageStaking::SURFInvoker::kPatch + 1) * s);
+            for (const auto &place : places)
+                for (float direction : {0.f, 17.3f, 90.f, 213.7f, 359.9f}) {
+                    buffer.assign(size_t(window) * window, 0xAB);
+                    uchar bytes[21 * 21];
+                    cv::Mat patch(21, 21, CV_8U, bytes);
+                    ImageStaking::orientedPatch(grey, place[0], place[1], s, direction, patch, buffer.data(), taps);
+                    const cv::Mat expected = wholeWindowPatch(grey, place[0], place[1], s, direction);
+                    QVERIFY2(cv::norm(patch, expected, cv::NORM_INF) == 0.0,
+                             qPrintable(QStringLiteral("size %1 at %2, %3 turned %4")
+                                            .arg(size).arg(place[0]).arg(place[1]).arg(direction)));
+                }
+        }
     }
 
     void oneAndEightThreadsAgree()
