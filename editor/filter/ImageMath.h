@@ -36,6 +36,14 @@ public:
     static unsigned int bicubicInterpolate(const unsigned int *pixels, int width, int height, float x, float y,
                                            OverflowMethod method, unsigned int background);
 
+    // The position bicubicInterpolate samples at (x, y): unchanged within its reach,
+    // else folded into the image by the method; false where it reads the
+    // background instead.
+    static bool bicubicPosition(float &x, float &y, int width, int height, OverflowMethod method)
+    {
+        return _reach(x, y, width, height, 2, method);
+    }
+
     // The Bézier curve of degree pointCount - 1 through interleaved x, y control
     // points, evaluated at outCount evenly spaced parameters into out (x, y pairs).
     static void bezierInterpolate(double *points, int pointCount, double *out, int outCount);

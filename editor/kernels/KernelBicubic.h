@@ -222,9 +222,32 @@ LV_AVX2 inline void sampleRow(const uint32_t *src, int W, int H, ImageMath::Over
 {
     Group g;
     alignas(32) uint32_t out[8];
+    alignas(32) float fx[8], fy[8];
+    // Within the sampler's reach: -2 < x < W + 1 and -2 < y < H + 1.
+    const __m256 low = _mm256_set1_ps(-2.0f);
+    const __m256 right = _mm256_set1_ps(float(W + 1)), bottom = _mm256_set1_ps(float(H + 1));
     int x = 0;
     for (; x + 8 <= count; x += 8) {
-        prepare(g, _mm256_loadu_ps(sx + x), _mm256_loadu_ps(sy + x), W, H);
+        __m256 X = _mm256_loadu_ps(sx + x), Y = _mm256_loadu_ps(sy + x);
+        const int reached = _mm256_movemask_ps(
+            _mm256_and_ps(_mm256_and_ps(_mm256_cmp_ps(X, low, _CMP_GT_OQ), _mm256_cmp_ps(X, right, _CMP_LT_OQ)),
+                          _mm256_and_ps(_mm256_cmp_ps(Y, low, _CMP_GT_OQ), _mm256_cmp_ps(Y, bottom, _CMP_LT_OQ))));
+        if (reached != 255) {
+            // Positions beyond the reach are folded first, as the sampler folds
+            // them, so that the windows they fold to inside are sampled here too.
+            _mm256_store_ps(fx, X);
+            _mm256_store_ps(fy, Y);
+            for (int l = 0; l < 8; ++l) {
+                float u = fx[l], v = fy[l];
+                if (!(reached >> l & 1) && ImageMath::bicubicPosition(u, v, W, H, overflow)) {
+                    fx[l] = u;
+                    fy[l] = v;
+                }
+            }
+            X = _mm256_load_ps(fx);
+            Y = _mm256_load_ps(fy);
+        }
+        prepare(g, X, Y, W, H);
         samples(src, W, H, overflow, g, out);
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + x), clampedToAlpha(out));
     }
