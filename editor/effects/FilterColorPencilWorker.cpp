@@ -7,13 +7,16 @@
 #include "Lut.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
-// Rows of the photo taken through the negative and the erosion at a time: a
-// buffer of twice this height (and the rows the erosion reads above and below a
-// strip) instead of two full-size images.
-constexpr int kStripRows = 512;
+// The photo goes through the negative in this many strips of rows, none below
+// kMinStripRows: a buffer of a quarter of the photo (and the rows the erosion
+// reads above and below each strip) instead of a full-size image, in few enough
+// steps that the threads seldom wait for one another.
+constexpr int kStrips = 4;
+constexpr int kMinStripRows = 256;
 
 } // namespace
 
@@ -29,17 +32,15 @@ QImage FilterColorPencilWorker::processImage(const QImage &image, const QVariant
     const int width = image.width();
     const int height = image.height();
     const QImage::Format format = QImage::Format_ARGB32_Premultiplied;
-    const int strip = qMin(height, kStripRows);
-    const int stripRows = qMin(height, strip + 2 * margin);
+    const int strip = qMin(height, qMax(kMinStripRows, (height + kStrips - 1) / kStrips));
 
     QImage result = ImageUtil::newImage(image.size(), format);
-    // The strip's negative in the upper half of one buffer, its erosion in the lower.
-    QImage buffer = ImageUtil::newImage(QSize(width, 2 * stripRows), format);
-    if (result.isNull() || buffer.isNull())
+    QImage negativeRows = ImageUtil::newImage(QSize(width, qMin(height, strip + 2 * margin)), format);
+    if (result.isNull() || negativeRows.isNull())
         return QImage();
     const qsizetype bytesPerLine = result.bytesPerLine();
-    uchar *negativeRows = buffer.bits();
-    uchar *erodedRows = negativeRows + stripRows * bytesPerLine;
+    uchar *out = result.bits();
+    QByteArray finished;
 
     Lut negative;
     negative.setNegative();
@@ -58,20 +59,27 @@ QImage FilterColorPencilWorker::processImage(const QImage &image, const QVariant
         const int p2 = int(p1 + 0.6 * (p3 - p0));
 
         const QImage photoRows(image.constScanLine(top), width, rows, image.bytesPerLine(), image.format());
-        QImage negated(negativeRows, width, rows, int(bytesPerLine), format);
+        QImage negated(negativeRows.bits(), width, rows, int(bytesPerLine), format);
         EffectKernelRun::rows(*this, QStringLiteral("Lut"), photoRows, negated,
                               {{QStringLiteral("lutRgb"), bandAddress(&negative)}}, p0, p1);
-        QImage eroded(erodedRows, width, rows, int(bytesPerLine), format);
+        // The erosion writes the result rows of the strip's whole window: those
+        // above the strip, finished already, are put back afterwards; those below
+        // it are written again by the next strip.
+        const qsizetype above = (first - top) * bytesPerLine;
+        finished = QByteArray(reinterpret_cast<const char *>(out + top * bytesPerLine), int(above));
+        QImage eroded(out + top * bytesPerLine, width, rows, int(bytesPerLine), format);
         EffectKernelRun::rows(*this, QStringLiteral("ErodeFloat"), negated, eroded,
                               {{QStringLiteral("kernelSize"), kernelSize}}, p1, p2);
+        std::memcpy(out + top * bytesPerLine, finished.constData(), size_t(above));
         if (isAborted())
             return QImage();
 
+        // The blend reads each pattern pixel of its own rows before it writes it,
+        // so the eroded negative is the pattern and the destination at once.
         const QImage photoOwn(image.constScanLine(first), width, last - first, image.bytesPerLine(), image.format());
-        const QImage erodedOwn(erodedRows + (first - top) * bytesPerLine, width, last - first, int(bytesPerLine), format);
-        QImage resultOwn(result.bits() + first * bytesPerLine, width, last - first, int(bytesPerLine), format);
-        EffectKernelRun::rows(*this, QStringLiteral("Blend"), photoOwn, resultOwn,
-                              {{QStringLiteral("pattern"), bandAddress(&erodedOwn)},
+        QImage own(out + first * bytesPerLine, width, last - first, int(bytesPerLine), format);
+        EffectKernelRun::rows(*this, QStringLiteral("Blend"), photoOwn, own,
+                              {{QStringLiteral("pattern"), bandAddress(&own)},
                                {QStringLiteral("blendMode"), ColorUtil::idOfBlendMode(ColorUtil::BlendColorDodge)},
                                {QStringLiteral("alpha"), 100}},
                               p2, p3);
