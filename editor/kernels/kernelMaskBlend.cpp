@@ -7,11 +7,12 @@
 #include <cstring>
 
 // "MaskBlend": mixes a filtered image into the source through a mask drawn into the
-// destination beforehand, or into the image behind "maskImagePtr" (of the source's
-// size), which leaves the destination free to be the filtered image itself: each
-// pixel is read before it is written. The alpha of each mask pixel is the weight w
-// of the filtered image (255 - w with "inverted"): 255 takes the filtered pixel, 0 the
-// source pixel, anything between mixes every channel as source x d + filtered x
+// destination beforehand (its alpha), or into the 8-bit image behind
+// "maskImagePtr" (of the source's size), which leaves the destination free to be
+// the filtered image itself: each pixel is read before it is written. The mask's
+// value at a pixel is the weight w of the filtered image (255 - w with
+// "inverted"): 255 takes the filtered pixel, 0 the source pixel, anything
+// between mixes every channel as source x d + filtered x
 // (1 - d), d = (255 - w) / 255 in single precision, the sum in double and
 // truncated; the colours are then lowered to the new alpha. Where source and
 // filtered agree the sum is never below the value, so such pixels stay as they were.
@@ -36,11 +37,13 @@ LV_KERNEL_INLINE v2i mixHalf(uint32_t s, uint32_t f, int half, double d)
                                    v2i);
 }
 
-LV_KERNEL_CLONES void blendRow(const uint32_t *src, const uint32_t *filtered, const uint32_t *mask, uint32_t *dst,
+// The weights are the bytes of mask8 when given, else the alpha of dst's pixels.
+LV_KERNEL_CLONES void blendRow(const uint32_t *src, const uint32_t *filtered, const uint8_t *mask8, uint32_t *dst,
                                int width, bool inverted)
 {
     for (int x = 0; x < width; ++x) {
-        const uint32_t w = inverted ? 255 - (mask[x] >> 24) : mask[x] >> 24;
+        const uint32_t m = mask8 ? mask8[x] : dst[x] >> 24;
+        const uint32_t w = inverted ? 255 - m : m;
         if (w == 255) {
             dst[x] = filtered[x];
         } else if (w == 0) {
@@ -67,12 +70,11 @@ void kernelMaskBlend(FilterThreadWorkerReq *req, const QVariantMap &band, Filter
     // The filtered image and the mask must cover the source pixel for pixel.
     if (filtered->depth() != 32 || filtered->width() != im.width || filtered->height() < r.last)
         return;
-    if (mask && (mask->depth() != 32 || mask->width() != im.width || mask->height() < r.last))
+    if (mask && (mask->depth() != 8 || mask->width() != im.width || mask->height() < r.last))
         return;
     for (int y = r.first; y < r.last; ++y) {
-        uint32_t *dst = im.dstRow(y);
         blendRow(im.srcRow(y), reinterpret_cast<const uint32_t *>(filtered->constScanLine(y)),
-                 mask ? reinterpret_cast<const uint32_t *>(mask->constScanLine(y)) : dst, dst, im.width, inverted);
+                 mask ? mask->constScanLine(y) : nullptr, im.dstRow(y), im.width, inverted);
         runner->stepProgress();
     }
 }

@@ -10,12 +10,13 @@
 #include <QPainter>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
-// Rows of the mask drawn at a time when the blend is written over an image the
-// caller gives: one buffer of this height instead of a full-size image.
-constexpr int kMaskStripRows = 512;
+// Rows of the mask each thread draws at a time into a 32-bit buffer of its own
+// when the weights go into an 8-bit image.
+constexpr int kMaskChunkRows = 32;
 
 } // namespace
 
@@ -53,11 +54,12 @@ QImage FilterMaskWorker::makeImage(const QImage &source, const QImage &filtered,
         context.setBitmapImage(mask.value(QStringLiteral("bitmapImage")).value<QImage>());
     }
 
+    // Without an image to write over, the mask is drawn into the result, whose
+    // alpha the blend reads as the weights before it overwrites it; over a given
+    // image the weights are kept in an 8-bit image of their own.
     QImage result = into ? QImage() : ImageUtil::newImage(src.size(), QImage::Format_ARGB32_Premultiplied);
-    QImage strip = into ? ImageUtil::newImage(QSize(src.width(), qMin(src.height(), kMaskStripRows)),
-                                                     QImage::Format_ARGB32_Premultiplied)
-                        : QImage();
-    if (into ? strip.isNull() : result.isNull())
+    QImage weights = into ? ImageUtil::newImage(src.size(), QImage::Format_Alpha8) : QImage();
+    if (into ? weights.isNull() : result.isNull())
         return QImage();
     // The mask is drawn over a transparent image, its alpha becoming the weights.
     // It is drawn in row bands on all threads: each band paints the same picture
@@ -72,70 +74,56 @@ QImage FilterMaskWorker::makeImage(const QImage &source, const QImage &filtered,
                                   mask.value(QStringLiteral("shapeParameters")).toMap(), rect.size(), shapeBrush);
     const int width = src.width();
     const qsizetype bytesPerLine = qsizetype(width) * 4;
-    // Rows firstRow .. firstRow + rows - 1 of the mask into the rows of bits.
+    // Rows firstRow .. firstRow + rows - 1 of the mask into the 32-bit rows at bits.
     const auto drawRows = [&](uchar *bits, int firstRow, int rows) {
-        CoParallel::inBands(rows, threadCount(), [&](int first, int end) {
-            std::memset(bits + first * bytesPerLine, 0, size_t((end - first) * bytesPerLine));
-            if (!paints)
-                return;
-            QImage band(bits + first * bytesPerLine, width, end - first, int(bytesPerLine),
-                        QImage::Format_ARGB32_Premultiplied);
-            QPainter painter(&band);
-            painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing
-                                   | QPainter::SmoothPixmapTransform);
-            painter.translate(0, -(firstRow + first));
-            if (brushMode)
-                context.drawBrush(&painter, rect.size(), rect, rect);
-            else
-                painter.fillRect(rect, shapeBrush);
-        });
+        std::memset(bits, 0, size_t(rows * bytesPerLine));
+        if (!paints)
+            return;
+        QImage band(bits, width, rows, int(bytesPerLine), QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&band);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+        painter.translate(0, -firstRow);
+        if (brushMode)
+            context.drawBrush(&painter, rect.size(), rect, rect);
+        else
+            painter.fillRect(rect, shapeBrush);
     };
 
+    FilterThreadWorkerReq req;
+    req.name = QStringLiteral("MaskBlend");
+    QVariantMap band{{QStringLiteral("inverted"), false}};
     if (!into) {
-        // The weights are the result's own alpha, overwritten by the blend.
-        drawRows(result.bits(), 0, result.height());
-        FilterThreadWorkerReq req;
-        req.name = QStringLiteral("MaskBlend");
+        uchar *bits = result.bits();
+        CoParallel::inBands(result.height(), threadCount(),
+                            [&](int first, int end) { drawRows(bits + first * bytesPerLine, first, end - first); });
         req.setImages(src, result);
-        const QVariantMap band{
-            {QStringLiteral("inverted"), false},
-            {QStringLiteral("filterImagePtr"), bandAddress(&top)},
-        };
+        band.insert(QStringLiteral("filterImagePtr"), bandAddress(&top));
         runThreadWorkerY(&req, band, true, progressStart, progressEnd);
         return result;
     }
 
-    // Strip by strip: the mask's rows into the strip buffer, then the blend of
-    // those rows into the result through their weights.
-    uchar *out = into->bits();
-    const QImage &filteredPixels = overFiltered ? *into : top;
-    const int height = src.height();
-    const int strips = (height + strip.height() - 1) / strip.height();
-    const double span = progressEnd - progressStart;
-    for (int k = 0; k < strips; ++k) {
-        const int first = k * strip.height();
-        const int rows = qMin(height - first, strip.height());
-        drawRows(strip.bits(), first, rows);
-        const QImage sourceRows(src.constScanLine(first), width, rows, int(bytesPerLine), src.format());
-        const QImage filteredRows(filteredPixels.constBits() + first * bytesPerLine, width, rows, int(bytesPerLine),
-                                  QImage::Format_ARGB32_Premultiplied);
-        const QImage weights(strip.constBits(), width, rows, int(bytesPerLine), QImage::Format_ARGB32_Premultiplied);
-        QImage resultRows(out + first * bytesPerLine, width, rows, int(bytesPerLine),
-                          QImage::Format_ARGB32_Premultiplied);
-        FilterThreadWorkerReq req;
-        req.name = QStringLiteral("MaskBlend");
-        req.setImages(sourceRows, resultRows);
-        const QVariantMap band{
-            {QStringLiteral("inverted"), false},
-            {QStringLiteral("filterImagePtr"), bandAddress(&filteredRows)},
-            {QStringLiteral("maskImagePtr"), bandAddress(&weights)},
-        };
-        runThreadWorkerY(&req, band, true, int(progressStart + span * k / strips),
-                         int(progressStart + span * (k + 1) / strips));
-        if (isAborted())
-            return QImage();
-    }
-    return *into;
+    // Each thread draws its band a few rows at a time and keeps their alpha.
+    uchar *weightBits = weights.bits();
+    const qsizetype weightsPerLine = weights.bytesPerLine();
+    CoParallel::inBands(weights.height(), threadCount(), [&](int first, int end) {
+        std::vector<uint32_t> chunk(size_t(width) * size_t(qMin(kMaskChunkRows, end - first)));
+        for (int y = first; y < end; y += kMaskChunkRows) {
+            const int rows = qMin(kMaskChunkRows, end - y);
+            drawRows(reinterpret_cast<uchar *>(chunk.data()), y, rows);
+            for (int r = 0; r < rows; ++r) {
+                const uint32_t *pixels = chunk.data() + qsizetype(r) * width;
+                uchar *alpha = weightBits + (y + r) * weightsPerLine;
+                for (int x = 0; x < width; ++x)
+                    alpha[x] = uchar(pixels[x] >> 24);
+            }
+        }
+    });
+    into->bits();
+    req.setImages(src, *into);
+    band.insert(QStringLiteral("filterImagePtr"), bandAddress(overFiltered ? into : &top));
+    band.insert(QStringLiteral("maskImagePtr"), bandAddress(&weights));
+    runThreadWorkerY(&req, band, true, progressStart, progressEnd);
+    return isAborted() ? QImage() : *into;
 }
 
 LV_FILTER_WORKER(FilterMaskWorker);

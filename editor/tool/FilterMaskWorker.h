@@ -14,9 +14,9 @@
 // filtered image comes back unchanged. With the address of a QImage under
 // "resultImagePtr" the blend is written over that image's pixels (and it comes
 // back); it may be the filtered image itself, whose pixels are then read as they
-// are overwritten. The mask is then drawn a strip of rows at a time, so that a
-// caller that holds its filtered image alone and hands it over this way needs no
-// third full-size image beside the source and the filtered one.
+// are overwritten. The weights are then kept in an 8-bit image, so that a caller
+// that holds its filtered image alone and hands it over this way needs a quarter
+// of a full-size image beside the source and the filtered one instead of a third.
 class FilterMaskWorker : public FilterWorker
 {
 public:

@@ -383,9 +383,8 @@ private Q_SLOTS:
                 || whole.pixel(150, 90 + 40) != blurred.pixel(150, 90 + 40));
     }
 
-    // On a photo the focus mask is drawn for in several strips of rows, at several
-    // thread counts, the whole chain is its two stages blended through the focus
-    // shape into a new image.
+    // On odd sizes at several thread counts the whole chain is its two stages
+    // blended through the focus shape into a new image.
     void wholeChainIsItsStagesBlended_data()
     {
         QTest::addColumn<QSize>("size");

@@ -93,6 +93,16 @@ private Q_SLOTS:
             const QImage same = run(controller, "MaskBlend", FilterParamSpec::Bands::Rows, source,
                                     {{"inverted", inverted}, {"filterImagePtr", address(source)}}, mask);
             QVERIFY(firstDifference(same, source).isEmpty());
+            // The same weights as an 8-bit mask, written over the filtered image itself.
+            const QImage weights = mask.convertToFormat(QImage::Format_Alpha8);
+            KernelHarness::Worker worker;
+            worker.kernel = "MaskBlend";
+            worker.dst = filtered.copy();
+            worker.common = {{"inverted", inverted},
+                             {"filterImagePtr", address(worker.dst)},
+                             {"maskImagePtr", address(weights)}};
+            controller.processImage(nullptr, &worker, source, ActionProperty("MaskBlend", {}), 0, 0, 100);
+            QCOMPARE(firstDifference(worker.dst, out), QString());
         }
     }
 
@@ -213,10 +223,10 @@ private Q_SLOTS:
     }
 
     // The blend written over an image the caller hands over ("resultImagePtr"),
-    // the mask drawn a strip of rows at a time: the pixels of the blend into a new
-    // image, on sizes of one and of several strips, a gradient shape and a brush
-    // bitmap scaled up smoothly, at several thread counts; over the filtered image
-    // itself, over another image, and over a filtered image the caller still
+    // the weights drawn a few rows at a time on each thread into an 8-bit mask: the
+    // pixels of the blend into a new image, on odd sizes, a gradient shape and a
+    // brush bitmap scaled up smoothly, at several thread counts; over the filtered
+    // image itself, over another image, and over a filtered image the caller still
     // shares with another copy, which keeps its pixels.
     void blendOverAGivenImage_data()
     {
