@@ -210,27 +210,48 @@ SURFBuildInvoker::SURFBuildInvoker(const cv::Mat &integralImage, const std::vect
                                    std::vector<cv::Mat> &traces, std::atomic<bool> *failed)
     : sum(&integralImage), sizes(&sizes), steps(&steps), dets(&determinants), traces(&traces), failed(failed)
 {
+    // Pieces of about this many responses, so that the threads' shares of the pieces
+    // (runs of them in layer order) hold about the same work whatever the octaves.
+    constexpr qint64 kPieceResponses = 32 * 1024;
+    auto list = std::make_shared<std::vector<Piece>>();
+    const int rows = integralImage.rows - 1, cols = integralImage.cols - 1;
+    for (size_t layer = 0; layer < sizes.size() && layer < steps.size(); ++layer) {
+        const int size = sizes[layer], step = steps[layer];
+        if (size > rows || size > cols || step < 1)
+            continue;
+        const int rowsOut = 1 + (rows - size) / step, colsOut = 1 + (cols - size) / step;
+        const qint64 responses = qint64(rowsOut) * colsOut;
+        const int count = int(std::min<qint64>(rowsOut, std::max<qint64>(1, responses / kPieceResponses)));
+        for (int k = 0; k < count; ++k)
+            list->push_back({int(layer), int(qint64(rowsOut) * k / count), int(qint64(rowsOut) * (k + 1) / count)});
+    }
+    pieces = list;
 }
 
 SURFBuildInvoker::~SURFBuildInvoker() = default;
 
+int SURFBuildInvoker::pieceCount() const
+{
+    return int(pieces->size());
+}
+
 void SURFBuildInvoker::operator()(const cv::Range &range) const
 {
     try {
-        for (int layer = range.start; layer < range.end; ++layer) {
+        for (int k = range.start; k < range.end; ++k) {
+            const Piece &piece = (*pieces)[size_t(k)];
+            const int layer = piece.layer;
             const int size = (*sizes)[size_t(layer)], step = (*steps)[size_t(layer)];
-            const int rows = sum->rows - 1, cols = sum->cols - 1;
-            if (size > rows || size > cols)
-                continue;
             BoxTerm dx[3], dy[3], dxy[4];
             scaleBoxTerms(kDxx, dx, 3, 9, size, sum->cols);
             scaleBoxTerms(kDyy, dy, 3, 9, size, sum->cols);
             scaleBoxTerms(kDxy, dxy, 4, 9, size, sum->cols);
-            const int rowsOut = 1 + (rows - size) / step, colsOut = 1 + (cols - size) / step;
+            const int cols = sum->cols - 1;
+            const int colsOut = 1 + (cols - size) / step;
             const int margin = (size / 2) / step;
             cv::Mat &det = (*dets)[size_t(layer)];
             cv::Mat &trace = (*traces)[size_t(layer)];
-            for (int r = 0; r < rowsOut; ++r) {
+            for (int r = piece.rowStart; r < piece.rowEnd; ++r) {
                 const int *origin = sum->ptr<int>(r * step);
                 float *detRow = det.ptr<float>(r + margin) + margin;
                 float *traceRow = trace.ptr<float>(r + margin) + margin;
@@ -663,7 +684,7 @@ void FilterImageStacksWorker::fastHessianDetector(const cv::Mat &integralImage, 
     std::atomic<bool> failed(false);
     ImageStaking::SURFBuildInvoker build(integralImage, sizes, steps, dets, traces, &failed);
     ImageStaking::StageRange r = ImageStaking::stageRange(stages, "build");
-    callThread(build.bodyName(), layers, &build, r.from, r.to);
+    callThread(build.bodyName(), build.pieceCount(), &build, r.from, r.to);
     ImageStaking::SURFFindInvoker find(integralImage, maskIntegral, dets, traces, sizes, steps, middle, keypoints,
                                        layersPerOctave, threshold, &failed);
     r = ImageStaking::stageRange(stages, "find");

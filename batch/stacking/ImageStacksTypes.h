@@ -179,7 +179,8 @@ inline float boxResponse(const int *origin, const BoxTerm *terms, int count)
     return float(d);
 }
 
-// Computes the determinant and trace arrays of the filter layers of its items.
+// Computes the determinant and trace arrays of the filter layers, a piece of one
+// layer's rows per item.
 class SURFBuildInvoker : public cv::ParallelLoopBody, public ImageStacksBody
 {
 public:
@@ -188,6 +189,9 @@ public:
                      std::atomic<bool> *failed = nullptr);
     ~SURFBuildInvoker() override;
 
+    // The items operator() takes: runs of rows of the layers that fit the image, in
+    // layer order, of about equal work each. Copies share them.
+    int pieceCount() const;
     void operator()(const cv::Range &range) const override;
 
     QString bodyName() const override;
@@ -195,11 +199,19 @@ public:
     void runRange(int start, int end) override;
 
 private:
+    struct Piece
+    {
+        int layer;
+        int rowStart;
+        int rowEnd;
+    };
+
     const cv::Mat *sum;
     const std::vector<int> *sizes;
     const std::vector<int> *steps;
     std::vector<cv::Mat> *dets;
     std::vector<cv::Mat> *traces;
+    std::shared_ptr<const std::vector<Piece>> pieces;
     std::atomic<bool> *failed;
 };
 

@@ -168,7 +168,7 @@ private Q_SLOTS:
                 traces.push_back(cv::Mat(20 >> o, 20 >> o, CV_32F, cv::Scalar(-7)));
             }
         ImageStaking::SURFBuildInvoker build(sum, sizes, steps, dets, traces);
-        build(cv::Range(0, 16));
+        build(cv::Range(0, build.pieceCount()));
         QList<int> built;
         for (int i = 0; i < 16; ++i)
             if (cv::countNonZero(dets[size_t(i)] != -7) > 0)
