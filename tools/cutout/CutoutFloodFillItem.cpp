@@ -120,10 +120,29 @@ void CutoutFloodFillItem::_press(const QPoint &point, QRgb color)
     emit valueChanged();
 }
 
+CutoutFloodFillItem::RunInputs CutoutFloodFillItem::_inputs() const
+{
+    RunInputs inputs;
+    inputs.mask = mMask.first.cacheKey();
+    inputs.type = mType;
+    inputs.tolerance = mTolerance;
+    inputs.feathering = mFeathering;
+    inputs.contiguous = mContiguous;
+    inputs.color = mColor;
+    inputs.point = mPoint;
+    return inputs;
+}
+
 void CutoutFloodFillItem::onParamChanged()
 {
     if (!mPending || image().isNull())
         return;
+    if (!mKept.first.isNull() && _inputs() == mKeptInputs) {
+        // A run still in flight is older now: its result is dropped when it comes.
+        ++mSerial;
+        _finishRun(mKept);
+        return;
+    }
     showWaiting(true, 500);
     ActionProperty property = makeProperty();
     const int serial = ++mSerial;
@@ -144,11 +163,24 @@ void CutoutFloodFillItem::onProcessFinished(QImage image, ActionProperty actionP
     // newest run's result, when it comes, carries its own feathered mask.
     if (serial != mSerial)
         return;
+    ImagePair result;
+    if (!image.isNull() && !target->isNull() && image.size() == imageSize() && target->size() == imageSize()) {
+        result = qMakePair(image, *target);
+        if (mPending) {
+            mKeptInputs = _inputs();
+            mKept = result;
+        }
+    }
+    _finishRun(result);
+}
+
+void CutoutFloodFillItem::_finishRun(const ImagePair &result)
+{
     hideWaiting();
     if (!mPending)
         return;
-    if (!image.isNull() && !target->isNull() && image.size() == imageSize() && target->size() == imageSize()) {
-        mPreview = qMakePair(image, *target);
+    if (!result.first.isNull()) {
+        mPreview = result;
         emit maskPreviewChanged(mPreview);
     }
     if (mQueuedClicks.isEmpty())
@@ -213,6 +245,7 @@ void CutoutFloodFillItem::leave()
         emit maskChanged(mPreview);
     mPending = false;
     mQueuedClicks.clear();
+    mKept = ImagePair();
     CutoutFilterItem::leave();
 }
 
@@ -221,11 +254,13 @@ void CutoutFloodFillItem::imageChanged()
     CutoutFilterItem::imageChanged();
     _dropRuns();
     mWorker->reset(QVariant());
+    mKept = ImagePair();
     _idle();
 }
 
 void CutoutFloodFillItem::maskImageChanged()
 {
+    mKept = ImagePair();
     _idle();
     emit applyButtonChanged(false);
 }

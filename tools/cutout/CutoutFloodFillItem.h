@@ -19,7 +19,10 @@ class FilterProcessor;
 // controller thread; each run writes its feathered mask into a target of its own,
 // and only the newest run's result becomes the preview. A click while the pending
 // result is still being computed waits in a queue: once that result is in, it is
-// applied and the queued click runs from the applied mask.
+// applied and the queued click runs from the applied mask. The newest finished
+// run's inputs and preview are kept: a run asked for with the same inputs (a click
+// again where a cancelled one was) shows them at once instead of computing them
+// again. They go when the tool is left or the photo or the mask changes.
 class CutoutFloodFillItem : public CutoutFilterItem
 {
     Q_OBJECT
@@ -71,6 +74,26 @@ private:
     void _dropRuns();
     // A click on the photo's pixel (its colour): applies what is pending, then runs.
     void _press(const QPoint &point, QRgb color);
+    // The newest run's result in: shown as the preview, then the queued clicks go on.
+    void _finishRun(const ImagePair &result);
+
+    // The inputs of a run.
+    struct RunInputs
+    {
+        qint64 mask = 0;
+        int type = 0;
+        int tolerance = 0;
+        int feathering = 0;
+        bool contiguous = false;
+        QRgb color = 0;
+        QPoint point;
+        bool operator==(const RunInputs &o) const
+        {
+            return mask == o.mask && type == o.type && tolerance == o.tolerance && feathering == o.feathering
+                   && contiguous == o.contiguous && color == o.color && point == o.point;
+        }
+    };
+    RunInputs _inputs() const;
 
     int mType = 1;
     int mTolerance = 50;
@@ -88,4 +111,7 @@ private:
     QHash<int, std::shared_ptr<QImage>> mRuns;
     int mSerial = 0;
     QList<QPair<QPoint, QRgb>> mQueuedClicks;
+    // The newest finished run's inputs and preview pair (null when none is kept).
+    RunInputs mKeptInputs;
+    ImagePair mKept;
 };

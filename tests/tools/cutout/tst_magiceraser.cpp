@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QSemaphore>
 
+#include <functional>
 #include <memory>
 
 using namespace CutoutFixture;
@@ -282,6 +283,79 @@ private Q_SLOTS:
         QVERIFY(sameBytes(t.item()->maskPreview().first, expectedMask(false)));
         // The bar kept its state while comparing: undo stays enabled.
         QVERIFY(t.tab.bottomFrame()->button("undoButton")->isEnabled());
+    }
+
+    // A click again where a cancelled one was shows the kept result at once,
+    // without a run; once an input changed, or the tool was left, a click runs.
+    void repeatedClickTakesTheKeptResult()
+    {
+        CutoutTab t;
+        t.paste(rampPhoto(QSize(256, 40)));
+        const int tolerance = t.eraser()->tolerance();
+        const int feathering = t.eraser()->feathering();
+        const int method = t.eraser()->type() - 1;
+        QVERIFY(t.eraser()->contiguous());
+        QVERIFY(t.clickAndWait(0, 20));
+        const CutoutImageItem::ImagePair first = t.item()->maskPreview();
+        QTest::keyClick(&t.tab, Qt::Key_Escape);
+        QVERIFY(t.item()->maskPreview().first.isNull());
+        auto clickWithoutRun = [&] {
+            QTest::mouseClick(t.viewport(), Qt::LeftButton, {}, t.at(0, 20));
+            return t.eraser()->runsInFlight() == 0;
+        };
+        QVERIFY(clickWithoutRun());
+        QVERIFY(sameBytes(t.item()->maskPreview().first, first.first));
+        QVERIFY(sameBytes(t.item()->maskPreview().second, first.second));
+        QVERIFY(t.eraser()->canApply());
+
+        struct Change
+        {
+            const char *what;
+            std::function<void()> make;
+        };
+        const Change changes[] = {
+            {"tolerance", [&] { t.eraser()->setTolerance(tolerance - 30); }},
+            {"feathering", [&] { t.eraser()->setFeathering(feathering + 40); }},
+            {"method", [&] { t.eraser()->setType((method + 1) % 4); }},
+            {"contiguous", [&] { t.eraser()->setContiguous(false); }},
+            {"tool left", [&] {
+                 t.item()->setFilterItem(QStringLiteral("none"));
+                 t.item()->setFilterItem(QStringLiteral("floodfill"));
+             }},
+        };
+        for (const Change &change : changes) {
+            QTest::keyClick(&t.tab, Qt::Key_Escape);
+            change.make();
+            QVERIFY2(!clickWithoutRun(), change.what);
+            QVERIFY(t.waitForRuns());
+            QVERIFY2(!t.item()->maskPreview().first.isNull(), change.what);
+        }
+        // Every option back: the last run was another one's, so this one runs too,
+        // and gives the first result again.
+        QTest::keyClick(&t.tab, Qt::Key_Escape);
+        t.eraser()->setTolerance(tolerance);
+        t.eraser()->setFeathering(feathering);
+        t.eraser()->setType(method);
+        t.eraser()->setContiguous(true);
+        QVERIFY(!clickWithoutRun());
+        QVERIFY(t.waitForRuns());
+        QVERIFY(sameBytes(t.item()->maskPreview().first, first.first));
+        // Applied, the mask is another one: the same click runs again.
+        QTest::keyClick(&t.tab, Qt::Key_Return);
+        QTRY_COMPARE(t.item()->undoCount(), 1);
+        QVERIFY(!clickWithoutRun());
+        QVERIFY(t.waitForRuns());
+
+        // The same colour clicked elsewhere, across the bar: another region.
+        CutoutTab bar;
+        bar.paste(barPhoto(kEraserPhotoSize, kBarLeft, kBarWidth));
+        QVERIFY(bar.clickAndWait(10, 30));
+        const QImage left = bar.item()->maskPreview().first;
+        QTest::keyClick(&bar.tab, Qt::Key_Escape);
+        QTest::mouseClick(bar.viewport(), Qt::LeftButton, {}, bar.at(100, 30));
+        QVERIFY(bar.eraser()->runsInFlight() > 0);
+        QVERIFY(bar.waitForRuns());
+        QVERIFY(!sameBytes(bar.item()->maskPreview().first, left));
     }
 
     void queuedRunsKeepTheirOwnFeatheredMask()
