@@ -5,8 +5,10 @@
 // background's corner.
 //   BM_CutoutFirstClick/<w>/<h>: the first click on a freshly loaded photo (the
 //     L*a*b* conversion included).
-//   BM_CutoutSecondClick/<w>/<h>: a further click on the same photo (conversion
-//     cached).
+//   BM_CutoutSecondClick/<w>/<h>: a click again where a cancelled one was on the
+//     same photo (the conversion and that click's result kept).
+//   BM_CutoutClickElsewhere/<w>/<h>: after a cancelled click, a click on another
+//     pixel of the background (the conversion kept, the fill made again).
 // Reports the IoU of the kept area against the disc ("iou") and the growth of the
 // peak resident memory ("peakMB") beside photo + L*a*b* copy + three masks
 // ("boundMB"). The photos are also written as PNG with their true masks into
@@ -135,7 +137,9 @@ QString cutoutBenchDir()
     return dir.isEmpty() ? QDir::tempPath() : dir;
 }
 
-void cutoutClick(benchmark::State &state, bool second)
+enum class CutoutClick { First, Again, Elsewhere };
+
+void cutoutClick(benchmark::State &state, CutoutClick kind)
 {
     const QSize size(int(state.range(0)), int(state.range(1)));
     const QImage photo = cutoutBenchPhoto(size);
@@ -151,15 +155,16 @@ void cutoutClick(benchmark::State &state, bool second)
     for (auto _ : state) {
         state.PauseTiming();
         layer.item.setImage(photo);
-        if (second) {
+        if (kind != CutoutClick::First) {
             // The conversion made by an earlier click, then cancelled.
             layer.click(QPoint(2, 2));
             layer.eraser->cancel();
         }
+        const QPoint at = kind == CutoutClick::Elsewhere ? QPoint(size.width() - 3, size.height() - 3) : QPoint(2, 2);
         const bool resettable = ProcessMemory::resetPeak();
         const qint64 before = ProcessMemory::statusKb("VmRSS:");
         state.ResumeTiming();
-        if (!layer.click(QPoint(2, 2))) {
+        if (!layer.click(at)) {
             state.SkipWithError("no preview");
             return;
         }
@@ -179,11 +184,24 @@ void cutoutClick(benchmark::State &state, bool second)
     state.counters["boundMB"] = (pixels * 4 + pixels * 12 + pixels * 3) / mb;
 }
 
-void BM_CutoutFirstClick(benchmark::State &state) { cutoutClick(state, false); }
-void BM_CutoutSecondClick(benchmark::State &state) { cutoutClick(state, true); }
+void BM_CutoutFirstClick(benchmark::State &state) { cutoutClick(state, CutoutClick::First); }
+void BM_CutoutSecondClick(benchmark::State &state) { cutoutClick(state, CutoutClick::Again); }
+void BM_CutoutClickElsewhere(benchmark::State &state) { cutoutClick(state, CutoutClick::Elsewhere); }
 
 BENCHMARK(BM_CutoutFirstClick)->Args({2000, 1500})->Args({6000, 4000})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CutoutSecondClick)->Args({2000, 1500})->Args({6000, 4000})->Unit(benchmark::kMillisecond)->UseRealTime();
+// A fixed count: each timed click needs an untimed conversion many times as long.
+BENCHMARK(BM_CutoutSecondClick)
+    ->Args({2000, 1500})
+    ->Args({6000, 4000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+BENCHMARK(BM_CutoutClickElsewhere)
+    ->Args({2000, 1500})
+    ->Args({6000, 4000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 } // namespace
 
