@@ -86,6 +86,18 @@ inline QRgb blendBrushPixel(QRgb src, QRgb flt, double w)
     return mixBrushPixel(src, flt, w);
 }
 
+// Gives to the resolution, offset, pixel ratio and texts of from.
+void takeBrushImageMetadata(QImage &to, const QImage &from)
+{
+    to.setDotsPerMeterX(from.dotsPerMeterX());
+    to.setDotsPerMeterY(from.dotsPerMeterY());
+    to.setOffset(from.offset());
+    to.setDevicePixelRatio(from.devicePixelRatio());
+    const QStringList keys = from.textKeys();
+    for (const QString &key : keys)
+        to.setText(key, from.text(key));
+}
+
 // Runs job(first, end) over rows [0, rows) of width pixels in bands of at least a
 // quarter megapixel side by side on the cores. The GUI thread's pixel work: every
 // row reads its own pixels and writes only its own.
@@ -179,16 +191,93 @@ void EditorBrushEngineContext::_ownPixels(QImage *first, QImage *second) const
                 std::memcpy(out[i] + y * stride, in + y * stride, size_t(stride));
     });
     for (int i = 0; i < count; ++i) {
-        const QImage &image = *shared[i];
-        own[i].setDotsPerMeterX(image.dotsPerMeterX());
-        own[i].setDotsPerMeterY(image.dotsPerMeterY());
-        own[i].setOffset(image.offset());
-        own[i].setDevicePixelRatio(image.devicePixelRatio());
-        const QStringList keys = image.textKeys();
-        for (const QString &key : keys)
-            own[i].setText(key, image.text(key));
+        takeBrushImageMetadata(own[i], *shared[i]);
         *shared[i] = own[i];
     }
+}
+
+QImage EditorBrushEngineContext::filterImage() const
+{
+    _completeFilter();
+    return mFilter;
+}
+
+QImage *EditorBrushEngineContext::filterImagePtr()
+{
+    _completeFilter();
+    return &mFilter;
+}
+
+bool EditorBrushEngineContext::_holdFilterBlock(int index, const QImage *image)
+{
+    if (mFilterHeld.isEmpty()) {
+        // Only a filter image still sharing the source's pixels is taken block by
+        // block; one with pixels of its own is whole already.
+        if (mFilter.constBits() != mSource.constBits() || mBlockFlags.isEmpty())
+            return false;
+        QImage own = ImageUtil::newImage(mSource.size(), mSource.format());
+        if (own.isNull() || own.bytesPerLine() != mSource.bytesPerLine())
+            return false;
+        takeBrushImageMetadata(own, mFilter);
+        mFilter = own;
+        mFilterHeld = QByteArray(mBlockFlags.size(), 0);
+    }
+    const QRect rect = blockRect(index);
+    const QImage &from = image ? *image : mSource;
+    const QPoint origin = image ? rect.topLeft() : QPoint(0, 0);
+    const size_t bytes = size_t(rect.width()) * 4;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        std::memcpy(mFilter.scanLine(y) + size_t(rect.x()) * 4,
+                    from.constScanLine(y - origin.y()) + size_t(rect.x() - origin.x()) * 4, bytes);
+    mFilterHeld[index] = 1;
+    return true;
+}
+
+void EditorBrushEngineContext::_holdFilterArea(const QRect &rect) const
+{
+    if (mFilterHeld.isEmpty())
+        return;
+    const QRect area = rect & _imageRect();
+    if (area.isEmpty())
+        return;
+    const int bw = mBlockSize.width();
+    const int bh = mBlockSize.height();
+    QList<int> missing;
+    for (int row = area.top() / bh; row <= area.bottom() / bh; ++row)
+        for (int column = area.left() / bw; column <= area.right() / bw; ++column)
+            if (!mFilterHeld.at(column + mBlockColumns * row))
+                missing.append(column + mBlockColumns * row);
+    if (missing.isEmpty())
+        return;
+    // The rows of the blocks side by side on the cores; each row of a block is
+    // written by one band.
+    const QRect span = [&] {
+        QRect united;
+        for (int index : missing)
+            united |= blockRect(index);
+        return united;
+    }();
+    uchar *out = mFilter.bits();
+    const uchar *in = mSource.constBits();
+    const qsizetype stride = mSource.bytesPerLine();
+    inBrushRowBands(span.height(), span.width(), [&](int first, int end) {
+        for (int index : missing) {
+            const QRect block = blockRect(index);
+            for (int y = qMax(block.top(), span.top() + first); y <= qMin(block.bottom(), span.top() + end - 1); ++y)
+                std::memcpy(out + y * stride + size_t(block.x()) * 4, in + y * stride + size_t(block.x()) * 4,
+                            size_t(block.width()) * 4);
+        }
+    });
+    for (int index : missing)
+        mFilterHeld[index] = 1;
+}
+
+void EditorBrushEngineContext::_completeFilter() const
+{
+    if (mFilterHeld.isEmpty())
+        return;
+    _holdFilterArea(_imageRect());
+    mFilterHeld.clear();
 }
 
 void EditorBrushEngineContext::setBrush(EditorBrush *brush)
@@ -250,6 +339,7 @@ void EditorBrushEngineContext::clear()
 {
     mSource = QImage();
     mFilter = QImage();
+    mFilterHeld.clear();
     mResult = QImage();
     mMask = QImage();
     mStroke = QImage();
@@ -273,6 +363,7 @@ void EditorBrushEngineContext::clear()
 void EditorBrushEngineContext::reset()
 {
     mFilter = mSource;
+    mFilterHeld.clear();
     mResult = mSource;
     fillBrushMask(mMask);
     clearBrushMask(mStroke, mStrokeWritten);
@@ -294,6 +385,8 @@ void EditorBrushEngineContext::prepareRefresh()
 
 void EditorBrushEngineContext::resizeBlockMap()
 {
+    // The held blocks are those of the map that goes.
+    _completeFilter();
     mBlockSize = QSize(0, 0);
     mBlockColumns = 0;
     mBlockRows = 0;
@@ -421,9 +514,14 @@ void EditorBrushEngineContext::updateFilterImageBlock(int blockIndex, const QIma
 {
     if (mFilter.isNull())
         return;
-    if (!image.isNull()) {
-        _ownPixels(&mFilter, &mResult);
-        if (image.size() == rect.size() && image.format() == mFilter.format() && mFilter.rect().contains(rect)) {
+    const bool block = blockIndex >= 0 && blockIndex < mBlockFlags.size() && rect == blockRect(blockIndex);
+    const bool fits = image.size() == rect.size() && image.format() == mFilter.format();
+    if (block && (image.isNull() || fits) && _holdFilterBlock(blockIndex, image.isNull() ? nullptr : &image)) {
+        // Placed in the filter image held by blocks.
+    } else if (!image.isNull()) {
+        _completeFilter();
+        _ownPixels(&mFilter);
+        if (fits && mFilter.rect().contains(rect)) {
             // The block as it is: the rows copied, as the painter's Source blit would.
             const size_t bytes = size_t(rect.width()) * 4;
             for (int y = 0; y < rect.height(); ++y)
@@ -443,6 +541,7 @@ void EditorBrushEngineContext::updateFilterImageBlockForCloneStamp(int blockInde
 {
     if (mFilter.isNull())
         return;
+    _completeFilter();
     _ownPixels(&mFilter, &mResult);
     {
         QPainter painter(&mFilter);
@@ -491,6 +590,8 @@ void EditorBrushEngineContext::updateResultImage(const QRect &rect, int opacity,
     if (area.isEmpty())
         return;
     _ownPixels(&mResult);
+    // Every block the blend reads holds its filter pixels.
+    _holdFilterArea(area);
     // Without the filter's alpha the weight depends on the mask value alone.
     double weights[256];
     for (int m = 0; m < 256; ++m)
@@ -527,6 +628,7 @@ void EditorBrushEngineContext::updateResultImageForCloneStamp(const QRect &rect,
     if (area.isEmpty())
         return;
     _ownPixels(&mResult);
+    _holdFilterArea(area);
     for (int y = area.top(); y <= area.bottom(); ++y) {
         const QRgb *src = reinterpret_cast<const QRgb *>(mSource.constScanLine(y));
         const QRgb *flt = reinterpret_cast<const QRgb *>(mFilter.constScanLine(y));

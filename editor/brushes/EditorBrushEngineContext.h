@@ -46,12 +46,12 @@ public:
     void calcBrushSize(double *penRadius, double *softness) const;
 
     QImage sourceImage() const { return mSource; }
-    QImage filterImage() const { return mFilter; }
+    QImage filterImage() const;
     QImage resultImage() const { return mResult; }
     QImage maskImage() const { return mMask; }
     QImage strokeImage() const { return mStroke; }
     QImage *sourceImagePtr() { return &mSource; }
-    QImage *filterImagePtr() { return &mFilter; }
+    QImage *filterImagePtr();
     QImage *resultImagePtr() { return &mResult; }
     QImage *maskImagePtr() { return &mMask; }
 
@@ -122,11 +122,25 @@ private:
     // filter or the result image would otherwise copy the whole layer on one thread,
     // faulting in every page of a fresh buffer.
     void _ownPixels(QImage *first, QImage *second = nullptr) const;
+    // The filter image takes pixels of its own block by block: the first block
+    // placed gives it an uninitialised buffer, each block placed is written there
+    // and every other block is the source's until it is needed. Places the block
+    // index with image (or, null, the source's pixels) there; false when the
+    // filter image is not held by blocks (then it is whole).
+    bool _holdFilterBlock(int index, const QImage *image);
+    // Copies the source into the blocks meeting rect that hold no pixels yet.
+    void _holdFilterArea(const QRect &rect) const;
+    // The whole filter image: the source copied into every block without pixels.
+    void _completeFilter() const;
     void _passSizeToBrush();
 
     EditorBrush *mBrush = nullptr;
     QImage mSource;
-    QImage mFilter;
+    // Completed on demand by const readers, hence mutable.
+    mutable QImage mFilter;
+    // One byte a block while the filter image is held by blocks (1: its pixels are
+    // the filter image's own); empty when the filter image is whole.
+    mutable QByteArray mFilterHeld;
     QImage mResult;
     QImage mMask;
     QImage mStroke;

@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 using namespace BrushTest;
@@ -273,6 +274,88 @@ private Q_SLOTS:
         QCOMPARE(wrong, 0);
         QCOMPARE(picture, before);
         QCOMPARE(context.sourceImage(), before);
+    }
+
+    // Blocks placed one by one, and one placed without pixels (a filter job that
+    // gave none), leave the filter image the source elsewhere: the blend reads
+    // that wherever the mask reaches, also into blocks never placed; the whole
+    // image reads back so, after another brush's block map too; a reset gives the
+    // source again.
+    void filterImageOfPlacedBlocksIsTheSourceElsewhere_data()
+    {
+        QTest::addColumn<QList<int>>("placed");
+        QTest::addColumn<int>("withoutPixels");
+        QTest::addColumn<bool>("readFirst");
+        // Each its own pictures: a buffer an earlier case left holds none of them.
+        QTest::addColumn<quint32>("seed");
+        QTest::newRow("one block") << QList<int>{4} << -1 << false << 21u;
+        QTest::newRow("scattered, one without pixels") << QList<int>{0, 7, 9, 14} << 7 << false << 31u;
+        QTest::newRow("read back between blocks") << QList<int>{2, 3, 10} << 3 << true << 41u;
+        QTest::newRow("none placed, one without pixels") << QList<int>{} << 5 << false << 51u;
+    }
+    void filterImageOfPlacedBlocksIsTheSourceElsewhere()
+    {
+        QFETCH(QList<int>, placed);
+        QFETCH(int, withoutPixels);
+        QFETCH(bool, readFirst);
+        QFETCH(quint32, seed);
+        const QSize size(1031, 1237);
+        const QImage picture = randomPremultiplied(size, seed);
+        const QImage filter = randomPremultiplied(size, seed + 2);
+        FilterBrush brush(0x0b, QSize(509, 253));
+        EditorBrushEngineContext context;
+        context.setBrush(&brush);
+        context.setSourceImage(picture);
+        QImage expected = picture.copy();
+        auto place = [&](int i, bool pixels) {
+            const QRect block = context.blockRect(i);
+            context.updateFilterImageBlock(i, pixels ? filter.copy(block) : QImage(), block);
+            if (pixels)
+                for (int y = block.top(); y <= block.bottom(); ++y)
+                    std::memcpy(expected.scanLine(y) + block.x() * 4, filter.constScanLine(y) + block.x() * 4,
+                                size_t(block.width()) * 4);
+            QVERIFY(context.blockFiltered(i));
+        };
+        for (int k = 0; k < placed.size(); ++k) {
+            place(placed.at(k), placed.at(k) != withoutPixels);
+            if (readFirst && k == 0)
+                QCOMPARE(context.filterImage(), expected);
+        }
+        if (withoutPixels >= 0 && !placed.contains(withoutPixels))
+            place(withoutPixels, false);
+        // Mask everywhere, placed or not.
+        QRandomGenerator random(seed + 4);
+        QImage &mask = *context.maskImagePtr();
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                mask.scanLine(y)[x] = uchar(random.bounded(256));
+        const QRect rect(1, 300, 1029, 700);
+        context.updateResultImage(rect, 81, true);
+        const QImage result = context.resultImage();
+        int wrong = 0;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                const QRgb src = picture.pixel(x, y);
+                const QRgb want = rect.contains(x, y)
+                                      ? referenceBlend(src, expected.pixel(x, y), mask.constScanLine(y)[x], 81, true)
+                                      : src;
+                wrong += result.pixel(x, y) != want ? 1 : 0;
+            }
+        QCOMPARE(wrong, 0);
+        QCOMPARE(context.filterImage(), expected);
+        // Another brush's blocks: the filter image stays what it was.
+        FilterBrush other(0x0b, QSize(300, 300));
+        EditorBrushEngineContext second;
+        second.setBrush(&brush);
+        second.setSourceImage(picture);
+        for (int i : placed)
+            if (i != withoutPixels)
+                second.updateFilterImageBlock(i, filter.copy(second.blockRect(i)), second.blockRect(i));
+        second.setBrush(&other);
+        QCOMPARE(second.filterImage(), expected);
+        context.reset();
+        QCOMPARE(context.filterImage(), picture);
+        QCOMPARE(context.sourceImage(), picture);
     }
 
     // Strokes clear what earlier ones wrote to the stroke and path images: a stroke
