@@ -61,6 +61,50 @@ LV_KERNEL_CLONES void blurGrayRows(const Pass32 &p, const Tent &tent, const Shar
         tentLines<kGreyLanes, int64_t>(tent, scratch, n, put);
 }
 
+// The longest whole radius whose divisor (r + 1)^2 is a power of two that the row
+// pass sums tap by tap: 16-bit sums of 255 (r + 1)^2 stay below 2^16.
+constexpr int kDirectRadius = 7;
+
+// The row pass sums tap by tap: a whole radius whose divisor is a power of two,
+// where the rounded quotient is the sum plus half the divisor, shifted.
+bool directRows(const Tent &tent)
+{
+    return tent.f == 0.0f && tent.exact && tent.r <= kDirectRadius;
+}
+
+// Pass 1 of such a radius over one row: the grey and alpha bytes with the end
+// pixels repeated r times on either side, then each result the weighted sum of
+// its 2r + 1 taps (weight r + 1 - |i|) rounded half up, summed tap by tap over the
+// whole row in loops the compiler runs in 16-bit vectors; the same results as the
+// running sums of tentLines. The row is read whole before it is written, so in
+// and out may be one row.
+LV_KERNEL_CLONES void blurGrayDirectRow(const uint32_t *in, int n, int r, int shift, uint16_t *grey, uint16_t *alpha,
+                                        uint16_t *sumGrey, uint16_t *sumAlpha, uint32_t *out)
+{
+    for (int i = 0; i < n + 2 * r; ++i) {
+        const uint32_t p = in[std::clamp(i - r, 0, n - 1)];
+        grey[i] = uint16_t((p >> 16) & 255);
+        alpha[i] = uint16_t(p >> 24);
+    }
+    const uint16_t half = uint16_t(1u << (shift - 1));
+    std::fill_n(sumGrey, n, half);
+    std::fill_n(sumAlpha, n, half);
+    for (int i = 0; i <= 2 * r; ++i) {
+        const uint16_t w = uint16_t(r + 1 - std::abs(i - r));
+        const uint16_t *g = grey + i;
+        const uint16_t *a = alpha + i;
+        for (int x = 0; x < n; ++x) {
+            sumGrey[x] = uint16_t(sumGrey[x] + w * g[x]);
+            sumAlpha[x] = uint16_t(sumAlpha[x] + w * a[x]);
+        }
+    }
+    for (int x = 0; x < n; ++x) {
+        const uint32_t av = std::min<uint32_t>(uint32_t(sumAlpha[x] >> shift), 255u);
+        const uint32_t gv = std::min<uint32_t>(uint32_t(sumGrey[x] >> shift), av);
+        out[x] = gv * 0x010101u | av << 24;
+    }
+}
+
 // Pass 2 over the band's columns, walking the rows in order with one set of sums
 // per byte lane: each row's grey and alpha pairs are taken into a ring when the
 // window first reaches it, before the pass overwrites the row in place, and kept
@@ -91,14 +135,64 @@ LV_KERNEL_INLINE void blurGrayColumnsByRows(const Pass32 &p, const Tent &tent, c
         for (int k = 0; k < padded; k += kGreyLanes)
             tentResults<kGreyLanes>(tent, S.data() + k, in.data() + k, out.data() + k, res.data() + k);
         uint32_t *to = p.out.at(p.first, t);
-        const uint32_t *source = p.source.at(p.first, t);
-        for (int x = 0; x < columns; ++x)
-            to[x] = greyPixel(p, sh, res.data() + 2 * x, source[x]);
+        const int32_t *v = res.data();
+        if (sh.on) {
+            const uint32_t *source = p.source.at(p.first, t);
+            for (int x = 0; x < columns; ++x)
+                to[x] = greyPixel(p, sh, v + 2 * x, source[x]);
+        } else {
+            // greyPixel without the mask, in a loop the compiler runs in vectors.
+            for (int x = 0; x < columns; ++x) {
+                const int32_t a = std::min(v[2 * x + 1], 255);
+                const int32_t g = std::min(v[2 * x], a);
+                to[x] = uint32_t(g) * 0x010101u | uint32_t(a) << 24;
+            }
+        }
         if (t + 1 < n) {
             if (t + r + 1 < n)
                 take(t + r + 1);
             tentAdvance(lanes, kept(std::max(t - r, 0)), kept(std::min(t + r + 1, n - 1)), kept(t + 1), S.data(),
                         in.data(), out.data());
+        }
+        if (!progress.rowDone(t))
+            return;
+    }
+}
+
+// Pass 2 of a radius the row pass sums tap by tap (directRows), without the
+// unsharp mask: each result row the weighted sum of the grey and alpha pairs of
+// the rows t - r .. t + r (edges repeated), summed tap by tap in 16-bit lanes,
+// rounded half up. The pairs of each row are taken into a ring of 2r + 1 rows when
+// the window first reaches it, before the pass overwrites the row in place.
+LV_KERNEL_CLONES void blurGrayDirectColumns(const Pass32 &p, const Tent &tent, int shift, FilterThreadWorker *runner)
+{
+    const int r = tent.r;
+    const int n = p.n;
+    const int columns = p.last - p.first;
+    const int lanes = 2 * columns;
+    const int ringRows = std::min(2 * r + 1, n);
+    std::vector<uint8_t> ring(size_t(ringRows) * size_t(lanes));
+    std::vector<uint16_t> sums(static_cast<size_t>(lanes));
+    auto kept = [&](int y) { return ring.data() + size_t(y % ringRows) * size_t(lanes); };
+    const uint16_t half = uint16_t(1u << (shift - 1));
+    int taken = -1;
+    ColumnProgress progress(runner, columns, n);
+    for (int t = 0; t < n; ++t) {
+        for (; taken < std::min(t + r, n - 1); ++taken)
+            greyPairs(p.in.at(p.first, taken + 1), columns, kept(taken + 1));
+        uint16_t *sum = sums.data();
+        std::fill_n(sum, lanes, half);
+        for (int i = -r; i <= r; ++i) {
+            const uint16_t w = uint16_t(r + 1 - std::abs(i));
+            const uint8_t *q = kept(std::clamp(t + i, 0, n - 1));
+            for (int k = 0; k < lanes; ++k)
+                sum[k] = uint16_t(sum[k] + w * q[k]);
+        }
+        uint32_t *to = p.out.at(p.first, t);
+        for (int x = 0; x < columns; ++x) {
+            const uint32_t a = std::min<uint32_t>(uint32_t(sum[2 * x + 1] >> shift), 255u);
+            const uint32_t g = std::min<uint32_t>(uint32_t(sum[2 * x] >> shift), a);
+            to[x] = g * 0x010101u | a << 24;
         }
         if (!progress.rowDone(t))
             return;
@@ -122,9 +216,24 @@ void kernelBlurGray(FilterThreadWorkerReq *req, const QVariantMap &band, FilterT
         return;
     const Tent tent(rho);
     const Sharpen sh(band);
+    int shift = 0;
+    while ((1 << shift) < (tent.r + 1) * (tent.r + 1))
+        ++shift;
     if (p.pass == 2) {
-        if (p.first < p.last)
+        if (p.first < p.last && directRows(tent) && !sh.on)
+            blurGrayDirectColumns(p, tent, shift, runner);
+        else if (p.first < p.last)
             blurGrayColumns(p, tent, sh, runner);
+        return;
+    }
+    if (directRows(tent)) {
+        const int r = tent.r;
+        std::vector<uint16_t> grey(size_t(p.n) + size_t(2 * r)), alpha(grey.size());
+        std::vector<uint16_t> sumGrey(size_t(p.n)), sumAlpha(size_t(p.n));
+        forEachBlock<1>(runner, p.first, p.last, true, [&](int y, int) {
+            blurGrayDirectRow(p.in.at(y, 0), p.n, r, shift, grey.data(), alpha.data(), sumGrey.data(),
+                              sumAlpha.data(), p.out.at(y, 0));
+        });
         return;
     }
     std::vector<uint8_t> scratch(size_t(p.n) * kGreyLanes);
