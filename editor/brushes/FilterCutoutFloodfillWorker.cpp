@@ -415,7 +415,7 @@ namespace {
 // mask is not, so out itself tells what is filled. Answers false when the region
 // outgrows the budget; out then holds a part of the fill and must be made again.
 bool floodFromSeed(const FloodTest &test, const QImage &source, const uchar *inBits, qsizetype inStride,
-                   uchar *outBits, qsizetype outStride, const QPoint &seed, qint64 budget)
+                   uchar *outBits, qsizetype outStride, const QPoint &seed, qint64 budget, int threads)
 {
     const int W = source.width();
     const int H = source.height();
@@ -499,8 +499,12 @@ bool floodFromSeed(const FloodTest &test, const QImage &source, const uchar *inB
             }
         }
     }
-    for (int y = 0; y < H; ++y)
-        row(y);
+    // The rows the fill did not reach, side by side on the cores.
+    CoParallel::inBands(H, threads, [&](int first, int end) {
+        for (int y = first; y < end; ++y)
+            if (!copied[size_t(y)])
+                std::memcpy(outBits + y * outStride, inBits + y * inStride, size_t(W));
+    });
     return true;
 }
 
@@ -533,7 +537,8 @@ QImage FilterCutoutFloodfillWorker::_fillContiguous(const QImage &source, const 
     // fill about twice what it costs a band. One that outgrows a quarter of a
     // band's pixels goes to the bands.
     if (limits.band <= 0
-        && floodFromSeed(test, source, inBits, inStride, outBits, outStride, seed, pixels / (4 * bandCount)))
+        && floodFromSeed(test, source, inBits, inStride, outBits, outStride, seed, pixels / (4 * bandCount),
+                         bandCount))
         return result;
     std::vector<FloodBand> bands(static_cast<size_t>(bandCount));
     std::vector<std::vector<int>> parents(static_cast<size_t>(bandCount));
