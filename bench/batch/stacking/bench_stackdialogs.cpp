@@ -3,9 +3,11 @@
 // loader decoding all eight one at a time as it does (peak memory against the
 // decoded images), the picker shown with the eight files listed after
 // createDialog, a cached shot previewed after its row is selected, and the result
-// row previewed after the job's finished report. "bench_stackdialogs --dump-files
-// DIR" writes the JPEGs for the peer script (stackdialogs_peers.sh) and prints
-// their count.
+// row previewed after the job's finished report. The JPEGs are made once into
+// LV_BENCH_FOLDER (a temporary folder when it is unset) and kept;
+// "bench_stackdialogs --dump-files DIR" writes those missing in DIR for the peer
+// script (stackdialogs_peers.sh, which keeps them in the build tree's
+// bench-data/stackdialogs) and prints their count.
 #include "LvBench.h"
 #include "BenchKernels.h"
 #include "BatchImageStacksDialog.h"
@@ -18,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QTemporaryDir>
 #include <QTreeView>
 
@@ -30,6 +33,7 @@ constexpr int kDialogFiles = 8;
 QStringList writeDialogFiles(const QString &dir)
 {
     QStringList paths;
+    QDir().mkpath(dir);
     for (int i = 0; i < kDialogFiles; ++i) {
         const QString path = QDir(dir).filePath(QStringLiteral("IMG_%1.jpg").arg(7001 + i));
         if (!QFileInfo::exists(path)) {
@@ -48,16 +52,23 @@ QStringList writeDialogFiles(const QString &dir)
 const QStringList &dialogFiles()
 {
     static QTemporaryDir dir;
-    static const QStringList files = writeDialogFiles(dir.path());
+    static const QStringList files = [] {
+        const QString given = qEnvironmentVariable("LV_BENCH_FOLDER");
+        return writeDialogFiles(given.isEmpty() ? dir.path() : given);
+    }();
     return files;
 }
 
+// Runs the events until done() holds, with the deletions the dialogs ask for
+// (deleteLater outside an event loop is not run by processEvents alone).
 bool dialogWait(const std::function<bool()> &done, int timeoutMs = 120000)
 {
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < timeoutMs)
+    while (!done() && t.elapsed() < timeoutMs) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     return done();
 }
 

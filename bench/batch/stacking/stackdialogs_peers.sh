@@ -5,22 +5,24 @@
 # cached shot previewed after its row is selected (100 ms), the result row
 # previewed after the job's report (200 ms); and the loader's peak memory against
 # the images it decoded (at most those images). Ratios are ours / peer: below 1.0 we are faster.
+# The JPEGs are made once and kept in the build tree (bench-data/stackdialogs/).
 set -euo pipefail
 source "$(dirname "$0")/../../peer.bash"
 py=/usr/bin/python3
 peer_require bench_stackdialogs "$py" python3
 "$py" -c 'import cv2' 2>/dev/null || { echo "$(basename "$0"): OpenCV for Python missing (package python3-opencv)"; exit 1; }
-read -r count < <("$build/bench/bench_stackdialogs" --dump-files "$work")
+export LV_BENCH_FOLDER=${LV_BENCH_FOLDER:-$build/bench-data/stackdialogs}
+read -r count < <("$build/bench/bench_stackdialogs" --dump-files "$LV_BENCH_FOLDER")
 ours_repetitions=1
 ours_run bench_stackdialogs
 echo "$count JPEGs of 6000 x 4000"
-"$py" - "$work" <<'PY'
+"$py" - "$work" "$LV_BENCH_FOLDER" <<'PY'
 import glob, json, os, statistics, sys, time
 import cv2
 from benchrow import ratio_row, bound_row
-work = sys.argv[1]
+work, folder = sys.argv[1], sys.argv[2]
 cv2.setNumThreads(1)
-files = sorted(glob.glob(os.path.join(work, 'IMG_*.jpg')))
+files = sorted(glob.glob(os.path.join(folder, 'IMG_*.jpg')))
 runs = json.load(open(os.path.join(work, 'ours.json')))['benchmarks']
 def ours(name, key='real_time'):
     sel = [b for b in runs if b['name'].split('/')[0] == 'BM_' + name]
