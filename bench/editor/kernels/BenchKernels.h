@@ -1,10 +1,10 @@
 #pragma once
 
-// Shared by the kernel benchmarks: the generated 24-megapixel image, the filter
-// controller at the thread count of LV_BENCH_THREADS (default: the controller's),
-// one kernel run the way its worker runs it, the time and peak memory of a worker's
-// runs, and the single-thread copy of the image that every pass over it is
-// measured against.
+// Shared by the kernel benchmarks: the generated 24-megapixel image and the size
+// of the cut of it that a peer script may ask for, the filter controller at the
+// thread count of LV_BENCH_THREADS (default: the controller's), one kernel run the
+// way its worker runs it, the time and peak memory of a worker's runs, and the
+// single-thread copy of the image that every pass over it is measured against.
 
 #include "../../ProcessMemory.h"
 #include "FilterThreadWorkerReq.h"
@@ -17,6 +17,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QRandomGenerator>
+#include <QSize>
+#include <QStringList>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -45,6 +47,20 @@ inline const QImage &image24()
         return image;
     }();
     return img;
+}
+
+// The size of the top left cut of a picture of size whole that LV_BENCH_CUT asks
+// for ("WIDTHxHEIGHT", which peer scripts set to keep their slowest peers short),
+// within whole; whole when it is unset or not a size.
+inline QSize cutSize(const QSize &whole)
+{
+    const QStringList sides = qEnvironmentVariable("LV_BENCH_CUT").split(QLatin1Char('x'));
+    bool wide = false, high = false;
+    const int w = sides.size() == 2 ? sides.at(0).toInt(&wide) : 0;
+    const int h = sides.size() == 2 ? sides.at(1).toInt(&high) : 0;
+    if (!wide || !high || w <= 0 || h <= 0)
+        return whole;
+    return QSize(qMin(w, whole.width()), qMin(h, whole.height()));
 }
 
 inline int threads()

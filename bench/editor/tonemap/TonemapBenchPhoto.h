@@ -2,7 +2,7 @@
 
 // The photo the tone-mapping benchmarks share: the kernel benchmarks' generated
 // 6000 x 4000 photo made opaque, so that the peers, which know no alpha, read the
-// same colours, or its top left cut of the size LV_BENCH_TONEMAP_CUT gives
+// same colours, or its top left cut of the size LV_BENCH_CUT gives
 // ("WIDTHxHEIGHT", which peer scripts set to keep their slowest peers short); and
 // the files their peer scripts read.
 
@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QImage>
 #include <QSize>
-#include <QStringList>
 #include <QString>
 
 #include <cstring>
@@ -23,24 +22,11 @@
 
 namespace TonemapBenchPhoto {
 
-// The size LV_BENCH_TONEMAP_CUT asks for, within the generated photo's; the whole
-// photo when it is unset or not a size.
-inline QSize cutSize(const QSize &whole)
-{
-    const QStringList sides = qEnvironmentVariable("LV_BENCH_TONEMAP_CUT").split(QLatin1Char('x'));
-    bool wide = false, high = false;
-    const int w = sides.size() == 2 ? sides.at(0).toInt(&wide) : 0;
-    const int h = sides.size() == 2 ? sides.at(1).toInt(&high) : 0;
-    if (!wide || !high || w <= 0 || h <= 0)
-        return whole;
-    return QSize(qMin(w, whole.width()), qMin(h, whole.height()));
-}
-
 inline const QImage &photo()
 {
     static const QImage opaque = [] {
         const QImage &generated = BenchKernels::image24();
-        const QSize size = cutSize(generated.size());
+        const QSize size = BenchKernels::cutSize(generated.size());
         QImage image = generated.copy(0, 0, size.width(), size.height());
         for (int y = 0; y < image.height(); ++y) {
             auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));

@@ -2,7 +2,7 @@
 // threads (LV_BENCH_THREADS), at their table defaults, amount 100:
 // - BM_ContrastMantiuk: "mantiuk06" on the tone-mapping benchmarks' photo
 //   (TonemapBenchPhoto: the generated 6000 x 4000 photo, opaque, or the cut of it
-//   that LV_BENCH_TONEMAP_CUT asks for), with the solver's iterations as a counter;
+//   that LV_BENCH_CUT asks for), with the solver's iterations as a counter;
 // - BM_ContrastFerradans: "ferradans11" on the top left cut of that photo at half
 //   its width and height, at most 2000 x 1500, with the sweeps as a counter;
 // - BM_ContrastMantiukPeak and BM_ContrastFerradansPeak: the peak memory above

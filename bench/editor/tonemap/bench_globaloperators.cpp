@@ -1,6 +1,7 @@
 // The global tone-mapping operators without a peer in Debian, and what the peer
-// script needs, on the generated 6000 x 4000 photo (opaque), on the controller's
-// filter threads (LV_BENCH_THREADS):
+// script needs, on the tone-mapping benchmarks' photo (TonemapBenchPhoto: the
+// generated 6000 x 4000 photo, opaque, or the cut of it that LV_BENCH_CUT asks
+// for), on the controller's filter threads (LV_BENCH_THREADS):
 // - BM_GlobalAshikhminSimple and BM_GlobalAshikhminFull: "ashikhmin" through the tone-mapping
 //   worker at its table defaults (simple, or the local adaptation), amount 100,
 //   the cache emptied before each run;

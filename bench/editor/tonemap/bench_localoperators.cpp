@@ -1,5 +1,7 @@
-// The local tone-mapping operators on the generated 6000 x 4000 photo (opaque),
-// on the controller's filter threads (LV_BENCH_THREADS):
+// The local tone-mapping operators on the tone-mapping benchmarks' photo
+// (TonemapBenchPhoto: the generated 6000 x 4000 photo, opaque, or the cut of it
+// that LV_BENCH_CUT asks for), on the controller's filter threads
+// (LV_BENCH_THREADS):
 // - BM_LocalDurand and BM_LocalFattal: "durand" and "fattal02" through the
 //   tone-mapping worker at their table defaults, amount 100, the cache emptied
 //   before each run;

@@ -1,7 +1,7 @@
 // The tone-mapping worker on the tone-mapping benchmarks' photo (TonemapBenchPhoto:
 // the generated 6000 x 4000 photo made opaque, so that the peers, which know no
-// alpha, read the same colours, or the cut of it that LV_BENCH_TONEMAP_CUT asks
-// for), on the controller's filter threads (LV_BENCH_THREADS):
+// alpha, read the same colours, or the cut of it that LV_BENCH_CUT asks for), on
+// the controller's filter threads (LV_BENCH_THREADS):
 // - BM_TonemapWorker_<id>: every built operator at its table defaults, amount
 //   100, the cache emptied before each run, so the operator runs every time;
 // - BM_TonemapAmountOnHit: a change of the amount alone (the pure result cached);

@@ -13,7 +13,7 @@
 # (reported, no target). Ratios are ours / peer: below 1.0 we are faster.
 # The photo is the 2000 x 1500 top left cut of the generated 6000 x 4000 photo, so
 # that the two pfstmo peers (minutes each on the whole photo) keep the script
-# within three minutes; LV_BENCH_TONEMAP_CUT=6000x4000 runs the whole photo (and
+# within three minutes; LV_BENCH_CUT=6000x4000 runs the whole photo (and
 # Ferradans on its 2000 x 1500 cut) for a full run.
 set -euo pipefail
 source "$(dirname "$0")/../../peer.bash"
@@ -23,7 +23,7 @@ peer_require bench_contrastoperators pfstmo_mantiuk06 pfstmo
 peer_require bench_contrastoperators pfsinppm pfstools
 peer_opencv_threads
 export OMP_NUM_THREADS=$threads
-export LV_BENCH_TONEMAP_CUT=${LV_BENCH_TONEMAP_CUT:-2000x1500}
+export LV_BENCH_CUT=${LV_BENCH_CUT:-2000x1500}
 read -r width height cutwidth cutheight < <("$build/bench/bench_contrastoperators" --dump "$work")
 
 ours_repetitions=1

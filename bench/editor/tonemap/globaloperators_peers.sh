@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
 # The global tone-mapping operators through the tone-mapping worker end to end
 # (statistics of the photo, the operator on the identity lookup image, the table
-# applied to the photo) on the generated 6000 x 4000 photo at their table
-# defaults, amount 100, every side on our thread count (OMP_NUM_THREADS,
-# cv2.setNumThreads):
+# applied to the photo) at their table defaults, amount 100, every side on our
+# thread count (OMP_NUM_THREADS, cv2.setNumThreads):
 # - "reinhard05" against pfstmo_reinhard05 and cv2.createTonemapReinhard(0.6, 0,
 #   0.9, 0.1), "reinhard02" against pfstmo_reinhard02, "pattanaik00" against
 #   pfstmo_pattanaik00, "mai" against pfstmo_mai11, each pfstmo operator at our
 #   defaults where it has the option, timed as pfsinppm | operator | pfsoutppm
 #   minus the same pipe without the operator;
 # - "ashikhmin" (no peer in Debian), simple and full, against 50 ms beyond the
-#   lookup-table pass;
+#   lookup-table pass, on the whole generated 6000 x 4000 photo (the bound's size);
 # - the SSIM of our result against each peer's (reported, no target).
 # Our operator times are bench_tonemapworker's. Ratios are ours / peer: below 1.0
-# we are faster.
+# we are faster. The operators are compared with their peers on the 2000 x 1500
+# top left cut of the photo, so that the peers' runs (five after a warm-up, about
+# 5 s each on the whole photo at two threads) keep the script within three
+# minutes; LV_BENCH_CUT=6000x4000 compares them on the whole photo.
 set -euo pipefail
 source "$(dirname "$0")/../../peer.bash"
 here=$(cd "$(dirname "$0")" && pwd)
@@ -22,6 +24,7 @@ peer_require bench_globaloperators pfstmo_reinhard05 pfstmo
 peer_require bench_tonemapworker pfsinppm pfstools
 peer_opencv_threads
 export OMP_NUM_THREADS=$threads
+export LV_BENCH_CUT=${LV_BENCH_CUT:-2000x1500}
 read -r width height < <("$build/bench/bench_globaloperators" --dump "$work")
 
 ours_run bench_tonemapworker '--benchmark_filter=BM_TonemapWorker_(reinhard05|reinhard02|pattanaik00|mai)/real_time$'
@@ -29,7 +32,7 @@ declare -A ours
 for id in reinhard05 reinhard02 pattanaik00 mai; do
   ours[$id]=$(ours_ms "BM_TonemapWorker_$id")
 done
-ours_run bench_globaloperators
+LV_BENCH_CUT=6000x4000 ours_run bench_globaloperators
 simple=$(ours_ms BM_GlobalAshikhminSimple)
 full=$(ours_ms BM_GlobalAshikhminFull)
 lut=$(ours_ms BM_GlobalLutPass)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The local tone-mapping operators through the tone-mapping worker on the
-# generated 6000 x 4000 photo at their table defaults, amount 100, every side on
+# tone-mapping benchmarks' photo at their table defaults, amount 100, every side on
 # our thread count (OMP_NUM_THREADS for pfstmo):
 # - "durand" against pfstmo_durand02 with our spatial sigma ("sigmar" 0.2), range
 #   sigma ("sigmas" 2) and base contrast (5);
@@ -11,7 +11,11 @@
 # the operator; the Poisson solve's share of our "fattal02"; the SSIM of our
 # result against each peer's (reported, no target); the peak memory of
 # "fattal02" against fourteen float planes of the photo. Ratios are ours / peer:
-# below 1.0 we are faster.
+# below 1.0 we are faster. The operators are compared on the 2000 x 1500 top left
+# cut of the generated 6000 x 4000 photo, so that the two pfstmo peers (about 15 s
+# a run each on the whole photo at two threads) keep the script within three
+# minutes; LV_BENCH_CUT=6000x4000 compares them on the whole photo. The peak
+# memory, a bound of our own, is measured on the whole photo.
 set -euo pipefail
 source "$(dirname "$0")/../../peer.bash"
 here=$(cd "$(dirname "$0")" && pwd)
@@ -20,6 +24,7 @@ peer_require bench_localoperators pfstmo_durand02 pfstmo
 peer_require bench_localoperators pfsinppm pfstools
 peer_opencv_threads
 export OMP_NUM_THREADS=$threads
+export LV_BENCH_CUT=${LV_BENCH_CUT:-2000x1500}
 read -r width height < <("$build/bench/bench_localoperators" --dump "$work")
 
 ours_run bench_localoperators '--benchmark_filter=BM_Local(Durand|Fattal|FattalSolve)/real_time$'
@@ -27,7 +32,7 @@ durand=$(ours_ms BM_LocalDurand)
 fattal=$(ours_ms BM_LocalFattal)
 solve=$(ours_ms BM_LocalFattalSolve)
 ours_repetitions=1
-ours_run bench_localoperators '--benchmark_filter=BM_LocalFattalPeak'
+LV_BENCH_CUT=6000x4000 ours_run bench_localoperators '--benchmark_filter=BM_LocalFattalPeak'
 read -r peak _ < <(ours_peak BM_LocalFattalPeak)
 bound=$("$py" -c "import json,sys; b=[x for x in json.load(open('$work/ours.json'))['benchmarks'] if x['name'].startswith('BM_LocalFattalPeak')]; print(b[0]['bound_mb'])")
 

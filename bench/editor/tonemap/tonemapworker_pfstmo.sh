@@ -13,9 +13,9 @@
 # Ratios are ours / peer: below 1.0 we are faster. The operators are those of
 # LV_BENCH_OPERATORS ("all", or ids with spaces or commas between), by default
 # every one but "mantiuk06" and "ferradans11", which contrastoperators_peers.sh
-# times against the same pfstmo tools; LV_BENCH_TONEMAP_CUT (6000x4000 for the
+# times against the same pfstmo tools; LV_BENCH_CUT (6000x4000 for the
 # whole photo) sizes the compared photo. The defaults keep the script within three
-# minutes, the full set (LV_BENCH_OPERATORS=all LV_BENCH_TONEMAP_CUT=6000x4000)
+# minutes, the full set (LV_BENCH_OPERATORS=all LV_BENCH_CUT=6000x4000)
 # takes tens of minutes on pfstmo's side.
 set -euo pipefail
 source "$(dirname "$0")/../../peer.bash"
@@ -25,7 +25,7 @@ peer_require bench_tonemapworker pfstmo_drago03 pfstmo
 peer_require bench_tonemapworker pfsin pfstools
 peer_opencv_threads
 export OMP_NUM_THREADS=$threads
-export LV_BENCH_TONEMAP_CUT=${LV_BENCH_TONEMAP_CUT:-2000x1500}
+export LV_BENCH_CUT=${LV_BENCH_CUT:-2000x1500}
 read -r width height built < <("$build/bench/bench_tonemapworker" --dump "$work")
 # Read by its bare name: pfstmo_mai11 and pfstmo_durand02 overflow a buffer of
 # their progress line (and abort) on the long path of a temporary folder.
@@ -71,7 +71,7 @@ blend=$(ours_ms BM_TonemapAmountBlend)
 
 # The bounds of our own hold for the whole photo.
 (
-  export LV_BENCH_TONEMAP_CUT=6000x4000
+  export LV_BENCH_CUT=6000x4000
   ours_run bench_tonemapworker \
     "--benchmark_filter=^(BM_TonemapWorker_($(IFS='|'; echo "${bounded[*]:-none}"))|BM_TonemapAmountOnHit|BM_TonemapWorkerPeak)/"
 )
