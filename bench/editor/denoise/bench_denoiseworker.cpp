@@ -1,10 +1,11 @@
-// The noise-reduction worker on the generated 6000 x 4000 photo made opaque with
-// Gaussian noise of deviation 10, at the thread count of LV_BENCH_THREADS (default:
-// the controller's): the wavelet method at noise 30, non-local means at sigma 10,
-// the bilateral grid at strength 40, the luminance median at amount 10, the
-// weighted median at 50, the square median at 5 and the diamond median at 50; and
-// the peak memory of a first wavelet run above the source. "bench_denoiseworker
-// --dump FILE" writes the noisy photo as raw BGRA bytes for denoiseworker_opencv.sh.
+// The noise-reduction worker on the generated 6000 x 4000 photo, or the top left
+// cut of it that LV_BENCH_CUT asks for, made opaque with Gaussian noise of
+// deviation 10, at the thread count of LV_BENCH_THREADS (default: the
+// controller's): the wavelet method at noise 30, non-local means at sigma 10, the
+// bilateral grid at strength 40, the luminance median at amount 10, the weighted
+// median at 50, the square median at 5 and the diamond median at 50; and the peak
+// memory of a first wavelet run above the source. "bench_denoiseworker --dump
+// FILE" writes the noisy photo as raw BGRA bytes for denoiseworker_opencv.sh.
 #include "LvBench.h"
 #include "../../ProcessMemory.h"
 #include "../kernels/BenchKernels.h"
@@ -19,7 +20,8 @@ namespace {
 const QImage &noisyPhoto()
 {
     static const QImage photo = [] {
-        QImage image = image24().convertToFormat(QImage::Format_ARGB32);
+        const QSize size = cutSize(image24().size());
+        QImage image = image24().copy(0, 0, size.width(), size.height()).convertToFormat(QImage::Format_ARGB32);
         std::mt19937 random(10);
         std::normal_distribution<double> noise(0.0, 10.0);
         for (int y = 0; y < image.height(); ++y) {

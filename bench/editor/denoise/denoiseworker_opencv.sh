@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The noise-reduction worker against OpenCV on the generated 6000 x 4000 photo
-# with Gaussian noise of deviation 10, at one thread count for both
+# The noise-reduction worker against OpenCV on the photo with Gaussian noise of
+# deviation 10, at one thread count for both
 # (LV_BENCH_THREADS, by default all cores; cv2.setNumThreads the same): the
 # wavelet method at noise 30 against cv2.fastNlMeansDenoisingColored (h 10, hColor
 # 10, template 7, search 21); non-local means at sigma 10 against the same call
@@ -10,18 +10,26 @@
 # image; the weighted median at 50 against cv2.medianBlur(7) per plane; the square
 # median at 5 against cv2.medianBlur(11); the diamond median at 50 against
 # cv2.medianBlur(7). Then the peak memory of a first wavelet run. Ratios are
-# ours / peer: below 1.0 we are faster.
+# ours / peer: below 1.0 we are faster. The methods are compared on the 3000 x 2000
+# top left cut of the generated 6000 x 4000 photo, so that non-local means (about
+# 40 s a run on each side on the whole photo at two threads) keeps the script within
+# three minutes; LV_BENCH_CUT=6000x4000 compares them on the whole photo. The peak
+# memory, a bound of our own, is measured on the whole photo.
 set -euo pipefail
 source "$(dirname "$0")/../../peer.bash"
 py=/usr/bin/python3
 [ -x "$build/bench/bench_denoiseworker" ] || { echo "$(basename "$0"): build the tree first"; exit 1; }
 peer_opencv_threads
 peer_shm
+export LV_BENCH_CUT=${LV_BENCH_CUT:-3000x2000}
 read -r width height < <("$build/bench/bench_denoiseworker" --dump "$shm/noisy.bgra")
 
-# One repetition: non-local means on the whole photo is most of the script's time.
+# One repetition: non-local means is most of the script's time.
 ours_repetitions=1
-ours_run bench_denoiseworker
+LV_BENCH_CUT=6000x4000 ours_run bench_denoiseworker --benchmark_filter='^BM_WaveletPeak/'
+memory=$(ours_peak BM_WaveletPeak)
+ours_run bench_denoiseworker \
+  --benchmark_filter='^BM_(Wavelet|NonLocalMeans|BilateralGrid|LuminanceMedian|WeightedMedian|SquareMedian|DiamondMedian)/'
 wavelet=$(ours_ms BM_Wavelet)
 nlm=$(ours_ms BM_NonLocalMeans)
 grid=$(ours_ms BM_BilateralGrid)
@@ -29,7 +37,6 @@ lum=$(ours_ms BM_LuminanceMedian)
 weighted=$(ours_ms BM_WeightedMedian)
 square=$(ours_ms BM_SquareMedian)
 diamond=$(ours_ms BM_DiamondMedian)
-memory=$(ours_peak BM_WaveletPeak)
 
 read -r p_nlm7 p_nlm3 p_bilateral p_median5 p_median7planes p_median11 p_median7 < <("$py" - "$shm/noisy.bgra" "$width" "$height" "$threads" <<'PY'
 import statistics, sys, time
@@ -69,7 +76,7 @@ import sys
 from benchrow import ratio_row, bound_row
 threads, width, height = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 peak, image = (float(x) for x in sys.argv[4].split())
-print(f"{width} x {height}, {threads} threads")
+print(f"{width} x {height}, {threads} threads; the peak on the whole 6000 x 4000 photo")
 print(f"wavelet, noise 30                 {$wavelet:9.1f} ms   cv2 fastNlMeansDenoisingColored t7 {$p_nlm7:9.1f} ms   ours / peer = {$wavelet / $p_nlm7:5.2f}")
 print(f"non-local means, sigma 10         {$nlm:9.1f} ms   cv2 fastNlMeansDenoisingColored t3 {$p_nlm3:9.1f} ms   ours / peer = {$nlm / $p_nlm3:5.2f}")
 print(f"bilateral grid, strength 40       {$grid:9.1f} ms   cv2.bilateralFilter(5, 71.4)       {$p_bilateral:9.1f} ms   ours / peer = {$grid / $p_bilateral:5.2f}")

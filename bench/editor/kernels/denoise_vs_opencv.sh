@@ -12,6 +12,9 @@
 # which gives its peak memory; the figure is their median). Ratios are ours / peer: below 1.0 we are
 # faster. Then the peak memory of each of our runs above the source, beside what
 # the run holds by design: the result and the kernels' planes and private sums.
+# Everything runs on the whole photo; fastNlMeansDenoisingColored, tens of seconds
+# a call there, is timed once without a warm-up (LV_BENCH_RUNS runs after a
+# warm-up for a full run), which keeps the script within three minutes.
 set -euo pipefail
 source "$(dirname "$0")/../../peer.bash"
 here=$(cd "$(dirname "$0")" && pwd)

@@ -31,7 +31,8 @@ hues changed through tables, and back; the BGR copy made beforehand), bilateral
 SIGMA (cv2.bilateralFilter of the BGR copy at space deviation SIGMA and colour
 deviation 25.5, a tenth of the range, the window from SIGMA), medianbgra KSIZE
 (medianBlur of the BGRA image itself), nlmeans H (fastNlMeansDenoisingColored of
-the BGR copy at strength H for luma and colour, windows 7 and 21), ycrcb
+the BGR copy at strength H for luma and colour, windows 7 and 21; the time of one
+call without a warm-up, unless LV_BENCH_RUNS asks for more), ycrcb
 (cvtColor of the BGR copy to YCrCb and back), ycrcbfloat (the same on the BGR copy
 as floats 0..1), canny RADIUS (grey conversion, GaussianBlur of size 2r + 1 with
 the deviation of our tent, then Canny with thresholds 50 and 150), sobelbgr (sobel
@@ -69,6 +70,7 @@ both ways, cv2.magnitude), tmbilateral (cv2.bilateralFilter of the grey, diamete
 COLOR_RGB2XYZ of the float RGB copy 0..1), tmminmax (cv2.minMaxLoc of the grey),
 tmnormalize (cv2.normalize of the BGRA image to 0..255, NORM_MINMAX).
 """
+import os
 import statistics
 import sys
 import time
@@ -77,8 +79,9 @@ import cv2
 import numpy as np
 
 
-def median_ms(call, runs=7):
-    call()  # warm the library and the allocator
+def median_ms(call, runs=7, warm=True):
+    if warm:
+        call()  # warm the library and the allocator
     times = []
     for _ in range(runs):
         start = time.perf_counter()
@@ -609,8 +612,15 @@ def main():
         call = tonemap_call(operation, image, width, height, int(threads))
     else:
         sys.exit("unknown operation " + operation)
-    # The denoisers take seconds a call on the whole image: fewer runs of them.
-    print("%.3f" % median_ms(call, runs=3 if operation in ("nlmeans", "bilateral", "pencil", "tmbilateral", "tmdct") else 7))
+    if operation == "nlmeans":
+        # Tens of seconds a call on the whole image, of which the first touch of the
+        # library and the result is a small part: one call, no warm-up, unless
+        # LV_BENCH_RUNS asks for that many after a warm-up (a full run).
+        runs = int(os.environ.get("LV_BENCH_RUNS", "0") or 0)
+        print("%.3f" % (median_ms(call, runs) if runs > 0 else median_ms(call, 1, warm=False)))
+        return
+    # The other denoisers take seconds a call on the whole image: fewer runs of them.
+    print("%.3f" % median_ms(call, runs=3 if operation in ("bilateral", "pencil", "tmbilateral", "tmdct") else 7))
 
 
 if __name__ == "__main__":
