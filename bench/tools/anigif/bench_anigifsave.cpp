@@ -1,12 +1,14 @@
-// Saving an animated GIF from photos: 20 generated photos of 2048 x 1536 (JPEG,
-// in the folder named by LV_BENCH_PHOTOS, p00.jpg ... p19.jpg, written first with
-// --photos FOLDER), each shown for 0.1 s and faded into the next in nine steps of
-// 0.1 s (the last without a transition: 191 frames), rendered at 800 x 600 and
-// written through AniGifSaveWorker with all cores; the photos are decoded inside
-// the timed run. BM_AniGifSavePeak reports the most memory above what the process
-// held before a run, beside the bound of the decoded photos, one frame and its
-// index array per writer thread, and 64 MB. --save FOLDER FILE writes the GIF;
-// --render FOLDER OUT writes the 191 frames unquantised (r000.png ...); --psnr
+// Saving an animated GIF from photos: the first LV_BENCH_FILES (2 to 20, all 20
+// when unset) of 20 generated photos of 2048 x 1536 (JPEG, in the folder named by
+// LV_BENCH_PHOTOS, p00.jpg ... p19.jpg, written first with --photos FOLDER, which
+// keeps those already there), each shown for 0.1 s and faded into the next in
+// nine steps of 0.1 s (the last without a transition: 191 frames for 20 photos),
+// rendered at 800 x 600 and written through AniGifSaveWorker with all cores; the
+// photos are decoded inside the timed run. BM_AniGifSavePeak saves all 20 and
+// reports the most memory above what the process held before the run, beside the
+// bound of the decoded photos, one frame and its index array per writer thread,
+// and 64 MB. --save FOLDER FILE writes the GIF of the LV_BENCH_FILES photos;
+// --render FOLDER OUT writes their frames unquantised (r000.png ...); --psnr
 // REFS PREFIX FILE prints the mean PSNR (dB) of the GIF's frames against REFS's
 // PREFIX000.png ....
 #include "LvBench.h"
@@ -39,6 +41,13 @@ const QSize kGifSize(800, 600);
 QString photosDir()
 {
     return QString::fromLocal8Bit(qgetenv("LV_BENCH_PHOTOS"));
+}
+
+// The photos the GIF is made of: LV_BENCH_FILES of them, at least 2, at most all.
+int photoCount()
+{
+    const int given = qEnvironmentVariableIntValue("LV_BENCH_FILES");
+    return given > 0 ? qBound(2, given, kPhotos) : kPhotos;
 }
 
 QString photoPath(const QString &dir, int k)
@@ -88,34 +97,35 @@ bool writePhotos(const QString &dir)
 {
     QDir().mkpath(dir);
     for (int k = 0; k < kPhotos; ++k)
-        if (!makePhoto(k).save(photoPath(dir, k), "jpg", 90))
+        if (QFileInfo(photoPath(dir, k)).size() <= 0 && !makePhoto(k).save(photoPath(dir, k), "jpg", 90))
             return false;
     return true;
 }
 
-// The rows of the animation: every photo for 0.1 s, fading into the next but the last.
-AniGifSaveFrames loadFrames(const QString &dir)
+// The rows of the animation of the first count photos: every photo for 0.1 s,
+// fading into the next but the last.
+AniGifSaveFrames loadFrames(const QString &dir, int count)
 {
     AniGifSaveFrames frames;
     frames.transitionFrames = 10;
-    for (int k = 0; k < kPhotos; ++k) {
+    for (int k = 0; k < count; ++k) {
         AniGifListItem item;
         item.image = QImage(photoPath(dir, k));
         if (item.image.isNull())
             return AniGifSaveFrames();
         item.time = 100;
-        item.effect = k + 1 < kPhotos ? AniGifListItem::Fade : AniGifListItem::None;
+        item.effect = k + 1 < count ? AniGifListItem::Fade : AniGifListItem::None;
         frames.totalFrames += item.hasEffect() ? frames.transitionFrames : 1;
         frames.items << item;
     }
     return frames;
 }
 
-// Decodes the photos and writes the GIF; its size in bytes, or -1.
-qint64 saveGif(const QString &dir, const QString &path)
+// Decodes the first count photos and writes their GIF; its size in bytes, or -1.
+qint64 saveGif(const QString &dir, const QString &path, int count)
 {
-    const AniGifSaveFrames frames = loadFrames(dir);
-    if (frames.items.size() != kPhotos)
+    const AniGifSaveFrames frames = loadFrames(dir, count);
+    if (frames.items.size() != count)
         return -1;
     AniGifSaveWorker worker;
     bool ok = false;
@@ -129,7 +139,7 @@ void BM_AniGifSave(benchmark::State &state)
     const QString path = gifOutPath();
     qint64 bytes = 0;
     for (auto _ : state) {
-        bytes = saveGif(photosDir(), path);
+        bytes = saveGif(photosDir(), path, photoCount());
         if (bytes < 0) {
             state.SkipWithError("cannot write the GIF");
             break;
@@ -138,6 +148,7 @@ void BM_AniGifSave(benchmark::State &state)
     QFile::remove(path);
     state.counters["threads"] = qBound(1, QThread::idealThreadCount(), 16);
     state.counters["bytes"] = double(bytes);
+    state.counters["photos"] = photoCount();
 }
 BENCHMARK(BM_AniGifSave)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
@@ -145,7 +156,7 @@ void BM_AniGifSavePeak(benchmark::State &state)
 {
     const QString path = gifOutPath();
     const QImage frame(kGifSize, QImage::Format_ARGB32);
-    ProcessMemory::peakAboveSource(state, frame, [&] { return saveGif(photosDir(), path) > 0 ? frame : QImage(); });
+    ProcessMemory::peakAboveSource(state, frame, [&] { return saveGif(photosDir(), path, kPhotos) > 0 ? frame : QImage(); });
     QFile::remove(path);
     const int threads = qBound(1, QThread::idealThreadCount(), 16);
     const double photos = kPhotos * double(kPhotoSize.width()) * kPhotoSize.height() * 4;
@@ -157,8 +168,9 @@ BENCHMARK(BM_AniGifSavePeak)->Unit(benchmark::kMillisecond)->UseRealTime()->Iter
 // The frames as the worker paints them, before quantising.
 int renderFrames(const QString &dir, const QString &out)
 {
-    const AniGifSaveFrames frames = loadFrames(dir);
-    if (frames.items.size() != kPhotos || !QDir().mkpath(out))
+    const int count = photoCount();
+    const AniGifSaveFrames frames = loadFrames(dir, count);
+    if (frames.items.size() != count || !QDir().mkpath(out))
         return 1;
     QImage image(kGifSize, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);
@@ -166,7 +178,7 @@ int renderFrames(const QString &dir, const QString &out)
     const QRect rect(QPoint(0, 0), kGifSize);
     int n = 0;
     auto save = [&] { return image.save(out + QStringLiteral("/r%1.png").arg(n++, 3, 10, QLatin1Char('0'))); };
-    for (int row = 0; row < kPhotos; ++row) {
+    for (int row = 0; row < count; ++row) {
         const AniGifListItem &item = frames.items.at(row);
         if (!item.hasEffect()) {
             AniGifListItem::drawFrame(&painter, rect, item.qImage(), QImage(), AniGifListItem::None, 0, QVariantMap());
@@ -182,7 +194,7 @@ int renderFrames(const QString &dir, const QString &out)
                 return 1;
         }
     }
-    return n == 191 ? 0 : 1;
+    return n == frames.totalFrames ? 0 : 1;
 }
 
 // Mean PSNR of the GIF's frames against refs/prefix000.png ..., and the frame count.
@@ -210,7 +222,7 @@ LV_BENCH_MAIN(argc, argv)
     if (argc == 3 && QByteArray(argv[1]) == "--photos")
         return writePhotos(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     if (argc == 4 && QByteArray(argv[1]) == "--save")
-        return saveGif(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3])) > 0 ? 0 : 1;
+        return saveGif(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), photoCount()) > 0 ? 0 : 1;
     if (argc == 4 && QByteArray(argv[1]) == "--render")
         return renderFrames(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     if (argc == 5 && QByteArray(argv[1]) == "--psnr")
