@@ -1,12 +1,13 @@
 // The animated GIF writer on 60 generated photographic frames of 1280 x 720
 // (gradients, texture and noise). The frames are PNG files in the folder named by
 // LV_BENCH_FRAMES (f00.png ... f59.png, and q00.gif ... for the palettised runs),
-// written first with --frames FOLDER. BM_GifPipeline reads the PNGs and writes
-// the GIF with 1, 4 and all workers (at most 16); BM_GifPalettised does the same
-// from the palettised frames; BM_GifPeak reports the most memory above what the
-// process held before a run. --psnr FOLDER FILE prints the mean PSNR (dB) of
-// the GIF's frames against the folder's f*.png; --save FOLDER f|q FILE writes the
-// GIF of the PNG (f) or palettised (q) frames with all workers.
+// written first with --frames FOLDER, which keeps those already there.
+// BM_GifPipeline reads the PNGs and writes the GIF with 1, 4 and all workers (at
+// most 16); BM_GifPalettised does the same from the palettised frames; BM_GifPeak
+// reports the most memory above what the process held before a run. --psnr
+// FOLDER FILE prints the mean PSNR (dB) of the GIF's frames against the folder's
+// f*.png; --save FOLDER f|q FILE writes the GIF of the PNG (f) or palettised (q)
+// frames with all workers.
 #include "LvBench.h"
 #include "ProcessMemory.h"
 
@@ -82,7 +83,8 @@ bool writeFrames(const QString &dir)
 {
     QDir().mkpath(dir);
     for (int k = 0; k < kFrames; ++k) {
-        if (!makeFrame(k).save(dir + QLatin1Char('/') + frameName(QStringLiteral("f"), k, QStringLiteral(".png"))))
+        const QString path = dir + QLatin1Char('/') + frameName(QStringLiteral("f"), k, QStringLiteral(".png"));
+        if (QFileInfo(path).size() <= 0 && !makeFrame(k).save(path))
             return false;
     }
     return true;

@@ -7,17 +7,20 @@
 # the sources, for both files); the frames reduced to 256 colours beforehand by
 # ImageMagick (untimed), joined by our writer against gifsicle; our writer with
 # one worker against four and all (scaling); and our peak memory against one frame
-# and its index array per worker plus 64 MB. Ratios are ours / peer.
+# and its index array per worker plus 64 MB. Ratios are ours / peer. One timed run
+# of ours (LV_BENCH_REPETITIONS raises it) and three of each peer. The frames and
+# their palettised copies are made once and kept in the build tree
+# (bench-data/gifwriter/); each GIF is decoded once for its PSNR.
 set -euo pipefail
 source "$(dirname "$0")/../../peer.bash"
 peer_require bench_gifwriter convert imagemagick
 command -v gifsicle >/dev/null || { echo "$(basename "$0"): gifsicle missing (package gifsicle)"; exit 1; }
 peer_shm
-frames=$shm/frames
+frames=$build/bench-data/gifwriter
 "$build/bench/bench_gifwriter" --frames "$frames"
-# The palettised frames, untimed.
-(cd "$frames" && ls f*.png | sed 's/^f//; s/\.png$//' |
-  xargs -P "$(nproc)" -I{} convert f{}.png -dither FloydSteinberg -colors 256 q{}.gif)
+# The palettised frames, untimed, those missing.
+(cd "$frames" && for f in f*.png; do k=${f#f}; k=${k%.png}; [ -s "q$k.gif" ] || echo "$k"; done |
+  xargs -r -P "$(nproc)" -I{} sh -c 'convert f{}.png -dither FloydSteinberg -colors 256 part-q{}.gif && mv part-q{}.gif q{}.gif')
 
 export LV_BENCH_FRAMES=$frames
 # One repetition (LV_BENCH_REPETITIONS raises it for a full run).
@@ -74,12 +77,17 @@ sicle_ms=$(median3_ms sicle)
 "$build/bench/bench_gifwriter" --save "$frames" q "$shm/ourspal.gif"
 size() { stat -c %s "$1"; }
 
-# Mean of "compare -metric PSNR" over the 60 frames of a GIF.
+# Mean of "compare -metric PSNR" over the 60 frames of a GIF, each frame as it is
+# stored (decoded once into MIFF files) against its source; each figure is printed
+# with its newline in one write, so that the parallel compares' lines do not mix.
 psnr() {
-  local gif=$1
+  local gif=$1 split
+  split=$(mktemp -d "$shm/split-XXXXXX")
+  convert "$gif" "$split/g%02d.miff"
   seq 0 59 | xargs -P "$(nproc)" -I{} sh -c \
-    'k=$(printf %02d {}); compare -metric PSNR "'"$gif"'[{}]" "'"$frames"'/f$k.png" null: 2>&1; echo' |
+    'k=$(printf %02d {}); echo "$(compare -metric PSNR "'"$split"'/g$k.miff" "'"$frames"'/f$k.png" null: 2>&1)"' |
     awk '{ s += $1; n++ } END { printf "%.2f", s / n }'
+  rm -rf "$split"
 }
 ours_psnr=$(psnr "$shm/ours.gif")
 magick_psnr=$(psnr "$shm/magick.gif")
