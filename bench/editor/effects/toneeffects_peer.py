@@ -3,7 +3,9 @@
 
 usage: toneeffects_peer.py RAW WIDTH HEIGHT THREADS OPERATION
 RAW holds WIDTH x HEIGHT premultiplied BGRA pixels (bench_toneeffects --dump).
-Prints the median wall time of one call in milliseconds. Operations: bilateral
+Prints the median wall time of one call in milliseconds, of seven runs after a
+warm-up, three for bilateral, adaptive and median (seconds a call on the whole
+photo), or LV_BENCH_RUNS when it is set. Operations: bilateral
 (cv2.bilateralFilter of the BGR copy with a diameter of 19, our smart blur's taps
 at radius 9, colour deviation 20, space deviation 3), adaptive (the grey image to
 cv2.adaptiveThreshold with the Gaussian mean over the block of our neighbourhood,
@@ -40,7 +42,10 @@ def main():
         call = lambda: cv2.medianBlur(bgr, 7)  # noqa: E731
     else:
         sys.exit("unknown operation " + operation)
-    print("%.2f" % median_ms(call))
+    runs = int(os.environ.get("LV_BENCH_RUNS", "0") or 0)
+    if runs <= 0:
+        runs = 3 if operation in ("bilateral", "adaptive", "median") else 7
+    print("%.2f" % median_ms(call, runs))
 
 
 if __name__ == "__main__":

@@ -10,7 +10,11 @@
 # 3 against cv2.medianBlur(7). ImageMagick reads the photo from its memory-mapped
 # cache format, made beforehand, and writes nowhere. Ends with each worker's peak
 # memory of one run above the source, against the result and one float plane.
-# Ratios are ours / peer: below 1.0 we are faster.
+# Ratios are ours / peer: below 1.0 we are faster. Everything runs on the whole
+# photo: one repetition of ours, three runs after a warm-up of each ImageMagick
+# peer and of the slow OpenCV ones (bilateral, adaptive threshold and median,
+# seconds a call), seven of Otsu's (LV_BENCH_REPETITIONS and LV_BENCH_RUNS raise
+# them).
 set -euo pipefail
 source "$(dirname "$0")/../../peer.bash"
 here=$(cd "$(dirname "$0")" && pwd)
