@@ -157,12 +157,12 @@ QString duplicate(const QString &path)
         const QString candidate = folder + QLatin1Char('/') + numberedCopyName(info.fileName(), i);
         if (QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink())
             continue;
-        // Copied inside the kernel with the permissions and modification time; the copy
-        // takes its name only once it is whole and only while the name is free, so a
-        // failed copy leaves nothing and a name taken meanwhile fails. It is not waited
-        // onto the disk: nothing is gone afterwards that it would have to stand in for
-        // (the source stays), as for any copy that neither moves nor replaces.
-        if (copyFile(path, candidate, CopyOptions()) != CopyResult::Done)
+        // Copied inside the kernel with the permissions and modification time, and on
+        // the disk before it takes its name, which it takes only while it is free: a
+        // name taken meanwhile fails, and a crash never leaves a cut-off copy.
+        CopyOptions options;
+        options.syncToDisk = true;
+        if (copyFile(path, candidate, options) != CopyResult::Done)
             return QString();
         return candidate;
     }
