@@ -1,6 +1,8 @@
 #include "FilterKernelRegistry.h"
 #include "ImageMath.h"
 #include "KernelBand.h"
+#include "KernelBilinear.h"
+#include "KernelShortcuts.h"
 #include "KernelSimd.h"
 
 #include <QPointF>
@@ -104,9 +106,9 @@ LV_KERNEL_INLINE void foldFour(const KaleidoscopeFold &f, double *px, double *py
     std::memcpy(py, &ny, sizeof ny);
 }
 
-// Columns x0 .. x1 - 1 (at most kKaleidoscopeSpan) of row y: the three folds four
-// columns at a time, then the samples.
-LV_KERNEL_CLONES void kaleidoscopeRow(const KaleidoscopeRows &r, int y, int x0, int x1, uint32_t *dst)
+// The sample positions of columns x0 .. x1 - 1 (at most kKaleidoscopeSpan) of row
+// y: the three folds four columns at a time, then moved by the effect centre.
+LV_KERNEL_CLONES void kaleidoscopePositions(const KaleidoscopeRows &r, int y, int x0, int x1, float *sx, float *sy)
 {
     const double k = r.k;
     double vx[kKaleidoscopeSpan], vy[kKaleidoscopeSpan];
@@ -136,10 +138,52 @@ LV_KERNEL_CLONES void kaleidoscopeRow(const KaleidoscopeRows &r, int y, int x0, 
             foldFour(r.fold, vx + i, vy + i);
         }
     }
-    for (int i = 0; i < n; ++i)
-        dst[x0 + i] = ImageMath::bilinearInterpolate(r.src, r.W, r.H, float(vx[i] + r.ox), float(vy[i] + r.oy),
-                                                     ImageMath::OverflowMirror, 0);
+    for (int i = 0; i < n; ++i) {
+        sx[i] = float(vx[i] + r.ox);
+        sy[i] = float(vy[i] + r.oy);
+    }
 }
+
+// The bilinear samples (edges mirrored) at positions first .. last - 1 into dst.
+void kaleidoscopeSamples(const KaleidoscopeRows &r, const float *sx, const float *sy, int first, int last,
+                         uint32_t *dst)
+{
+    for (int i = first; i < last; ++i)
+        dst[i] = ImageMath::bilinearInterpolate(r.src, r.W, r.H, sx[i], sy[i], ImageMath::OverflowMirror, 0);
+}
+
+#if defined(__x86_64__)
+// The same samples four at a time: where all four positions have their 2 x 2
+// neighbours inside the source, the integer bilinear samples come at once (the
+// arithmetic of the portable sampler); other groups take them one by one.
+LV_AVX2 void kaleidoscopeSamplesAvx2(const KaleidoscopeRows &r, const float *sx, const float *sy, int n,
+                                     uint32_t *dst)
+{
+    const __m128 zero = _mm_setzero_ps(), scale = _mm_set1_ps(256.0f);
+    // x < W - 1 and y < H - 1 (as floats) leave x0 + 1 and y0 + 1 in the source.
+    const __m128 lastX = _mm_set1_ps(float(r.W - 1)), lastY = _mm_set1_ps(float(r.H - 1));
+    const __m128i width = _mm_set1_epi32(r.W);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128 u = _mm_loadu_ps(sx + i), v = _mm_loadu_ps(sy + i);
+        // Comparisons with a number that is not finite are false.
+        const __m128 inside = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(u, zero), _mm_cmplt_ps(u, lastX)),
+                                         _mm_and_ps(_mm_cmpge_ps(v, zero), _mm_cmplt_ps(v, lastY)));
+        if (_mm_movemask_ps(inside) != 15) {
+            kaleidoscopeSamples(r, sx, sy, i, i + 4, dst);
+            continue;
+        }
+        const __m128i x0 = _mm_cvttps_epi32(u), y0 = _mm_cvttps_epi32(v);
+        const __m128i a = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(u, _mm_cvtepi32_ps(x0)), scale));
+        const __m128i b = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(v, _mm_cvtepi32_ps(y0)), scale));
+        alignas(16) int32_t at[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(at), _mm_add_epi32(x0, _mm_mullo_epi32(y0, width)));
+        const uint32_t *p[4] = {r.src + at[0], r.src + at[1], r.src + at[2], r.src + at[3]};
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), KernelBilinear::samples4(p, r.W, a, b));
+    }
+    kaleidoscopeSamples(r, sx, sy, i, n, dst);
+}
+#endif
 
 // The image folded three times into mirrored wedges about its centre, turned by
 // "angle" (plus a hundredth of a degree) and zoomed by 1 + "amount" / 100, then
@@ -175,12 +219,26 @@ void kernelKaleidoscope(FilterThreadWorkerReq *req, const QVariantMap &band, Fil
     // columns, touching a page of it for every pixel.
     constexpr int kTileRows = 16;
     constexpr int kTileColumns = kKaleidoscopeSpan;
+#if defined(__x86_64__)
+    // The four-at-once samples index the source with 32-bit offsets.
+    const bool avx2 = KernelShortcuts::avx2() && int64_t(W) * H < (int64_t(1) << 31);
+#endif
+    float sx[kKaleidoscopeSpan], sy[kKaleidoscopeSpan];
     for (int y0 = rows.first; y0 < rows.last; y0 += kTileRows) {
         const int y1 = qMin(y0 + kTileRows, rows.last);
         for (int x0 = 0; x0 < W; x0 += kTileColumns) {
             const int x1 = qMin(x0 + kTileColumns, W);
-            for (int y = y0; y < y1; ++y)
-                kaleidoscopeRow(r, y, x0, x1, im.dstRow(y));
+            for (int y = y0; y < y1; ++y) {
+                kaleidoscopePositions(r, y, x0, x1, sx, sy);
+                uint32_t *dst = im.dstRow(y) + x0;
+#if defined(__x86_64__)
+                if (avx2) {
+                    kaleidoscopeSamplesAvx2(r, sx, sy, x1 - x0, dst);
+                    continue;
+                }
+#endif
+                kaleidoscopeSamples(r, sx, sy, 0, x1 - x0, dst);
+            }
         }
         for (int y = y0; y < y1; ++y)
             runner->stepProgress();

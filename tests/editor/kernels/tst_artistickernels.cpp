@@ -258,7 +258,8 @@ private Q_SLOTS:
     }
 
     // Every pixel as the one-pixel form computes it, on sizes that leave columns
-    // past the last full group and tile, on one thread and several.
+    // past the last full group and tile, with samples inside the source and
+    // mirrored at its edges, on one thread and several.
     void kaleidoscopeMatchesPixelByPixel_data()
     {
         QTest::addColumn<QSize>("size");
@@ -269,6 +270,8 @@ private Q_SLOTS:
         QTest::newRow("45 x 31, angle -170, off centre") << QSize(45, 31) << 60 << -170 << QPointF(0.8, 0.3);
         QTest::newRow("7 x 67, at rest") << QSize(7, 67) << 0 << 0 << QPointF(0.5, 0.5);
         QTest::newRow("66 x 5, angle 179") << QSize(66, 5) << 100 << 179 << QPointF(-0.4, 1.7);
+        // Most samples read inside the source, whole groups of them at once.
+        QTest::newRow("203 x 97, amount 10, centred") << QSize(203, 97) << 10 << 45 << QPointF(0.5, 0.5);
     }
     void kaleidoscopeMatchesPixelByPixel()
     {
