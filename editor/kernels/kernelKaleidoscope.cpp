@@ -12,8 +12,11 @@
 namespace {
 
 constexpr double kKaleidoscopeWedge = M_PI / 3.0;
-// The most columns kaleidoscopeRow takes at once.
+// The most columns kaleidoscopePositions takes at once.
 constexpr int kKaleidoscopeSpan = 64;
+
+typedef double KaleidoscopeV4d __attribute__((vector_size(32)));
+typedef int64_t KaleidoscopeV4l __attribute__((vector_size(32)));
 
 // Folds vectors into the first 60-degree wedge after turning them back by rho: the
 // six wedges map onto one, every second one mirrored. A vector of angle a (after
@@ -23,15 +26,18 @@ constexpr int kKaleidoscopeSpan = 64;
 class KaleidoscopeFold
 {
 public:
-    struct Lanes
+    // Each of the four coefficients of wedges -1 .. 5 in two vectors (the
+    // eighth entry unused), so that four lanes pick theirs by one shuffle.
+    struct Table
     {
-        double a, b, d, e;
+        KaleidoscopeV4d low, high;
     };
 
     explicit KaleidoscopeFold(double rho)
         : mCos(std::cos(rho))
         , mSin(std::sin(rho))
     {
+        double a[8] = {}, b[8] = {}, d[8] = {}, e[8] = {};
         for (int s = -1; s <= 5; ++s) {
             const bool mirror = s % 2 == 1;
             // Even wedges turn by -(rho + s x 60 degrees); odd ones mirror about
@@ -39,23 +45,28 @@ public:
             const double phi = mirror ? (s + 1) * kKaleidoscopeWedge + rho : -(rho + s * kKaleidoscopeWedge);
             const double c = std::cos(phi);
             const double sn = std::sin(phi);
-            mLanes[s + 1] = mirror ? Lanes{c, sn, sn, -c} : Lanes{c, -sn, sn, c};
+            a[s + 1] = c;
+            b[s + 1] = mirror ? sn : -sn;
+            d[s + 1] = sn;
+            e[s + 1] = mirror ? -c : c;
+        }
+        const double *columns[4] = {a, b, d, e};
+        for (int m = 0; m < 4; ++m) {
+            std::memcpy(&mTables[m].low, columns[m], sizeof mTables[m].low);
+            std::memcpy(&mTables[m].high, columns[m] + 4, sizeof mTables[m].high);
         }
     }
 
-    // The map of wedge -1 .. 5.
-    const Lanes &lanes(int wedge) const { return mLanes[wedge + 1]; }
+    // Coefficient m (a, b, d, e) of the map of wedges -1 .. 5.
+    const Table &table(int m) const { return mTables[m]; }
     double cosRho() const { return mCos; }
     double sinRho() const { return mSin; }
 
 private:
     double mCos;
     double mSin;
-    Lanes mLanes[7];
+    Table mTables[4];
 };
-
-typedef double KaleidoscopeV4d __attribute__((vector_size(32)));
-typedef int64_t KaleidoscopeV4l __attribute__((vector_size(32)));
 
 // What a row of the kaleidoscope needs: the fold, the zoom k, the image middle
 // (mx, my), where the effect centre moves the samples (ox, oy) and the source.
@@ -68,6 +79,20 @@ struct KaleidoscopeRows
     const uint32_t *src = nullptr;
     int W = 0, H = 0;
 };
+
+// Entry[l] (0 .. 7) of the table in lane l.
+LV_KERNEL_INLINE KaleidoscopeV4d pickFour(const KaleidoscopeFold::Table &t, KaleidoscopeV4l entry)
+{
+#if defined(__clang__)
+    double all[8];
+    std::memcpy(all, &t.low, sizeof t.low);
+    std::memcpy(all + 4, &t.high, sizeof t.high);
+    const KaleidoscopeV4d v = {all[entry[0]], all[entry[1]], all[entry[2]], all[entry[3]]};
+    return v;
+#else
+    return __builtin_shuffle(t.low, t.high, entry);
+#endif
+}
 
 // Folds four vectors at once. The wedge is told by the sides of the wedge
 // boundaries the turned vector (u, w) lies on, without computing its angle: the
@@ -91,14 +116,11 @@ LV_KERNEL_INLINE void foldFour(const KaleidoscopeFold &f, double *px, double *py
     const v4l high = 3 - ((-0.5 * w + kSin60 * u > 0.0) + (0.5 * w + kSin60 * u > 0.0));
     const v4l none = {-1, -1, -1, -1};
     const v4l wedge = upper ? low : (w == 0.0 ? none : high);
-    v4d a, b, d, e;
-    for (int l = 0; l < 4; ++l) {
-        const KaleidoscopeFold::Lanes &m = f.lanes(int(wedge[l]));
-        a[l] = m.a;
-        b[l] = m.b;
-        d[l] = m.d;
-        e[l] = m.e;
-    }
+    const v4l entry = wedge + 1;
+    const v4d a = pickFour(f.table(0), entry);
+    const v4d b = pickFour(f.table(1), entry);
+    const v4d d = pickFour(f.table(2), entry);
+    const v4d e = pickFour(f.table(3), entry);
     const v4l still = (x == 0.0) & (y == 0.0);
     const v4d nx = still ? x : x * a + y * b;
     const v4d ny = still ? y : x * d + y * e;
