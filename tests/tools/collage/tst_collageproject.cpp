@@ -54,16 +54,28 @@ bool saveAndWait(CollageWidget &tab, const QString &path)
 // Opens the project and returns the message box text it showed (empty: none).
 QString loadAndWait(CollageWidget &tab, const QString &path, int settleMs = 1500)
 {
-    QString text;
-    whenModal<QMessageBox>(
-        [&](QMessageBox *box) {
-            text = box->text();
-            box->accept();
-        },
-        settleMs);
+    // The watcher counts polls, not wall time: it may outlive any fixed wait, so it
+    // writes to state of its own, and the call returns once the load has ended (its
+    // message, if any, answered) and the watcher has found the message or given up.
+    struct Answer
+    {
+        QString text;
+        bool done = false;
+    };
+    auto answer = std::make_shared<Answer>();
+    whenShown([] { return qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); },
+              [answer](QWidget *widget) {
+                  if (auto *box = qobject_cast<QMessageBox *>(widget)) {
+                      answer->text = box->text();
+                      box->accept();
+                  }
+                  answer->done = true;
+              },
+              settleMs);
     tab.loadProject(path);
-    QTest::qWait(settleMs + 100);
-    return text;
+    if (!LvTest::waitFor([&] { return !tab.isWaiting() && answer->done; }, 120000))
+        return QStringLiteral("(the load did not end)");
+    return answer->text;
 }
 
 bool writeState(const QString &path, const QVariantMap &state)
