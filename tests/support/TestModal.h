@@ -52,6 +52,37 @@ template<typename T> void whenModal(std::function<void(T *)> act, int timeoutMs 
               timeoutMs);
 }
 
+// The same for a dialog that is driven by keys: act runs once the dialog is also
+// the active window. The window system activates a window some time after it is
+// shown, and until then neither its focus widget nor its shortcuts see a key press,
+// so a key sent earlier is lost. A dialog that never became active is rejected, and
+// so is one that act leaves open (a key that did nothing, a failed check) once
+// timeoutMs have passed after act (a button's shortcut clicks it only a moment
+// later), so its modal loop always ends and the test's own checks tell what failed.
+template<typename T> void whenModalActive(std::function<void(T *)> act, int timeoutMs = 5000)
+{
+    whenShown(
+        [] {
+            auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
+            return dialog && QApplication::activeWindow() == dialog ? dialog : nullptr;
+        },
+        [act, timeoutMs](QWidget *widget) {
+            QPointer<T> dialog = static_cast<T *>(widget);
+            if (!dialog) {
+                if (auto *shown = qobject_cast<T *>(QApplication::activeModalWidget()))
+                    shown->reject();
+                return;
+            }
+            act(dialog);
+            if (dialog && dialog->isVisible())
+                QTimer::singleShot(timeoutMs, dialog, [dialog] {
+                    if (dialog->isVisible())
+                        dialog->reject();
+                });
+        },
+        timeoutMs);
+}
+
 // Chooses path in a file dialog as a user does: its folder, then its name typed
 // into the name field. (QFileDialog::selectFile leaves the name field alone while it
 // has the focus, so the name it gave would depend on whether the dialog's window

@@ -382,7 +382,7 @@ private Q_SLOTS:
         const QString first = file("a.jpg");
         const QString second = file("b.jpg");
         QString expand;
-        whenModal<QDialog>([&](QDialog *dialog) {
+        whenModalActive<QDialog>([&](QDialog *dialog) {
             expand = LvTest::child<QPushButton>(dialog, "expandButton")->text();
             // The selection changes while the dialog is open; the batch rename takes
             // the selection of the moment it opens.
@@ -430,7 +430,7 @@ private Q_SLOTS:
         const QString path = file("a.jpg");
         bool expandFound = true;
         bool stillOpen = false;
-        whenModal<QDialog>([&](QDialog *dialog) {
+        whenModalActive<QDialog>([&](QDialog *dialog) {
             expandFound = dialog->findChild<QPushButton *>("expandButton") != nullptr;
             QTest::keyClick(LvTest::child<QLineEdit>(dialog, "renameEdit"), Qt::Key_F2);
             stillOpen = dialog->isVisible();
