@@ -68,6 +68,25 @@ LV_KERNEL_INLINE void moveLevels(const float *J, const float *W, const float *ta
     }
 }
 
+// One step of the zig-zag walk from (x, y): the window moves a row down (even
+// columns) or up (odd ones) while the column goes on, else one column right.
+template <typename Move>
+LV_KERNEL_INLINE void stepZigZag(Move &move, int x, int y, int half, bool down, bool columnGoesOn, int width)
+{
+    if (columnGoesOn) {
+        if (down) {
+            move(x, y - half, -1);
+            move(x, y + 1 + half, 1);
+        } else {
+            move(x, y + half, -1);
+            move(x, y - 1 - half, 1);
+        }
+    } else if (x + 1 < width) {
+        move(x - half, y, -2);
+        move(x + 1 + half, y, 2);
+    }
+}
+
 // The zig-zag walk of GetJkB over levels first .. first + count - 1 together.
 void walkLevels(const float *W, const float *J, const float *table, float *JB, int width, int height, int ksize,
                 int first, int count)
@@ -108,17 +127,8 @@ void walkLevels(const float *W, const float *J, const float *table, float *JB, i
                         __builtin_prefetch(W + size_t(first + l) * plane + b);
                     }
                 }
-                if (down) {
-                    move(x, y - half, -1);
-                    move(x, y + 1 + half, 1);
-                } else {
-                    move(x, y + half, -1);
-                    move(x, y - 1 - half, 1);
-                }
-            } else if (x + 1 < width) {
-                move(x - half, y, -2);
-                move(x + 1 + half, y, 2);
             }
+            stepZigZag(move, x, y, half, down, step + 1 < height, width);
         }
     }
 }
@@ -227,18 +237,7 @@ LV_KERNEL_INLINE void walkLanes(const Cells &cells, int first, const float *tabl
                 lower[at] = den[lo] > 0 ? num[lo] / den[lo] : -1.f;
             if (hi < kLanes)
                 upper[at] = den[hi] > 0 ? num[hi] / den[hi] : -1.f;
-            if (step + 1 < height) {
-                if (down) {
-                    move(x, y - half, -1);
-                    move(x, y + 1 + half, 1);
-                } else {
-                    move(x, y + half, -1);
-                    move(x, y - 1 - half, 1);
-                }
-            } else if (x + 1 < width) {
-                move(x - half, y, -2);
-                move(x + 1 + half, y, 2);
-            }
+            stepZigZag(move, x, y, half, down, step + 1 < height, width);
         }
     }
 }
