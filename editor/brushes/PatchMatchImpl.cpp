@@ -446,11 +446,14 @@ nTupleImage *normalised_convolution_masked(nTupleImage *image, nTupleImage *kern
     std::vector<float> occluded;
     if (occlusion) {
         occluded.assign(size_t(image->tupleStep), 1.0f);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                if (!occlusion->isNull() && x < occlusion->width && y < occlusion->height
-                    && occlusion->values[x + (long long)y * occlusion->rowStep] == 0.0f)
-                    occluded[size_t(x + (long long)y * w)] = 0.0f;
+        const int ow = occlusion->isNull() ? 0 : qMin(w, occlusion->width);
+        const int oh = occlusion->isNull() ? 0 : qMin(h, occlusion->height);
+        for (int y = 0; y < oh; ++y) {
+            const float *from = occlusion->values + (long long)y * occlusion->rowStep;
+            float *to = occluded.data() + (long long)y * w;
+            for (int x = 0; x < ow; ++x)
+                to[x] = from[x] == 0.0f ? 0.0f : 1.0f;
+        }
     }
     for (int y = 0; y < h; ++y)
         InpaintPatch::maskedConvolutionRow(image->values, image->tupleSize, occlusion ? occluded.data() : nullptr,

@@ -522,67 +522,108 @@ LV_KERNEL_INLINE void ipConvolvePixel(const float *s, qint64 plane, int T, const
 // group wait less on the one before.
 constexpr int kConvolutionGroups = 2;
 
+// kConvolutionGroups x 8 pixels of every plane from x on (their whole kernel width
+// inside the row), one per vector lane, each lane adding its sources in the same
+// order as ipConvolvePixel. Masked: a source whose occlusion is not 0 adds +0 (which
+// keeps a sum that never is -0) and no weight; otherwise every source counts and
+// each lane's weight sum is inner, the kernel's rows ky0 .. ky1 - 1 summed in that
+// order. Unit: every weight is 1, so a source adds its value as it is (1 x v is v).
+template <bool Masked, bool Unit, int T>
+LV_KERNEL_INLINE void ipConvolveStep(const float *s, qint64 plane, const float *occ, const float *kernel, int w,
+                                     int kw, int kh, int y, int ky0, int ky1, float inner, int x, float *out)
+{
+    using KernelSimd::v8f;
+    using KernelSimd::v8i;
+    constexpr int kLanes = 8;
+    const v8f zero = {};
+    v8f W[kConvolutionGroups], S[T][kConvolutionGroups];
+    for (int g = 0; g < kConvolutionGroups; ++g) {
+        W[g] = zero + (Masked ? 0.0f : inner);
+        for (int c = 0; c < T; ++c)
+            S[c][g] = zero;
+    }
+    for (int i = 0; i < kw; ++i) {
+        const int xx = x + i - kw / 2;
+        for (int j = ky0; j < ky1; ++j) {
+            const qint64 at = qint64(y + j - kh / 2) * w + xx;
+            const float k = Unit ? 1.0f : kernel[i + qint64(j) * kw];
+            for (int g = 0; g < kConvolutionGroups; ++g) {
+                v8i counts = {};
+                if (Masked) {
+                    v8f o;
+                    std::memcpy(&o, occ + at + g * kLanes, sizeof o);
+                    counts = o == zero;
+                    W[g] += (v8f)((v8i)(zero + k) & counts);
+                }
+                for (int c = 0; c < T; ++c) {
+                    v8f v;
+                    std::memcpy(&v, s + c * plane + at + g * kLanes, sizeof v);
+                    const v8f kv = Unit ? v : k * v;
+                    S[c][g] += Masked ? (v8f)((v8i)kv & counts) : kv;
+                }
+            }
+        }
+    }
+    for (int g = 0; g < kConvolutionGroups; ++g) {
+        for (int c = 0; c < T; ++c) {
+            const v8f mean = S[c][g] / W[g];
+            const v8f result = W[g] != zero ? mean : zero;
+            std::memcpy(out + c * plane + x + g * kLanes, &result, sizeof result);
+        }
+    }
+}
+
+// Whether every occlusion value of rows y0 .. y1 - 1, columns x0 .. x0 + n - 1 (n at
+// least 8) has all bits 0: then each of those sources counts.
+LV_KERNEL_INLINE bool ipOcclusionClear(const float *occ, int w, int x0, int n, int y0, int y1)
+{
+    using KernelSimd::v8i;
+    v8i bits = {};
+    for (int yy = y0; yy < y1; ++yy) {
+        const float *row = occ + qint64(yy) * w + x0;
+        // The last eight columns once more, overlapping, so that no column is left.
+        for (int i = 0; i < n; i += 8) {
+            v8i o;
+            std::memcpy(&o, row + qMin(i, n - 8), sizeof o);
+            bits |= o;
+        }
+    }
+    return !KernelSimd::anyLane(bits);
+}
+
 // Row y of the masked convolution of T planes (plane apart in s and out). Where the
 // whole kernel width lies inside the row, kConvolutionGroups x 8 pixels of every
-// plane go together, one per vector lane, each lane adding its sources in the same
-// order as ipConvolvePixel (a source that does not count adds +0, which keeps a sum
-// that never is -0); the other pixels go one by one.
+// plane go together (ipConvolveStep); the other pixels go one by one. A group none
+// of whose sources is occluded, and a kernel of unit weights, take the forms
+// without the masks and the multiplications, which add the same values in the
+// same order.
 template <bool HasOcc, int T>
 LV_KERNEL_INLINE void ipConvolveRow(const float *s, qint64 plane, const float *occ, const float *kernel, int w, int h,
                                     int kw, int kh, int y, float *out)
 {
-    using KernelSimd::v8f;
-    using KernelSimd::v8i;
-    constexpr int kLanes = 8, kStep = kLanes * kConvolutionGroups;
+    constexpr int kStep = 8 * kConvolutionGroups;
     const int ky0 = qMax(0, kh / 2 - y), ky1 = qMin(kh, h - y + kh / 2);
     // Pixels whose kernel columns all lie inside the row.
     const int xa = qMin(kw / 2, w), xb = qMax(xa, w - kw + kw / 2 + 1);
-    // Without an occlusion, every pixel of that run has the same weight sum.
+    // The weight sum of a pixel of that run all of whose sources count.
     float inner = 0.0f;
-    if (!HasOcc)
-        for (int i = 0; i < kw; ++i)
-            for (int j = ky0; j < ky1; ++j)
-                inner += kernel[i + qint64(j) * kw];
+    bool unit = true;
+    for (int i = 0; i < kw; ++i) {
+        for (int j = ky0; j < ky1; ++j) {
+            inner += kernel[i + qint64(j) * kw];
+            unit = unit && kernel[i + qint64(j) * kw] == 1.0f;
+        }
+    }
     int x = 0;
     for (; x < xa; ++x)
         ipConvolvePixel<HasOcc>(s, plane, T, occ, kernel, w, kw, kh, x, y, ky0, ky1, out + x);
-    const v8f zero = {};
     for (; x + kStep <= xb; x += kStep) {
-        v8f W[kConvolutionGroups], S[T][kConvolutionGroups];
-        for (int g = 0; g < kConvolutionGroups; ++g) {
-            W[g] = zero + inner;
-            for (int c = 0; c < T; ++c)
-                S[c][g] = zero;
-        }
-        for (int i = 0; i < kw; ++i) {
-            const int xx = x + i - kw / 2;
-            for (int j = ky0; j < ky1; ++j) {
-                const qint64 at = qint64(y + j - kh / 2) * w + xx;
-                const float k = kernel[i + qint64(j) * kw];
-                for (int g = 0; g < kConvolutionGroups; ++g) {
-                    v8i counts = {};
-                    if (HasOcc) {
-                        v8f o;
-                        std::memcpy(&o, occ + at + g * kLanes, sizeof o);
-                        counts = o == zero;
-                        W[g] += (v8f)((v8i)(zero + k) & counts);
-                    }
-                    for (int c = 0; c < T; ++c) {
-                        v8f v;
-                        std::memcpy(&v, s + c * plane + at + g * kLanes, sizeof v);
-                        const v8f kv = k * v;
-                        S[c][g] += HasOcc ? (v8f)((v8i)kv & counts) : kv;
-                    }
-                }
-            }
-        }
-        for (int g = 0; g < kConvolutionGroups; ++g) {
-            for (int c = 0; c < T; ++c) {
-                const v8f mean = S[c][g] / W[g];
-                const v8f result = W[g] != zero ? mean : zero;
-                std::memcpy(out + c * plane + x + g * kLanes, &result, sizeof result);
-            }
-        }
+        if (HasOcc && !ipOcclusionClear(occ, w, x - kw / 2, kStep + kw - 1, y + ky0 - kh / 2, y + ky1 - kh / 2))
+            ipConvolveStep<true, false, T>(s, plane, occ, kernel, w, kw, kh, y, ky0, ky1, inner, x, out);
+        else if (unit)
+            ipConvolveStep<false, true, T>(s, plane, occ, kernel, w, kw, kh, y, ky0, ky1, inner, x, out);
+        else
+            ipConvolveStep<false, false, T>(s, plane, occ, kernel, w, kw, kh, y, ky0, ky1, inner, x, out);
     }
     for (; x < w; ++x)
         ipConvolvePixel<HasOcc>(s, plane, T, occ, kernel, w, kw, kh, x, y, ky0, ky1, out + x);

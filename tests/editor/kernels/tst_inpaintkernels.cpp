@@ -138,25 +138,35 @@ class TstInpaintKernels : public QObject
 
 private Q_SLOTS:
     // Every value the same bits as the one-pixel form, on sizes that leave pixels past
-    // the last full group, with and without an occlusion, on one thread and several.
+    // the last full group, with and without an occlusion (scattered over the whole
+    // plane, or one hole with known groups around it and a -0 that counts), with
+    // uneven and with unit weights, on one thread and several.
     void convolutionMaskedIsThePixelForm_data()
     {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QSize>("kernelSize");
         QTest::addColumn<int>("planes");
-        QTest::addColumn<bool>("occluded");
-        QTest::newRow("61 x 13, 7 x 7, 3 planes, hole") << QSize(61, 13) << QSize(7, 7) << 3 << true;
-        QTest::newRow("61 x 13, 7 x 7, 3 planes") << QSize(61, 13) << QSize(7, 7) << 3 << false;
-        QTest::newRow("37 x 9, 3 x 3, 1 plane, hole") << QSize(37, 9) << QSize(3, 3) << 1 << true;
-        QTest::newRow("45 x 7, 4 x 2, 2 planes, hole") << QSize(45, 7) << QSize(4, 2) << 2 << true;
-        QTest::newRow("5 x 11, kernel wider than the row") << QSize(5, 11) << QSize(9, 3) << 3 << false;
+        QTest::addColumn<QString>("occlusion");
+        QTest::addColumn<bool>("unitWeights");
+        QTest::newRow("61 x 13, 7 x 7, 3 planes, hole") << QSize(61, 13) << QSize(7, 7) << 3 << "scattered" << false;
+        QTest::newRow("61 x 13, 7 x 7, 3 planes") << QSize(61, 13) << QSize(7, 7) << 3 << "" << false;
+        QTest::newRow("37 x 9, 3 x 3, 1 plane, hole") << QSize(37, 9) << QSize(3, 3) << 1 << "scattered" << false;
+        QTest::newRow("45 x 7, 4 x 2, 2 planes, hole") << QSize(45, 7) << QSize(4, 2) << 2 << "scattered" << false;
+        QTest::newRow("5 x 11, kernel wider than the row") << QSize(5, 11) << QSize(9, 3) << 3 << "" << false;
+        QTest::newRow("83 x 17, 7 x 7, 3 planes, one hole") << QSize(83, 17) << QSize(7, 7) << 3 << "one hole" << false;
+        QTest::newRow("71 x 11, 3 x 3, 1 plane, one hole") << QSize(71, 11) << QSize(3, 3) << 1 << "one hole" << false;
+        QTest::newRow("83 x 17, 7 x 7 of ones, 3 planes") << QSize(83, 17) << QSize(7, 7) << 3 << "" << true;
+        QTest::newRow("83 x 17, 7 x 7 of ones, 3 planes, one hole")
+            << QSize(83, 17) << QSize(7, 7) << 3 << "one hole" << true;
+        QTest::newRow("59 x 9, 5 x 3 of ones, 2 planes, hole") << QSize(59, 9) << QSize(5, 3) << 2 << "scattered" << true;
     }
     void convolutionMaskedIsThePixelForm()
     {
         QFETCH(QSize, size);
         QFETCH(QSize, kernelSize);
         QFETCH(int, planes);
-        QFETCH(bool, occluded);
+        QFETCH(QString, occlusion);
+        QFETCH(bool, unitWeights);
         // Values whose sums round at every step, and uneven weights.
         const Planes src = [&] {
             Planes p(size, planes);
@@ -166,11 +176,18 @@ private Q_SLOTS:
         }();
         Planes kernel(kernelSize, 1);
         for (size_t i = 0; i < kernel.data.size(); ++i)
-            kernel.data[i] = 0.3f + float((i * 31) % 7) * 0.11f;
+            kernel.data[i] = unitWeights ? 1.0f : 0.3f + float((i * 31) % 7) * 0.11f;
         Planes occ(size, 1);
-        for (int y = 0; y < size.height(); ++y)
-            for (int x = 0; x < size.width(); ++x)
-                occ.at(0, x, y) = (x * 5 + y * 3) % 11 < 3 || (x > 20 && x < 29) ? 1.0f : 0.0f;
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                const bool scattered = (x * 5 + y * 3) % 11 < 3 || (x > 20 && x < 29);
+                const bool hole = x >= 30 && x < 37 && y >= 5 && y < 9;
+                occ.at(0, x, y) = (occlusion == "scattered" ? scattered : hole) ? 1.0f : 0.0f;
+            }
+        }
+        if (occlusion == "one hole")
+            occ.at(0, 60, 2) = -0.0f;
+        const bool occluded = !occlusion.isEmpty();
         const Planes expected = convolutionByPixel(src, kernel, occluded ? &occ : nullptr);
         for (int threads : {1, 3, 8}) {
             Planes in = src, out(size, planes, -7.0f);
