@@ -77,6 +77,10 @@ int bipCeil(double v)
 
 using BipImage = std::unique_ptr<nTupleImage>;
 
+// The height of the tiles of a banded search pass: small enough that the finest
+// level of a dab's work area gives every filter thread a few tiles.
+constexpr int kTileRows = 8;
+
 } // namespace
 
 BrushInpaintPatchEngine::BrushInpaintPatchEngine(FilterWorker *worker, bool kernelIterations, QObject *parent)
@@ -886,11 +890,13 @@ void BrushInpaintPatchEngine::oneIterationPatchWorker(nTupleImage *shiftMap, nTu
         return;
     }
     BipImage radii(radius_table(image, params));
-    // The bands read their neighbours' rows from the map as the pass found it.
+    // The tiles read their neighbours' rows from the map as the pass found it.
     BipImage before(copy_image_nTuple(shiftMap));
     if (!radii || !before)
         return;
-    _request("iterationPatch", image->height,
+    // Tiles of a fixed height, each with its own random stream, whatever the
+    // number of filter threads: the same photo heals alike on every machine.
+    _request("iterationPatch", (image->height + kTileRows - 1) / kTileRows,
              {{QStringLiteral("src"), bipValues(image)},
               {QStringLiteral("srcSize"), bipSize(image)},
               {QStringLiteral("shiftMap"), bipValues(shiftMap)},
@@ -902,6 +908,7 @@ void BrushInpaintPatchEngine::oneIterationPatchWorker(nTupleImage *shiftMap, nTu
               {QStringLiteral("partialComparison"), params->partialComparison},
               {QStringLiteral("patchSize"), bipPatch(image)},
               {QStringLiteral("iteration"), pass},
+              {QStringLiteral("tileRows"), kTileRows},
               {QStringLiteral("wValues"), bipValues(radii.get())},
               {QStringLiteral("wValuesNum"), radii->isNull() ? 0 : radii->width}},
              QImage(), from, to);

@@ -221,6 +221,7 @@ struct IpBand
     bool partial = false;
     int iteration = 0;
     int radiusCount = 0;
+    int tileRows = 0;
     float sigmaColour = 0;
     int reconstructionType = 0;
     bool initialisation = false;
@@ -246,6 +247,7 @@ struct IpBand
         partial = band.value(QStringLiteral("partialComparison")).toBool();
         iteration = band.value(QStringLiteral("iteration")).toInt();
         radiusCount = band.value(QStringLiteral("wValuesNum")).toInt();
+        tileRows = band.value(QStringLiteral("tileRows")).toInt();
         sigmaColour = band.value(QStringLiteral("sigmaColour")).toFloat();
         reconstructionType = band.value(QStringLiteral("reconstructionType")).toInt();
         initialisation = band.value(QStringLiteral("initialisation")).toBool();
@@ -891,28 +893,50 @@ void ipInitField(const IpBand &b)
     }
 }
 
+// One pass over the rows [from, to) as one tile: its own generator stream, seeded
+// from the tile's first row, and the shifts of rows outside the tile read from
+// before when it is given; rowProgress, when given, steps at every row.
+void ipIterationTile(const IpBand &b, const IpLevel &L, const IpShift &S, const IpShift *before,
+                     const IpFeatures &grad, int from, int to, FilterThreadWorker *rowProgress)
+{
+    KernelRandom::seed(uint(from + 10));
+    const bool odd = b.iteration % 2 != 0;
+    for (int k = 0; k < to - from; ++k) {
+        const int y = odd ? to - 1 - k : from + k;
+        for (int i = 0; i < L.w; ++i) {
+            const int x = odd ? L.w - 1 - i : i;
+            ipPropagate(L, S, b.src, b.occ, grad, b.iteration, x, y, b.partial, before, from, to);
+            ipRandomSearch(L, S, b.src, b.occ, b.mod, grad, x, y, b.radii, b.radiusCount, b.partial);
+        }
+        if (rowProgress)
+            rowProgress->stepProgress();
+    }
+}
+
+// With "tileRows" above 0 the items are tiles of that many rows (the last one
+// shorter), each a tile of its own, so that the pass gives the same map whatever
+// the bands: the number of filter threads changes the bands, never the tiles.
+// Without, the items are rows and each band is one tile.
 void ipIteration(const IpBand &b, FilterThreadWorker *runner)
 {
     const IpLevel L(b.srcSize, b.patchSize);
     if (!b.src || !b.shiftMap || !b.occ || !b.mod || ipEmpty(b.srcSize) || !L.hasValidArea())
         return;
-    KernelRandom::seed(uint(b.first + 10));
     const IpShift S(b.shiftMap, L);
     // "shiftBefore" (the shift map as the request found it) gives the neighbouring
-    // bands' rows, so that a band never reads shifts another band is writing and
+    // tiles' rows, so that a tile never reads shifts another tile is writing and
     // the pass gives the same map on every run.
     const IpShift before(b.shiftBefore ? b.shiftBefore : b.shiftMap, L);
+    const IpShift *neighbours = b.shiftBefore ? &before : nullptr;
     const IpFeatures grad(b.gradX, b.gradY);
-    const bool odd = b.iteration % 2 != 0;
-    const int from = b.from(), to = b.to(L.h);
-    for (int k = 0; k < to - from; ++k) {
-        const int y = odd ? to - 1 - k : from + k;
-        for (int i = 0; i < L.w; ++i) {
-            const int x = odd ? L.w - 1 - i : i;
-            ipPropagate(L, S, b.src, b.occ, grad, b.iteration, x, y, b.partial, b.shiftBefore ? &before : nullptr,
-                        from, to);
-            ipRandomSearch(L, S, b.src, b.occ, b.mod, grad, x, y, b.radii, b.radiusCount, b.partial);
-        }
+    if (b.tileRows <= 0) {
+        ipIterationTile(b, L, S, neighbours, grad, b.from(), b.to(L.h), runner);
+        return;
+    }
+    const int tiles = int((qint64(L.h) + b.tileRows - 1) / b.tileRows);
+    for (int t = b.from(); t < b.to(tiles); ++t) {
+        const int from = t * b.tileRows;
+        ipIterationTile(b, L, S, neighbours, grad, from, qMin(from + b.tileRows, L.h), nullptr);
         runner->stepProgress();
     }
 }
@@ -1112,6 +1136,7 @@ FilterParamSpec inpaintPatchSpec()
         .addBool(QStringLiteral("partialComparison"), false)
         .addInt(QStringLiteral("iteration"), 0, -(1 << 30), 1 << 30)
         .addInt(QStringLiteral("wValuesNum"), 0, 0, 64)
+        .addInt(QStringLiteral("tileRows"), 0, 0, kSide)
         .addReal(QStringLiteral("sigmaColour"), 0, 0, 100)
         .addInt(QStringLiteral("reconstructionType"), 0, -(1 << 30), 1 << 30)
         .addBool(QStringLiteral("initialisation"), false);

@@ -78,6 +78,11 @@ QImage inpaintStripes(const QSize &size)
     return image;
 }
 
+QString inpaintRect(const QRect &r)
+{
+    return QStringLiteral("%1,%2 %3 x %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
 // PSNR of b against a over the pixels the mask marks (dB, red, green and blue).
 double inpaintPsnr(const QImage &a, const QImage &b, const QImage &mask)
 {
@@ -208,6 +213,40 @@ private Q_SLOTS:
         }
         QVERIFY2(std::fabs(psnr[0] - psnr[1]) <= 1.0,
                  qPrintable(QStringLiteral("%1 dB dark, %2 dB of the surroundings' colour").arg(psnr[0]).arg(psnr[1])));
+    }
+
+    // The fill of the banded types does not follow the number of filter threads:
+    // the same photo and stroke heal to the same pixels on one core or eight.
+    void fillIsTheSameAtEveryThreadCount_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("patch match") << 1;
+        QTest::newRow("patch match (fast)") << 2;
+    }
+    void fillIsTheSameAtEveryThreadCount()
+    {
+        QFETCH(int, type);
+        const QImage photo = inpaintPhoto(QSize(260, 200));
+        const QRect stroke(100, 80, 48, 36);
+        const QImage mask = inpaintMask(photo.size(), stroke, true);
+        QImage first;
+        for (int threads : {1, 2, 3, 8}) {
+            FilterWorkerController controller(threads);
+            FilterInpaintWorker worker;
+            worker.setController(&controller);
+            const QImage out = worker.processImage(photo,
+                                                   {{"type", type}, {"srcRect", stroke}, {"iteration", 3},
+                                                    {"antialias", false}, {"maskImage", inpaintPointer(&mask)}},
+                                                   0, 100);
+            worker.setController(nullptr);
+            QVERIFY(!inpaintChanged(photo, out).isEmpty());
+            if (first.isNull())
+                first = out;
+            else
+                QVERIFY2(out == first, qPrintable(QStringLiteral("%1 threads differ from 1 thread in %2")
+                                                      .arg(threads)
+                                                      .arg(inpaintRect(inpaintChanged(first, out)))));
+        }
     }
 
     // Feathering keeps every pixel outside the mask as it was.

@@ -616,23 +616,31 @@ private Q_SLOTS:
         }
     }
 
-    // A banded pass reads the row beside its band from "shiftBefore", never from
-    // the map the neighbouring band is writing: two bands of 4 rows, where only the
-    // map before the pass offers a closer match across the border, downwards on an
-    // even pass and upwards on an odd one.
+    // A banded pass reads the row beside its band (its tile, with "tileRows") from
+    // "shiftBefore", never from the map the neighbouring band or tile is writing:
+    // two bands or tiles of 4 rows, where only the map before the pass offers a
+    // closer match across the border, downwards on an even pass and upwards on an
+    // odd one. Tiles keep their border on one thread too.
     void bandsReadTheirNeighboursFromTheMapBefore_data()
     {
         QTest::addColumn<int>("iteration");
         QTest::addColumn<int>("offeredRow");
         QTest::addColumn<int>("takenRow");
-        QTest::newRow("even pass, second band's first row") << 0 << 3 << 4;
-        QTest::newRow("odd pass, first band's last row") << 1 << 4 << 3;
+        QTest::addColumn<int>("tileRows");
+        QTest::addColumn<int>("threads");
+        QTest::newRow("even pass, second band's first row") << 0 << 3 << 4 << 0 << 2;
+        QTest::newRow("odd pass, first band's last row") << 1 << 4 << 3 << 0 << 2;
+        QTest::newRow("even pass, second tile's first row, one thread") << 0 << 3 << 4 << 4 << 1;
+        QTest::newRow("odd pass, first tile's last row, one thread") << 1 << 4 << 3 << 4 << 1;
+        QTest::newRow("odd pass, first tile's last row, three threads") << 1 << 4 << 3 << 4 << 3;
     }
     void bandsReadTheirNeighboursFromTheMapBefore()
     {
         QFETCH(int, iteration);
         QFETCH(int, offeredRow);
         QFETCH(int, takenRow);
+        QFETCH(int, tileRows);
+        QFETCH(int, threads);
         // The image is its column number: a shift of dx costs 3 dx² (three planes).
         const QSize size(9, 8), patch(3, 3);
         Planes img = inpaintImage(size, [](int, int x, int) { return float(x); });
@@ -644,13 +652,51 @@ private Q_SLOTS:
         inpaintStep({{"func", "iterationPatch"}, {"srcSize", size}, {"patchSize", patch},
                      {"src", InpaintPatchRun::pointer(img.p())}, {"shiftMap", InpaintPatchRun::pointer(shift.p())},
                      {"shiftBefore", InpaintPatchRun::pointer(before.p())}, {"occ", InpaintPatchRun::pointer(known.p())},
-                     {"mod", InpaintPatchRun::pointer(still.p())}, {"iteration", iteration}, {"wValuesNum", 0}},
-                    size.height(), 2);
+                     {"mod", InpaintPatchRun::pointer(still.p())}, {"iteration", iteration}, {"wValuesNum", 0},
+                     {"tileRows", tileRows}},
+                    tileRows ? size.height() / tileRows : size.height(), threads);
         QCOMPARE(shift.at(0, 4, takenRow), 1.0f);
         QCOMPARE(shift.at(1, 4, takenRow), 0.0f);
         QCOMPARE(shift.at(2, 4, takenRow), 3.0f);
         // The offering pixel's own band reads its own rows from the map itself.
         QCOMPARE(shift.at(0, 4, offeredRow), 3.0f);
+    }
+
+    // With tiles, a pass of propagation and random search gives the same map
+    // whatever the number of threads, the last tile shorter than the others.
+    void tiledPassIsTheSameAtEveryThreadCount()
+    {
+        const QSize size(30, 23), patch(3, 3);
+        Planes img = inpaintImage(size, [](int c, int x, int y) { return float((x * 7 + y * 13 + c * 5) % 11); });
+        Planes occ(size, 1);
+        for (int y = 8; y < 14; ++y)
+            for (int x = 10; x < 18; ++x)
+                occ.at(0, x, y) = 1.0f;
+        const std::vector<float> radii{30, 15, 8, 4, 2};
+        Planes start = inpaintShift(size, 0, 0, kInpaintNoDistance);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                start.at(0, x, y) = float(((x * 5 + y * 3) % 9) - 4); // a start of no order
+        Planes first;
+        for (int threads : {1, 2, 3, 8}) {
+            Planes shift = start;
+            for (int iteration = 0; iteration < 2; ++iteration) {
+                Planes before = shift;
+                inpaintStep({{"func", "iterationPatch"}, {"srcSize", size}, {"patchSize", patch},
+                             {"src", InpaintPatchRun::pointer(img.p())}, {"shiftMap", InpaintPatchRun::pointer(shift.p())},
+                             {"shiftBefore", InpaintPatchRun::pointer(before.p())},
+                             {"occ", InpaintPatchRun::pointer(occ.p())}, {"mod", InpaintPatchRun::pointer(occ.p())},
+                             {"iteration", iteration}, {"wValues", InpaintPatchRun::pointer(radii.data())},
+                             {"wValuesNum", int(radii.size())}, {"tileRows", 5}},
+                            5, threads);
+            }
+            if (first.data.empty()) {
+                first = shift;
+                QVERIFY(first.data != start.data);
+            } else {
+                QVERIFY2(shift.data == first.data, qPrintable(QString::number(threads) + " threads"));
+            }
+        }
     }
 
     void reconstructImage()
