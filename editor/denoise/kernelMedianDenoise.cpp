@@ -7,11 +7,12 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 // The median kernels of the noise reduction: a weighted median of one byte plane
-// (joint histogram, necklace tables and balance counting box, the guide being the
+// (a signed count per value on either side of a moving cut, the guide being the
 // plane itself) and two sliding-histogram medians of premultiplied pixels over a
 // square and over a diamond window. Each keeps its cost per pixel independent of
 // the window's area.
@@ -224,129 +225,116 @@ void kernelHistogramBilateral(FilterThreadWorkerReq *req, const QVariantMap &ban
 }
 
 // ---------------------------------------------------------------------------
-// The weighted median's working state. Since the guide is the plane itself only
-// the diagonal cells H[v][v] of the joint histogram are ever filled, so each
-// row v keeps two cells, column 0 (the sentinel) and column v, and its
-// necklace, the ring of the row's non-empty cells through the sentinel, links
-// those two slots: the whole state is a few kilobytes and stays in the first
-// level cache. The walks go through the necklaces. The balance counting box is
-// summed eight cells at a time over the blocks that hold the window's values
-// (a bit per value says which), which costs less than following a ring of it.
+// The weighted median of one column: the window's count of each value and the
+// cut m, the values at or below which lie on its lower side. The balance of the
+// cut is the sum of the counts times their weights, those at or below the cut
+// added and those above taken away. The counts do not depend on the cut, so a
+// column's next rows can enter while its median is still being found.
 struct WeightedMedianState
 {
-    int diag[256];                         // H[v][v]
-    int ringNext[256][2], ringPrev[256][2]; // row v's ring: slot 0 column 0, slot 1 column v
-    int box[256];
-    uint64_t present[4]; // bit v: the window holds v
+    alignas(32) int count[256];
     int m = -1;
 
     void clear()
     {
-        std::memset(diag, 0, sizeof diag);
-        std::memset(present, 0, sizeof present);
-        std::memset(ringNext, 0, sizeof ringNext);
-        std::memset(ringPrev, 0, sizeof ringPrev);
-        std::memset(box, 0, sizeof box);
+        std::memset(count, 0, sizeof count);
         m = -1;
     }
-
-    // Cell v into (or out of) the ring of row v, after the sentinel.
-    void link(int v)
+    // The weight of value v's count, doubled, that moving the cut over v adds to
+    // (or takes from) the balance, as the sum 0 + 2 * 0 * w[0] + 2 * count * w[v]
+    // (the second term only for a value in the window, and for v = 0 the first
+    // term holds the count), so that weights that are not finite give what that
+    // sum gives; zero is 0 + 0 * w[0].
+    LV_KERNEL_INLINE float weightOf(int v, const float *w, float zero) const
     {
-        int *next = ringNext[v], *prev = ringPrev[v];
-        next[1] = next[0];
-        prev[1] = 0;
-        prev[next[0]] = 1;
-        next[0] = 1;
+        const int c = count[v];
+        if (v == 0)
+            return 0.0f + float(2 * c) * w[0];
+        return c ? zero + float(2 * c) * w[v] : zero;
     }
-    void unlink(int v)
+    // The balance of the cut for a centre of weights w, summed eight lanes at a
+    // time over the blocks of 32 values first .. last, those from the lowest value
+    // in the window to the highest (the others hold zeros), four sums side by side
+    // so that each addition need not wait for the last.
+    LV_KERNEL_INLINE float balanceOf(const float *w, int first, int last) const
     {
-        int *next = ringNext[v], *prev = ringPrev[v];
-        next[prev[1]] = next[1];
-        prev[next[1]] = prev[1];
-    }
-
-    void changeBox(int g, int d)
-    {
-        box[g] += d;
-    }
-    void enter(int v, int d)
-    {
-        int &cell = diag[v];
-        if (cell == 0) {
-            present[v >> 6] |= uint64_t(1) << (v & 63);
-            if (v != 0)
-                link(v);
-        }
-        ++cell;
-        changeBox(v, d);
-    }
-    void leave(int v)
-    {
-        int &cell = diag[v];
-        if (--cell == 0) {
-            present[v >> 6] &= ~(uint64_t(1) << (v & 63));
-            if (v != 0)
-                unlink(v);
-        }
-        changeBox(v, v <= m ? -1 : 1);
-    }
-    // Moves the cut over row v of the histogram: sign -1 takes its cells above
-    // the cut, +1 below; returns their weight sum, doubled. The walk starts at
-    // the sentinel, column 0, which holds a count only in row 0.
-    float moveRow(int v, const float *w, int sign)
-    {
-        float sum = 0;
-        int slot = 0;
-        do {
-            const int g = slot ? v : 0;
-            const int h = slot || v == 0 ? diag[v] : 0;
-            sum += 2 * h * w[g];
-            changeBox(g, sign * 2 * h);
-            slot = ringNext[v][slot];
-        } while (slot != 0);
-        return sum;
-    }
-    // The balance of the cut for a centre of weights w: the box counts times their
-    // weights. Cells outside the box's necklace hold 0, so the sum runs over the
-    // box eight lanes at a time, without following links.
-    LV_KERNEL_INLINE float balanceOf(const float *w) const
-    {
-        // Only the blocks of 32 cells from the lowest value in the window to the
-        // highest: the others hold zeros, so the sums are those of the whole box.
-        // Four sums side by side, so that each addition need not wait for the last.
-        int first = 0, last = 3;
-        while (first < 3 && !present[first])
-            ++first;
-        while (last > first && !present[last])
-            --last;
-        const int lo = present[first] ? first * 64 + __builtin_ctzll(present[first]) : 0;
-        const int hi = present[last] ? last * 64 + 63 - __builtin_clzll(present[last]) : 255;
+        const KernelSimd::v8i lane = {0, 1, 2, 3, 4, 5, 6, 7};
+        const KernelSimd::v8i cut = lane * 0 + m;
         KernelSimd::v8f sums[4] = {};
-        for (int g = lo & ~31; g <= hi; g += 32) {
+        for (int g = first * 32; g <= last * 32; g += 32) {
             for (int k = 0; k < 4; ++k) {
-                KernelSimd::v8i b;
+                KernelSimd::v8i c;
                 KernelSimd::v8f weights;
-                std::memcpy(&b, box + g + 8 * k, sizeof b);
+                std::memcpy(&c, count + g + 8 * k, sizeof c);
                 std::memcpy(&weights, w + g + 8 * k, sizeof weights);
-                sums[k] += __builtin_convertvector(b, KernelSimd::v8f) * weights;
+                const KernelSimd::v8i side = lane + (g + 8 * k) <= cut ? c : -c;
+                sums[k] += __builtin_convertvector(side, KernelSimd::v8f) * weights;
             }
         }
         const KernelSimd::v8f lanes = (sums[0] + sums[1]) + (sums[2] + sums[3]);
         return ((lanes[0] + lanes[4]) + (lanes[2] + lanes[6])) + ((lanes[1] + lanes[5]) + (lanes[3] + lanes[7]));
     }
-    // The weighted median for a centre of weights w.
-    LV_KERNEL_INLINE int median(const float *w)
+    // The weighted median for a centre of weights w, the window's values lying in
+    // the blocks first .. last: the cut walks from the last median down while the
+    // balance is not negative, or up while it is. Most walks are a step or two:
+    // away from the ends the first four steps either way are taken without a
+    // branch, the weights of the eight values around the cut side by side, and
+    // the walk that the balance's sign chooses goes on only if it has not stopped.
+    LV_KERNEL_INLINE int median(const float *w, int first, int last)
     {
-        float balance = balanceOf(w);
+        const float zero = 0.0f + 0.0f * w[0];
+        float balance = balanceOf(w, first, last);
+        if (m >= 3 && m <= 251) {
+            KernelSimd::v8i c;
+            KernelSimd::v8f weights;
+            std::memcpy(&c, count + m - 3, sizeof c);
+            std::memcpy(&weights, w + m - 3, sizeof weights);
+            KernelSimd::v8f none = {};
+            none += zero;
+            const KernelSimd::v8f twice = __builtin_convertvector(c + c, KernelSimd::v8f);
+            const KernelSimd::v8f step = c != 0 ? none + twice * weights : none;
+            // path[k]: the balance after k steps down, path[5 + k] after k up.
+            float path[10];
+            path[0] = path[5] = balance;
+            for (int k = 1; k <= 4; ++k) {
+                path[k] = path[k - 1] - step[4 - k];
+                path[5 + k] = path[4 + k] + step[3 + k];
+            }
+            unsigned downStops = 16, upStops = 16;
+            for (int k = 1; k <= 4; ++k) {
+                downStops |= unsigned(path[k] < 0 || m == k) << (k - 1);
+                upStops |= unsigned(!(path[5 + k] < 0) || m + k == 255) << (k - 1);
+            }
+            const int downSteps = __builtin_ctz(downStops) + 1, upSteps = __builtin_ctz(upStops) + 1;
+            const int goesDown = balance >= 0, goesUp = balance < 0;
+            if (!((goesDown & (downSteps > 4)) | (goesUp & (upSteps > 4)))) {
+                const float end = path[goesDown * downSteps + goesUp * (5 + upSteps)];
+                m += goesUp * upSteps - goesDown * downSteps;
+                return end < 0 ? m + 1 : m;
+            }
+            m += goesDown ? -4 : 4;
+            balance = path[goesDown ? 4 : 9];
+            if (goesDown) {
+                while (!(balance < 0) && m != 0) {
+                    balance -= weightOf(m, w, zero);
+                    --m;
+                }
+            } else {
+                while (m != 255 && balance < 0) {
+                    balance += weightOf(m + 1, w, zero);
+                    ++m;
+                }
+            }
+            return balance < 0 ? m + 1 : m;
+        }
         if (balance >= 0 && m > 0) {
             do {
-                balance -= moveRow(m, w, -1);
+                balance -= weightOf(m, w, zero);
                 --m;
             } while (!(balance < 0) && m != 0);
         } else if (balance < 0) {
             while (m != 255 && balance < 0) {
-                balance += moveRow(m + 1, w, 1);
+                balance += weightOf(m + 1, w, zero);
                 ++m;
             }
         }
@@ -354,33 +342,81 @@ struct WeightedMedianState
     }
 };
 
-// The columns first .. last - 1 of the plane, each from the top down; false at a cancel.
-LV_KERNEL_CLONES bool medianColumnsOf(WeightedMedianState &s, const float *weights, const uchar *src, uchar *dst,
-                                      int W, int H, int r, int first, int last, FilterThreadWorker *runner)
+typedef uint8_t ByteLanes __attribute__((vector_size(16)));
+
+// The columns first .. last - 1 of the plane, each from the top down, sixteen
+// side by side row by row; false at a cancel. Each row that enters the windows
+// leaves its least and greatest value over each column's window width in a ring
+// of the window's rows, whose least and greatest give the blocks the balance
+// sums over.
+LV_KERNEL_CLONES bool medianColumnsOf(const float *weights, const uchar *src, uchar *dst, int W, int H, int r,
+                                      int first, int last, FilterThreadWorker *runner)
 {
-    for (int x = first; x < last; ++x) {
-        s.clear();
-        const int x0 = qMax(0, x - r), x1 = qMin(W - 1, x + r);
-        for (int y = 0; y <= qMin(r, H - 1); ++y) {
-            for (int xx = x0; xx <= x1; ++xx)
-                s.enter(src[qint64(y) * W + xx], -1);
-        }
+    constexpr int kLanes = int(sizeof(ByteLanes));
+    const int span = 2 * r + 1;
+    std::vector<WeightedMedianState> states(kLanes);
+    std::vector<ByteLanes> least(static_cast<size_t>(span)), greatest(static_cast<size_t>(span));
+    std::vector<uchar> padded(static_cast<size_t>(kLanes + 2 * r));
+    ByteLanes none = {};
+    none -= 1;
+    for (int x = first; x < last; x += kLanes) {
+        const int n = qMin(kLanes, last - x);
+        for (int j = 0; j < n; ++j)
+            states[size_t(j)].clear();
+        std::fill(least.begin(), least.end(), none);
+        std::fill(greatest.begin(), greatest.end(), ByteLanes{});
+        // Row y into (or out of) the windows of the n columns.
+        auto move = [&](int y, bool enter) LV_KERNEL_LAMBDA {
+            const uchar *row = src + qint64(y) * W;
+            ByteLanes &low = least[size_t(y % span)], &high = greatest[size_t(y % span)];
+            if (enter) {
+                for (int i = 0; i < kLanes + 2 * r; ++i)
+                    padded[size_t(i)] = row[qBound(0, x - r + i, W - 1)];
+                ByteLanes lo, hi;
+                std::memcpy(&lo, padded.data(), sizeof lo);
+                hi = lo;
+                for (int i = 1; i < span; ++i) {
+                    ByteLanes b;
+                    std::memcpy(&b, padded.data() + i, sizeof b);
+                    lo = b < lo ? b : lo;
+                    hi = b > hi ? b : hi;
+                }
+                low = lo;
+                high = hi;
+            } else {
+                low = none;
+                high = ByteLanes{};
+            }
+            for (int j = 0; j < n; ++j) {
+                int *count = states[size_t(j)].count;
+                const int x1 = qMin(W - 1, x + j + r);
+                for (int xx = qMax(0, x + j - r); xx <= x1; ++xx)
+                    count[row[xx]] += enter ? 1 : -1;
+            }
+        };
+        for (int y = 0; y <= qMin(r, H - 1); ++y)
+            move(y, true);
         for (int y = 0; y < H; ++y) {
-            const int f = src[qint64(y) * W + x];
-            dst[qint64(y) * W + x] = uchar(qBound(0, s.median(weights + f * 256), 255));
-            if (y + r + 1 < H) {
-                const uchar *row = src + qint64(y + r + 1) * W;
-                for (int xx = x0; xx <= x1; ++xx)
-                    s.enter(row[xx], row[xx] <= s.m ? 1 : -1);
+            ByteLanes lo = least[0], hi = greatest[0];
+            for (int i = 1; i < span; ++i) {
+                lo = least[size_t(i)] < lo ? least[size_t(i)] : lo;
+                hi = greatest[size_t(i)] > hi ? greatest[size_t(i)] : hi;
             }
-            if (y - r >= 0) {
-                const uchar *row = src + qint64(y - r) * W;
-                for (int xx = x0; xx <= x1; ++xx)
-                    s.leave(row[xx]);
+            const uchar *centre = src + qint64(y) * W + x;
+            uchar *out = dst + qint64(y) * W + x;
+            for (int j = 0; j < n; ++j) {
+                const int v = states[size_t(j)].median(weights + centre[j] * 256, lo[j] >> 5, hi[j] >> 5);
+                out[j] = uchar(qBound(0, v, 255));
             }
+            // Out first: the row that enters takes the ring slot of the one that leaves.
+            if (y - r >= 0)
+                move(y - r, false);
+            if (y + r + 1 < H)
+                move(y + r + 1, true);
         }
         if (runner) {
-            runner->stepProgress();
+            for (int j = 0; j < n; ++j)
+                runner->stepProgress();
             if (runner->isCanceled())
                 return false;
         }
@@ -410,8 +446,7 @@ bool weightedMedianColumns(const float *wMap, const unsigned char *src, unsigned
 {
     if (!wMap || !src || !dst || width <= 0 || height <= 0)
         return true;
-    WeightedMedianState s;
-    return medianColumnsOf(s, wMap, src, dst, width, height, qMax(0, radius), qMax(first, 0), qMin(last, width),
+    return medianColumnsOf(wMap, src, dst, width, height, qMax(0, radius), qMax(first, 0), qMin(last, width),
                            runner);
 }
 

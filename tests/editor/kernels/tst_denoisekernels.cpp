@@ -1,6 +1,7 @@
 #include "LvTest.h"
 
 #include "DenoiseRuns.h"
+#include "FilterWeightedMedianEngine.h"
 #include "KernelFixtures.h"
 #include "KernelShortcuts.h"
 #include "KernelHarness.h"
@@ -147,6 +148,68 @@ int upperMedian(std::vector<int> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+// The weighted median of a plane as each column's walk gives it, one pixel at a
+// time from its window counted afresh: the cut m starts below every value at the
+// top of the column and each pixel moves it from where the last one left it. The
+// balance of the cut is the window's counts times the weights of the centre's
+// row, those at or below the cut added and those above taken away, summed as the
+// kernel sums it, since its rounding decides near ties: eight lanes (value mod 8)
+// and four sums (value / 8 mod 4) side by side over the blocks of 32 values from
+// the least value's block to the greatest's, then lanes paired 0 + 4, 2 + 6, 1 +
+// 5, 3 + 7. Moving the cut over value v changes the balance by 0 + 2 * 0 * w[0]
+// + 2 * count * w[v] (the first term holding the count for v = 0, the second
+// left out for a value not in the window): down while the balance is not
+// negative (not below 1), up while it is (not above 255); the median is the
+// value above the cut while the balance is negative, else the cut.
+std::vector<uchar> walkedWeightedMedian(const std::vector<uchar> &plane, int w, int h, int r,
+                                        const std::vector<float> &table)
+{
+    std::vector<uchar> out(plane.size());
+    for (int x = 0; x < w; ++x) {
+        int m = -1;
+        for (int y = 0; y < h; ++y) {
+            int count[256] = {};
+            int lo = 255, hi = 0;
+            for (int yy = qMax(0, y - r); yy <= qMin(h - 1, y + r); ++yy) {
+                for (int xx = qMax(0, x - r); xx <= qMin(w - 1, x + r); ++xx) {
+                    const int v = plane[size_t(yy) * w + xx];
+                    ++count[v];
+                    lo = qMin(lo, v);
+                    hi = qMax(hi, v);
+                }
+            }
+            const float *wt = table.data() + size_t(plane[size_t(y) * w + x]) * 256;
+            float sums[4][8] = {};
+            for (int g = lo / 32 * 32; g <= hi / 32 * 32; g += 32)
+                for (int k = 0; k < 4; ++k)
+                    for (int l = 0; l < 8; ++l) {
+                        const int v = g + 8 * k + l;
+                        sums[k][l] += float(v <= m ? count[v] : -count[v]) * wt[v];
+                    }
+            float lane[8];
+            for (int l = 0; l < 8; ++l)
+                lane[l] = (sums[0][l] + sums[1][l]) + (sums[2][l] + sums[3][l]);
+            float balance = ((lane[0] + lane[4]) + (lane[2] + lane[6])) + ((lane[1] + lane[5]) + (lane[3] + lane[7]));
+            auto weightOver = [&](int v) {
+                float sum = 0.0f + float(v == 0 ? 2 * count[0] : 0) * wt[0];
+                if (v != 0 && count[v] != 0)
+                    sum += float(2 * count[v]) * wt[v];
+                return sum;
+            };
+            if (balance >= 0 && m > 0) {
+                do
+                    balance -= weightOver(m--);
+                while (!(balance < 0) && m != 0);
+            } else if (balance < 0) {
+                while (m != 255 && balance < 0)
+                    balance += weightOver(++m);
+            }
+            out[size_t(y) * w + x] = uchar(qBound(0, balance < 0 ? m + 1 : m, 255));
+        }
+    }
+    return out;
 }
 
 int channel(QRgb p, int c)
@@ -693,6 +756,87 @@ private Q_SLOTS:
         const std::vector<uchar> plane(size_t(17) * 11, uchar(value));
         const std::vector<uchar> out = weightedMedianPlane(controller, plane, 17, 11, radius, weightTable(10));
         QVERIFY(out == plane);
+    }
+
+    // The kernel on one, three and eight threads against the column walk, pixel
+    // for pixel: planes of odd sizes narrower and wider than the columns the
+    // kernel takes side by side, windows wider than the plane, shading with noise
+    // and patches of 0 and 255 that take the cut to either end and of 40 and 215
+    // between which it walks far, and weights with ties, negatives, infinities
+    // and NaN.
+    void weightedMedianMatchesColumnWalk_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("radius");
+        QTest::addColumn<int>("weights"); // 0 Gaussian, 1 equal, 2 ratio of the levels, 3 random with non-finite
+        QTest::newRow("37 x 23, r 3, Gaussian") << 37 << 23 << 3 << 0;
+        QTest::newRow("53 x 41, r 5, equal") << 53 << 41 << 5 << 1;
+        QTest::newRow("45 x 29, r 2, ratio (NaN at 0, 0)") << 45 << 29 << 2 << 2;
+        QTest::newRow("33 x 31, r 1, non-finite") << 33 << 31 << 1 << 3;
+        QTest::newRow("19 x 1, r 4, Gaussian") << 19 << 1 << 4 << 0;
+        QTest::newRow("1 x 27, r 2, non-finite") << 1 << 27 << 2 << 3;
+        QTest::newRow("71 x 13, r 11, ratio") << 71 << 13 << 11 << 2;
+        QTest::newRow("17 x 15, r 0, Gaussian") << 17 << 15 << 0 << 0;
+        QTest::newRow("29 x 21, r 0, non-finite") << 29 << 21 << 0 << 3;
+    }
+    void weightedMedianMatchesColumnWalk()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, radius);
+        QFETCH(int, weights);
+        const int w = width, h = height;
+        const QImage noise = KernelHarness::randomBytes(w, h, quint32(7 * w + h));
+        std::vector<uchar> plane(size_t(w) * h);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const int shade = 128 + int(110 * std::sin(0.2 * x + 0.13 * y));
+                int v = qBound(0, shade + noise.constScanLine(y)[x] / 8 - 16, 255);
+                if ((x / 5 + y / 4) % 7 == 0)
+                    v = 0;
+                else if ((x / 6 + y / 3) % 9 == 0)
+                    v = 255;
+                else if ((x / 4 + y / 5) % 5 == 1)
+                    v = 40 + noise.constScanLine(y)[x] % 9;
+                else if ((x / 3 + y / 6) % 6 == 2)
+                    v = 215 + noise.constScanLine(y)[x] % 9;
+                plane[size_t(y) * w + x] = uchar(v);
+            }
+        }
+        std::vector<float> table(65536, 1.0f);
+        if (weights == 0)
+            table = weightTable(45);
+        else if (weights == 2)
+            FilterWeightedMedianEngine::featureIndexing(table.data(), 256, 0.0f, 5);
+        else if (weights == 3) {
+            const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+            const float special[] = {inf, -inf, nan, 0.0f, -0.25f};
+            QRandomGenerator rng(17);
+            for (float &f : table)
+                f = float(rng.generateDouble());
+            // Every ninth level of the blocks of 32 levels that hold the patches of
+            // 40 and 215 weighs something that is not a positive number, so that
+            // windows there sum them and walks out of a patch cross them.
+            for (int f = 0; f < 256; ++f)
+                for (int block : {32, 192})
+                    for (int v = block + f % 9; v < block + 32; v += 9)
+                        table[size_t(f) * 256 + v] = special[(f + v) % 5];
+            for (int f = 0; f < 256; f += 37)
+                table[size_t(f) * 256] = f % 2 ? inf : nan;
+        }
+        const std::vector<uchar> expected = walkedWeightedMedian(plane, w, h, radius, table);
+        for (int threads : {1, 3, 8}) {
+            FilterWorkerController controller(threads);
+            const std::vector<uchar> out = weightedMedianPlane(controller, plane, w, h, radius, table);
+            for (size_t i = 0; i < out.size(); ++i)
+                QVERIFY2(out[i] == expected[i], qPrintable(QStringLiteral("%1 threads, (%2, %3): %4, not %5")
+                                                               .arg(threads)
+                                                               .arg(int(i) % w)
+                                                               .arg(int(i) / w)
+                                                               .arg(out[i])
+                                                               .arg(expected[i])));
+        }
     }
 
     // ---- wavelet
