@@ -2,6 +2,7 @@
 
 #include "CoParallel.h"
 #include "ImageUtil.h"
+#include "KernelShortcuts.h"
 #include "KernelSimd.h"
 
 #include <algorithm>
@@ -11,6 +12,11 @@
 #include <cstring>
 #include <new>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define LV_WARP_AVX2 1
+#endif
 
 namespace FilterTransformWarpEngine {
 
@@ -75,16 +81,7 @@ double warpParameter(int i, int n)
 typedef double v4d __attribute__((vector_size(32)));
 typedef int64_t v4l __attribute__((vector_size(32)));
 typedef float v4f __attribute__((vector_size(16)));
-typedef int32_t v4i __attribute__((vector_size(16)));
 typedef uint8_t v4b __attribute__((vector_size(4)));
-
-// True when any lane of the comparison result m is set.
-LV_KERNEL_INLINE bool anyLane(v4i m)
-{
-    uint64_t words[2];
-    std::memcpy(words, &m, sizeof words);
-    return (words[0] | words[1]) != 0;
-}
 
 // One splat: the pixel's displaced position, the squared radius and the box of
 // output pixels it may reach (cut to the output).
@@ -158,7 +155,7 @@ LV_KERNEL_INLINE bool splatBox(const SplatTarget &t, int col, int row, const Pos
     position(col, row, px, py);
     double minX = px, maxX = px, minY = py, maxY = py;
     double m = 0;
-    auto neighbour = [&](int dx, int dy) {
+    auto neighbour = [&](int dx, int dy) LV_KERNEL_LAMBDA {
         double qx = 0;
         double qy = 0;
         position(col + dx, row + dy, qx, qy);
@@ -218,7 +215,7 @@ LV_KERNEL_INLINE void splatBoxes4(const SplatTarget &t, const double *const xs[3
     const v4d px = load(xs[1] + at), py = load(ys[1] + at);
     v4d minX = px, maxX = px, minY = py, maxY = py;
     v4d m = {};
-    auto neighbour = [&](int dx, int dy) {
+    auto neighbour = [&](int dx, int dy) LV_KERNEL_LAMBDA {
         const v4d qx = load(xs[1 + dy] + at + dx), qy = load(ys[1 + dy] + at + dx);
         const v4d ddx = qx - px, ddy = qy - py;
         const v4d d = ddx * ddx + ddy * ddy;
@@ -265,8 +262,9 @@ LV_KERNEL_INLINE void splatPixel(const SplatTarget &t, qint64 i, double w, const
 // at every output pixel at squared distance d² < m. Four pixels of a row at a
 // time while the four lie in the row, each with the very operations the pixel on
 // its own would take (a replaced sum starts from zero: 0 + w·c is w·c), so the
-// planes come out as from one pixel at a time. Pixels of the four outside the box
-// are stored back as they were; the caller holds their rows.
+// planes come out as from one pixel at a time. A lane outside the box or the
+// radius adds 0·c = +0 to its sum, which leaves every sum the planes can hold (a
+// non-negative float) as it was; its pass id stays. The caller holds the rows.
 LV_KERNEL_INLINE void splatInto(const SplatTarget &t, const Splat &s, quint32 value, unsigned char owner)
 {
     const double c[4] = {double((value >> 16) & 255), double((value >> 8) & 255), double(value & 255),
@@ -274,9 +272,12 @@ LV_KERNEL_INLINE void splatInto(const SplatTarget &t, const Splat &s, quint32 va
     const int outW = t.outW;
     const double px = s.px;
     const double m = s.m;
+    const double lastX = s.x1;
     const v4d lanes = {0, 1, 2, 3};
     const v4d zero = {};
-    const v4i mine = {owner, owner, owner, owner};
+    const v4l mine = {owner, owner, owner, owner};
+    const v4l none = {};
+    const uint32_t ownerBytes = uint32_t(owner) * 0x01010101u;
     for (int y = s.y0; y <= s.y1; ++y) {
         const double ry = y - s.py;
         const double ry2 = ry * ry;
@@ -288,32 +289,37 @@ LV_KERNEL_INLINE void splatInto(const SplatTarget &t, const Splat &s, quint32 va
             const v4d xs = double(x) + lanes;
             const v4d rx = xs - px;
             const v4d d2 = rx * rx + ry2;
-            const v4l reached = (d2 < m) & (xs <= double(s.x1));
-            const v4i in = __builtin_convertvector(reached, v4i);
-            if (!anyLane(in))
+            const v4l in = (d2 < m) & (xs <= lastX);
+            const v4b inBytes = __builtin_convertvector(in, v4b);
+            uint32_t inMask;
+            std::memcpy(&inMask, &inBytes, sizeof inMask);
+            if (!inMask)
                 continue;
             v4d w = (m - d2) / m;
             w = w * w;
+            w = in ? w : zero;
             const qint64 i = rowStart + x;
             unsigned char *o = t.owners + i;
+            uint32_t idWord;
+            std::memcpy(&idWord, o, sizeof idWord);
             v4b idBytes;
-            std::memcpy(&idBytes, o, sizeof idBytes);
-            const v4i ids = __builtin_convertvector(idBytes, v4i);
-            const v4l replaced = __builtin_convertvector((ids != 0) & (ids != int(owner)), v4l);
-            auto plane = [&](float *p, const v4d &add) {
+            std::memcpy(&idBytes, &idWord, sizeof idBytes);
+            const v4l ids = __builtin_convertvector(idBytes, v4l);
+            // Lanes another pass wrote last start from zero.
+            const v4l replaced = in & (ids != none) & (ids != mine);
+            auto plane = [&](float *p, const v4d &add) LV_KERNEL_LAMBDA {
                 v4f old;
                 std::memcpy(&old, p + i, sizeof old);
-                const v4d base = __builtin_convertvector(old, v4d);
-                const v4f now = __builtin_convertvector((replaced ? zero : base) + add, v4f);
-                const v4f out = in ? now : old;
-                std::memcpy(p + i, &out, sizeof out);
+                const v4d base = replaced ? zero : __builtin_convertvector(old, v4d);
+                const v4f now = __builtin_convertvector(base + add, v4f);
+                std::memcpy(p + i, &now, sizeof now);
             };
             plane(t.red, w * c[0]);
             plane(t.green, w * c[1]);
             plane(t.blue, w * c[2]);
             plane(t.alpha, w * c[3]);
             plane(t.weight, w);
-            const v4b marked = __builtin_convertvector(in ? mine : ids, v4b);
+            const uint32_t marked = (idWord & ~inMask) | (ownerBytes & inMask);
             std::memcpy(o, &marked, sizeof marked);
         }
         for (; x <= s.x1; ++x) {
@@ -328,6 +334,91 @@ LV_KERNEL_INLINE void splatInto(const SplatTarget &t, const Splat &s, quint32 va
     }
 }
 
+
+#if LV_WARP_AVX2
+// splatInto with AVX2: each lane takes the same steps in the same order (the
+// distance, the weight's division and square, 0·c in lanes outside, the sums in
+// double rounded to float), so the planes and pass ids come out bit for bit as
+// splatInto leaves them.
+__attribute__((target("avx2"), always_inline)) inline void splatIntoAvx2(const SplatTarget &t, const Splat &s,
+                                                                          quint32 value, unsigned char owner)
+{
+    // The bytes of a pass-id word that lanes 0..3 of a movemask select.
+    static constexpr uint32_t kLaneBytes[16] = {
+        0x00000000u, 0x000000ffu, 0x0000ff00u, 0x0000ffffu, 0x00ff0000u, 0x00ff00ffu, 0x00ffff00u, 0x00ffffffu,
+        0xff000000u, 0xff0000ffu, 0xff00ff00u, 0xff00ffffu, 0xffff0000u, 0xffff00ffu, 0xffffff00u, 0xffffffffu};
+    const double c[4] = {double((value >> 16) & 255), double((value >> 8) & 255), double(value & 255),
+                         double(value >> 24)};
+    const __m256d cr = _mm256_set1_pd(c[0]);
+    const __m256d cg = _mm256_set1_pd(c[1]);
+    const __m256d cb = _mm256_set1_pd(c[2]);
+    const __m256d ca = _mm256_set1_pd(c[3]);
+    const int outW = t.outW;
+    float *const red = t.red;
+    float *const green = t.green;
+    float *const blue = t.blue;
+    float *const alpha = t.alpha;
+    float *const weight = t.weight;
+    unsigned char *const owners = t.owners;
+    const double px = s.px;
+    const double m = s.m;
+    const __m256d pxv = _mm256_set1_pd(px);
+    const __m256d mv = _mm256_set1_pd(m);
+    const __m256d lastX = _mm256_set1_pd(double(s.x1));
+    const __m256d lanes = _mm256_set_pd(3, 2, 1, 0);
+    const __m256i mine = _mm256_set1_epi64x(owner);
+    const __m256i none = _mm256_setzero_si256();
+    const uint32_t ownerBytes = uint32_t(owner) * 0x01010101u;
+    for (int y = s.y0; y <= s.y1; ++y) {
+        const double ry = y - s.py;
+        const double ry2 = ry * ry;
+        if (!(ry2 < m))
+            continue;
+        const __m256d ry2v = _mm256_set1_pd(ry2);
+        const qint64 rowStart = qint64(y) * outW;
+        int x = s.x0;
+        for (; x <= s.x1 && x + 3 < outW; x += 4) {
+            const __m256d xs = _mm256_add_pd(_mm256_set1_pd(double(x)), lanes);
+            const __m256d rx = _mm256_sub_pd(xs, pxv);
+            const __m256d d2 = _mm256_add_pd(_mm256_mul_pd(rx, rx), ry2v);
+            const __m256d in =
+                _mm256_and_pd(_mm256_cmp_pd(d2, mv, _CMP_LT_OQ), _mm256_cmp_pd(xs, lastX, _CMP_LE_OQ));
+            const int bits = _mm256_movemask_pd(in);
+            if (!bits)
+                continue;
+            const __m256d q = _mm256_div_pd(_mm256_sub_pd(mv, d2), mv);
+            const __m256d w = _mm256_and_pd(_mm256_mul_pd(q, q), in);
+            const qint64 i = rowStart + x;
+            uint32_t idWord;
+            std::memcpy(&idWord, owners + i, sizeof idWord);
+            const __m256i ids = _mm256_cvtepu8_epi64(_mm_cvtsi32_si128(int(idWord)));
+            // Lanes another pass wrote last start from zero.
+            const __m256i kept = _mm256_or_si256(_mm256_cmpeq_epi64(ids, none), _mm256_cmpeq_epi64(ids, mine));
+            const __m256d replaced = _mm256_andnot_pd(_mm256_castsi256_pd(kept), in);
+            auto plane = [&](float *p, __m256d add) __attribute__((target("avx2"), always_inline)) {
+                const __m256d base = _mm256_andnot_pd(replaced, _mm256_cvtps_pd(_mm_loadu_ps(p + i)));
+                _mm_storeu_ps(p + i, _mm256_cvtpd_ps(_mm256_add_pd(base, add)));
+            };
+            plane(red, _mm256_mul_pd(w, cr));
+            plane(green, _mm256_mul_pd(w, cg));
+            plane(blue, _mm256_mul_pd(w, cb));
+            plane(alpha, _mm256_mul_pd(w, ca));
+            plane(weight, w);
+            const uint32_t marked = (idWord & ~kLaneBytes[bits]) | (ownerBytes & kLaneBytes[bits]);
+            std::memcpy(owners + i, &marked, sizeof marked);
+        }
+        for (; x <= s.x1; ++x) {
+            const double rx = x - px;
+            const double d2 = rx * rx + ry2;
+            if (!(d2 < m))
+                continue;
+            double w = (m - d2) / m;
+            w *= w;
+            splatPixel(t, rowStart + x, w, c, owner);
+        }
+    }
+}
+#endif
 
 } // namespace
 
@@ -352,11 +443,6 @@ void TransformWarp::SplatLock::cover(int firstStripe, int lastStripe)
         mEngine.mStripes[s].lock();
     mFirst = firstStripe;
     mLast = lastStripe;
-}
-
-void TransformWarp::SplatLock::coverRows(int firstRow, int lastRow)
-{
-    cover(firstRow / kStripeRows, lastRow / kStripeRows);
 }
 
 void TransformWarp::SplatLock::release()
@@ -839,9 +925,11 @@ bool splatReady(const TransformWarp &e, int col, int row)
 // its columns and their neighbours, in its row and the rows beside it, once from
 // the field (the same sums as each splat's own) and finds the boxes of four
 // interior pixels at once; a short one reads them where each splat needs them.
-LV_KERNEL_CLONES void splatRow(const SplatTarget &t, TransformWarp::SplatLock &lock, std::vector<double> &cache,
-                               const quint32 *line, int row, int first, int last, const unsigned char *order,
-                               unsigned char wanted, unsigned char id)
+// into(t, box, value, id) splats one box.
+template <typename Into>
+LV_KERNEL_INLINE void splatRowWith(const SplatTarget &t, TransformWarp::SplatLock &lock, std::vector<double> &cache,
+                                   const quint32 *line, int row, int first, int last, const unsigned char *order,
+                                   unsigned char wanted, unsigned char id, const Into &into)
 {
     constexpr int kCachedRun = 8;
     constexpr int kPieceColumns = 256;
@@ -864,7 +952,7 @@ LV_KERNEL_CLONES void splatRow(const SplatTarget &t, TransformWarp::SplatLock &l
             for (; x < end; ++x) {
                 if (splatBoxAt(t, x, row, s)) {
                     lock.coverRows(s.y0, s.y1);
-                    splatInto(t, s, line[x], id);
+                    into(t, s, line[x], id);
                 }
             }
             continue;
@@ -908,7 +996,7 @@ LV_KERNEL_CLONES void splatRow(const SplatTarget &t, TransformWarp::SplatLock &l
                     for (int k = 0; k < 4; ++k) {
                         if (ok[k]) {
                             lock.coverRows(four[k].y0, four[k].y1);
-                            splatInto(t, four[k], line[x + k], id);
+                            into(t, four[k], line[x + k], id);
                         }
                     }
                     x += 4;
@@ -916,13 +1004,48 @@ LV_KERNEL_CLONES void splatRow(const SplatTarget &t, TransformWarp::SplatLock &l
                 }
                 if (splatBox(t, x, row, position, s)) {
                     lock.coverRows(s.y0, s.y1);
-                    splatInto(t, s, line[x], id);
+                    into(t, s, line[x], id);
                 }
                 ++x;
             }
         }
     }
 }
+
+
+struct PortableSplat
+{
+    LV_KERNEL_INLINE void operator()(const SplatTarget &t, const Splat &s, quint32 value, unsigned char id) const
+    {
+        splatInto(t, s, value, id);
+    }
+};
+
+LV_KERNEL_CLONES void splatRow(const SplatTarget &t, TransformWarp::SplatLock &lock, std::vector<double> &cache,
+                               const quint32 *line, int row, int first, int last, const unsigned char *order,
+                               unsigned char wanted, unsigned char id)
+{
+    splatRowWith(t, lock, cache, line, row, first, last, order, wanted, id, PortableSplat());
+}
+
+#if LV_WARP_AVX2
+struct Avx2Splat
+{
+    __attribute__((target("avx2"))) inline void operator()(const SplatTarget &t, const Splat &s, quint32 value,
+                                                             unsigned char id) const
+    {
+        splatIntoAvx2(t, s, value, id);
+    }
+};
+
+__attribute__((target("avx2"))) void splatRowAvx2(const SplatTarget &t, TransformWarp::SplatLock &lock,
+                                                  std::vector<double> &cache, const quint32 *line, int row,
+                                                  int first, int last, const unsigned char *order,
+                                                  unsigned char wanted, unsigned char id)
+{
+    splatRowWith(t, lock, cache, line, row, first, last, order, wanted, id, Avx2Splat());
+}
+#endif
 
 } // namespace
 
@@ -957,8 +1080,16 @@ void TransformWarp::drawWarpRow(SplatLock &lock, const quint32 *pixels, int row,
     last = std::min(last, gridSize.width() - 1);
     if (first > last)
         return;
-    splatRow(splatTarget(*this), lock, lock.mPositions, pixels + qint64(row) * gridSize.width(), row, first, last,
-             order, wanted, static_cast<unsigned char>(id));
+    const quint32 *line = pixels + qint64(row) * gridSize.width();
+#if LV_WARP_AVX2
+    if (KernelShortcuts::avx2()) {
+        splatRowAvx2(splatTarget(*this), lock, lock.mPositions, line, row, first, last, order, wanted,
+                     static_cast<unsigned char>(id));
+        return;
+    }
+#endif
+    splatRow(splatTarget(*this), lock, lock.mPositions, line, row, first, last, order, wanted,
+             static_cast<unsigned char>(id));
 }
 
 } // namespace FilterTransformWarpEngine

@@ -36,8 +36,15 @@ public:
         SplatLock(const SplatLock &) = delete;
         SplatLock &operator=(const SplatLock &) = delete;
 
-        // Holds the stripes of the output rows firstRow..lastRow (rows of the planes).
-        void coverRows(int firstRow, int lastRow);
+        // Holds the stripes of the output rows firstRow..lastRow (rows of the planes, 0
+        // or more); nothing to do while the run held covers them.
+        void coverRows(int firstRow, int lastRow)
+        {
+            const int first = firstRow / kStripeRows;
+            const int last = lastRow / kStripeRows;
+            if (first < mFirst || last > mLast)
+                cover(first, last);
+        }
 
     private:
         friend class TransformWarp;

@@ -4,6 +4,7 @@
 // multi-band runs, and engines whose buffers cannot be had.
 #include "AddressSpaceLimit.h"
 #include "FilterTransformWarpEngine.h"
+#include "KernelShortcuts.h"
 #include "../kernels/KernelHarness.h"
 #include "LvTest.h"
 #include "WarpPasses.h"
@@ -464,6 +465,8 @@ private Q_SLOTS:
         for (int i = 0; i < planes; ++i) {
             QCOMPARE(row.outWeight[i], single.outWeight[i]);
             QCOMPARE(row.outRed[i], single.outRed[i]);
+            QCOMPARE(row.outGreen[i], single.outGreen[i]);
+            QCOMPARE(row.outBlue[i], single.outBlue[i]);
             QCOMPARE(row.outAlpha[i], single.outAlpha[i]);
             QCOMPARE(int(row.outOwner[i]), int(single.outOwner[i]));
             reached += single.outWeight[i] > 0 ? 1 : 0;
@@ -630,28 +633,43 @@ private Q_SLOTS:
 
     // The whole warp on odd sizes (rows whose runs end at the output's right edge,
     // splats of every pass overlapping the border) against the serial splats of the
-    // same field: on one filter thread the planes and the pixels are the serial
-    // ones exactly; on several, bands meet in the rows they share in another order,
-    // so the sums may round apart by a few units in their last place and the
-    // pixels by one step where a quotient lies that close to a whole number.
+    // same field, with the processor's vector shortcuts and with the portable loops:
+    // on one filter thread the planes and the pixels are the serial ones exactly;
+    // on several, bands meet in the rows they share in another order, so the sums
+    // may round apart by a few units in their last place and the pixels by one step
+    // where a quotient lies that close to a whole number.
     void splatsAgreeWithSerialForm_data()
     {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<int>("threads");
         QTest::addColumn<bool>("transparent");
-        QTest::newRow("37 x 23, 1 thread") << QSize(37, 23) << 1 << false;
-        QTest::newRow("101 x 67, 1 thread") << QSize(101, 67) << 1 << false;
-        QTest::newRow("101 x 67, 1 thread, one pass") << QSize(101, 67) << 1 << true;
-        QTest::newRow("333 x 211, 1 thread") << QSize(333, 211) << 1 << false;
-        QTest::newRow("333 x 211, 3 threads") << QSize(333, 211) << 3 << false;
-        QTest::newRow("333 x 211, 7 threads, one pass") << QSize(333, 211) << 7 << true;
-        QTest::newRow("259 x 97, 8 threads") << QSize(259, 97) << 8 << false;
+        QTest::addColumn<bool>("portable");
+        QTest::newRow("37 x 23, 1 thread") << QSize(37, 23) << 1 << false << false;
+        QTest::newRow("101 x 67, 1 thread") << QSize(101, 67) << 1 << false << false;
+        QTest::newRow("101 x 67, 1 thread, one pass") << QSize(101, 67) << 1 << true << false;
+        QTest::newRow("333 x 211, 1 thread") << QSize(333, 211) << 1 << false << false;
+        QTest::newRow("333 x 211, 3 threads") << QSize(333, 211) << 3 << false << false;
+        QTest::newRow("333 x 211, 7 threads, one pass") << QSize(333, 211) << 7 << true << false;
+        QTest::newRow("259 x 97, 8 threads") << QSize(259, 97) << 8 << false << false;
+        QTest::newRow("portable, 101 x 67, 1 thread, one pass") << QSize(101, 67) << 1 << true << true;
+        QTest::newRow("portable, 333 x 211, 1 thread") << QSize(333, 211) << 1 << false << true;
+        QTest::newRow("portable, 333 x 211, 3 threads") << QSize(333, 211) << 3 << false << true;
+        QTest::newRow("portable, 259 x 97, 8 threads") << QSize(259, 97) << 8 << false << true;
     }
     void splatsAgreeWithSerialForm()
     {
         QFETCH(QSize, size);
         QFETCH(int, threads);
         QFETCH(bool, transparent);
+        QFETCH(bool, portable);
+        if (!portable && !KernelShortcuts::avx2())
+            QSKIP("no vector shortcuts here");
+        // The shortcuts are on again however the case ends.
+        struct Shortcuts
+        {
+            explicit Shortcuts(bool on) { KernelShortcuts::setAvx2(on); }
+            ~Shortcuts() { KernelShortcuts::setAvx2(true); }
+        } shortcuts(!portable);
         const QImage src = KernelHarness::randomPremultiplied(size.width(), size.height(), 5 + size.width());
         TransformWarp e;
         WarpPasses::Worker worker(e);
