@@ -9,6 +9,7 @@
 
 #include <QSize>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -80,6 +81,56 @@ using BipImage = std::unique_ptr<nTupleImage>;
 // The height of the tiles of a banded search pass: small enough that the finest
 // level of a dab's work area gives every filter thread a few tiles.
 constexpr int kTileRows = 8;
+
+// The independent fills of a search on the filter threads that the result merges.
+constexpr int kFills = 3;
+
+// Merges fills (Lab, three planes) into the first where occlusion is above 0: per
+// pixel the mean of the fills weighted by the closeness of their matches there,
+// exp(−d / D) with d a fill's match distance around the pixel and D from the
+// distances' upper quartile, as the rebuild of a level weighs the patches covering
+// a pixel. Where
+// one fill continues the surroundings far better it prevails; where all match
+// alike (fine random grain, where no patch fits well) they are averaged. A pixel
+// without any scored match keeps the first fill.
+void bipMerge(std::vector<BipImage> &fills, const std::vector<BipImage> &distances, const nTupleImage &occlusion)
+{
+    const int n = int(fills.size());
+    if (n < 2)
+        return;
+    nTupleImage *out = fills[0].get();
+    const long long plane = out->tupleStep;
+    const size_t count = static_cast<size_t>(n);
+    std::vector<float> d(count), sorted(count), weight(count);
+    for (long long i = 0; i < occlusion.valueCount(); ++i) {
+        if (!(occlusion.values[i] > 0.0f))
+            continue;
+        int m = 0;
+        for (int k = 0; k < n; ++k) {
+            d[size_t(k)] = distances[size_t(k)]->values[i];
+            if (d[size_t(k)] >= 0.0f && d[size_t(k)] < InpaintPatch::kNoDistance)
+                sorted[size_t(m++)] = d[size_t(k)];
+        }
+        if (m == 0)
+            continue;
+        std::sort(sorted.begin(), sorted.begin() + m);
+        const float D = InpaintPatch::closenessScale(sorted.data(), m, 0.75f);
+        float total = 0.0f;
+        for (int k = 0; k < n; ++k) {
+            const bool scored = d[size_t(k)] >= 0.0f && d[size_t(k)] < InpaintPatch::kNoDistance;
+            weight[size_t(k)] = scored ? std::exp(-d[size_t(k)] / D) : 0.0f;
+            total += weight[size_t(k)];
+        }
+        if (!(total > 0.0f))
+            continue;
+        for (int c = 0; c < 3; ++c) {
+            float sum = 0.0f;
+            for (int k = 0; k < n; ++k)
+                sum += weight[size_t(k)] * fills[size_t(k)]->values[i + c * plane];
+            out->values[i + c * plane] = sum / total;
+        }
+    }
+}
 
 } // namespace
 
@@ -544,12 +595,58 @@ void BrushInpaintPatchEngine::run(const QImage &src, QImage &dst, const QImage *
     inpaintParams.useFeatures = true;
     nTupleImage occlusion(w, h, 1, lab->patchWidth, lab->patchHeight, buffer.get());
     occlusion.binarise();
-    BipImage filled(inpaint_image(lab.get(), &occlusion, &patchParams, &inpaintParams));
-    if (!filled || isCanceled())
-        return;
-    lab2rgbWorker(src, dst, filled.get());
+    // The search on the filter threads draws new streams at every pass, so fills
+    // run one after another differ wherever the photo leaves the match open; each
+    // takes an equal share of the progress range.
+    const int fills = mPatchWorker && kernelIterations ? kFills : 1;
+    const int start = progressStart, end = progressEnd;
+    std::vector<BipImage> filled(static_cast<size_t>(fills)), distances(static_cast<size_t>(fills));
+    for (int k = 0; k < fills; ++k) {
+        progressStart = start + (end - start) * k / fills;
+        progressEnd = start + (end - start) * (k + 1) / fills;
+        paramPM params = patchParams;
+        PatchMatchImpl::paramInpaint inpaint = inpaintParams;
+        nTupleImage *distance = nullptr;
+        filled[size_t(k)].reset(
+            inpaint_image(lab.get(), &occlusion, &params, &inpaint, fills > 1 ? &distance : nullptr));
+        distances[size_t(k)].reset(distance);
+        if (!filled[size_t(k)] || (fills > 1 && !distances[size_t(k)]) || isCanceled()) {
+            progressStart = start;
+            progressEnd = end;
+            return;
+        }
+    }
+    progressStart = start;
+    progressEnd = end;
+    bipMerge(filled, distances, occlusion);
+    lab2rgbWorker(src, dst, filled[0].get());
     if (!isCanceled())
         changeProgress(float(progressEnd));
+}
+
+nTupleImage *BrushInpaintPatchEngine::_matchCloseness(nTupleImage *shiftMap)
+{
+    BipImage d(bipNew(shiftMap, shiftMap->width, shiftMap->height, 1));
+    BipImage unscored(bipNew(shiftMap, shiftMap->width, shiftMap->height, 1));
+    if (!d || !unscored)
+        return nullptr;
+    const float *dist = shiftMap->values + 2 * shiftMap->tupleStep;
+    for (long long i = 0; i < d->valueCount(); ++i) {
+        const bool scored = dist[i] >= 0.0f && dist[i] < InpaintPatch::kNoDistance;
+        d->values[i] = scored ? dist[i] : 0.0f;
+        unscored->values[i] = scored ? 0.0f : 1.0f;
+    }
+    BipImage kx(create_convolution_kernel("average", shiftMap->patchWidth, 1, 1.5f));
+    BipImage ky(create_convolution_kernel("average", 1, shiftMap->patchHeight, 1.5f));
+    if (!kx || !ky)
+        return nullptr;
+    nTupleImage *out = normConvolutionMaskedSeparableWorker(d.get(), kx.get(), ky.get(), unscored.get(), -1, -1);
+    if (out) {
+        for (long long i = 0; i < out->valueCount(); ++i)
+            if (unscored->values[i] != 0.0f)
+                out->values[i] = InpaintPatch::kNoDistance;
+    }
+    return out;
 }
 
 void BrushInpaintPatchEngine::_rebuild(nTupleImage *image, nTupleImage *occlusion, nTupleImage *shiftMap,
@@ -563,8 +660,11 @@ void BrushInpaintPatchEngine::_rebuild(nTupleImage *image, nTupleImage *occlusio
 }
 
 nTupleImage *BrushInpaintPatchEngine::inpaint_image(nTupleImage *image, nTupleImage *occlusion, paramPM *patchParams,
-                                                    PatchMatchImpl::paramInpaint *inpaintParams)
+                                                    PatchMatchImpl::paramInpaint *inpaintParams,
+                                                    nTupleImage **distances)
 {
+    if (distances)
+        *distances = nullptr;
     if (bipNull(image) || !bipFits(occlusion, image) || !patchParams || !inpaintParams)
         return nullptr;
     if (inpaintParams->levels < 1)
@@ -659,6 +759,8 @@ nTupleImage *BrushInpaintPatchEngine::inpaint_image(nTupleImage *image, nTupleIm
                     // its neighbours'.
                     reconstructImageWorker(I.get(), O.get(), S.get(), 75.0f, 0, false);
                     result.reset(copy_image_nTuple(I.get()));
+                    if (distances)
+                        *distances = _matchCloseness(S.get());
                 }
             }
             g0 = float(int(0.1f * B + float(int(E))));
@@ -895,7 +997,8 @@ void BrushInpaintPatchEngine::oneIterationPatchWorker(nTupleImage *shiftMap, nTu
     if (!radii || !before)
         return;
     // Tiles of a fixed height, each with its own random stream, whatever the
-    // number of filter threads: the same photo heals alike on every machine.
+    // number of filter threads: the same photo heals alike on every machine. The
+    // streams differ from pass to pass, as a generator running on would.
     _request("iterationPatch", (image->height + kTileRows - 1) / kTileRows,
              {{QStringLiteral("src"), bipValues(image)},
               {QStringLiteral("srcSize"), bipSize(image)},
@@ -909,6 +1012,7 @@ void BrushInpaintPatchEngine::oneIterationPatchWorker(nTupleImage *shiftMap, nTu
               {QStringLiteral("patchSize"), bipPatch(image)},
               {QStringLiteral("iteration"), pass},
               {QStringLiteral("tileRows"), kTileRows},
+              {QStringLiteral("seed"), ++mPasses},
               {QStringLiteral("wValues"), bipValues(radii.get())},
               {QStringLiteral("wValuesNum"), radii->isNull() ? 0 : radii->width}},
              QImage(), from, to);

@@ -43,6 +43,8 @@ public:
     // when nothing is filled or the run is cancelled. src and dst are 32-bit
     // images of one size, mask an 8-bit one of that size; rect is where the crop
     // lies in the caller's photo; iterations above 0 set the passes per search.
+    // With the search passes on the filter threads, the result merges several
+    // independent fills by the closeness of their matches.
     void run(const QImage &src, QImage &dst, const QImage *mask, const QRect &rect, int iterations);
     // Copies the mask bytes into values (width × height floats) and says whether
     // the mask leaves an all-zero 6 × 6 block to take patches from (the windows
@@ -51,9 +53,11 @@ public:
     // Pyramid levels for a level of this many pixels: 1 up to 20000, one more for
     // each quartering needed to reach 20000, at most 7.
     static int levelCount(qint64 pixels);
-    // The multi-scale loop; a new 3-plane image, or null when cancelled.
+    // The multi-scale loop; a new 3-plane image, or null when cancelled. With
+    // distances, *distances receives the finest level's match distances averaged
+    // over each pixel's patch (a new 1-plane image; null when there is no result).
     nTupleImage *inpaint_image(nTupleImage *image, nTupleImage *occlusion, paramPM *patchParams,
-                               PatchMatchImpl::paramInpaint *inpaintParams);
+                               PatchMatchImpl::paramInpaint *inpaintParams, nTupleImage **distances = nullptr);
     // Fills the hole of the coarsest level ring by ring from its edge inwards.
     void initialise_inpainting(nTupleImage *image, nTupleImage *occlusion, multiScaleFeaturePyramid *features,
                                nTupleImage *shiftMap, paramPM *params, float from, float to);
@@ -133,6 +137,10 @@ public:
 
 private:
     nTupleImage **_pyramid(nTupleImage *image, int levels, bool binary);
+    // The match distances of a level's pixels (plane 2 of the shift map) averaged
+    // over the patch around each, scored matches only; kNoDistance where a pixel
+    // has none.
+    nTupleImage *_matchCloseness(nTupleImage *shiftMap);
     // Hands one step to the patch worker over num items with the progress range
     // from to to (the current value when both are negative).
     void _request(const char *func, int num, QVariantMap keys, const QImage &image = QImage(), int from = -1,
@@ -149,4 +157,6 @@ private:
     FilterInpaintPatchWorker *mPatchWorker = nullptr;
     FilterWorker *mProgressWorker = nullptr;
     QRect mRect;
+    // The search passes run so far.
+    int mPasses = 0;
 };

@@ -22,6 +22,11 @@ namespace InpaintPatch {
 // The largest finite float: the distance of a pixel without a valid match.
 constexpr float kNoDistance = 3.4028235e38f;
 
+// The scale D of the closeness weights exp(−d / D) of candidates whose distances,
+// count of them, are sorted ascending: 2σ², σ the square root of the distance at
+// the percentile (0 … 1, the entry ⌊(count − 1) · percentile⌋), at least 0.1.
+float closenessScale(const float *sorted, int count, float percentile);
+
 // The distance between the patch centred at A and the patch centred at B: the sum
 // over A's pixels inside the level (with partial, only those whose occlusion is
 // not 1) of the squared differences of the three image planes and, when gradX is

@@ -8,6 +8,7 @@
 
 #include <QSize>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -222,6 +223,7 @@ struct IpBand
     int iteration = 0;
     int radiusCount = 0;
     int tileRows = 0;
+    int seed = 0;
     float sigmaColour = 0;
     int reconstructionType = 0;
     bool initialisation = false;
@@ -248,6 +250,7 @@ struct IpBand
         iteration = band.value(QStringLiteral("iteration")).toInt();
         radiusCount = band.value(QStringLiteral("wValuesNum")).toInt();
         tileRows = band.value(QStringLiteral("tileRows")).toInt();
+        seed = band.value(QStringLiteral("seed")).toInt();
         sigmaColour = band.value(QStringLiteral("sigmaColour")).toFloat();
         reconstructionType = band.value(QStringLiteral("reconstructionType")).toInt();
         initialisation = band.value(QStringLiteral("initialisation")).toBool();
@@ -899,7 +902,8 @@ void ipInitField(const IpBand &b)
 void ipIterationTile(const IpBand &b, const IpLevel &L, const IpShift &S, const IpShift *before,
                      const IpFeatures &grad, int from, int to, FilterThreadWorker *rowProgress)
 {
-    KernelRandom::seed(uint(from + 10));
+    // A pass of another "seed" draws another stream.
+    KernelRandom::seed(uint(from + 10) + uint(b.seed) * 2654435761u);
     const bool odd = b.iteration % 2 != 0;
     for (int k = 0; k < to - from; ++k) {
         const int y = odd ? to - 1 - k : from + k;
@@ -1039,10 +1043,7 @@ void ipReconstruct(const IpBand &b, FilterThreadWorker *runner, bool features)
                     sorted[j] = sorted[j - 1];
                 sorted[j] = v;
             }
-            const float index = std::floor(float(m - 1) * p);
-            const int pick = index > 0.0f ? qMin(int(index), m - 1) : 0;
-            const float sigma = qMax(std::sqrt(sorted[pick]), 0.1f);
-            const float D = (sigma + sigma) * sigma;
+            const float D = InpaintPatch::closenessScale(sorted, m, p);
             float total = 0.0f;
             for (int k = 0; k < entries; ++k) {
                 if (weight[k] == -1.0f)
@@ -1137,6 +1138,7 @@ FilterParamSpec inpaintPatchSpec()
         .addInt(QStringLiteral("iteration"), 0, -(1 << 30), 1 << 30)
         .addInt(QStringLiteral("wValuesNum"), 0, 0, 64)
         .addInt(QStringLiteral("tileRows"), 0, 0, kSide)
+        .addInt(QStringLiteral("seed"), 0, 0, INT_MAX)
         .addReal(QStringLiteral("sigmaColour"), 0, 0, 100)
         .addInt(QStringLiteral("reconstructionType"), 0, -(1 << 30), 1 << 30)
         .addBool(QStringLiteral("initialisation"), false);
@@ -1149,6 +1151,16 @@ FilterParamSpec inpaintPatchSpec()
 } // namespace
 
 namespace InpaintPatch {
+
+float closenessScale(const float *sorted, int count, float percentile)
+{
+    if (!sorted || count < 1)
+        return 0.02f;
+    const float index = std::floor(float(count - 1) * percentile);
+    const int pick = index > 0.0f ? qMin(int(index), count - 1) : 0;
+    const float sigma = qMax(std::sqrt(sorted[pick]), 0.1f);
+    return (sigma + sigma) * sigma;
+}
 
 float patchDistance(const float *image, const float *occ, const float *gradX, const float *gradY, int xA, int yA,
                     float bound, int xB, int yB, const QSize &size, const QSize &patchSize, bool partial)

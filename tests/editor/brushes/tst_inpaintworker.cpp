@@ -249,6 +249,61 @@ private Q_SLOTS:
         }
     }
 
+    // Where no patch of the surroundings fits better than another (grain of
+    // independent noise around one colour), the default fill comes near the
+    // grain's mean instead of pasting one copy of it, which errs by about twice
+    // the grain's variance (a single search's rebuild, 1.5); where the structure
+    // is plain (stripes), it is continued, not averaged away (the mean colour
+    // scores about 16 dB).
+    void fillAveragesOnlyWhereNothingFits_data()
+    {
+        QTest::addColumn<bool>("grain");
+        QTest::addColumn<double>("bound");
+        QTest::newRow("grain: mean squared error below 1.35 variances") << true << 1.35;
+        QTest::newRow("stripes: PSNR at least 23 dB") << false << 23.0;
+    }
+    void fillAveragesOnlyWhereNothingFits()
+    {
+        QFETCH(bool, grain);
+        QFETCH(double, bound);
+        InpaintRun run;
+        const QSize size(240, 200);
+        QImage truth = inpaintStripes(size);
+        const int sigma = 12;
+        if (grain) {
+            quint32 state = 987654321u;
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x) {
+                    int n = 0;
+                    for (int k = 0; k < 12; ++k) {
+                        state = state * 1664525u + 1013904223u;
+                        n += int(state >> 24);
+                    }
+                    // A sum of 12 uniform bytes: mean 1530, standard deviation about 256.
+                    const int g = 120 + (n - 1530) * sigma / 256;
+                    truth.setPixel(x, y, qRgb(qBound(0, g, 255), qBound(0, g, 255), qBound(0, g, 255)));
+                }
+        }
+        const QRect hole(90, 80, 48, 36);
+        const QImage mask = inpaintMask(size, hole);
+        QImage photo = truth.copy();
+        QPainter painter(&photo);
+        painter.fillRect(hole, QColor(10, 5, 40));
+        painter.end();
+        const QImage out = run.worker.processImage(photo,
+                                                   {{"type", 2}, {"srcRect", hole}, {"iteration", 3},
+                                                    {"antialias", false}, {"maskImage", inpaintPointer(&mask)}},
+                                                   0, 100);
+        const double psnr = inpaintPsnr(truth, out, mask);
+        if (grain) {
+            const double mse = 255.0 * 255.0 / std::pow(10.0, psnr / 10.0);
+            QVERIFY2(mse < bound * sigma * sigma,
+                     qPrintable(QStringLiteral("%1 variances").arg(mse / (sigma * sigma))));
+        } else {
+            QVERIFY2(psnr >= bound, qPrintable(QStringLiteral("%1 dB").arg(psnr)));
+        }
+    }
+
     // Feathering keeps every pixel outside the mask as it was.
     void antialiasKeepsTheSurroundings()
     {
