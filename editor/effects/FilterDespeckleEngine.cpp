@@ -1,5 +1,7 @@
 #include "FilterDespeckleEngine.h"
 
+#include "KernelSimd.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -48,6 +50,27 @@ int luminanceOf(uint32_t p)
 {
     const DespeckleWeights &w = kDespeckleWeights;
     return int(w.red[(p >> 16) & 255] + w.green[(p >> 8) & 255] + w.blue[p & 255]);
+}
+
+// Four pixels at a time in double lanes: the same products, summed in the same
+// order.
+LV_KERNEL_CLONES void luminanceRow(const uint32_t *pixels, int count, uint8_t *levels)
+{
+    typedef double v4d __attribute__((vector_size(32)));
+    typedef int32_t v4i __attribute__((vector_size(16)));
+    int x = 0;
+    for (; x + 4 <= count; x += 4) {
+        v4i p;
+        std::memcpy(&p, pixels + x, sizeof p);
+        const v4d r = __builtin_convertvector(p >> 16 & 255, v4d);
+        const v4d g = __builtin_convertvector(p >> 8 & 255, v4d);
+        const v4d b = __builtin_convertvector(p & 255, v4d);
+        const v4i l = __builtin_convertvector(r * 0.2126 + g * 0.7152 + b * 0.0722, v4i);
+        for (int i = 0; i < 4; ++i)
+            levels[x + i] = uint8_t(l[i]);
+    }
+    for (; x < count; ++x)
+        levels[x] = uint8_t(luminanceOf(pixels[x]));
 }
 
 namespace {

@@ -57,6 +57,8 @@ struct Histogram
 // The luminance level of a pixel: 0.2126 R + 0.7152 G + 0.0722 B in double,
 // truncated.
 int luminanceOf(uint32_t pixel);
+// luminanceOf of each of count pixels.
+void luminanceRow(const uint32_t *pixels, int count, uint8_t *levels);
 
 // Zeroes the counts (the engine's and every level's) and sets the window to the
 // pixels left .. right x top .. bottom of source (rows width pixels long), added

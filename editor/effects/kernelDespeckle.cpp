@@ -2,8 +2,11 @@
 #include "FilterKernelRegistry.h"
 #include "KernelBand.h"
 #include "KernelRandom.h"
+#include "KernelSimd.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -35,6 +38,179 @@ int despeckleMedianLevel(const int32_t *counts, int half)
     return v;
 }
 
+// Loads and stores go through memcpy in the loops themselves: the AVX2 clone may
+// hand no 256-bit vector to or from a helper of the baseline (clang refuses it).
+typedef uint8_t v32b __attribute__((vector_size(32)));
+
+// The largest radius whose windows' counts fit the byte lanes of despeckleMedians.
+constexpr int kMaxByteRadius = 7;
+
+// For the 32 windows of columns x - R .. x + R (x = x0 .. x0 + 31) over the rows of
+// levelRows (levels at or below black as 0, at or above white as 255): the median
+// in-range level (the largest t with at most half - 1 in-range levels below it,
+// found bit by bit), how many levels of the window are that level, and how many are
+// in range.
+LV_KERNEL_CLONES void despeckleMedians(const uint8_t *const *levelRows, int rowsOf, int R, int x0, uint8_t *median,
+                                       uint8_t *count, uint8_t *inRange)
+{
+    const int n = 2 * R + 1;
+    v32b dark = {}, in = {};
+    for (int i = 0; i < rowsOf; ++i) {
+        const uint8_t *row = levelRows[i] + x0 - R;
+        for (int dx = 0; dx < n; ++dx) {
+            v32b l;
+            std::memcpy(&l, row + dx, sizeof l);
+            dark -= v32b(l == 0);
+            in -= v32b(v32b(l - 1) < 254);
+        }
+    }
+    // At most dark + half - 1 levels below the median, dark ones included.
+    const v32b most = dark + ((in + 1) >> 1) - 1;
+    v32b m = {};
+    for (int bit = 128; bit > 0; bit >>= 1) {
+        const v32b t = m | uint8_t(bit);
+        v32b below = {};
+        for (int i = 0; i < rowsOf; ++i) {
+            const uint8_t *row = levelRows[i] + x0 - R;
+            for (int dx = 0; dx < n; ++dx) {
+                v32b l;
+                std::memcpy(&l, row + dx, sizeof l);
+                below -= v32b(l < t);
+            }
+        }
+        m = below <= most ? t : m;
+    }
+    v32b same = {};
+    for (int i = 0; i < rowsOf; ++i) {
+        const uint8_t *row = levelRows[i] + x0 - R;
+        for (int dx = 0; dx < n; ++dx) {
+            v32b l;
+            std::memcpy(&l, row + dx, sizeof l);
+            same -= v32b(l == m);
+        }
+    }
+    std::memcpy(median + x0, &m, sizeof m);
+    std::memcpy(count + x0, &same, sizeof same);
+    std::memcpy(inRange + x0, &in, sizeof in);
+}
+
+// For the same 32 windows: the place (column by column, each top to bottom) of the
+// window's level of median whose turn among them is target.
+LV_KERNEL_CLONES void despecklePlaces(const uint8_t *const *levelRows, int rowsOf, int R, int x0,
+                                      const uint8_t *median, const uint8_t *target, uint8_t *place)
+{
+    const int n = 2 * R + 1;
+    v32b m, goal;
+    std::memcpy(&m, median + x0, sizeof m);
+    std::memcpy(&goal, target + x0, sizeof goal);
+    v32b seen = {}, at = {};
+    uint8_t j = 0;
+    for (int dx = 0; dx < n; ++dx) {
+        for (int i = 0; i < rowsOf; ++i, ++j) {
+            v32b l;
+            std::memcpy(&l, levelRows[i] + x0 - R + dx, sizeof l);
+            const v32b match = v32b(l == m);
+            at = (match & v32b(seen == goal)) != 0 ? v32b{} + j : at;
+            seen -= match;
+        }
+    }
+    std::memcpy(place + x0, &at, sizeof at);
+}
+
+// z % c for 0 < c < 256 through the multiplier of c from divisors (a
+// multiply-high remainder, exact for every 32-bit z and c).
+struct Divisors
+{
+    uint64_t multiplier[256];
+    Divisors()
+    {
+        multiplier[0] = 0;
+        for (int c = 1; c < 256; ++c)
+            multiplier[c] = ~uint64_t(0) / uint64_t(c) + 1;
+    }
+    uint32_t remainder(uint32_t z, uint32_t c) const
+    {
+        const uint64_t low = multiplier[c] * z;
+        return uint32_t((static_cast<unsigned __int128>(low) * c) >> 64);
+    }
+};
+const Divisors kDivisors;
+
+// Pixels xFrom .. W - 1 of row y of the fixed-radius despeckle (xFrom > 2 R, where
+// the rings hold each level's pixels of the window, column by column, each top to
+// bottom, and xFrom + 32 <= W - R): the medians and places of 32 windows at a time
+// in byte lanes, the windows reaching past the row's end one by one; the draws in
+// the order of the pixels.
+void despeckleVectorRow(const uint8_t *const *levelRows, const uint32_t *const *pixelRows, int rowsOf,
+                        const uint32_t *row, uint32_t *dst, int W, int R, int xFrom, KernelRandom::RowDraws &draws,
+                        uint8_t *median, uint8_t *count, uint8_t *inRange, uint8_t *target, uint8_t *place)
+{
+    const int full = W - R; // windows x < full lie inside the row
+    for (int x0 = xFrom;; x0 += 32) {
+        const int at = qMin(x0, full - 32);
+        despeckleMedians(levelRows, rowsOf, R, at, median, count, inRange);
+        if (at + 32 >= full)
+            break;
+    }
+    for (int x = full; x < W; ++x) {
+        int levels[(2 * kMaxByteRadius + 1) * (2 * kMaxByteRadius + 1)];
+        int in = 0;
+        for (int i = 0; i < rowsOf; ++i)
+            for (int cx = x - R; cx < W; ++cx) {
+                const int l = levelRows[i][cx];
+                if (l > 0 && l < 255)
+                    levels[in++] = l;
+            }
+        inRange[x] = uint8_t(in);
+        if (in == 0)
+            continue;
+        const int half = (in + 1) / 2;
+        std::nth_element(levels, levels + half - 1, levels + in);
+        const int m = levels[half - 1];
+        int same = 0;
+        for (int i = 0; i < rowsOf; ++i)
+            for (int cx = x - R; cx < W; ++cx)
+                same += levelRows[i][cx] == m ? 1 : 0;
+        median[x] = uint8_t(m);
+        count[x] = uint8_t(same);
+    }
+    for (int x = xFrom; x < W; ++x) {
+        if (inRange[x] == 0)
+            dst[x] = row[x];
+        else
+            target[x] = uint8_t(kDivisors.remainder(uint32_t(draws.draw()), count[x]));
+    }
+    for (int x0 = xFrom;; x0 += 32) {
+        const int at = qMin(x0, full - 32);
+        despecklePlaces(levelRows, rowsOf, R, at, median, target, place);
+        if (at + 32 >= full)
+            break;
+    }
+    for (int x = full; x < W; ++x) {
+        if (inRange[x] == 0)
+            continue;
+        int seen = 0, j = 0;
+        for (int cx = x - R; cx < W; ++cx)
+            for (int i = 0; i < rowsOf; ++i) {
+                if (levelRows[i][cx] == median[x] && seen++ == target[x])
+                    j = (cx - (x - R)) * rowsOf + i;
+            }
+        place[x] = uint8_t(j);
+    }
+    // Place j is row j % rowsOf of column x - R + j / rowsOf.
+    const uint32_t *placeRows[(2 * kMaxByteRadius + 1) * (2 * kMaxByteRadius + 1)];
+    for (int j = 0; j < (2 * R + 1) * rowsOf; ++j)
+        placeRows[j] = pixelRows[j % rowsOf] - R + j / rowsOf;
+    for (int x = xFrom; x < W; ++x) {
+        if (inRange[x] != 0)
+            dst[x] = placeRows[place[x]][x];
+    }
+}
+
+// The largest radius whose fixed-radius rows keep each level's last pixels in a
+// ring of their own: 256 rings of up to 256 pixels (256 KB) per band.
+constexpr int kMaxRingRadius = 7;
+
 // Row y of the fixed-radius despeckle (rows top .. bottom of the window), from the
 // levels of the band (levels, row 0 being image row levelsTop). The window of each
 // pixel is counted by a sliding histogram of its in-range levels; the pixel picked
@@ -42,31 +218,56 @@ int despeckleMedianLevel(const int32_t *counts, int half)
 // starts empty at each row, takes the pixels of its level in the order they enter
 // (the first window row by row, then each entering column top to bottom) and drops
 // its oldest whenever one of its level leaves, so it holds the last count pixels
-// of its level to have entered: the pick walks that order back from the newest.
+// of its level to have entered. With rings (ringSize a power of two of at least
+// the window's pixels, 256 of them) each level's entering pixels are kept in its
+// own, and the pick is read at its place; without, the pick walks that order back
+// from the newest.
 void despeckleFixedRow(const FilterDespeckleEngine::Engine &engine, const uint8_t *levels, int levelsTop,
-                       const uint32_t *src, uint32_t *dst, int W, int R, int top, int bottom, int y)
+                       const uint32_t *src, uint32_t *dst, int W, int R, int top, int bottom, int y,
+                       KernelRandom::RowDraws &draws, uint32_t *rings, int ringSize, int xEnd)
 {
     int32_t counts[256] = {};
+    // Per level, the pixels of that level entered so far in the row.
+    int32_t entered[256] = {};
     int inRange = 0;
     // The median level of the last window and how many in-range pixels lie below it:
     // the next window's median is found by stepping from there.
     int median = 0, below = 0;
+    const unsigned ringMask = unsigned(ringSize - 1);
+    const uint8_t *levelRows[2 * FilterDespeckleEngine::kMaxRadius + 1];
+    const uint32_t *pixelRows[2 * FilterDespeckleEngine::kMaxRadius + 1];
+    const int rowsOf = bottom - top + 1;
+    for (int i = 0; i < rowsOf; ++i) {
+        levelRows[i] = levels + size_t(top + i - levelsTop) * size_t(W);
+        pixelRows[i] = src + size_t(top + i) * size_t(W);
+    }
+    // In range: lowest <= v < lowest + span, without a branch (photos' transparent
+    // borders switch between levels in and out of range at random).
+    const unsigned lowest = unsigned(engine.black + 1);
+    const unsigned span = unsigned(qMax(0, engine.white - engine.black - 1));
     const auto level = [&](int x, int yy) { return int(levels[size_t(yy - levelsTop) * size_t(W) + size_t(x)]); };
-    const auto column = [&](int x, int sign) {
-        for (int yy = top; yy <= bottom; ++yy) {
-            const int v = level(x, yy);
-            if (v > engine.black && v < engine.white) {
-                counts[v] += sign;
-                inRange += sign;
-                below += v < median ? sign : 0;
-            }
+    const auto count = [&](int x, int i, int sign) {
+        const int v = levelRows[i][x];
+        const int in = unsigned(v) - lowest < span ? 1 : 0;
+        const int step = sign * in;
+        counts[v] += step;
+        inRange += step;
+        below += v < median ? step : 0;
+        if (rings && sign > 0) {
+            rings[size_t(v) * size_t(ringSize) + (unsigned(entered[v]) & ringMask)] = pixelRows[i][x];
+            entered[v] += in;
         }
     };
+    const auto column = [&](int x, int sign) {
+        for (int i = 0; i < rowsOf; ++i)
+            count(x, i, sign);
+    };
     const int first = qMin(R, W - 1);
-    for (int x = 0; x <= first; ++x)
-        column(x, 1);
+    for (int i = 0; i < rowsOf; ++i)
+        for (int x = 0; x <= first; ++x)
+            count(x, i, 1);
     const uint32_t *row = src + size_t(y) * size_t(W);
-    for (int x = 0; x < W; ++x) {
+    for (int x = 0; x < xEnd; ++x) {
         if (x > 0) {
             if (x - R - 1 >= 0)
                 column(x - R - 1, -1);
@@ -84,7 +285,13 @@ void despeckleFixedRow(const FilterDespeckleEngine::Engine &engine, const uint8_
         while (below >= half)
             below -= counts[--median];
         const int v = median;
-        const int z = KernelRandom::draw();
+        const int z = draws.draw();
+        if (rings) {
+            // The oldest of the level's last counts[v] entries, then z % counts[v] on.
+            const unsigned place = unsigned(entered[v] - counts[v] + z % counts[v]);
+            dst[x] = rings[size_t(v) * size_t(ringSize) + (place & ringMask)];
+            continue;
+        }
         // The place from the newest of the level's last counts[v] entries.
         int back = counts[v] - 1 - z % counts[v];
         const uint32_t *picked = nullptr;
@@ -120,20 +327,47 @@ void kernelDespeckle(FilterThreadWorkerReq *req, const QVariantMap &band, Filter
     // The levels of the rows the band's windows reach, each taken once.
     const int top = qMax(rows.first - R, 0), bottom = qMin(rows.last - 1 + R, H - 1);
     std::vector<uint8_t> levels(size_t(qMax(0, bottom - top + 1)) * size_t(W));
-    for (int y = top; y <= bottom; ++y) {
-        const uint32_t *row = im.srcRow(y);
-        uint8_t *out = levels.data() + size_t(y - top) * size_t(W);
-        for (int x = 0; x < W; ++x)
-            out[x] = uint8_t(luminanceOf(row[x]));
-    }
+    for (int y = top; y <= bottom; ++y)
+        luminanceRow(im.srcRow(y), W, levels.data() + size_t(y - top) * size_t(W));
     engine.levels = levels.data();
     engine.levelsFrom = im.srcRow(top);
     const QVariant seed = band.value(QStringLiteral("seed"));
     if (!adaptive) {
+        int ringSize = 0;
+        std::vector<uint32_t> rings;
+        if (R <= kMaxRingRadius) {
+            for (ringSize = 1; ringSize < (2 * R + 1) * (2 * R + 1);)
+                ringSize *= 2;
+            rings.resize(size_t(256) * size_t(ringSize));
+        }
+        // Past the first 2 R + 1 pixels the windows go 32 at a time, on levels whose
+        // dark ones read 0 and light ones 255 (the counts above see no difference).
+        const int xFrom = 2 * R + 1;
+        const bool vector = R <= kMaxByteRadius && engine.white - engine.black > 1 && xFrom + 32 <= W - R;
+        std::vector<uint8_t> median, count, inRange, target, place;
+        if (vector) {
+            for (uint8_t &l : levels)
+                l = l <= engine.black ? 0 : l >= engine.white ? 255 : l;
+            for (auto *v : {&median, &count, &inRange, &target, &place})
+                v->resize(size_t(W));
+        }
+        const uint8_t *levelRows[2 * kMaxRadius + 1];
+        const uint32_t *pixelRows[2 * kMaxRadius + 1];
         for (int y = rows.first; y < rows.last; ++y) {
-            KernelRandom::seedRow(seed, y);
-            despeckleFixedRow(engine, levels.data(), top, im.src, im.dstRow(y), W, R, qMax(y - R, 0),
-                              qMin(y + R, H - 1), y);
+            KernelRandom::RowDraws draws(seed, y);
+            const int rowTop = qMax(y - R, 0), rowBottom = qMin(y + R, H - 1);
+            despeckleFixedRow(engine, levels.data(), top, im.src, im.dstRow(y), W, R, rowTop, rowBottom, y, draws,
+                              rings.empty() ? nullptr : rings.data(), ringSize, vector ? xFrom : W);
+            if (vector) {
+                for (int yy = rowTop; yy <= rowBottom; ++yy) {
+                    levelRows[yy - rowTop] = levels.data() + size_t(yy - top) * size_t(W);
+                    pixelRows[yy - rowTop] = im.srcRow(yy);
+                }
+                despeckleVectorRow(levelRows, pixelRows, rowBottom - rowTop + 1, im.srcRow(y), im.dstRow(y), W, R,
+                                   xFrom, draws, median.data(), count.data(), inRange.data(), target.data(),
+                                   place.data());
+            }
+            draws.finish();
             runner->stepProgress();
             if (runner->isCanceled())
                 return;

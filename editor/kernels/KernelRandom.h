@@ -8,6 +8,8 @@
 #include <QVariant>
 #include <QtGlobal>
 
+#include <random>
+
 namespace KernelRandom {
 
 // A draw of 0 .. 2^31 - 1 from the calling thread's generator.
@@ -85,5 +87,41 @@ inline void seedRow(const QVariant &recorded, int y)
     if (recorded.isValid())
         seed(uint(Sequence(recorded.toUInt(), quint32(y)).draw()));
 }
+
+// The draws of one row, as draw() gives them after seedRow(recorded, y). With a
+// recorded seed they come from a generator of the row's own, the one behind
+// draw() (a std::minstd_rand per thread), which saves draw()'s call and its two
+// thread-local look-ups; finish() then leaves the thread's generator where the same
+// draws through draw() would have. Without one they are draw()'s.
+class RowDraws
+{
+public:
+    RowDraws(const QVariant &recorded, int y)
+        : mOwn(recorded.isValid())
+    {
+        if (mOwn) {
+            mLast = uint(Sequence(recorded.toUInt(), quint32(y)).draw());
+            mGenerator.seed(mLast);
+        }
+    }
+    int draw()
+    {
+        if (!mOwn)
+            return KernelRandom::draw();
+        mLast = uint(mGenerator());
+        return int(mLast);
+    }
+    // The generator's state is its last draw: seeding with it goes on from there.
+    void finish() const
+    {
+        if (mOwn)
+            seed(mLast);
+    }
+
+private:
+    bool mOwn;
+    uint mLast = 0;
+    std::minstd_rand mGenerator;
+};
 
 } // namespace KernelRandom

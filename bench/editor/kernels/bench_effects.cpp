@@ -106,7 +106,9 @@ void BM_NoiseGaussian(benchmark::State &state)
 }
 void BM_Despeckle2(benchmark::State &state)
 {
-    rowsBench(state, "Despeckle", {{"radius", 2}, {"black", 0}, {"white", 255}, {"adaptive", false}});
+    // With a seed, as the panel records one with every step.
+    rowsBench(state, "Despeckle",
+              {{"radius", 2}, {"black", 0}, {"white", 255}, {"adaptive", false}, {"seed", 1234}});
 }
 void BM_Crayon(benchmark::State &state)
 {

@@ -7,6 +7,7 @@
 #include "KernelHarness.h"
 
 #include <QRandomGenerator>
+#include <QSet>
 
 #include <memory>
 
@@ -26,6 +27,26 @@ QImage stripe(int w, int h, int left, int width)
     for (int y = 0; y < h; ++y) {
         for (int x = left; x < left + width; ++x)
             setAt(image, x, y, greyPixel(200));
+    }
+    return image;
+}
+
+// Flat blocks of 3 x 2 pixels, each one of five colours: three of luminance level
+// 114 and two of level 60, so that most windows hold several different pixels of
+// their median level.
+QImage flatTies(int w, int h, quint32 seed)
+{
+    const QRgb palette[] = {qRgb(100, 120, 100), qRgb(101, 120, 97), qRgb(102, 120, 94), qRgb(60, 61, 60),
+                            qRgb(61, 61, 56)};
+    QRandomGenerator rng(seed);
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    for (int by = 0; by < h; by += 2) {
+        for (int bx = 0; bx < w; bx += 3) {
+            const QRgb p = palette[rng.bounded(5)];
+            for (int y = by; y < qMin(h, by + 2); ++y)
+                for (int x = bx; x < qMin(w, bx + 3); ++x)
+                    setAt(image, x, y, p);
+        }
     }
     return image;
 }
@@ -239,17 +260,34 @@ private Q_SLOTS:
         QTest::addColumn<int>("black");
         QTest::addColumn<int>("white");
         QTest::addColumn<int>("threads");
-        QTest::newRow("37 x 29, radius 2, 1 thread") << QSize(37, 29) << 2 << false << 0 << 255 << 1;
-        QTest::newRow("37 x 29, radius 2, 3 threads") << QSize(37, 29) << 2 << false << 0 << 255 << 3;
+        QTest::addColumn<bool>("flat");
+        QTest::newRow("37 x 29, radius 2, 1 thread") << QSize(37, 29) << 2 << false << 0 << 255 << 1 << false;
+        QTest::newRow("37 x 29, radius 2, 3 threads") << QSize(37, 29) << 2 << false << 0 << 255 << 3 << false;
+        QTest::newRow("flat ties, 41 x 23, radius 2, 1 thread") << QSize(41, 23) << 2 << false << 0 << 255 << 1 << true;
+        QTest::newRow("flat ties, 41 x 23, radius 2, 3 threads") << QSize(41, 23) << 2 << false << 0 << 255 << 3
+                                                                 << true;
+        QTest::newRow("flat ties, 45 x 31, radius 3, 8 threads") << QSize(45, 31) << 3 << false << 0 << 255 << 8
+                                                                 << true;
+        QTest::newRow("flat ties, 103 x 13, radius 2, 3 threads") << QSize(103, 13) << 2 << false << 0 << 255 << 3
+                                                                  << true;
+        QTest::newRow("flat ties, 83 x 21, radius 7, 1 thread") << QSize(83, 21) << 7 << false << 0 << 255 << 1
+                                                                << true;
+        QTest::newRow("75 x 19, radius 5, levels 30 .. 220, 8 threads")
+            << QSize(75, 19) << 5 << false << 30 << 220 << 8 << false;
+        QTest::newRow("flat ties, 35 x 37, radius 8, 3 threads") << QSize(35, 37) << 8 << false << 0 << 255 << 3
+                                                                 << true;
         QTest::newRow("53 x 41, radius 3, levels 40 .. 200, 4 threads")
-            << QSize(53, 41) << 3 << false << 40 << 200 << 4;
-        QTest::newRow("33 x 47, radius 4, adaptive, 2 threads") << QSize(33, 47) << 4 << true << 60 << 180 << 2;
-        QTest::newRow("5 x 61, radius 7, 5 threads") << QSize(5, 61) << 7 << false << 0 << 255 << 5;
-        QTest::newRow("71 x 3, radius 1, adaptive, 7 threads") << QSize(71, 3) << 1 << true << 20 << 230 << 7;
-        QTest::newRow("39 x 27, radius 2, 8 threads") << QSize(39, 27) << 2 << false << 0 << 255 << 8;
+            << QSize(53, 41) << 3 << false << 40 << 200 << 4 << false;
+        QTest::newRow("33 x 47, radius 4, adaptive, 2 threads")
+            << QSize(33, 47) << 4 << true << 60 << 180 << 2 << false;
+        QTest::newRow("5 x 61, radius 7, 5 threads") << QSize(5, 61) << 7 << false << 0 << 255 << 5 << false;
+        QTest::newRow("71 x 3, radius 1, adaptive, 7 threads")
+            << QSize(71, 3) << 1 << true << 20 << 230 << 7 << false;
+        QTest::newRow("39 x 27, radius 2, 8 threads") << QSize(39, 27) << 2 << false << 0 << 255 << 8 << false;
         QTest::newRow("43 x 21, radius 1, levels 60 .. 190, 3 threads")
-            << QSize(43, 21) << 1 << false << 60 << 190 << 3;
-        QTest::newRow("3 x 19, radius 5, wider than the row, 8 threads") << QSize(3, 19) << 5 << false << 0 << 255 << 8;
+            << QSize(43, 21) << 1 << false << 60 << 190 << 3 << false;
+        QTest::newRow("3 x 19, radius 5, wider than the row, 8 threads")
+            << QSize(3, 19) << 5 << false << 0 << 255 << 8 << false;
     }
     void despeckleIsTheSerialForm()
     {
@@ -259,9 +297,10 @@ private Q_SLOTS:
         QFETCH(int, black);
         QFETCH(int, white);
         QFETCH(int, threads);
+        QFETCH(bool, flat);
         // Noise over a smooth ramp, so that windows hold both near and far levels.
-        QImage src = randomPremultiplied(size.width(), size.height(), 17);
-        for (int y = 0; y < src.height(); ++y) {
+        QImage src = flat ? flatTies(size.width(), size.height(), 17) : randomPremultiplied(size.width(), size.height(), 17);
+        for (int y = 0; y < src.height() && !flat; ++y) {
             for (int x = 0; x < src.width(); ++x) {
                 const QRgb p = at(src, x, y);
                 const int ramp = 4 * x + 3 * y;
@@ -275,6 +314,71 @@ private Q_SLOTS:
         const QImage out = KernelFixtures::runRows("Despeckle", src, keys, threads);
         const QImage expected = despeckleSerial(src, radius, adaptive, black, white, seed);
         QVERIFY2(firstDifference(out, expected).isEmpty(), qPrintable(firstDifference(out, expected)));
+    }
+
+    // The levels of a row, taken several at a time, are luminanceOf of each pixel,
+    // for every colour (rows of odd lengths, so that the last few go one by one).
+    void luminanceRowIsLuminanceOf()
+    {
+        const QImage all = everyColour();
+        std::vector<uint8_t> levels(size_t(all.width()));
+        for (int y = 0; y < all.height(); ++y) {
+            const auto *row = reinterpret_cast<const uint32_t *>(all.constScanLine(y));
+            const int count = all.width() - (y & 7);
+            FilterDespeckleEngine::luminanceRow(row, count, levels.data());
+            for (int x = 0; x < count; ++x) {
+                if (levels[size_t(x)] != FilterDespeckleEngine::luminanceOf(row[x]))
+                    QFAIL(qPrintable(QStringLiteral("%1 gives %2").arg(row[x], 8, 16).arg(levels[size_t(x)])));
+            }
+        }
+    }
+
+    // The five colours of flatTies hold two luminance levels.
+    void flatTiesShareLevels()
+    {
+        const QImage src = flatTies(15, 8, 3);
+        QSet<QRgb> colours[256];
+        for (QRgb p : pixelsOf(src))
+            colours[FilterDespeckleEngine::luminanceOf(p)].insert(p);
+        QCOMPARE(colours[114].size(), 3);
+        QCOMPARE(colours[60].size(), 2);
+    }
+
+    // A row's draws are those of the thread's generator after seedRow, and after
+    // finish() the thread's generator goes on as if they had come from it; without
+    // a recorded seed they are the thread generator's own.
+    void rowDrawsAreTheThreadGenerators_data()
+    {
+        QTest::addColumn<QVariant>("recorded");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("draws");
+        QTest::newRow("seed 1234, row 0, 100 draws") << QVariant(1234) << 0 << 100;
+        QTest::newRow("seed 7, row 3999, 1 draw") << QVariant(7) << 3999 << 1;
+        QTest::newRow("largest seed, row 17, 5000 draws") << QVariant(INT_MAX) << 17 << 5000;
+        QTest::newRow("seed 99, no draws") << QVariant(99) << 5 << 0;
+        QTest::newRow("no recorded seed") << QVariant() << 2 << 50;
+    }
+    void rowDrawsAreTheThreadGenerators()
+    {
+        QFETCH(QVariant, recorded);
+        QFETCH(int, row);
+        QFETCH(int, draws);
+        KernelRandom::seed(555);
+        KernelRandom::seedRow(recorded, row);
+        QList<int> expected;
+        for (int i = 0; i < draws + 3; ++i)
+            expected.append(KernelRandom::draw());
+        KernelRandom::seed(555);
+        QList<int> got;
+        {
+            KernelRandom::RowDraws rowDraws(recorded, row);
+            for (int i = 0; i < draws; ++i)
+                got.append(rowDraws.draw());
+            rowDraws.finish();
+        }
+        for (int i = 0; i < 3; ++i)
+            got.append(KernelRandom::draw());
+        QCOMPARE(got, expected);
     }
 
     // A one-pixel speck in a flat area goes at radius 1; a stripe two columns wide
