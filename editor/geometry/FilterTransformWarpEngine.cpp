@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -416,6 +417,89 @@ __attribute__((target("avx2"), always_inline)) inline void splatIntoAvx2(const S
             w *= w;
             splatPixel(t, rowStart + x, w, c, owner);
         }
+    }
+}
+#endif
+
+#if LV_WARP_AVX2
+// splatBoxes4 with AVX2: the same comparisons in the same order (a maximum keeps
+// the earlier value unless the new one is greater, as std::max does), and
+// splatBoxFrom's tests and roundings of all four lanes at once.
+__attribute__((target("avx2"), always_inline)) inline void splatBoxes4Avx2(const SplatTarget &t,
+                                                                            const double *const xs[3],
+                                                                            const double *const ys[3], int at,
+                                                                            Splat s[4], bool ok[4])
+{
+    const __m256d px = _mm256_loadu_pd(xs[1] + at);
+    const __m256d py = _mm256_loadu_pd(ys[1] + at);
+    __m256d minX = px, maxX = px, minY = py, maxY = py;
+    __m256d m = _mm256_setzero_pd();
+    auto neighbour = [&](int dx, int dy) __attribute__((target("avx2"), always_inline)) {
+        const __m256d qx = _mm256_loadu_pd(xs[1 + dy] + at + dx);
+        const __m256d qy = _mm256_loadu_pd(ys[1 + dy] + at + dx);
+        const __m256d ddx = _mm256_sub_pd(qx, px);
+        const __m256d ddy = _mm256_sub_pd(qy, py);
+        const __m256d d = _mm256_add_pd(_mm256_mul_pd(ddx, ddx), _mm256_mul_pd(ddy, ddy));
+        // max(a, b) gives b unless a > b: m < d ? d : m, also for a NaN d.
+        m = _mm256_max_pd(d, m);
+        minX = _mm256_min_pd(qx, minX);
+        maxX = _mm256_max_pd(qx, maxX);
+        minY = _mm256_min_pd(qy, minY);
+        maxY = _mm256_max_pd(qy, maxY);
+    };
+    neighbour(-1, -1);
+    neighbour(0, -1);
+    neighbour(1, -1);
+    neighbour(-1, 0);
+    neighbour(1, 0);
+    neighbour(-1, 1);
+    neighbour(0, 1);
+    neighbour(1, 1);
+    const __m256d outW = _mm256_set1_pd(double(t.outW));
+    const __m256d outH = _mm256_set1_pd(double(t.outH));
+    const __m256d one = _mm256_set1_pd(1.0);
+    const __m256d below = _mm256_set1_pd(-2.0);
+    const __m256d zero = _mm256_setzero_pd();
+    // A positive, finite radius and a box that reaches into the output.
+    __m256d valid = _mm256_and_pd(_mm256_cmp_pd(m, zero, _CMP_GT_OQ),
+                                  _mm256_cmp_pd(m, _mm256_set1_pd(std::numeric_limits<double>::max()), _CMP_LE_OQ));
+    valid = _mm256_and_pd(valid, _mm256_and_pd(_mm256_cmp_pd(minX, outW, _CMP_LT_OQ),
+                                               _mm256_cmp_pd(maxX, below, _CMP_GT_OQ)));
+    valid = _mm256_and_pd(valid, _mm256_and_pd(_mm256_cmp_pd(minY, outH, _CMP_LT_OQ),
+                                               _mm256_cmp_pd(maxY, below, _CMP_GT_OQ)));
+    // From the truncated minimum (0 below 1) to the maximum rounded up, within the size.
+    auto first = [&](__m256d v) __attribute__((target("avx2"), always_inline)) {
+        return _mm256_blendv_pd(_mm256_round_pd(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC), zero,
+                                _mm256_cmp_pd(v, one, _CMP_LT_OQ));
+    };
+    auto last = [&](__m256d v, __m256d size) __attribute__((target("avx2"), always_inline)) {
+        const __m256d whole = _mm256_round_pd(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+        const __m256d up = _mm256_add_pd(whole, _mm256_and_pd(_mm256_cmp_pd(v, whole, _CMP_NEQ_UQ), one));
+        const __m256d top = _mm256_sub_pd(size, one);
+        return _mm256_blendv_pd(_mm256_min_pd(up, top), top, _mm256_cmp_pd(v, size, _CMP_GE_OQ));
+    };
+    const __m256d x0 = first(minX), x1 = last(maxX, outW), y0 = first(minY), y1 = last(maxY, outH);
+    valid = _mm256_and_pd(valid, _mm256_and_pd(_mm256_cmp_pd(x0, x1, _CMP_LE_OQ), _mm256_cmp_pd(y0, y1, _CMP_LE_OQ)));
+    // Lanes that are not valid may hold anything; they are not read.
+    alignas(32) double lanePx[4], lanePy[4], laneM[4];
+    alignas(16) int32_t laneX0[4], laneX1[4], laneY0[4], laneY1[4];
+    _mm256_store_pd(lanePx, px);
+    _mm256_store_pd(lanePy, py);
+    _mm256_store_pd(laneM, m);
+    _mm_store_si128(reinterpret_cast<__m128i *>(laneX0), _mm256_cvttpd_epi32(x0));
+    _mm_store_si128(reinterpret_cast<__m128i *>(laneX1), _mm256_cvttpd_epi32(x1));
+    _mm_store_si128(reinterpret_cast<__m128i *>(laneY0), _mm256_cvttpd_epi32(y0));
+    _mm_store_si128(reinterpret_cast<__m128i *>(laneY1), _mm256_cvttpd_epi32(y1));
+    const int bits = _mm256_movemask_pd(valid);
+    for (int k = 0; k < 4; ++k) {
+        ok[k] = (bits >> k) & 1;
+        s[k].px = lanePx[k];
+        s[k].py = lanePy[k];
+        s[k].m = laneM[k];
+        s[k].x0 = laneX0[k];
+        s[k].x1 = laneX1[k];
+        s[k].y0 = laneY0[k];
+        s[k].y1 = laneY1[k];
     }
 }
 #endif
@@ -925,7 +1009,7 @@ bool splatReady(const TransformWarp &e, int col, int row)
 // its columns and their neighbours, in its row and the rows beside it, once from
 // the field (the same sums as each splat's own) and finds the boxes of four
 // interior pixels at once; a short one reads them where each splat needs them.
-// into(t, box, value, id) splats one box.
+// into(t, box, value, id) splats one box; into.boxes4 is splatBoxes4.
 template <typename Into>
 LV_KERNEL_INLINE void splatRowWith(const SplatTarget &t, TransformWarp::SplatLock &lock, std::vector<double> &cache,
                                    const quint32 *line, int row, int first, int last, const unsigned char *order,
@@ -992,7 +1076,7 @@ LV_KERNEL_INLINE void splatRowWith(const SplatTarget &t, TransformWarp::SplatLoc
                 if (interiorRow && x >= 1 && x + 4 <= c1) {
                     Splat four[4];
                     bool ok[4];
-                    splatBoxes4(t, xs, ys, x - c0, four, ok);
+                    into.boxes4(t, xs, ys, x - c0, four, ok);
                     for (int k = 0; k < 4; ++k) {
                         if (ok[k]) {
                             lock.coverRows(four[k].y0, four[k].y1);
@@ -1019,6 +1103,11 @@ struct PortableSplat
     {
         splatInto(t, s, value, id);
     }
+    LV_KERNEL_INLINE void boxes4(const SplatTarget &t, const double *const xs[3], const double *const ys[3], int at,
+                                 Splat s[4], bool ok[4]) const
+    {
+        splatBoxes4(t, xs, ys, at, s, ok);
+    }
 };
 
 LV_KERNEL_CLONES void splatRow(const SplatTarget &t, TransformWarp::SplatLock &lock, std::vector<double> &cache,
@@ -1035,6 +1124,12 @@ struct Avx2Splat
                                                              unsigned char id) const
     {
         splatIntoAvx2(t, s, value, id);
+    }
+    __attribute__((target("avx2"))) inline void boxes4(const SplatTarget &t, const double *const xs[3],
+                                                         const double *const ys[3], int at, Splat s[4],
+                                                         bool ok[4]) const
+    {
+        splatBoxes4Avx2(t, xs, ys, at, s, ok);
     }
 };
 
