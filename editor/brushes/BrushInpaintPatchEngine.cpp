@@ -85,49 +85,44 @@ constexpr int kTileRows = 8;
 // The independent fills of a search on the filter threads that the result merges.
 constexpr int kFills = 3;
 
-// Merges fills (Lab, three planes) into the first where occlusion is above 0: per
-// pixel the mean of the fills weighted by the closeness of their matches there,
+// Merges fills into out (Lab, three planes) at the pixels hole lists: per pixel
+// the mean of the fills weighted by the closeness of their matches there,
 // exp(−d / D) with d a fill's match distance around the pixel and D from the
 // distances' upper quartile, as the rebuild of a level weighs the patches covering
-// a pixel. Where
-// one fill continues the surroundings far better it prevails; where all match
-// alike (fine random grain, where no patch fits well) they are averaged. A pixel
-// without any scored match keeps the first fill.
-void bipMerge(std::vector<BipImage> &fills, const std::vector<BipImage> &distances, const nTupleImage &occlusion)
+// a pixel. Where one fill continues the surroundings far better it prevails; where
+// all match alike (fine random grain, where no patch fits well) they are averaged.
+// values holds fill k's colour of hole pixel j at (k · n + j) · 3, distances its
+// distance at k · n + j (n pixels); a pixel without any scored match keeps out's.
+void bipMerge(nTupleImage *out, const std::vector<long long> &hole, const std::vector<float> &values,
+              const std::vector<float> &distances, int fills)
 {
-    const int n = int(fills.size());
-    if (n < 2)
-        return;
-    nTupleImage *out = fills[0].get();
+    const size_t n = hole.size(), count = static_cast<size_t>(fills);
     const long long plane = out->tupleStep;
-    const size_t count = static_cast<size_t>(n);
-    std::vector<float> d(count), sorted(count), weight(count);
-    for (long long i = 0; i < occlusion.valueCount(); ++i) {
-        if (!(occlusion.values[i] > 0.0f))
-            continue;
+    std::vector<float> sorted(count), weight(count);
+    const auto scored = [](float d) { return d >= 0.0f && d < InpaintPatch::kNoDistance; };
+    for (size_t j = 0; j < n; ++j) {
         int m = 0;
-        for (int k = 0; k < n; ++k) {
-            d[size_t(k)] = distances[size_t(k)]->values[i];
-            if (d[size_t(k)] >= 0.0f && d[size_t(k)] < InpaintPatch::kNoDistance)
-                sorted[size_t(m++)] = d[size_t(k)];
+        for (size_t k = 0; k < count; ++k) {
+            if (scored(distances[k * n + j]))
+                sorted[size_t(m++)] = distances[k * n + j];
         }
         if (m == 0)
             continue;
         std::sort(sorted.begin(), sorted.begin() + m);
         const float D = InpaintPatch::closenessScale(sorted.data(), m, 0.75f);
         float total = 0.0f;
-        for (int k = 0; k < n; ++k) {
-            const bool scored = d[size_t(k)] >= 0.0f && d[size_t(k)] < InpaintPatch::kNoDistance;
-            weight[size_t(k)] = scored ? std::exp(-d[size_t(k)] / D) : 0.0f;
-            total += weight[size_t(k)];
+        for (size_t k = 0; k < count; ++k) {
+            const float d = distances[k * n + j];
+            weight[k] = scored(d) ? std::exp(-d / D) : 0.0f;
+            total += weight[k];
         }
         if (!(total > 0.0f))
             continue;
         for (int c = 0; c < 3; ++c) {
             float sum = 0.0f;
-            for (int k = 0; k < n; ++k)
-                sum += weight[size_t(k)] * fills[size_t(k)]->values[i + c * plane];
-            out->values[i + c * plane] = sum / total;
+            for (size_t k = 0; k < count; ++k)
+                sum += weight[k] * values[(k * n + j) * 3 + size_t(c)];
+            out->values[hole[j] + c * plane] = sum / total;
         }
     }
 }
@@ -600,26 +595,44 @@ void BrushInpaintPatchEngine::run(const QImage &src, QImage &dst, const QImage *
     // takes an equal share of the progress range.
     const int fills = mPatchWorker && kernelIterations ? kFills : 1;
     const int start = progressStart, end = progressEnd;
-    std::vector<BipImage> filled(static_cast<size_t>(fills)), distances(static_cast<size_t>(fills));
+    // The fills differ in the hole alone: of each only its hole pixels are kept.
+    std::vector<long long> hole;
+    if (fills > 1) {
+        for (long long i = 0; i < occlusion.valueCount(); ++i)
+            if (occlusion.values[i] > 0.0f)
+                hole.push_back(i);
+    }
+    const size_t n = hole.size();
+    std::vector<float> values(n * 3 * size_t(fills)), distances(n * size_t(fills));
+    BipImage last;
     for (int k = 0; k < fills; ++k) {
         progressStart = start + (end - start) * k / fills;
         progressEnd = start + (end - start) * (k + 1) / fills;
         paramPM params = patchParams;
         PatchMatchImpl::paramInpaint inpaint = inpaintParams;
         nTupleImage *distance = nullptr;
-        filled[size_t(k)].reset(
-            inpaint_image(lab.get(), &occlusion, &params, &inpaint, fills > 1 ? &distance : nullptr));
-        distances[size_t(k)].reset(distance);
-        if (!filled[size_t(k)] || (fills > 1 && !distances[size_t(k)]) || isCanceled()) {
+        BipImage filled(inpaint_image(lab.get(), &occlusion, &params, &inpaint, fills > 1 ? &distance : nullptr));
+        BipImage closeness(distance);
+        if (!filled || (fills > 1 && !closeness) || isCanceled()) {
             progressStart = start;
             progressEnd = end;
             return;
         }
+        for (size_t j = 0; j < n; ++j) {
+            for (int c = 0; c < 3; ++c)
+                values[(size_t(k) * n + j) * 3 + size_t(c)] = filled->values[hole[j] + c * filled->tupleStep];
+            distances[size_t(k) * n + j] = closeness->values[hole[j]];
+        }
+        // The last fill holds the result; no earlier one is kept whole while the
+        // next runs.
+        if (k == fills - 1)
+            last = std::move(filled);
     }
     progressStart = start;
     progressEnd = end;
-    bipMerge(filled, distances, occlusion);
-    lab2rgbWorker(src, dst, filled[0].get());
+    if (fills > 1)
+        bipMerge(last.get(), hole, values, distances, fills);
+    lab2rgbWorker(src, dst, last.get());
     if (!isCanceled())
         changeProgress(float(progressEnd));
 }
