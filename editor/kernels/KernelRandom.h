@@ -111,6 +111,31 @@ public:
         mLast = uint(mGenerator());
         return int(mLast);
     }
+    float unit() { return float(draw()) * (1.0f / 2147483648.0f); }
+
+    // The next n unit() draws into out, in order. Each draw of the row's own
+    // generator is one step of the congruence x -> 48271 x (mod 2^31 - 1); here
+    // the steps of a block are taken straight from the state the block starts at
+    // (times 48271^k), so that they do not wait for one another.
+    void units(float *out, int n)
+    {
+        if (!mOwn) {
+            for (int i = 0; i < n; ++i)
+                out[i] = unit();
+            return;
+        }
+        const quint32 *power = powers();
+        while (n > 0) {
+            const int block = n < kBlock ? n : kBlock;
+            const quint32 x = state();
+            for (int i = 0; i < block; ++i)
+                out[i] = float(int(step(x, power[i]))) * (1.0f / 2147483648.0f);
+            mLast = step(x, power[block - 1]);
+            out += block;
+            n -= block;
+        }
+        mGenerator.seed(mLast);
+    }
     // The generator's state is its last draw: seeding with it goes on from there.
     void finish() const
     {
@@ -119,6 +144,41 @@ public:
     }
 
 private:
+    static constexpr quint32 kModulus = std::minstd_rand::modulus;
+    static constexpr quint32 kMultiplier = std::minstd_rand::multiplier;
+    static constexpr int kBlock = 256;
+
+    // The generator's state: its last draw, or after seeding the seed modulo 2^31 - 1
+    // (where 0, which the congruence would keep for ever, is 1).
+    quint32 state() const
+    {
+        const quint32 x = mLast % kModulus;
+        return x == 0 ? 1 : x;
+    }
+    // x times a modulo 2^31 - 1, both below it.
+    static quint32 step(quint32 x, quint32 a)
+    {
+        const quint64 p = quint64(x) * a;
+        const quint32 r = quint32(p & kModulus) + quint32(p >> 31);
+        return r >= kModulus ? r - kModulus : r;
+    }
+    // 48271^(k + 1) modulo 2^31 - 1 for k below kBlock.
+    static const quint32 *powers()
+    {
+        struct Table
+        {
+            quint32 v[kBlock];
+        };
+        static const Table table = [] {
+            Table t;
+            quint32 a = 1;
+            for (int k = 0; k < kBlock; ++k)
+                t.v[k] = a = step(a, kMultiplier);
+            return t;
+        }();
+        return table.v;
+    }
+
     bool mOwn;
     uint mLast = 0;
     std::minstd_rand mGenerator;

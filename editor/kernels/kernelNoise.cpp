@@ -1,7 +1,9 @@
 #include "FilterKernelRegistry.h"
 #include "KernelBand.h"
 #include "KernelRandom.h"
+#include "KernelSimd.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -20,6 +22,12 @@ struct NoiseDraw
     int type = NoiseUniform;
     float f = 0.0f; // amount / 4
     float p = 0.0f; // impulse probability of each side
+    double rootOf[256]; // the square root of each channel value
+
+    // The most samples drawSamples takes at once: three for each pixel of a
+    // stretch of a row.
+    static constexpr int kPixels = 64;
+    static constexpr int kSamples = 3 * kPixels;
 
     // The channel c moved by the noise of one draw (or pair of draws).
     struct Sample
@@ -29,32 +37,39 @@ struct NoiseDraw
         float u = 0.0f; // impulse: the draw
     };
 
-    Sample draw() const
+    // The samples of n draws (or pairs) from "from", in the order they are drawn. The Gaussian's go stage by
+    // stage (its draws, the logarithms, the sines and cosines), so that the
+    // library calls of neighbouring samples overlap.
+    LV_KERNEL_INLINE void drawSamples(KernelRandom::RowDraws &from, Sample *s, int n) const
     {
-        Sample s;
         switch (type) {
         case NoiseUniform:
-            s.a = f * 3.984375f * (KernelRandom::unit() - 0.5f);
+            for (int i = 0; i < n; ++i)
+                s[i].a = f * 3.984375f * (from.unit() - 0.5f);
             break;
         case NoiseGaussian: {
-            float u1 = KernelRandom::unit();
-            if (u1 == 0.0f)
-                u1 = 1.0f;
-            const float u2 = KernelRandom::unit();
-            const float rho = std::sqrt(-2.0f * std::log(u1));
-            const float angle = float(2.0 * M_PI) * u2;
-            s.a = f * rho * std::cos(angle) * 0.00078125f;
-            s.b = f * rho * std::sin(angle) * 0.99609375f;
+            // The pairs u1, u2 of each sample, in the order drawn.
+            float u[2 * kSamples], rho[kSamples];
+            from.units(u, 2 * n);
+            for (int i = 0; i < n; ++i) {
+                const float u1 = u[2 * i] == 0.0f ? 1.0f : u[2 * i];
+                rho[i] = std::sqrt(-2.0f * std::log(u1));
+            }
+            for (int i = 0; i < n; ++i) {
+                const float angle = float(2.0 * M_PI) * u[2 * i + 1];
+                s[i].a = f * rho[i] * std::cos(angle) * 0.00078125f;
+                s[i].b = f * rho[i] * std::sin(angle) * 0.99609375f;
+            }
             break;
         }
         default:
-            s.u = KernelRandom::unit();
+            for (int i = 0; i < n; ++i)
+                s[i].u = from.unit();
             break;
         }
-        return s;
     }
 
-    int apply(int c, const Sample &s, int alpha) const
+    LV_KERNEL_INLINE int apply(int c, const Sample &s, int alpha) const
     {
         int v = c;
         switch (type) {
@@ -64,7 +79,7 @@ struct NoiseDraw
             v = c + int(s.a);
             break;
         case NoiseGaussian:
-            v = int(double(c) + double(s.a) * std::sqrt(double(c)) + double(s.b));
+            v = int(double(c) + double(s.a) * rootOf[c] + double(s.b));
             break;
         default:
             v = s.u < p ? 0 : s.u >= 1.0f - p ? 255 : c;
@@ -73,6 +88,29 @@ struct NoiseDraw
         return qBound(0, v, alpha);
     }
 };
+
+// Row y, its draws as KernelRandom::seedRow and draw() give them.
+LV_KERNEL_CLONES void noiseRow(const NoiseDraw &noise, bool mono, const QVariant &seed, int y, const uint32_t *src,
+                               uint32_t *dst, int width)
+{
+    KernelRandom::RowDraws from(seed, y);
+    NoiseDraw::Sample samples[NoiseDraw::kSamples];
+    for (int x0 = 0; x0 < width; x0 += NoiseDraw::kPixels) {
+        const int n = std::min(NoiseDraw::kPixels, width - x0);
+        const int perPixel = mono ? 1 : 3;
+        noise.drawSamples(from, samples, n * perPixel);
+        for (int i = 0; i < n; ++i) {
+            const uint32_t p = src[x0 + i];
+            const int a = KernelBand::alphaOf(p);
+            const NoiseDraw::Sample *s = samples + i * perPixel;
+            const NoiseDraw::Sample &red = s[0], &green = s[mono ? 0 : 1], &blue = s[mono ? 0 : 2];
+            dst[x0 + i] = uint32_t(a) << 24 | uint32_t(noise.apply(KernelBand::redOf(p), red, a)) << 16
+                          | uint32_t(noise.apply(KernelBand::greenOf(p), green, a)) << 8
+                          | uint32_t(noise.apply(KernelBand::blueOf(p), blue, a));
+        }
+    }
+    from.finish();
+}
 
 void kernelNoise(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
 {
@@ -89,22 +127,12 @@ void kernelNoise(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThre
         noise.p = noise.f * 0.0390625f * 0.1f * 0.5f;
     else if (noise.type != NoiseUniform && noise.type != NoiseGaussian)
         return;
+    for (int c = 0; c < 256; ++c)
+        noise.rootOf[c] = std::sqrt(double(c));
     const bool mono = band.value(QStringLiteral("mono")).toBool();
     const QVariant seed = band.value(QStringLiteral("seed"));
     for (int y = rows.first; y < rows.last; ++y) {
-        KernelRandom::seedRow(seed, y);
-        const uint32_t *src = im.srcRow(y);
-        uint32_t *dst = im.dstRow(y);
-        for (int x = 0; x < im.width; ++x) {
-            const uint32_t p = src[x];
-            const int a = KernelBand::alphaOf(p);
-            const NoiseDraw::Sample red = noise.draw();
-            const NoiseDraw::Sample green = mono ? red : noise.draw();
-            const NoiseDraw::Sample blue = mono ? red : noise.draw();
-            dst[x] = uint32_t(a) << 24 | uint32_t(noise.apply(KernelBand::redOf(p), red, a)) << 16
-                     | uint32_t(noise.apply(KernelBand::greenOf(p), green, a)) << 8
-                     | uint32_t(noise.apply(KernelBand::blueOf(p), blue, a));
-        }
+        noiseRow(noise, mono, seed, y, im.srcRow(y), im.dstRow(y), im.width);
         runner->stepProgress();
     }
 }

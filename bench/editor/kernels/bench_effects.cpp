@@ -100,9 +100,10 @@ void BM_Dither0(benchmark::State &state)
 {
     rowsBench(state, "Dither", {{"ditherType", 0}, {"threshold", 128}});
 }
+// With a recorded seed, as the noise panel records one for every run.
 void BM_NoiseGaussian(benchmark::State &state)
 {
-    rowsBench(state, "Noise", {{"amount", 100}, {"type", 1}, {"mono", false}});
+    rowsBench(state, "Noise", {{"amount", 100}, {"type", 1}, {"mono", false}, {"seed", 24}});
 }
 void BM_Despeckle2(benchmark::State &state)
 {

@@ -51,6 +51,49 @@ QImage flatTies(int w, int h, quint32 seed)
     return image;
 }
 
+// Noise of the whole image on one thread, draw by draw from the thread's
+// generator after each row's seed: red, green and blue of a pixel in turn (one
+// draw for the three with mono); Gaussian by Box-Muller.
+QImage noiseSerial(const QImage &src, int amount, int type, bool mono, int seed)
+{
+    QImage out(src.size(), src.format());
+    const float f = float(amount * 0.25);
+    const float p = type == 2 ? f * 0.005f * 0.5f : f * 0.0390625f * 0.1f * 0.5f;
+    for (int y = 0; y < src.height(); ++y) {
+        KernelRandom::seedRow(seed, y);
+        for (int x = 0; x < src.width(); ++x) {
+            const QRgb px = at(src, x, y);
+            const int alpha = qAlpha(px);
+            int moved[3] = {qRed(px), qGreen(px), qBlue(px)};
+            float a = 0, b = 0, u = 0;
+            for (int c = 0; c < 3; ++c) {
+                if (c == 0 || !mono) {
+                    if (type == 0) {
+                        a = f * 3.984375f * (KernelRandom::unit() - 0.5f);
+                    } else if (type == 1) {
+                        float u1 = KernelRandom::unit();
+                        const float u2 = KernelRandom::unit();
+                        const float rho = std::sqrt(-2.0f * std::log(u1 == 0.0f ? 1.0f : u1));
+                        a = f * rho * std::cos(float(2.0 * M_PI) * u2) * 0.00078125f;
+                        b = f * rho * std::sin(float(2.0 * M_PI) * u2) * 0.99609375f;
+                    } else {
+                        u = KernelRandom::unit();
+                    }
+                }
+                const int v = moved[c];
+                const int w = type == 0   ? v + int(a)
+                              : type == 1 ? int(double(v) + double(a) * std::sqrt(double(v)) + double(b))
+                              : u < p     ? 0
+                              : u >= 1.0f - p ? 255
+                                              : v;
+                moved[c] = qBound(0, w, alpha);
+            }
+            setAt(out, x, y, qRgba(moved[0], moved[1], moved[2], alpha));
+        }
+    }
+    return out;
+}
+
 QVariantMap despeckleKeys(int radius, bool adaptive, int black = 0, int white = 255)
 {
     return {{"radius", radius}, {"adaptive", adaptive}, {"black", black}, {"white", white}};
@@ -232,6 +275,41 @@ private Q_SLOTS:
         }
     }
 
+    // With a recorded seed every type gives the serial form's pixels, however the
+    // rows are split between threads.
+    void noiseIsTheSerialForm_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("amount");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("mono");
+        QTest::addColumn<int>("threads");
+        QTest::newRow("gaussian 100, 301 x 7, 1 thread") << QSize(301, 7) << 100 << 1 << false << 1;
+        QTest::newRow("gaussian 100, 301 x 7, 3 threads") << QSize(301, 7) << 100 << 1 << false << 3;
+        QTest::newRow("gaussian 400, 67 x 23, 8 threads") << QSize(67, 23) << 400 << 1 << false << 8;
+        QTest::newRow("gaussian 50 mono, 131 x 9, 3 threads") << QSize(131, 9) << 50 << 1 << true << 3;
+        QTest::newRow("gaussian 100, 1 x 13, 8 threads") << QSize(1, 13) << 100 << 1 << false << 8;
+        QTest::newRow("uniform 100, 67 x 23, 3 threads") << QSize(67, 23) << 100 << 0 << false << 3;
+        QTest::newRow("uniform 100 mono, 67 x 23, 8 threads") << QSize(67, 23) << 100 << 0 << true << 8;
+        QTest::newRow("impulse 400, 97 x 11, 3 threads") << QSize(97, 11) << 400 << 2 << false << 3;
+        QTest::newRow("fine impulse 400, 97 x 11, 1 thread") << QSize(97, 11) << 400 << 3 << false << 1;
+    }
+    void noiseIsTheSerialForm()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, amount);
+        QFETCH(int, type);
+        QFETCH(bool, mono);
+        QFETCH(int, threads);
+        const QImage src = randomPremultiplied(size.width(), size.height(), 23);
+        const int seed = 4321;
+        const QImage out = KernelFixtures::runRows(
+            "Noise", src, {{"amount", amount}, {"type", type}, {"mono", mono}, {"seed", seed}}, threads);
+        const QImage expected = noiseSerial(src, amount, type, mono, seed);
+        QVERIFY2(firstDifference(out, expected).isEmpty(), qPrintable(firstDifference(out, expected)));
+        QVERIFY(out != src);
+    }
+
     // Without a pixel strictly between black and white there is no median to take:
     // every pixel stays.
     void despeckleWithNothingInRange_data()
@@ -378,6 +456,37 @@ private Q_SLOTS:
         }
         for (int i = 0; i < 3; ++i)
             got.append(KernelRandom::draw());
+        QCOMPARE(got, expected);
+    }
+
+    // The same draws as fractions, taken in runs of every length up to beyond a
+    // block, between single ones.
+    void rowUnitsInRunsAreTheDraws_data() { rowDrawsAreTheThreadGenerators_data(); }
+    void rowUnitsInRunsAreTheDraws()
+    {
+        QFETCH(QVariant, recorded);
+        QFETCH(int, row);
+        QFETCH(int, draws);
+        KernelRandom::seed(555);
+        KernelRandom::seedRow(recorded, row);
+        QVector<float> expected;
+        for (int i = 0; i < draws + 3; ++i)
+            expected.append(KernelRandom::unit());
+        KernelRandom::seed(555);
+        QVector<float> got(draws);
+        {
+            KernelRandom::RowDraws rowDraws(recorded, row);
+            for (int at = 0, run = 0; at < draws; run = (run * 7 + 3) % 700) {
+                const int n = std::min(run, draws - at);
+                rowDraws.units(got.data() + at, n);
+                at += n;
+                if (at < draws)
+                    got[at++] = rowDraws.unit();
+            }
+            rowDraws.finish();
+        }
+        for (int i = 0; i < 3; ++i)
+            got.append(KernelRandom::unit());
         QCOMPARE(got, expected);
     }
 
