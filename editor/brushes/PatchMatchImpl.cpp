@@ -442,9 +442,14 @@ nTupleImage *normalised_convolution_masked(nTupleImage *image, nTupleImage *kern
         return out;
     }
     // Which sources count: inside the occlusion with a value of exactly 0 (an
-    // occlusion of another size counts nothing beyond its own).
+    // occlusion of another size counts nothing beyond its own). The convolution
+    // reads an occlusion laid out as a plane of the image as it is.
+    const float *counts = nullptr;
     std::vector<float> occluded;
-    if (occlusion) {
+    if (occlusion && !occlusion->isNull() && occlusion->width == w && occlusion->height == h
+        && occlusion->rowStep == w) {
+        counts = occlusion->values;
+    } else if (occlusion) {
         occluded.assign(size_t(image->tupleStep), 1.0f);
         const int ow = occlusion->isNull() ? 0 : qMin(w, occlusion->width);
         const int oh = occlusion->isNull() ? 0 : qMin(h, occlusion->height);
@@ -454,11 +459,10 @@ nTupleImage *normalised_convolution_masked(nTupleImage *image, nTupleImage *kern
             for (int x = 0; x < ow; ++x)
                 to[x] = from[x] == 0.0f ? 0.0f : 1.0f;
         }
+        counts = occluded.data();
     }
-    for (int y = 0; y < h; ++y)
-        InpaintPatch::maskedConvolutionRow(image->values, image->tupleSize, occlusion ? occluded.data() : nullptr,
-                                           kernel->values, w, h, kernel->width, kernel->height, y,
-                                           out->values + (long long)y * w);
+    InpaintPatch::maskedConvolutionRows(image->values, image->tupleSize, counts, kernel->values, w, h, kernel->width,
+                                        kernel->height, 0, h, out->values);
     return out;
 }
 

@@ -55,14 +55,14 @@ void randomSearchPatch(float *shiftMap, const float *image, const float *occ, co
 void morphology(const float *src, float *dst, const float *element, const QSize &size, const QSize &elementSize,
                 bool dilate);
 
-// Row y of the convolution of planeCount planes (width x height each, one after the
-// other) with a kernelWidth x kernelHeight kernel (centred at kernelWidth / 2,
-// kernelHeight / 2), normalised by the weights of the sources that count: inside
-// the plane and, with occ (of a plane's size; null: none), where occ is exactly 0;
-// 0 where none counts. Each pixel adds its sources column by column, a column row
-// by row. out is the row in the first plane of planes laid out alike.
-void maskedConvolutionRow(const float *planes, int planeCount, const float *occ, const float *kernel, int width,
-                          int height, int kernelWidth, int kernelHeight, int y, float *out);
+// Rows y0 .. y1 - 1 of the convolution of planeCount planes (width x height each,
+// one after the other) with a kernelWidth x kernelHeight kernel (centred at
+// kernelWidth / 2, kernelHeight / 2), normalised by the weights of the sources that
+// count: inside the plane and, with occ (of a plane's size; null: none), where occ
+// is exactly 0; 0 where none counts. Each pixel adds its sources column by column, a
+// column row by row. out is the first plane of planes laid out alike.
+void maskedConvolutionRows(const float *planes, int planeCount, const float *occ, const float *kernel, int width,
+                           int height, int kernelWidth, int kernelHeight, int y0, int y1, float *out);
 
 // One row of the masked box mean over kernelWidth columns (x − kw/2 … x − kw/2 +
 // kw − 1): the mean of the row's values inside it whose occlusion (the row's, null:

@@ -527,13 +527,13 @@ LV_KERNEL_INLINE void ipConvolvePixel(const float *s, qint64 plane, int T, const
 // group wait less on the one before.
 constexpr int kConvolutionGroups = 2;
 
-// kConvolutionGroups x 8 pixels of every plane from x on (their whole kernel width
-// inside the row), one per vector lane, each lane adding its sources in the same
+// G x 8 pixels of every plane from x on (their whole kernel width inside the row),
+// one per vector lane, each lane adding its sources in the same
 // order as ipConvolvePixel. Masked: a source whose occlusion is not 0 adds +0 (which
 // keeps a sum that never is -0) and no weight; otherwise every source counts and
 // each lane's weight sum is inner, the kernel's rows ky0 .. ky1 - 1 summed in that
 // order. Unit: every weight is 1, so a source adds its value as it is (1 x v is v).
-template <bool Masked, bool Unit, int T>
+template <bool Masked, bool Unit, int T, int G>
 LV_KERNEL_INLINE void ipConvolveStep(const float *s, qint64 plane, const float *occ, const float *kernel, int w,
                                      int kw, int kh, int y, int ky0, int ky1, float inner, int x, float *out)
 {
@@ -541,8 +541,8 @@ LV_KERNEL_INLINE void ipConvolveStep(const float *s, qint64 plane, const float *
     using KernelSimd::v8i;
     constexpr int kLanes = 8;
     const v8f zero = {};
-    v8f W[kConvolutionGroups], S[T][kConvolutionGroups];
-    for (int g = 0; g < kConvolutionGroups; ++g) {
+    v8f W[G], S[T][G];
+    for (int g = 0; g < G; ++g) {
         W[g] = zero + (Masked ? 0.0f : inner);
         for (int c = 0; c < T; ++c)
             S[c][g] = zero;
@@ -552,7 +552,7 @@ LV_KERNEL_INLINE void ipConvolveStep(const float *s, qint64 plane, const float *
         for (int j = ky0; j < ky1; ++j) {
             const qint64 at = qint64(y + j - kh / 2) * w + xx;
             const float k = Unit ? 1.0f : kernel[i + qint64(j) * kw];
-            for (int g = 0; g < kConvolutionGroups; ++g) {
+            for (int g = 0; g < G; ++g) {
                 v8i counts = {};
                 if (Masked) {
                     v8f o;
@@ -569,13 +569,28 @@ LV_KERNEL_INLINE void ipConvolveStep(const float *s, qint64 plane, const float *
             }
         }
     }
-    for (int g = 0; g < kConvolutionGroups; ++g) {
+    for (int g = 0; g < G; ++g) {
         for (int c = 0; c < T; ++c) {
             const v8f mean = S[c][g] / W[g];
             const v8f result = W[g] != zero ? mean : zero;
             std::memcpy(out + c * plane + x + g * kLanes, &result, sizeof result);
         }
     }
+}
+
+// The weight sum of a pixel all of whose sources count (the kernel's rows ky0 ..
+// ky1 - 1, column by column, a column row by row); *unit stays true when each of
+// those weights is 1.
+LV_KERNEL_INLINE float ipKernelSum(const float *kernel, int kw, int ky0, int ky1, bool *unit)
+{
+    float sum = 0.0f;
+    for (int i = 0; i < kw; ++i) {
+        for (int j = ky0; j < ky1; ++j) {
+            sum += kernel[i + qint64(j) * kw];
+            *unit = *unit && kernel[i + qint64(j) * kw] == 1.0f;
+        }
+    }
+    return sum;
 }
 
 // Whether every occlusion value of rows y0 .. y1 - 1, columns x0 .. x0 + n - 1 (n at
@@ -610,51 +625,204 @@ LV_KERNEL_INLINE void ipConvolveRow(const float *s, qint64 plane, const float *o
     const int ky0 = qMax(0, kh / 2 - y), ky1 = qMin(kh, h - y + kh / 2);
     // Pixels whose kernel columns all lie inside the row.
     const int xa = qMin(kw / 2, w), xb = qMax(xa, w - kw + kw / 2 + 1);
-    // The weight sum of a pixel of that run all of whose sources count.
-    float inner = 0.0f;
     bool unit = true;
-    for (int i = 0; i < kw; ++i) {
-        for (int j = ky0; j < ky1; ++j) {
-            inner += kernel[i + qint64(j) * kw];
-            unit = unit && kernel[i + qint64(j) * kw] == 1.0f;
-        }
-    }
+    const float inner = ipKernelSum(kernel, kw, ky0, ky1, &unit);
     int x = 0;
     for (; x < xa; ++x)
         ipConvolvePixel<HasOcc>(s, plane, T, occ, kernel, w, kw, kh, x, y, ky0, ky1, out + x);
     for (; x + kStep <= xb; x += kStep) {
         if (HasOcc && !ipOcclusionClear(occ, w, x - kw / 2, kStep + kw - 1, y + ky0 - kh / 2, y + ky1 - kh / 2))
-            ipConvolveStep<true, false, T>(s, plane, occ, kernel, w, kw, kh, y, ky0, ky1, inner, x, out);
+            ipConvolveStep<true, false, T, kConvolutionGroups>(s, plane, occ, kernel, w, kw, kh, y, ky0, ky1, inner, x,
+                                                               out);
         else if (unit)
-            ipConvolveStep<false, true, T>(s, plane, occ, kernel, w, kw, kh, y, ky0, ky1, inner, x, out);
+            ipConvolveStep<false, true, T, kConvolutionGroups>(s, plane, occ, kernel, w, kw, kh, y, ky0, ky1, inner, x,
+                                                               out);
         else
-            ipConvolveStep<false, false, T>(s, plane, occ, kernel, w, kw, kh, y, ky0, ky1, inner, x, out);
+            ipConvolveStep<false, false, T, kConvolutionGroups>(s, plane, occ, kernel, w, kw, kh, y, ky0, ky1, inner,
+                                                                x, out);
     }
     for (; x < w; ++x)
         ipConvolvePixel<HasOcc>(s, plane, T, occ, kernel, w, kw, kh, x, y, ky0, ky1, out + x);
 }
 
-// Three planes (an L, a, b image) together, so that the occlusion and weights of a
-// source are read once; other counts plane by plane.
-template <bool HasOcc>
-LV_KERNEL_INLINE void ipConvolveRowPlanes(const float *s, qint64 plane, int T, const float *occ, const float *kernel,
-                                          int w, int h, int kw, int kh, int y, float *out)
+// R rows y .. y + R - 1 of kConvolutionGroups x 8 pixels from x of every plane, each
+// of whose sources counts and lies inside the plane (rows y - KH / 2 .. y + R - 1 +
+// KH - 1 - KH / 2, the kernel's whole width inside the row), KH the kernel's height. A source row is
+// read once for every output row it reaches; each output still adds its sources
+// column by column, a column row by row, as ipConvolveStep without the masks: the
+// same sums in the same order.
+template <bool Unit, int T, int R, int KH>
+LV_KERNEL_INLINE void ipConvolveBlock(const float *s, qint64 plane, const float *kernel, int w, int kw, float inner,
+                                      int x, int y, float *out)
 {
-    if (T == 3) {
-        ipConvolveRow<HasOcc, 3>(s, plane, occ, kernel, w, h, kw, kh, y, out);
-        return;
+    using KernelSimd::v8f;
+    constexpr int kLanes = 8;
+    const v8f zero = {};
+    const v8f W = zero + inner;
+    // Plane by plane: the sums of one plane's R rows of kConvolutionGroups x 8
+    // pixels stay in registers, enough of them to keep the additions going while
+    // each waits on the one before.
+    for (int c = 0; c < T; ++c) {
+        v8f S[R][kConvolutionGroups];
+        for (int q = 0; q < R; ++q)
+            for (int g = 0; g < kConvolutionGroups; ++g)
+                S[q][g] = zero;
+        // Every third source row from a pointer of its own, the two after it one and
+        // two rows on: an address each of the base and the row length.
+        constexpr int kBases = (R + KH - 1 + 2) / 3;
+        const float *base[kBases];
+        for (int k = 0; k < kBases; ++k)
+            base[k] = s + c * plane + qint64(y - KH / 2 + 3 * k) * w + x - kw / 2;
+        for (int i = 0; i < kw; ++i) {
+#pragma GCC unroll 16
+            for (int r = 0; r < R + KH - 1; ++r) {
+                const float *source = base[r / 3] + (r % 3) * qint64(w) + i;
+#pragma GCC unroll 4
+                for (int g = 0; g < kConvolutionGroups; ++g) {
+                    v8f v;
+                    std::memcpy(&v, source + g * kLanes, sizeof v);
+#pragma GCC unroll 8
+                    for (int q = 0; q < R; ++q) {
+                        const int j = r - q;
+                        if (j >= 0 && j < KH)
+                            S[q][g] += Unit ? v : kernel[i + j * kw] * v;
+                    }
+                }
+            }
+        }
+        for (int q = 0; q < R; ++q) {
+            for (int g = 0; g < kConvolutionGroups; ++g) {
+                const v8f mean = S[q][g] / W;
+                const v8f result = W != zero ? mean : zero;
+                std::memcpy(out + c * plane + qint64(y + q) * w + x + g * kLanes, &result, sizeof result);
+            }
+        }
     }
-    for (int c = 0; c < T; ++c)
-        ipConvolveRow<HasOcc, 1>(s + c * plane, plane, occ, kernel, w, h, kw, kh, y, out + c * plane);
 }
 
-LV_KERNEL_CLONES void ipConvolveRowAny(const float *s, qint64 plane, int T, const float *occ, const float *kernel,
-                                       int w, int h, int kw, int kh, int y, float *out)
+// R rows y .. y + R - 1 of kConvolutionGroups x 8 pixels from x (the kernel's whole
+// height and width inside the plane): by ipConvolveBlock where none of their sources is occluded
+// (clear: none of the rows they read has an occluded pixel), else row by row by
+// ipConvolveStep, masked where a source of the row is.
+template <bool HasOcc, int T, int R, int KH>
+LV_KERNEL_INLINE void ipConvolveGroup(const float *s, qint64 plane, const float *occ, const float *kernel, int w,
+                                      int kw, float inner, bool unit, bool clear, int x, int y, float *out)
 {
-    if (occ)
-        ipConvolveRowPlanes<true>(s, plane, T, occ, kernel, w, h, kw, kh, y, out);
-    else
-        ipConvolveRowPlanes<false>(s, plane, T, nullptr, kernel, w, h, kw, kh, y, out);
+    constexpr int kLanes = 8 * kConvolutionGroups;
+    if (!HasOcc || clear
+        || ipOcclusionClear(occ, w, x - kw / 2, kLanes + kw - 1, y - KH / 2, y + R + KH - 1 - KH / 2)) {
+        if (unit)
+            ipConvolveBlock<true, T, R, KH>(s, plane, kernel, w, kw, inner, x, y, out);
+        else
+            ipConvolveBlock<false, T, R, KH>(s, plane, kernel, w, kw, inner, x, y, out);
+        return;
+    }
+    for (int q = 0; q < R; ++q) {
+        float *row = out + qint64(y + q) * w;
+        if (!ipOcclusionClear(occ, w, x - kw / 2, kLanes + kw - 1, y + q - KH / 2, y + q + KH - KH / 2))
+            ipConvolveStep<true, false, T, kConvolutionGroups>(s, plane, occ, kernel, w, kw, KH, y + q, 0, KH, inner, x,
+                                                               row);
+        else if (unit)
+            ipConvolveStep<false, true, T, kConvolutionGroups>(s, plane, occ, kernel, w, kw, KH, y + q, 0, KH, inner, x,
+                                                               row);
+        else
+            ipConvolveStep<false, false, T, kConvolutionGroups>(s, plane, occ, kernel, w, kw, KH, y + q, 0, KH, inner,
+                                                                x, row);
+    }
+}
+
+// Rows y0 .. y1 - 1 of the masked convolution of T planes (out: the first plane's
+// first row, the planes plane apart) with a kernel of height KH: R rows at a time
+// where the kernel's whole height lies inside the plane, 8 pixels at a time by
+// ipConvolveGroup (the run's last group overlapping the one before), the pixels near
+// the row's ends one by one; every other row by ipConvolveRow.
+template <bool HasOcc, int T, int R, int KH>
+LV_KERNEL_INLINE void ipConvolveRowsOf(const float *s, qint64 plane, const float *occ, const float *kernel, int w,
+                                       int h, int kw, int y0, int y1, float *out)
+{
+    constexpr int kLanes = 8 * kConvolutionGroups;
+    const int xa = qMin(kw / 2, w), xb = qMax(xa, w - kw + kw / 2 + 1);
+    bool unit = true;
+    const float inner = ipKernelSum(kernel, kw, 0, KH, &unit);
+    // Whether each row from y0 - KH / 2 on has no occluded pixel (-1: not looked at).
+    std::vector<signed char> rowClear(HasOcc ? size_t(y1 - y0 + KH) : 0, -1);
+    int y = y0;
+    while (y < y1) {
+        if (y < KH / 2 || y + R > y1 || y + R + KH - 1 - KH / 2 > h) {
+            ipConvolveRow<HasOcc, T>(s, plane, occ, kernel, w, h, kw, KH, y, out + qint64(y) * w);
+            ++y;
+            continue;
+        }
+        for (int q = 0; q < R; ++q)
+            for (int x = 0; x < xa; ++x)
+                ipConvolvePixel<HasOcc>(s, plane, T, occ, kernel, w, kw, KH, x, y + q, 0, KH,
+                                        out + qint64(y + q) * w + x);
+        bool clear = HasOcc;
+        for (int r = y - KH / 2; clear && r < y + R + KH - 1 - KH / 2; ++r) {
+            signed char &known = rowClear[size_t(r - (y0 - KH / 2))];
+            if (known < 0)
+                known = w >= 8 && ipOcclusionClear(occ, w, 0, w, r, r + 1) ? 1 : 0;
+            clear = known > 0;
+        }
+        int x = xa;
+        for (; x + kLanes <= xb; x += kLanes)
+            ipConvolveGroup<HasOcc, T, R, KH>(s, plane, occ, kernel, w, kw, inner, unit, clear, x, y, out);
+        // The last pixels of the run by one more group ending where it ends: the
+        // pixels it computes again get the same values.
+        if (x < xb && xb - kLanes >= xa) {
+            ipConvolveGroup<HasOcc, T, R, KH>(s, plane, occ, kernel, w, kw, inner, unit, clear, xb - kLanes, y, out);
+            x = xb;
+        }
+        for (int q = 0; q < R; ++q)
+            for (int xx = x; xx < w; ++xx)
+                ipConvolvePixel<HasOcc>(s, plane, T, occ, kernel, w, kw, KH, xx, y + q, 0, KH,
+                                        out + qint64(y + q) * w + xx);
+        y += R;
+    }
+}
+
+// Kernels 3, 5 or 7 rows high go R rows at a time (ipConvolveRowsOf), other
+// heights row by row.
+template <bool HasOcc, int T>
+LV_KERNEL_INLINE void ipConvolveRowsPlanes(const float *s, qint64 plane, const float *occ, const float *kernel, int w,
+                                           int h, int kw, int kh, int y0, int y1, float *out)
+{
+    // As many rows as keep one plane's sums and the source in registers.
+    constexpr int R = 4;
+    switch (kh) {
+    case 3:
+        ipConvolveRowsOf<HasOcc, T, R, 3>(s, plane, occ, kernel, w, h, kw, y0, y1, out);
+        return;
+    case 5:
+        ipConvolveRowsOf<HasOcc, T, R, 5>(s, plane, occ, kernel, w, h, kw, y0, y1, out);
+        return;
+    case 7:
+        ipConvolveRowsOf<HasOcc, T, R, 7>(s, plane, occ, kernel, w, h, kw, y0, y1, out);
+        return;
+    default:
+        for (int y = y0; y < y1; ++y)
+            ipConvolveRow<HasOcc, T>(s, plane, occ, kernel, w, h, kw, kh, y, out + qint64(y) * w);
+    }
+}
+
+// Rows y0 .. y1 - 1 of the masked convolution of T planes (out: the first plane's
+// first row). Three planes (an L, a, b image) go together, so that the occlusion and
+// weights of a source are read once; other counts plane by plane.
+LV_KERNEL_CLONES void ipConvolveRowsAny(const float *s, qint64 plane, int T, const float *occ, const float *kernel,
+                                        int w, int h, int kw, int kh, int y0, int y1, float *out)
+{
+    for (int c = 0; c < (T == 3 ? 1 : T); ++c) {
+        const float *from = s + (T == 3 ? 0 : c * plane);
+        float *to = out + (T == 3 ? 0 : c * plane);
+        if (T == 3 && occ)
+            ipConvolveRowsPlanes<true, 3>(from, plane, occ, kernel, w, h, kw, kh, y0, y1, to);
+        else if (T == 3)
+            ipConvolveRowsPlanes<false, 3>(from, plane, nullptr, kernel, w, h, kw, kh, y0, y1, to);
+        else if (occ)
+            ipConvolveRowsPlanes<true, 1>(from, plane, occ, kernel, w, h, kw, kh, y0, y1, to);
+        else
+            ipConvolveRowsPlanes<false, 1>(from, plane, nullptr, kernel, w, h, kw, kh, y0, y1, to);
+    }
 }
 
 void ipConvolution(FilterThreadWorkerReq *req, const IpBand &b, FilterThreadWorker *runner)
@@ -666,9 +834,12 @@ void ipConvolution(FilterThreadWorkerReq *req, const IpBand &b, FilterThreadWork
         return;
     runner->initProgressSteps(req, T * (b.last - b.first));
     const qint64 plane = qint64(w) * h;
-    for (int y = b.from(); y < b.to(h); ++y) {
-        ipConvolveRowAny(b.src, plane, T, b.occ, b.kernel, w, h, kw, kh, y, b.dst + qint64(y) * w);
-        for (int c = 0; c < T; ++c)
+    // Sixteen rows at a time between the progress steps.
+    constexpr int kRows = 16;
+    for (int y = b.from(); y < b.to(h); y += kRows) {
+        const int end = qMin(y + kRows, b.to(h));
+        ipConvolveRowsAny(b.src, plane, T, b.occ, b.kernel, w, h, kw, kh, y, end, b.dst);
+        for (int i = 0; i < T * (end - y); ++i)
             runner->stepProgress();
     }
 }
@@ -1190,14 +1361,17 @@ void randomSearchPatch(float *shiftMap, const float *image, const float *occ, co
                    partial);
 }
 
-void maskedConvolutionRow(const float *planes, int planeCount, const float *occ, const float *kernel, int width,
-                          int height, int kernelWidth, int kernelHeight, int y, float *out)
+void maskedConvolutionRows(const float *planes, int planeCount, const float *occ, const float *kernel, int width,
+                           int height, int kernelWidth, int kernelHeight, int y0, int y1, float *out)
 {
     if (!planes || !kernel || !out || planeCount < 1 || width < 1 || height < 1 || kernelWidth < 1
-        || kernelHeight < 1 || y < 0 || y >= height)
+        || kernelHeight < 1)
         return;
-    ipConvolveRowAny(planes, qint64(width) * height, planeCount, occ, kernel, width, height, kernelWidth, kernelHeight,
-                     y, out);
+    y0 = qMax(y0, 0);
+    y1 = qMin(y1, height);
+    if (y0 < y1)
+        ipConvolveRowsAny(planes, qint64(width) * height, planeCount, occ, kernel, width, height, kernelWidth,
+                          kernelHeight, y0, y1, out);
 }
 
 void boxMeanRow(const float *src, float *dst, const float *occ, int width, int kernelWidth)

@@ -138,9 +138,10 @@ class TstInpaintKernels : public QObject
 
 private Q_SLOTS:
     // Every value the same bits as the one-pixel form, on sizes that leave pixels past
-    // the last full group, with and without an occlusion (scattered over the whole
-    // plane, or one hole with known groups around it and a -0 that counts), with
-    // uneven and with unit weights, on one thread and several.
+    // the last full group and rows past the last full block of rows, with and without
+    // an occlusion (scattered over the whole plane, or one hole with known groups
+    // around it, a -0 that counts and a lone occluded pixel), with uneven and with
+    // unit weights, on one thread and several.
     void convolutionMaskedIsThePixelForm_data()
     {
         QTest::addColumn<QSize>("size");
@@ -159,6 +160,9 @@ private Q_SLOTS:
         QTest::newRow("83 x 17, 7 x 7 of ones, 3 planes, one hole")
             << QSize(83, 17) << QSize(7, 7) << 3 << "one hole" << true;
         QTest::newRow("59 x 9, 5 x 3 of ones, 2 planes, hole") << QSize(59, 9) << QSize(5, 3) << 2 << "scattered" << true;
+        QTest::newRow("67 x 19, 5 x 5, 2 planes, one hole") << QSize(67, 19) << QSize(5, 5) << 2 << "one hole" << false;
+        QTest::newRow("53 x 41, 7 x 7, 3 planes, one hole") << QSize(53, 41) << QSize(7, 7) << 3 << "one hole" << false;
+        QTest::newRow("53 x 41, 3 x 3 of ones, 1 plane") << QSize(53, 41) << QSize(3, 3) << 1 << "" << true;
     }
     void convolutionMaskedIsThePixelForm()
     {
@@ -185,8 +189,12 @@ private Q_SLOTS:
                 occ.at(0, x, y) = (occlusion == "scattered" ? scattered : hole) ? 1.0f : 0.0f;
             }
         }
-        if (occlusion == "one hole")
+        if (occlusion == "one hole") {
             occ.at(0, 60, 2) = -0.0f;
+            // A lone occluded pixel far below the hole, where the image is that high.
+            if (size.height() > 30)
+                occ.at(0, 20, 30) = 1.0f;
+        }
         const bool occluded = !occlusion.isEmpty();
         const Planes expected = convolutionByPixel(src, kernel, occluded ? &occ : nullptr);
         for (int threads : {1, 3, 8}) {
