@@ -370,6 +370,41 @@ __attribute__((target("avx2"), always_inline)) inline void splatIntoAvx2(const S
     const __m256i mine = _mm256_set1_epi64x(owner);
     const __m256i none = _mm256_setzero_si256();
     const uint32_t ownerBytes = uint32_t(owner) * 0x01010101u;
+    // Four pixels of row y from column x on: rx2 their squared column distances,
+    // inBox those within the box.
+    auto four = [&](qint64 rowStart, int x, __m256d rx2, __m256d inBox, __m256d ry2v)
+                    __attribute__((target("avx2"), always_inline)) {
+        const __m256d d2 = _mm256_add_pd(rx2, ry2v);
+        const __m256d in = _mm256_and_pd(_mm256_cmp_pd(d2, mv, _CMP_LT_OQ), inBox);
+        const int bits = _mm256_movemask_pd(in);
+        if (!bits)
+            return;
+        const __m256d q = _mm256_div_pd(_mm256_sub_pd(mv, d2), mv);
+        const __m256d w = _mm256_and_pd(_mm256_mul_pd(q, q), in);
+        const qint64 i = rowStart + x;
+        uint32_t idWord;
+        std::memcpy(&idWord, owners + i, sizeof idWord);
+        const __m256i ids = _mm256_cvtepu8_epi64(_mm_cvtsi32_si128(int(idWord)));
+        // Lanes another pass wrote last start from zero.
+        const __m256i kept = _mm256_or_si256(_mm256_cmpeq_epi64(ids, none), _mm256_cmpeq_epi64(ids, mine));
+        const __m256d replaced = _mm256_andnot_pd(_mm256_castsi256_pd(kept), in);
+        auto plane = [&](float *p, __m256d add) __attribute__((target("avx2"), always_inline)) {
+            const __m256d base = _mm256_andnot_pd(replaced, _mm256_cvtps_pd(_mm_loadu_ps(p + i)));
+            _mm_storeu_ps(p + i, _mm256_cvtpd_ps(_mm256_add_pd(base, add)));
+        };
+        plane(red, _mm256_mul_pd(w, cr));
+        plane(green, _mm256_mul_pd(w, cg));
+        plane(blue, _mm256_mul_pd(w, cb));
+        plane(alpha, _mm256_mul_pd(w, ca));
+        plane(weight, w);
+        const uint32_t marked = (idWord & ~kLaneBytes[bits]) | (ownerBytes & kLaneBytes[bits]);
+        std::memcpy(owners + i, &marked, sizeof marked);
+    };
+    // The box's first four columns, the same in every row.
+    const __m256d xs0 = _mm256_add_pd(_mm256_set1_pd(double(s.x0)), lanes);
+    const __m256d rx0 = _mm256_sub_pd(xs0, pxv);
+    const __m256d rx20 = _mm256_mul_pd(rx0, rx0);
+    const __m256d inBox0 = _mm256_cmp_pd(xs0, lastX, _CMP_LE_OQ);
     for (int y = s.y0; y <= s.y1; ++y) {
         const double ry = y - s.py;
         const double ry2 = ry * ry;
@@ -378,35 +413,14 @@ __attribute__((target("avx2"), always_inline)) inline void splatIntoAvx2(const S
         const __m256d ry2v = _mm256_set1_pd(ry2);
         const qint64 rowStart = qint64(y) * outW;
         int x = s.x0;
+        if (x + 3 < outW) {
+            four(rowStart, x, rx20, inBox0, ry2v);
+            x += 4;
+        }
         for (; x <= s.x1 && x + 3 < outW; x += 4) {
             const __m256d xs = _mm256_add_pd(_mm256_set1_pd(double(x)), lanes);
             const __m256d rx = _mm256_sub_pd(xs, pxv);
-            const __m256d d2 = _mm256_add_pd(_mm256_mul_pd(rx, rx), ry2v);
-            const __m256d in =
-                _mm256_and_pd(_mm256_cmp_pd(d2, mv, _CMP_LT_OQ), _mm256_cmp_pd(xs, lastX, _CMP_LE_OQ));
-            const int bits = _mm256_movemask_pd(in);
-            if (!bits)
-                continue;
-            const __m256d q = _mm256_div_pd(_mm256_sub_pd(mv, d2), mv);
-            const __m256d w = _mm256_and_pd(_mm256_mul_pd(q, q), in);
-            const qint64 i = rowStart + x;
-            uint32_t idWord;
-            std::memcpy(&idWord, owners + i, sizeof idWord);
-            const __m256i ids = _mm256_cvtepu8_epi64(_mm_cvtsi32_si128(int(idWord)));
-            // Lanes another pass wrote last start from zero.
-            const __m256i kept = _mm256_or_si256(_mm256_cmpeq_epi64(ids, none), _mm256_cmpeq_epi64(ids, mine));
-            const __m256d replaced = _mm256_andnot_pd(_mm256_castsi256_pd(kept), in);
-            auto plane = [&](float *p, __m256d add) __attribute__((target("avx2"), always_inline)) {
-                const __m256d base = _mm256_andnot_pd(replaced, _mm256_cvtps_pd(_mm_loadu_ps(p + i)));
-                _mm_storeu_ps(p + i, _mm256_cvtpd_ps(_mm256_add_pd(base, add)));
-            };
-            plane(red, _mm256_mul_pd(w, cr));
-            plane(green, _mm256_mul_pd(w, cg));
-            plane(blue, _mm256_mul_pd(w, cb));
-            plane(alpha, _mm256_mul_pd(w, ca));
-            plane(weight, w);
-            const uint32_t marked = (idWord & ~kLaneBytes[bits]) | (ownerBytes & kLaneBytes[bits]);
-            std::memcpy(owners + i, &marked, sizeof marked);
+            four(rowStart, x, _mm256_mul_pd(rx, rx), _mm256_cmp_pd(xs, lastX, _CMP_LE_OQ), ry2v);
         }
         for (; x <= s.x1; ++x) {
             const double rx = x - px;
@@ -1009,6 +1023,30 @@ bool splatReady(const TransformWarp &e, int col, int row)
 // its columns and their neighbours, in its row and the rows beside it, once from
 // the field (the same sums as each splat's own) and finds the boxes of four
 // interior pixels at once; a short one reads them where each splat needs them.
+// The first index from..end - 1 whose order byte is wanted (is, true) or is not
+// (is, false); end when there is none. Eight bytes at a time.
+LV_KERNEL_INLINE int orderRunEdge(const unsigned char *order, int from, int end, unsigned char wanted, bool is)
+{
+    const uint64_t pattern = uint64_t(wanted) * 0x0101010101010101ull;
+    constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7full;
+    int x = from;
+    for (; x + 8 <= end; x += 8) {
+        uint64_t word;
+        std::memcpy(&word, order + x, sizeof word);
+        const uint64_t differ = word ^ pattern;
+        // The high bit of each byte that differs from wanted.
+        const uint64_t nonzero = (((differ & kLow7) + kLow7) | differ) & ~kLow7;
+        const uint64_t hits = is ? ~nonzero & ~kLow7 : nonzero;
+        if (hits)
+            return x + __builtin_ctzll(hits) / 8;
+    }
+    for (; x < end; ++x) {
+        if ((order[x] == wanted) == is)
+            return x;
+    }
+    return end;
+}
+
 // into(t, box, value, id) splats one box; into.boxes4 is splatBoxes4.
 template <typename Into>
 LV_KERNEL_INLINE void splatRowWith(const SplatTarget &t, TransformWarp::SplatLock &lock, std::vector<double> &cache,
@@ -1024,13 +1062,13 @@ LV_KERNEL_INLINE void splatRowWith(const SplatTarget &t, TransformWarp::SplatLoc
     const bool interiorRow = row > 0 && row < H - 1;
     int x = first;
     while (x <= last) {
-        if (order && order[x] != wanted) {
-            ++x;
-            continue;
+        int end = last + 1;
+        if (order) {
+            x = orderRunEdge(order, x, last + 1, wanted, true);
+            if (x > last)
+                break;
+            end = orderRunEdge(order, x + 1, last + 1, wanted, false);
         }
-        int end = x + 1;
-        while (end <= last && (!order || order[end] == wanted))
-            ++end;
         Splat s;
         if (end - x < kCachedRun) {
             for (; x < end; ++x) {
@@ -1133,7 +1171,7 @@ struct Avx2Splat
     }
 };
 
-__attribute__((target("avx2"))) void splatRowAvx2(const SplatTarget &t, TransformWarp::SplatLock &lock,
+__attribute__((target("avx2"), flatten)) void splatRowAvx2(const SplatTarget &t, TransformWarp::SplatLock &lock,
                                                   std::vector<double> &cache, const quint32 *line, int row,
                                                   int first, int last, const unsigned char *order,
                                                   unsigned char wanted, unsigned char id)
