@@ -45,16 +45,25 @@ LV_KERNEL_INLINE bool anyLane(v8i m)
     return (words[0] | words[1] | words[2] | words[3]) != 0;
 }
 
+// The eight bytes at p as lanes. Each half's four bytes come as one word spread
+// over four lanes and shifted: GCC takes the conversion of an 8-byte vector apart
+// byte by byte, each through a general register.
 LV_KERNEL_INLINE v8i load8(const uint8_t *p)
 {
-    v8b b;
-    std::memcpy(&b, p, sizeof b);
-    return __builtin_convertvector(b, v8i);
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    const int32_t lo = int32_t(uint32_t(w)), hi = int32_t(uint32_t(w >> 32));
+    const v8i words = {lo, lo, lo, lo, hi, hi, hi, hi};
+    const v8i shifts = {0, 8, 16, 24, 0, 8, 16, 24};
+    return words >> shifts & 255;
 }
 
+// The low byte of each lane to p, through one byte shuffle (for the same reason).
 LV_KERNEL_INLINE void store8(uint8_t *p, v8i v)
 {
-    const v8b b = __builtin_convertvector(v, v8b);
+    typedef uint8_t Bytes __attribute__((vector_size(32)));
+    const Bytes bytes = Bytes(v);
+    const v8b b = __builtin_shufflevector(bytes, bytes, 0, 4, 8, 12, 16, 20, 24, 28);
     std::memcpy(p, &b, sizeof b);
 }
 
