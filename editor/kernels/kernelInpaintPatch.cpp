@@ -146,6 +146,10 @@ void ipPropagate(const IpLevel &L, const IpShift &S, const float *image, const f
 {
     const qint64 p = L.at(x, y);
     const float cur = ipLoad(S.dist + p);
+    // No candidate's distance (a sum of squares) lies below 0, nor below a
+    // distance that is not a number: such a match stays, as in the known area.
+    if (!(cur > 0.0f))
+        return;
     const int dx = ipTrunc(ipLoad(S.dx + p)), dy = ipTrunc(ipLoad(S.dy + p));
     const bool odd = iteration % 2 != 0;
     const int nx[2] = {odd ? qMin(x + 1, L.w - 1) : qMax(x - 1, 0), x};
@@ -1001,8 +1005,12 @@ void ipCalcDistances(const IpBand &b, FilterThreadWorker *runner)
             float d = kNoDistance;
             if (L.valid(x, y)) {
                 const int cx = x + ipTrunc(S.dx[p]), cy = y + ipTrunc(S.dy[p]);
-                // A displacement off the valid area has no patch to compare.
-                if (L.valid(cx, cy))
+                // A displacement off the valid area has no patch to compare; a
+                // patch compared with itself differs by 0 in every term (the
+                // level's values are finite), as in the known area of a fill.
+                if (cx == x && cy == y)
+                    d = 0.0f;
+                else if (L.valid(cx, cy))
                     d = ipDistance(L, b.imgIn, b.occ, grad, x, y, -1.0f, cx, cy, b.partial);
             }
             S.dist[p] = d;

@@ -487,6 +487,33 @@ private Q_SLOTS:
                 QCOMPARE(shift.at(2, x, y), valid ? 0.0f : kInpaintNoDistance);
             }
         }
+        // Shifts of no order, a third of them zero, some along one axis only: each
+        // valid pixel's distance is its patch's against the shifted one.
+        Planes mixed(size, 3, -5.0f);
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                mixed.at(0, x, y) = float((x * 5 + y * 2) % 3 - 1) * float(x % 2);
+                mixed.at(1, x, y) = float((x + y * 4) % 3 - 1) * float(y % 2);
+            }
+        }
+        Planes expected = mixed;
+        inpaintStep({{"func", "calcPatchDistances"}, {"srcSize", size}, {"patchSize", patch},
+                     {"imgIn", InpaintPatchRun::pointer(img.p())}, {"shiftMap", InpaintPatchRun::pointer(mixed.p())},
+                     {"occ", InpaintPatchRun::pointer(occ.p())}},
+                    size.height());
+        int zero = 0;
+        for (int y = 1; y < 6; ++y) {
+            for (int x = 2; x < 6; ++x) {
+                const int cx = x + int(expected.at(0, x, y)), cy = y + int(expected.at(1, x, y));
+                const bool inside = cx >= 2 && cx < 6 && cy >= 1 && cy < 6;
+                zero += cx == x && cy == y;
+                QCOMPARE(mixed.at(2, x, y),
+                         inside ? InpaintPatch::patchDistance(img.p(), occ.p(), nullptr, nullptr, x, y, -1, cx, cy, size,
+                                                              patch, false)
+                                : kInpaintNoDistance);
+            }
+        }
+        QVERIFY(zero > 0 && zero < 20);
     }
 
     void initDisplacementField()
