@@ -10,3 +10,7 @@ float latticeNoise(int n);
 // own, an eighth of each side and a sixteenth of each corner (lattice index
 // x + 57 y).
 float smoothValueNoise(int x, int y);
+
+// smoothValueNoise(x, y) of the cells x = first .. first + count - 1 into out,
+// from one pass over the lattice rows around them.
+void smoothValueNoiseRow(int first, int count, int y, float *out);

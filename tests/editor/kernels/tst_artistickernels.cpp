@@ -3,8 +3,13 @@
 #include "KernelFixtures.h"
 #include "KernelHarness.h"
 #include "ImageMath.h"
+#include "KernelShortcuts.h"
 #include "kernelGlass.h"
+#include <QScopeGuard>
+#include <climits>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 using namespace KernelHarness;
 using KernelFixtures::pointer;
@@ -62,6 +67,18 @@ QImage crayonReference(const QImage &src, int amount)
         }
     }
     return out;
+}
+
+// Opaque pixels that name their position within the first 2^24 pixels: the
+// colour channels hold y * w + x.
+QImage indexedPixels(int w, int h)
+{
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x)
+            reinterpret_cast<QRgb *>(image.scanLine(y))[x] = 0xff000000u | QRgb(y * w + x);
+    }
+    return image;
 }
 
 bool allOpaque(const QImage &image)
@@ -142,6 +159,34 @@ private Q_SLOTS:
         QVERIFY(qAbs(smoothValueNoise(0, 0) - 0.00743f) < 1e-5f);
     }
 
+    // The row form gives each cell's noise to the bit, at the origin, far out, on
+    // negative cells and where the lattice index wraps.
+    void valueNoiseRow_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("y");
+        QTest::newRow("origin") << -3 << 1500 << 0;
+        QTest::newRow("far rows") << 1000 << 777 << 99999;
+        QTest::newRow("negative") << -5000 << 333 << -41;
+        QTest::newRow("wrapping") << INT_MAX - 400 << 399 << INT_MIN + 2;
+        QTest::newRow("one cell") << 12 << 1 << 7;
+    }
+    void valueNoiseRow()
+    {
+        QFETCH(int, first);
+        QFETCH(int, count);
+        QFETCH(int, y);
+        std::vector<float> row(static_cast<size_t>(count));
+        smoothValueNoiseRow(first, count, y, row.data());
+        for (int i = 0; i < count; ++i) {
+            const float one = smoothValueNoise(first + i, y);
+            if (std::memcmp(&row[size_t(i)], &one, sizeof one) != 0)
+                QFAIL(qPrintable(QStringLiteral("cell %1: %2 instead of %3")
+                                     .arg(first + i).arg(double(row[size_t(i)]), 0, 'g', 9).arg(double(one), 0, 'g', 9)));
+        }
+    }
+
     // Up to a factor of 2 the displacement is that of one noise octave; above it
     // a second one moves some pixels elsewhere. Every read stays in the image, even
     // at a radius far beyond it.
@@ -182,31 +227,48 @@ private Q_SLOTS:
             QVERIFY(sameAsOneOctave < W * H);
     }
 
-    // Both octaves in plain per-pixel form, on odd sizes at several thread counts
-    // and factors (cells under a pixel, one octave, two): the same source pixel
-    // everywhere.
+    // Both octaves in plain per-pixel form, on odd sizes at several thread counts,
+    // factors (cells far smaller than a pixel, under a pixel, one octave, two) and
+    // radii (one moving reads past the edges), with and without the vector
+    // shortcuts: the same source pixel everywhere. The wide sizes take several
+    // tiles of columns and blocks of rows, and end in columns short of a vector.
     void glassMatchesPlainForm_data()
     {
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("height");
         QTest::addColumn<double>("factor");
+        QTest::addColumn<double>("radius");
         QTest::addColumn<int>("threads");
-        QTest::newRow("61 x 43, factor 4.17, 1 thread") << 61 << 43 << 4.1666 << 1;
-        QTest::newRow("61 x 43, factor 4.17, 3 threads") << 61 << 43 << 4.1666 << 3;
-        QTest::newRow("97 x 13, factor 2.5, 7 threads") << 97 << 13 << 2.5 << 7;
-        QTest::newRow("33 x 29, factor 1.3, 2 threads") << 33 << 29 << 1.3 << 2;
-        QTest::newRow("45 x 31, factor 0.37, 5 threads") << 45 << 31 << 0.37 << 5;
+        QTest::addColumn<bool>("shortcuts");
+        QTest::newRow("61 x 43, factor 4.17, 1 thread") << 61 << 43 << 4.1666 << 41.666 << 1 << true;
+        QTest::newRow("61 x 43, factor 4.17, 3 threads") << 61 << 43 << 4.1666 << 41.666 << 3 << true;
+        QTest::newRow("97 x 13, factor 2.5, 7 threads") << 97 << 13 << 2.5 << 25.0 << 7 << true;
+        QTest::newRow("33 x 29, factor 1.3, 2 threads") << 33 << 29 << 1.3 << 13.0 << 2 << true;
+        QTest::newRow("45 x 31, factor 0.37, 5 threads") << 45 << 31 << 0.37 << 3.7 << 5 << true;
+        QTest::newRow("29 x 23, factor 0.1, 3 threads") << 29 << 23 << 0.1 << 1.0 << 3 << true;
+        QTest::newRow("613 x 101, factor 4.17, 1 thread") << 613 << 101 << 4.1666 << 41.666 << 1 << true;
+        QTest::newRow("613 x 101, factor 4.17, 3 threads") << 613 << 101 << 4.1666 << 41.666 << 3 << true;
+        QTest::newRow("613 x 101, factor 4.17, 8 threads") << 613 << 101 << 4.1666 << 41.666 << 8 << true;
+        QTest::newRow("613 x 101, factor 4.17, 8 threads, portable") << 613 << 101 << 4.1666 << 41.666 << 8 << false;
+        QTest::newRow("523 x 77, factor 1.7, radius 300, 3 threads") << 523 << 77 << 1.7 << 300.0 << 3 << true;
+        QTest::newRow("523 x 77, factor 1.7, radius -40, 8 threads") << 523 << 77 << 1.7 << -40.0 << 8 << true;
+        QTest::newRow("301 x 67, factor 6.3, 1 thread, portable") << 301 << 67 << 6.3 << 63.0 << 1 << false;
+        QTest::newRow("45 x 31, factor 0.37, 3 threads, portable") << 45 << 31 << 0.37 << 3.7 << 3 << false;
     }
     void glassMatchesPlainForm()
     {
         QFETCH(int, width);
         QFETCH(int, height);
         QFETCH(double, factor);
+        QFETCH(double, radius);
         QFETCH(int, threads);
-        const float f = float(factor), r = 10.0f * f;
+        QFETCH(bool, shortcuts);
+        KernelShortcuts::setAvx2(shortcuts);
+        const auto restore = qScopeGuard([] { KernelShortcuts::setAvx2(true); });
+        const float f = float(factor), r = float(radius);
         FilterWorkerController controller(threads);
-        const QImage out = run(controller, QStringLiteral("Glass"), Bands::Rows, positionsArtistic(width, height),
-                               {{"factor", factor}, {"radius", double(r)}});
+        const QImage out = run(controller, QStringLiteral("Glass"), Bands::Rows, indexedPixels(width, height),
+                               {{"factor", factor}, {"radius", radius}});
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
                 const float fx = float(x) / f, fy = float(y) / f;
@@ -221,10 +283,10 @@ private Q_SLOTS:
                 }
                 const int sx = qBound(0, x + int(std::floor((n1 - n0) * r + 0.5f)), width - 1);
                 const int sy = qBound(0, y + int(std::floor((n2 - n0) * r + 0.5f)), height - 1);
-                const QRgb p = at(out, x, y);
-                if (qRed(p) != sx || qGreen(p) != sy)
+                const int read = int(at(out, x, y) & 0xffffffu);
+                if (read != sy * width + sx)
                     QFAIL(qPrintable(QStringLiteral("pixel %1, %2 reads %3, %4 instead of %5, %6")
-                                         .arg(x).arg(y).arg(qRed(p)).arg(qGreen(p)).arg(sx).arg(sy)));
+                                         .arg(x).arg(y).arg(read % width).arg(read / width).arg(sx).arg(sy)));
             }
         }
     }
