@@ -334,6 +334,10 @@ private Q_SLOTS:
         QTest::newRow("66 x 5, angle 179") << QSize(66, 5) << 100 << 179 << QPointF(-0.4, 1.7);
         // Most samples read inside the source, whole groups of them at once.
         QTest::newRow("203 x 97, amount 10, centred") << QSize(203, 97) << 10 << 45 << QPointF(0.5, 0.5);
+        // The middle pixel is the zero vector, and the samples are not moved.
+        QTest::newRow("48 x 36, angle 60, no offset") << QSize(48, 36) << 0 << 60 << QPointF(0.25, 1.0 / 3.0);
+        // Rows enough for the threads to take blocks of each other's bands.
+        QTest::newRow("77 x 141, angle -90") << QSize(77, 141) << 30 << -90 << QPointF(0.5, 0.5);
     }
     void kaleidoscopeMatchesPixelByPixel()
     {
