@@ -409,6 +409,117 @@ inline int quickSelectSmall(uint16_t *entry, int count, int median)
 }
 #endif
 
+#if defined(__x86_64__)
+#define LV_MEDIAN_AVX2 __attribute__((target("avx2")))
+#define LV_MEDIAN_AVX2_INLINE inline __attribute__((target("avx2"), always_inline))
+
+// The 32 bytes of v at the places idx (each below 32): in-lane byte shuffles of
+// both halves, the half each place lies in chosen by its bit 4.
+LV_MEDIAN_AVX2_INLINE __m256i gatherBytes(__m256i v, __m256i idx)
+{
+    const __m256i low = _mm256_permute2x128_si256(v, v, 0x00);
+    const __m256i high = _mm256_permute2x128_si256(v, v, 0x11);
+    return _mm256_blendv_epi8(_mm256_shuffle_epi8(low, idx), _mm256_shuffle_epi8(high, idx),
+                              _mm256_slli_epi16(idx, 3));
+}
+
+// idx with place i set to source.
+LV_MEDIAN_AVX2_INLINE __m256i withPlace(__m256i idx, __m256i identity, int i, int source)
+{
+    return _mm256_blendv_epi8(idx, _mm256_set1_epi8(char(source)), _mm256_cmpeq_epi8(identity, _mm256_set1_epi8(char(i))));
+}
+
+// quickSelectSmall over the count (< 32) keys at keys (32 bytes, the median key
+// median known) with the keys and their places in two registers: each pass's moves
+// gathered into one rearrangement of both, the median of three and the choice of
+// the part to go on with without branches (which way each goes is a coin toss,
+// and a mispredicted branch costs more than the pass's arithmetic). Returns the
+// place quickSelectSmall leaves at the median position.
+LV_MEDIAN_AVX2 int quickSelectPlace(const uint8_t *keys, int count, int median)
+{
+    alignas(32) uint8_t bytes[32];
+    const __m256i identity =
+        _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25,
+                         26, 27, 28, 29, 30, 31);
+    __m256i key = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(keys));
+    __m256i place = identity;
+    const __m256i medianKey = _mm256_set1_epi8(char(median));
+    const int k = (count - 1) / 2;
+    int low = 0;
+    int high = count - 1;
+    alignas(32) uint8_t out[32];
+    auto order = [](int &a, int &sa, int &b, int &sb) {
+        const int flip = -int(a > b);
+        const int d = (a ^ b) & flip, ds = (sa ^ sb) & flip;
+        a ^= d;
+        b ^= d;
+        sa ^= ds;
+        sb ^= ds;
+    };
+    for (;;) {
+        if (high <= low || k < low || k > high)
+            break;
+        const uint32_t equal = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(key, medianKey))) & ~0u << low
+                               & ~0u >> (31 - high);
+        if ((equal & (equal - 1)) == 0) {
+            _mm256_store_si256(reinterpret_cast<__m256i *>(out), place);
+            return out[__builtin_ctz(equal)];
+        }
+        _mm256_store_si256(reinterpret_cast<__m256i *>(bytes), key);
+        if (high == low + 1) {
+            if (bytes[low] > bytes[high])
+                place = gatherBytes(place, withPlace(withPlace(identity, identity, low, high), identity, high, low));
+            break;
+        }
+        // The median of three: the orders of middle and high, low and high, middle
+        // and low, then middle to low + 1, as one rearrangement.
+        const int middle = (low + high) / 2;
+        int a = bytes[low], b = bytes[middle], c = bytes[high];
+        int sa = low, sb = middle, sc = high;
+        order(b, sb, c, sc);
+        order(a, sa, c, sc);
+        order(b, sb, a, sa);
+        __m256i idx = withPlace(identity, identity, low, sa);
+        idx = withPlace(idx, identity, high, sc);
+        idx = withPlace(idx, identity, middle, middle != low + 1 ? low + 1 : sb);
+        idx = withPlace(idx, identity, low + 1, sb);
+        key = gatherBytes(key, idx);
+        place = gatherBytes(place, idx);
+        // The partition: the scans' stops from the keys against the pivot a, as in
+        // quickSelectSmall (the masks before the swaps, the last pair bounding
+        // where the scans end), each swap one more change of the rearrangement.
+        const __m256i pivot = _mm256_set1_epi8(char(a));
+        const uint32_t ge = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(key, pivot), key)));
+        const uint32_t le = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(key, pivot), key)));
+        int ll = low + 1;
+        int hh = high;
+        int pairLl = -1, pairHh = 32;
+        idx = identity;
+        for (;;) {
+            ll = __builtin_ctz(ge & (~0u << (ll + 1)));
+            hh = 31 - __builtin_clz(le & ((1u << hh) - 1));
+            if (hh < ll)
+                break;
+            idx = withPlace(withPlace(idx, identity, ll, hh), identity, hh, ll);
+            pairLl = ll == hh ? pairLl : ll;
+            pairHh = ll == hh ? pairHh : hh;
+        }
+        ll = qMin(ll, pairHh);
+        hh = qMax(hh, pairLl);
+        _mm256_store_si256(reinterpret_cast<__m256i *>(out), idx);
+        idx = withPlace(withPlace(idx, identity, low, out[hh]), identity, hh, low);
+        key = gatherBytes(key, idx);
+        place = gatherBytes(place, idx);
+        const int below = -int(hh <= k), above = -int(hh >= k);
+        const int nextLow = low ^ ((low ^ ll) & below);
+        high ^= (high ^ (hh - 1)) & above;
+        low = nextLow;
+    }
+    _mm256_store_si256(reinterpret_cast<__m256i *>(out), place);
+    return out[k];
+}
+#endif
+
 // The colour median of one window (columns x0 .. x1, rows y0 .. y1): the window's
 // keys gathered column by column, each with its place, through the quick-select;
 // the pixel whose key it leaves at the median position. median is the window's
@@ -420,6 +531,17 @@ inline uint32_t selectedPixel(const KernelBand::Images &im, const uint8_t *keys,
     const int count = (x1 - x0 + 1) * rowsOf;
     const uint8_t *first = keys + size_t(y0 - top) * keyStride + size_t(x0);
     int slot;
+#if defined(__x86_64__)
+    if (count < 32 && median >= 0 && KernelShortcuts::avx2()) {
+        uint8_t column[32] = {};
+        int i = 0;
+        for (int xx = 0; xx <= x1 - x0; ++xx) {
+            for (int yy = 0; yy < rowsOf; ++yy, ++i)
+                column[i] = first[size_t(yy) * keyStride + size_t(xx)];
+        }
+        slot = quickSelectPlace(column, count, median);
+    } else
+#endif
 #if defined(__SSE2__)
     if (count < 32) {
         uint16_t entry[32] = {};

@@ -337,13 +337,19 @@ private Q_SLOTS:
         const QImage src = image == "ties" ? tiedKeys(size.width(), size.height(), quint32(n))
                                            : randomPremultiplied(size.width(), size.height(), quint32(n));
         const QImage expected = colourMedianReference(src, n);
-        // With the AVX-512 rows where the processor has them, and without.
-        for (bool wide : { true, false }) {
-            KernelShortcuts::setAvx512(wide);
+        // With the AVX-512 rows where the processor has them, with AVX2 only (its
+        // quick-select of the ties too), and with neither.
+        const struct {
+            bool avx2, wide;
+        } ways[] = { { true, true }, { true, false }, { false, false } };
+        for (const auto &way : ways) {
+            KernelShortcuts::setAvx2(way.avx2);
+            KernelShortcuts::setAvx512(way.wide);
             const QImage out = run("MedianBlur", src, { { "radius", n } });
+            KernelShortcuts::setAvx2(true);
             KernelShortcuts::setAvx512(true);
             QVERIFY2(firstDifference(out, expected).isEmpty(),
-                qPrintable(QString("wide %1: %2").arg(wide).arg(firstDifference(out, expected))));
+                qPrintable(QString("avx2 %1, wide %2: %3").arg(way.avx2).arg(way.wide).arg(firstDifference(out, expected))));
         }
     }
 
@@ -356,7 +362,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("n");
         QTest::addColumn<int>("isgray");
         QTest::addColumn<int>("threads");
-        for (int threads : { 2, 5, 8 }) {
+        for (int threads : { 1, 2, 3, 5, 8 }) {
             QTest::newRow(qPrintable(QString("colour 5, %1 threads").arg(threads)))
                 << "MedianBlur" << 5 << 0 << threads;
             QTest::newRow(qPrintable(QString("colour 4, %1 threads").arg(threads)))
