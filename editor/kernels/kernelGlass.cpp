@@ -81,6 +81,8 @@ namespace {
 constexpr double kGlassMinFactor = 0.001;
 constexpr double kGlassMaxFactor = 100000.0;
 constexpr double kGlassMaxRadius = 100000.0;
+// Entries past a table's cells, so that eight entries can be read from any cell.
+constexpr size_t kGlassTablePadding = 8;
 
 // One octave of the noise: the distinct cell columns its pixel columns read (for
 // the pixel's own position and for the position one cell to the right), with
@@ -128,7 +130,7 @@ public:
                 t.values = std::move(mSpare.back());
                 mSpare.pop_back();
             }
-            t.values.resize(mCells.size());
+            t.values.resize(mCells.size() + kGlassTablePadding);
             _fill(row, t.values.data());
             kept.push_back(std::move(t));
         }
@@ -237,22 +239,44 @@ LV_GLASS_AVX2 inline __m256i glassLoad(const int32_t *p)
     return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
 }
 
-// glassShifts eight columns at a time, the noise gathered from the tables.
+// The noise of one octave at eight columns (own and right their table entries):
+// n0 and n1 from the table of their cell row, n2 from the one below. Where the
+// entries lie within eight of the first column's, as neighbouring cells of an
+// octave at least a pixel wide do, one load of those eight and a permute instead
+// of a gather (the tables hold eight entries more than their cells).
+LV_GLASS_AVX2 inline void glassNoiseAvx2(const float *table, const float *below, const int32_t *own,
+                                         const int32_t *right, __m256 &n0, __m256 &n1, __m256 &n2)
+{
+    const __m256i o = glassLoad(own), r = glassLoad(right);
+    const __m256i first = _mm256_set1_epi32(own[0]);
+    const __m256i lo = _mm256_sub_epi32(o, first), lr = _mm256_sub_epi32(r, first);
+    if (_mm256_testz_si256(_mm256_or_si256(lo, lr), _mm256_set1_epi32(~7))) {
+        const __m256 t = _mm256_loadu_ps(table + own[0]), tb = _mm256_loadu_ps(below + own[0]);
+        n0 = _mm256_permutevar8x32_ps(t, lo);
+        n1 = _mm256_permutevar8x32_ps(t, lr);
+        n2 = _mm256_permutevar8x32_ps(tb, lo);
+        return;
+    }
+    n0 = _mm256_i32gather_ps(table, o, 4);
+    n1 = _mm256_i32gather_ps(table, r, 4);
+    n2 = _mm256_i32gather_ps(below, o, 4);
+}
+
+// glassShifts eight columns at a time.
 LV_GLASS_AVX2 void glassShiftsAvx2(const GlassImage &g, const GlassRun &run, int x0, int x1, int32_t *dx,
                                    int32_t *dy)
 {
     const __m256 r = _mm256_set1_ps(g.r), half = _mm256_set1_ps(0.5f);
     int x = x0;
     for (; x + 8 <= x1; x += 8) {
-        const __m256i own = glassLoad(g.coarseOwn + x), right = glassLoad(g.coarseRight + x);
-        __m256 n0 = _mm256_i32gather_ps(run.coarse, own, 4);
-        __m256 n1 = _mm256_i32gather_ps(run.coarse, right, 4);
-        __m256 n2 = _mm256_i32gather_ps(run.coarseBelow, own, 4);
+        __m256 n0, n1, n2;
+        glassNoiseAvx2(run.coarse, run.coarseBelow, g.coarseOwn + x, g.coarseRight + x, n0, n1, n2);
         if (run.fine) {
-            const __m256i fineOwn = glassLoad(g.fineOwn + x), fineRight = glassLoad(g.fineRight + x);
-            n0 = _mm256_add_ps(n0, _mm256_i32gather_ps(run.fine, fineOwn, 4));
-            n1 = _mm256_add_ps(n1, _mm256_i32gather_ps(run.fine, fineRight, 4));
-            n2 = _mm256_add_ps(n2, _mm256_i32gather_ps(run.fineBelow, fineOwn, 4));
+            __m256 f0, f1, f2;
+            glassNoiseAvx2(run.fine, run.fineBelow, g.fineOwn + x, g.fineRight + x, f0, f1, f2);
+            n0 = _mm256_add_ps(n0, f0);
+            n1 = _mm256_add_ps(n1, f1);
+            n2 = _mm256_add_ps(n2, f2);
         }
         const __m256 sx = _mm256_floor_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(n1, n0), r), half));
         const __m256 sy = _mm256_floor_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(n2, n0), r), half));

@@ -246,6 +246,7 @@ private Q_SLOTS:
         QTest::newRow("33 x 29, factor 1.3, 2 threads") << 33 << 29 << 1.3 << 13.0 << 2 << true;
         QTest::newRow("45 x 31, factor 0.37, 5 threads") << 45 << 31 << 0.37 << 3.7 << 5 << true;
         QTest::newRow("29 x 23, factor 0.1, 3 threads") << 29 << 23 << 0.1 << 1.0 << 3 << true;
+        QTest::newRow("83 x 37, factor 1, 3 threads") << 83 << 37 << 1.0 << 10.0 << 3 << true;
         QTest::newRow("613 x 101, factor 4.17, 1 thread") << 613 << 101 << 4.1666 << 41.666 << 1 << true;
         QTest::newRow("613 x 101, factor 4.17, 3 threads") << 613 << 101 << 4.1666 << 41.666 << 3 << true;
         QTest::newRow("613 x 101, factor 4.17, 8 threads") << 613 << 101 << 4.1666 << 41.666 << 8 << true;
