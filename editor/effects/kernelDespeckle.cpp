@@ -140,10 +140,11 @@ const Divisors kDivisors;
 // the rings hold each level's pixels of the window, column by column, each top to
 // bottom, and xFrom + 32 <= W - R): the medians and places of 32 windows at a time
 // in byte lanes, the windows reaching past the row's end one by one; the draws in
-// the order of the pixels.
+// the order of the pixels, taken all at once into values.
 void despeckleVectorRow(const uint8_t *const *levelRows, const uint32_t *const *pixelRows, int rowsOf,
                         const uint32_t *row, uint32_t *dst, int W, int R, int xFrom, KernelRandom::RowDraws &draws,
-                        uint8_t *median, uint8_t *count, uint8_t *inRange, uint8_t *target, uint8_t *place)
+                        uint8_t *median, uint8_t *count, uint8_t *inRange, uint8_t *target, uint8_t *place,
+                        int *values)
 {
     const int full = W - R; // windows x < full lie inside the row
     for (int x0 = xFrom;; x0 += 32) {
@@ -174,11 +175,15 @@ void despeckleVectorRow(const uint8_t *const *levelRows, const uint32_t *const *
         median[x] = uint8_t(m);
         count[x] = uint8_t(same);
     }
-    for (int x = xFrom; x < W; ++x) {
+    int drawn = 0;
+    for (int x = xFrom; x < W; ++x)
+        drawn += inRange[x] != 0 ? 1 : 0;
+    draws.draws(values, drawn);
+    for (int x = xFrom, i = 0; x < W; ++x) {
         if (inRange[x] == 0)
             dst[x] = row[x];
         else
-            target[x] = uint8_t(kDivisors.remainder(uint32_t(draws.draw()), count[x]));
+            target[x] = uint8_t(kDivisors.remainder(uint32_t(values[i++]), count[x]));
     }
     for (int x0 = xFrom;; x0 += 32) {
         const int at = qMin(x0, full - 32);
@@ -345,7 +350,9 @@ void kernelDespeckle(FilterThreadWorkerReq *req, const QVariantMap &band, Filter
         const int xFrom = 2 * R + 1;
         const bool vector = R <= kMaxByteRadius && engine.white - engine.black > 1 && xFrom + 32 <= W - R;
         std::vector<uint8_t> median, count, inRange, target, place;
+        std::vector<int> values;
         if (vector) {
+            values.resize(size_t(W));
             for (uint8_t &l : levels)
                 l = l <= engine.black ? 0 : l >= engine.white ? 255 : l;
             for (auto *v : {&median, &count, &inRange, &target, &place})
@@ -365,7 +372,7 @@ void kernelDespeckle(FilterThreadWorkerReq *req, const QVariantMap &band, Filter
                 }
                 despeckleVectorRow(levelRows, pixelRows, rowBottom - rowTop + 1, im.srcRow(y), im.dstRow(y), W, R,
                                    xFrom, draws, median.data(), count.data(), inRange.data(), target.data(),
-                                   place.data());
+                                   place.data(), values.data());
             }
             draws.finish();
             runner->stepProgress();

@@ -119,22 +119,12 @@ public:
     // (times 48271^k), so that they do not wait for one another.
     void units(float *out, int n)
     {
-        if (!mOwn) {
-            for (int i = 0; i < n; ++i)
-                out[i] = unit();
-            return;
-        }
-        const quint32 *power = powers();
-        while (n > 0) {
-            const int block = n < kBlock ? n : kBlock;
-            const quint32 x = state();
-            for (int i = 0; i < block; ++i)
-                out[i] = float(int(step(x, power[i]))) * (1.0f / 2147483648.0f);
-            mLast = step(x, power[block - 1]);
-            out += block;
-            n -= block;
-        }
-        mGenerator.seed(mLast);
+        steps(n, [&](int i, int z) { out[i] = float(z) * (1.0f / 2147483648.0f); });
+    }
+    // The next n draw()s into out, in order, taken as units() takes them.
+    void draws(int *out, int n)
+    {
+        steps(n, [&](int i, int z) { out[i] = z; });
     }
     // The generator's state is its last draw: seeding with it goes on from there.
     void finish() const
@@ -144,6 +134,27 @@ public:
     }
 
 private:
+    // put(i, z) with the next n draws z (i = 0 .. n - 1).
+    template <typename Put>
+    void steps(int n, Put put)
+    {
+        if (!mOwn) {
+            for (int i = 0; i < n; ++i)
+                put(i, draw());
+            return;
+        }
+        const quint32 *power = powers();
+        for (int at = 0; at < n;) {
+            const int block = n - at < kBlock ? n - at : kBlock;
+            const quint32 x = state();
+            for (int i = 0; i < block; ++i)
+                put(at + i, int(step(x, power[i])));
+            mLast = step(x, power[block - 1]);
+            at += block;
+        }
+        mGenerator.seed(mLast);
+    }
+
     static constexpr quint32 kModulus = std::minstd_rand::modulus;
     static constexpr quint32 kMultiplier = std::minstd_rand::multiplier;
     static constexpr int kBlock = 256;

@@ -459,8 +459,8 @@ private Q_SLOTS:
         QCOMPARE(got, expected);
     }
 
-    // The same draws as fractions, taken in runs of every length up to beyond a
-    // block, between single ones.
+    // The same draws as fractions and as they are, taken in runs of every length up
+    // to beyond a block, between single ones.
     void rowUnitsInRunsAreTheDraws_data() { rowDrawsAreTheThreadGenerators_data(); }
     void rowUnitsInRunsAreTheDraws()
     {
@@ -488,6 +488,28 @@ private Q_SLOTS:
         for (int i = 0; i < 3; ++i)
             got.append(KernelRandom::unit());
         QCOMPARE(got, expected);
+
+        KernelRandom::seed(555);
+        KernelRandom::seedRow(recorded, row);
+        QVector<int> expectedDraws;
+        for (int i = 0; i < draws + 3; ++i)
+            expectedDraws.append(KernelRandom::draw());
+        KernelRandom::seed(555);
+        QVector<int> gotDraws(draws);
+        {
+            KernelRandom::RowDraws rowDraws(recorded, row);
+            for (int at = 0, run = 0; at < draws; run = (run * 7 + 3) % 700) {
+                const int n = std::min(run, draws - at);
+                rowDraws.draws(gotDraws.data() + at, n);
+                at += n;
+                if (at < draws)
+                    gotDraws[at++] = rowDraws.draw();
+            }
+            rowDraws.finish();
+        }
+        for (int i = 0; i < 3; ++i)
+            gotDraws.append(KernelRandom::draw());
+        QCOMPARE(gotDraws, expectedDraws);
     }
 
     // A one-pixel speck in a flat area goes at radius 1; a stripe two columns wide
