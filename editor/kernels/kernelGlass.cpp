@@ -363,8 +363,8 @@ void kernelGlass(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThre
     // above and below it, which a tile's few columns keep within the cache. The
     // source columns the next tile reads first are fetched ahead, as far as the
     // radius moves most pixels.
-    constexpr int kTileRows = 32;
-    constexpr int kTileColumns = 256;
+    constexpr int kTileRows = 64;
+    constexpr int kTileColumns = 64;
     const int ahead = int(qBound(0.0f, std::fabs(r), 64.0f));
     std::vector<GlassRun> runs;
     std::vector<int32_t> dx(kTileColumns), dy(kTileColumns);
