@@ -129,6 +129,77 @@ float ipDistance(const IpLevel &L, const float *image, const float *occ, const I
     return sum;
 }
 
+// The distances of the patch centred at A against the patches centred at B0 and
+// B1 under one bound, each exactly as ipDistance gives it (the same terms added
+// in the same order): the two sums are taken side by side, so that neither waits
+// on the other's additions.
+void ipDistancePair(const IpLevel &L, const float *image, const float *occ, const IpFeatures &grad, int xA, int yA,
+                    float bound, int xB0, int yB0, int xB1, int yB1, bool partial, float *d0, float *d1)
+{
+    if (L.ph <= 0) {
+        *d0 = *d1 = 0.0f;
+        return;
+    }
+    const int iFrom = qMax(0, L.hpw - xA), iTo = qMin(L.pw, L.w - xA + L.hpw);
+    const int jFrom = qMax(0, L.hph - yA), jTo = qMin(L.ph, L.h - yA + L.hph);
+    qint64 count = 0;
+    if (partial) {
+        for (int j = jFrom; j < jTo; ++j) {
+            for (int i = iFrom; i < iTo; ++i)
+                count += !occ || occ[L.at(xA - L.hpw + i, yA - L.hph + j)] == 0.0f;
+        }
+    } else {
+        count = qint64(qMin(L.w - 1, xA + L.hpw) - qMax(xA - L.hpw, 0) + 1)
+                * (qMin(L.h - 1, yA + L.hph) - qMax(yA - L.hph, 0) + 1);
+    }
+    const float n = float(qMax<qint64>(count, 1));
+    const bool bounded = bound != -1.0f;
+    const float *i0 = image, *i1 = image + L.plane, *i2 = image + 2 * L.plane;
+    float sum0 = 0.0f, sum1 = 0.0f;
+    bool live0 = true, live1 = true;
+    for (int j = jFrom; j < jTo; ++j) {
+        const qint64 rowA = L.at(xA - L.hpw, yA - L.hph + j);
+        const qint64 row0 = L.at(xB0 - L.hpw, yB0 - L.hph + j);
+        const qint64 row1 = L.at(xB1 - L.hpw, yB1 - L.hph + j);
+        for (int i = iFrom; i < iTo; ++i) {
+            const qint64 a = rowA + i, b0 = row0 + i, b1 = row1 + i;
+            if (partial && occ && occ[a] == 1.0f)
+                continue;
+            const float a0 = i0[a], a1 = i1[a], a2 = i2[a];
+            if (live0) {
+                const float e0 = a0 - i0[b0], e1 = a1 - i1[b0], e2 = a2 - i2[b0];
+                sum0 += e0 * e0 / n;
+                sum0 += e1 * e1 / n;
+                sum0 += e2 * e2 / n;
+                if (grad.x) {
+                    const float gx = grad.x[a] - grad.x[b0], gy = grad.y[a] - grad.y[b0];
+                    sum0 += gx * 50.0f * gx / n;
+                    sum0 += gy * 50.0f * gy / n;
+                }
+                live0 = !(bounded && sum0 > bound);
+            }
+            if (live1) {
+                const float e0 = a0 - i0[b1], e1 = a1 - i1[b1], e2 = a2 - i2[b1];
+                sum1 += e0 * e0 / n;
+                sum1 += e1 * e1 / n;
+                sum1 += e2 * e2 / n;
+                if (grad.x) {
+                    const float gx = grad.x[a] - grad.x[b1], gy = grad.y[a] - grad.y[b1];
+                    sum1 += gx * 50.0f * gx / n;
+                    sum1 += gy * 50.0f * gy / n;
+                }
+                live1 = !(bounded && sum1 > bound);
+            }
+            if (!live0 && !live1) {
+                *d0 = *d1 = -1.0f;
+                return;
+            }
+        }
+    }
+    *d0 = live0 ? sum0 : -1.0f;
+    *d1 = live1 ? sum1 : -1.0f;
+}
+
 // The shift map's three planes.
 struct IpShift
 {
@@ -156,6 +227,10 @@ void ipPropagate(const IpLevel &L, const IpShift &S, const float *image, const f
     const int ny[2] = {y, odd ? qMin(y + 1, L.h - 1) : qMax(y - 1, 0)};
     float d[2] = {-1.0f, -1.0f};
     float ndx[2] = {0, 0}, ndy[2] = {0, 0};
+    // The two candidates are scored under the same bound, side by side when both
+    // are open.
+    bool open[2] = {false, false};
+    int cx[2] = {0, 0}, cy[2] = {0, 0};
     for (int k = 0; k < 2; ++k) {
         if (nx[k] == x && ny[k] == y)
             continue;
@@ -164,10 +239,17 @@ void ipPropagate(const IpLevel &L, const IpShift &S, const float *image, const f
         ndx[k] = ipLoad(from.dx + q);
         ndy[k] = ipLoad(from.dy + q);
         const int tx = ipTrunc(ndx[k]), ty = ipTrunc(ndy[k]);
-        const int cx = x + tx, cy = y + ty;
-        if (!L.valid(cx, cy) || occ[L.at(cx, cy)] > 0.0f || (tx == dx && ty == dy))
-            continue;
-        d[k] = ipDistance(L, image, occ, grad, x, y, cur, cx, cy, partial);
+        cx[k] = x + tx;
+        cy[k] = y + ty;
+        open[k] = L.valid(cx[k], cy[k]) && !(occ[L.at(cx[k], cy[k])] > 0.0f) && !(tx == dx && ty == dy);
+    }
+    if (open[0] && open[1]) {
+        ipDistancePair(L, image, occ, grad, x, y, cur, cx[0], cy[0], cx[1], cy[1], partial, &d[0], &d[1]);
+    } else {
+        for (int k = 0; k < 2; ++k) {
+            if (open[k])
+                d[k] = ipDistance(L, image, occ, grad, x, y, cur, cx[k], cy[k], partial);
+        }
     }
     int winner = -1;
     float best = cur;
@@ -191,12 +273,19 @@ void ipRandomSearch(const IpLevel &L, const IpShift &S, const float *image, cons
     if (mod[p] == 0.0f || !radii || radiusCount <= 0)
         return;
     const int hx = L.hpw, hy = L.hph;
+    // With the current centre valid, every window of a radius of at least 1 holds
+    // two centres or more along each axis (the valid area being that wide), so it
+    // takes two draws wherever the centre lies: the next radius's draws can be
+    // made before this one's candidate is scored, and both scored side by side.
+    const bool wide = L.w - 2 * hx >= 2 && L.h - 2 * hy >= 2;
     float cur = ipLoad(S.dist + p);
-    for (int k = 0; k < radiusCount; ++k) {
+    int k = 0;
+    while (k < radiusCount) {
         const int r = ipTrunc(radii[k]);
         const int cx = x + ipTrunc(ipLoad(S.dx + p)), cy = y + ipTrunc(ipLoad(S.dy + p));
         const int xmin = qMax(cx - r, hx), xmax = qMin(cx + r, L.w - hx - 1);
         const int ymin = qMax(cy - r, hy), ymax = qMin(cy + r, L.h - hy - 1);
+        ++k;
         if (xmax < xmin || ymax < ymin)
             continue;
         int xr = xmin, yr = ymin;
@@ -206,12 +295,52 @@ void ipRandomSearch(const IpLevel &L, const IpShift &S, const float *image, cons
             yr += KernelRandom::draw() % (ymax - ymin + 1);
         if (!L.valid(xr, yr) || occ[L.at(xr, yr)] > 0.0f)
             continue;
-        const float d = ipDistance(L, image, occ, grad, x, y, cur, xr, yr, partial);
+        const int rn = k < radiusCount ? ipTrunc(radii[k]) : 0;
+        if (!wide || rn < 1 || !L.valid(cx, cy)) {
+            const float d = ipDistance(L, image, occ, grad, x, y, cur, xr, yr, partial);
+            if (d != -1.0f) {
+                ipStore(S.dx + p, float(xr - x));
+                ipStore(S.dy + p, float(yr - y));
+                ipStore(S.dist + p, d);
+                cur = d;
+            }
+            continue;
+        }
+        // The next radius's draws, placed in its window around the current centre
+        // (as when this candidate is not taken) or around this candidate.
+        const int u = KernelRandom::draw(), v = KernelRandom::draw();
+        const auto place = [&](int ox, int oy, int *px, int *py) {
+            const int x0 = qMax(ox - rn, hx), x1 = qMin(ox + rn, L.w - hx - 1);
+            const int y0 = qMax(oy - rn, hy), y1 = qMin(oy + rn, L.h - hy - 1);
+            *px = x0 + u % (x1 - x0 + 1);
+            *py = y0 + v % (y1 - y0 + 1);
+            return L.valid(*px, *py) && !(occ[L.at(*px, *py)] > 0.0f);
+        };
+        int xn = 0, yn = 0;
+        const bool next = place(cx, cy, &xn, &yn);
+        float d = -1.0f, dn = -1.0f;
+        if (next)
+            ipDistancePair(L, image, occ, grad, x, y, cur, xr, yr, xn, yn, partial, &d, &dn);
+        else
+            d = ipDistance(L, image, occ, grad, x, y, cur, xr, yr, partial);
+        ++k;
         if (d != -1.0f) {
             ipStore(S.dx + p, float(xr - x));
             ipStore(S.dy + p, float(yr - y));
             ipStore(S.dist + p, d);
             cur = d;
+            // The next candidate lies around this one and meets the closer bound.
+            if (!place(xr, yr, &xn, &yn))
+                continue;
+            dn = ipDistance(L, image, occ, grad, x, y, cur, xn, yn, partial);
+        } else if (!next) {
+            continue;
+        }
+        if (dn != -1.0f) {
+            ipStore(S.dx + p, float(xn - x));
+            ipStore(S.dy + p, float(yn - y));
+            ipStore(S.dist + p, dn);
+            cur = dn;
         }
     }
 }

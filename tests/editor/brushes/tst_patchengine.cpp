@@ -6,6 +6,8 @@
 #include "FilterInpaintPatchWorker.h"
 #include "FilterWorkerController.h"
 #include "LvTest.h"
+#include "KernelInpaintPatch.h"
+#include "KernelRandom.h"
 #include "PatchKernelSpy.h"
 
 #include <QPainter>
@@ -269,6 +271,59 @@ private Q_SLOTS:
         QSignalSpy progress(&engine, &BrushInpaintPatchEngine::progressChanged);
         engine.initialise_inpainting(lab.get(), occ.get(), nullptr, shift.get(), pm.get(), 10, 20);
         QCOMPARE(progress.last().first().toInt(), 20);
+    }
+
+    // A pass of propagation and random search by the kernel's per-pixel steps (an
+    // image matched against itself) against the general form (against a copy of
+    // it), from the same random stream: the same map, on both pass directions,
+    // with and without features and partial comparison.
+    void searchPassAgreesWithTheGeneralForm_data()
+    {
+        QTest::addColumn<int>("pass");
+        QTest::addColumn<bool>("features");
+        QTest::addColumn<bool>("partial");
+        QTest::newRow("even pass, features") << 0 << true << false;
+        QTest::newRow("odd pass, features") << 1 << true << false;
+        QTest::newRow("even pass, colours alone") << 0 << false << false;
+        QTest::newRow("odd pass, partial comparison") << 1 << true << true;
+    }
+    void searchPassAgreesWithTheGeneralForm()
+    {
+        QFETCH(int, pass);
+        QFETCH(bool, features);
+        QFETCH(bool, partial);
+        const int w = 43, h = 31;
+        EngineImage lab(engineLab(w, h)), occ(engineHole(w, h, QRect(14, 9, 12, 10)));
+        EngineImage copy(copy_image_nTuple(lab.get()));
+        EngineImage gx(image_gradient_x(lab.get())), gy(image_gradient_y(lab.get()));
+        std::unique_ptr<paramPM> pm(initialise_patch_match_parameters(5, 5, w, h));
+        pm->gradX = features ? gx.get() : nullptr;
+        pm->gradY = features ? gy.get() : nullptr;
+        pm->partialComparison = partial ? 1 : 0;
+        // Every pixel starts on a known centre of no order: the search has work
+        // everywhere, the hole's pixels with unscored matches.
+        EngineImage start(new nTupleImage(w, h, 3, 5, 5));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                int tx = 2 + (x * 17 + y * 5) % (w - 4), ty = 2 + (x * 3 + y * 11) % (h - 4);
+                if (occ->get_value(tx, ty, 0) != 0.0f)
+                    ty = 3;
+                start->set_value(x, y, 0, float(tx - x));
+                start->set_value(x, y, 1, float(ty - y));
+            }
+        BrushInpaintPatchEngine engine;
+        engine.calcPatchDistancesWorker(lab.get(), start.get(), occ.get(), pm.get());
+        for (int x = 16; x < 24; ++x)
+            start->set_value(x, 12, 2, InpaintPatch::kNoDistance);
+        EngineImage own(copy_image_nTuple(start.get())), general(copy_image_nTuple(start.get()));
+        KernelRandom::seed(5);
+        engine.patch_match_one_iteration_patch_level(own.get(), lab.get(), lab.get(), occ.get(), occ.get(), pm.get(),
+                                                     pass);
+        KernelRandom::seed(5);
+        engine.patch_match_one_iteration_patch_level(general.get(), lab.get(), copy.get(), occ.get(), occ.get(),
+                                                     pm.get(), pass);
+        QVERIFY(!engineSame(own.get(), start.get()));
+        QVERIFY(engineSame(own.get(), general.get()));
     }
 
     // The kernel form of each step against the single-threaded one on the same input.
