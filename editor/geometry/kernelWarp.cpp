@@ -94,6 +94,103 @@ LV_KERNEL_CLONES void warpApplyRow(const float *red, const float *green, const f
     }
 }
 
+// One row of "calc": its field values with the edge lists' displacements added,
+// and the overflows raised to the farthest of its displaced positions.
+struct WarpCalcRow
+{
+    double *fx;
+    double *fy;
+    const double *columnU;
+    const QPointF *top;    // null without the top and bottom lists
+    const QPointF *bottom;
+    bool sides;
+    QPointF left;
+    QPointF right;
+    double v;
+    int y;
+    int W;
+    int H;
+};
+
+// Four columns at a time in vector lanes with the very sums of the one-column
+// step below (the same products added in the same order, the same clamping and
+// truncation of the positions), then the columns left one at a time.
+LV_KERNEL_CLONES void warpCalcRow(const WarpCalcRow &r, int &overX, int &overY)
+{
+    typedef double v4d __attribute__((vector_size(32)));
+    typedef int64_t v4l __attribute__((vector_size(32)));
+    typedef int32_t v4i __attribute__((vector_size(16)));
+    const double lx = r.left.x(), ly = r.left.y(), rx = r.right.x(), ry = r.right.y();
+    const double v = r.v;
+    const int W = r.W, H = r.H;
+    // Vectors go by reference: the portable clone has no 256-bit registers to pass them in.
+    auto load = [](v4d &q, const double *p) LV_KERNEL_LAMBDA { std::memcpy(&q, p, sizeof q); };
+    // warpWhole of four positions.
+    auto whole = [](const v4d &p) LV_KERNEL_LAMBDA {
+        const v4d low = v4d{} - 1e9, high = v4d{} + 1e9;
+        const v4d inside = p < high ? p : high;
+        const v4d outside = p != p ? v4d{} : low;
+        const v4l above = p > low;
+        return __builtin_convertvector(above ? inside : outside, v4i);
+    };
+    v4i mostX = v4i{} + overX, mostY = v4i{} + overY;
+    const v4d lanes = {0, 1, 2, 3};
+    int x = 0;
+    for (; x + 4 <= W; x += 4) {
+        v4d u, dx, dy;
+        load(u, r.columnU + x);
+        load(dx, r.fx + x);
+        load(dy, r.fy + x);
+        if (r.sides) {
+            dx += lx * (1 - u) + rx * u;
+            dy += ly * (1 - u) + ry * u;
+        }
+        if (r.top) {
+            const QPointF *t = r.top + x, *b = r.bottom + x;
+            const v4d tx = {t[0].x(), t[1].x(), t[2].x(), t[3].x()};
+            const v4d ty = {t[0].y(), t[1].y(), t[2].y(), t[3].y()};
+            const v4d bx = {b[0].x(), b[1].x(), b[2].x(), b[3].x()};
+            const v4d by = {b[0].y(), b[1].y(), b[2].y(), b[3].y()};
+            dx += tx * (1 - v) + bx * v;
+            dy += ty * (1 - v) + by * v;
+        }
+        std::memcpy(r.fx + x, &dx, sizeof dx);
+        std::memcpy(r.fy + x, &dy, sizeof dy);
+        const v4d px = (double(x) + lanes) + dx;
+        const v4d py = double(r.y) + dy;
+        const v4i X = whole(px);
+        const v4i Y = whole(py);
+        const v4i overXs = X - W, overXn = -X, overYs = Y - H, overYn = -Y;
+        mostX = mostX > overXs ? mostX : overXs;
+        mostX = mostX > overXn ? mostX : overXn;
+        mostY = mostY > overYs ? mostY : overYs;
+        mostY = mostY > overYn ? mostY : overYn;
+    }
+    for (int k = 0; k < 4; ++k) {
+        overX = std::max(overX, int(mostX[k]));
+        overY = std::max(overY, int(mostY[k]));
+    }
+    for (; x < W; ++x) {
+        const double u = r.columnU[x];
+        double dx = r.fx[x];
+        double dy = r.fy[x];
+        if (r.sides) {
+            dx += lx * (1 - u) + rx * u;
+            dy += ly * (1 - u) + ry * u;
+        }
+        if (r.top) {
+            dx += r.top[x].x() * (1 - v) + r.bottom[x].x() * v;
+            dy += r.top[x].y() * (1 - v) + r.bottom[x].y() * v;
+        }
+        r.fx[x] = dx;
+        r.fy[x] = dy;
+        const int X = warpWhole(x + dx);
+        const int Y = warpWhole(r.y + dy);
+        overX = std::max({overX, X - W, -X});
+        overY = std::max({overY, Y - H, -Y});
+    }
+}
+
 bool warpFitsSource(const TransformWarp &engine, const FilterThreadWorkerReq *req)
 {
     return engine.warpMap && engine.gridSize == QSize(req->srcWidth, req->srcHeight);
@@ -120,31 +217,12 @@ void warpCalc(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadW
     // the largest over whichever rows this band did.
     KernelBand::eachFreeRow(req, band, runner, false, [&](int y) {
         const double v = H > 1 ? double(y) / (H - 1) : 0.0;
-        double *fx = e.warpMapX + qint64(y) * W;
-        double *fy = e.warpMapY + qint64(y) * W;
         const QPointF left = sides ? e.leftList[size_t(y)] : QPointF();
         const QPointF right = sides ? e.rightList[size_t(y)] : QPointF();
-        for (int x = 0; x < W; ++x) {
-            const double u = columnU[size_t(x)];
-            double dx = fx[x];
-            double dy = fy[x];
-            if (sides) {
-                dx += left.x() * (1 - u) + right.x() * u;
-                dy += left.y() * (1 - u) + right.y() * u;
-            }
-            if (ends) {
-                const QPointF top = e.topList[size_t(x)];
-                const QPointF bottom = e.bottomList[size_t(x)];
-                dx += top.x() * (1 - v) + bottom.x() * v;
-                dy += top.y() * (1 - v) + bottom.y() * v;
-            }
-            fx[x] = dx;
-            fy[x] = dy;
-            const int X = warpWhole(x + dx);
-            const int Y = warpWhole(y + dy);
-            overX = std::max({overX, X - W, -X});
-            overY = std::max({overY, Y - H, -Y});
-        }
+        const WarpCalcRow r{e.warpMapX + qint64(y) * W, e.warpMapY + qint64(y) * W, columnU.data(),
+                            ends ? e.topList.data() : nullptr, ends ? e.bottomList.data() : nullptr,
+                            sides, left, right, v, y, W, H};
+        warpCalcRow(r, overX, overY);
     });
     std::lock_guard<std::mutex> lock(e.mutex);
     if (overX > e.offsetX)

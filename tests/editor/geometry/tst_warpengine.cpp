@@ -572,6 +572,92 @@ private Q_SLOTS:
         QCOMPARE(dst, src);
     }
 
+    // "calc" over every row band adds the edge lists into a field that already
+    // holds values, exactly as one column at a time would (the sides' pair of
+    // products first, then the ends' pair), and raises the offsets to the farthest
+    // truncated position outside the grid, on odd sizes whose rows end between
+    // groups of columns; positions beyond a billion pixels count as a billion and
+    // a position that is not a number as 0.
+    void calcAgreesWithSerialForm_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<bool>("wild");
+        QTest::newRow("37 x 23, 1 thread") << QSize(37, 23) << 1 << false;
+        QTest::newRow("101 x 67, 3 threads") << QSize(101, 67) << 3 << false;
+        QTest::newRow("259 x 97, 8 threads") << QSize(259, 97) << 8 << false;
+        QTest::newRow("333 x 211, 3 threads, far and not-a-number values") << QSize(333, 211) << 3 << true;
+    }
+    void calcAgreesWithSerialForm()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, threads);
+        QFETCH(bool, wild);
+        const int W = size.width(), H = size.height();
+        const QImage src = KernelHarness::randomPremultiplied(W, H, 13);
+        TransformWarp e;
+        QVERIFY(e.setSize(size));
+        const WarpPasses::Handles handles = WarpPasses::allMoved(size);
+        e.setEdge(handles.corners[0], handles.corners[1], handles.corners[2], handles.corners[3]);
+        e.setControlPoint(handles.controls);
+        e.transform();
+        QCOMPARE(int(e.leftList.size()), H);
+        QCOMPARE(int(e.topList.size()), W);
+        std::vector<double> fieldX(size_t(W) * H), fieldY(fieldX.size());
+        for (size_t i = 0; i < fieldX.size(); ++i) {
+            fieldX[i] = e.warpMapX[i] = 0.3 * std::sin(0.7 * double(i));
+            fieldY[i] = e.warpMapY[i] = -0.2 * std::cos(0.4 * double(i));
+        }
+        if (wild) {
+            const size_t far = size_t(5) * W + 7, below = size_t(9) * W + 100, nan = size_t(20) * W + 3;
+            fieldX[far] = e.warpMapX[far] = 4e12;
+            fieldY[below] = e.warpMapY[below] = -3e9;
+            fieldX[nan] = e.warpMapX[nan] = std::nan("");
+        }
+        auto whole = [](double v) {
+            if (!(v > -1e9))
+                return std::isnan(v) ? 0 : -1000000000;
+            return v < 1e9 ? int(v) : 1000000000;
+        };
+        int overX = 0, overY = 0;
+        for (int y = 0; y < H; ++y) {
+            const double v = double(y) / (H - 1);
+            for (int x = 0; x < W; ++x) {
+                const double u = double(x) / (W - 1);
+                const size_t i = size_t(y) * W + x;
+                double dx = fieldX[i], dy = fieldY[i];
+                dx += e.leftList[size_t(y)].x() * (1 - u) + e.rightList[size_t(y)].x() * u;
+                dy += e.leftList[size_t(y)].y() * (1 - u) + e.rightList[size_t(y)].y() * u;
+                dx += e.topList[size_t(x)].x() * (1 - v) + e.bottomList[size_t(x)].x() * v;
+                dy += e.topList[size_t(x)].y() * (1 - v) + e.bottomList[size_t(x)].y() * v;
+                fieldX[i] = dx;
+                fieldY[i] = dy;
+                const int X = whole(x + dx), Y = whole(y + dy);
+                overX = std::max({overX, X - W, -X});
+                overY = std::max({overY, Y - H, -Y});
+            }
+        }
+        FilterWorkerController controller(threads);
+        QImage dst = src;
+        runPass(controller, e, src, dst, {{"func", "calc"}});
+        for (int y = 0; y < H; ++y) {
+            for (int x = 0; x < W; ++x) {
+                const size_t i = size_t(y) * W + x;
+                const bool same = ((std::isnan(fieldX[i]) && std::isnan(e.warpMapX[i])) || e.warpMapX[i] == fieldX[i])
+                                  && e.warpMapY[i] == fieldY[i];
+                QVERIFY2(same, qPrintable(QStringLiteral("(%1, %2): %3, serial %4")
+                                              .arg(x).arg(y)
+                                              .arg(text(QPointF(e.warpMapX[i], e.warpMapY[i])))
+                                              .arg(text(QPointF(fieldX[i], fieldY[i])))));
+            }
+        }
+        QCOMPARE(e.offsetX, double(overX));
+        QCOMPARE(e.offsetY, double(overY));
+        QVERIFY(overX > 0 && overY > 0);
+        if (wild)
+            QVERIFY(overX >= 1000000000 - W && overY >= 1000000000 - H);
+    }
+
     // "calcImage" with an order splats exactly the pixels of the rectangle whose
     // order byte matches (as the engine's own splats of those pixels would);
     // "apply" writes only pixels that some splat reached; an unknown "func" does
