@@ -622,9 +622,15 @@ void colourMedian(FilterThreadWorkerReq *req, const QVariantMap &band, const Ker
                 pickRow(pixelRows.data(), keyRows.data(), n, inner - picked, med.data() + picked,
                     dst + innerFrom + picked, ambiguous.data() + picked);
             }
-                for (int i = 0; i < inner; ++i) {
-                    if (ambiguous[size_t(i)])
-                        dst[innerFrom + i] = exact(innerFrom + i, y, med[size_t(i)]);
+                // The ambiguous windows eight flags at a time (each 0 or 1), one bit
+                // per window: a branch per window would go either way at random.
+                for (int i = 0; i < inner; i += 8) {
+                    uint64_t flags;
+                    std::memcpy(&flags, ambiguous.data() + i, sizeof flags);
+                    for (; flags != 0; flags &= flags - 1) {
+                        const int at = i + __builtin_ctzll(flags) / 8;
+                        dst[innerFrom + at] = exact(innerFrom + at, y, med[size_t(at)]);
+                    }
                 }
             }
             for (int x = 0; x < W; ++x) {
