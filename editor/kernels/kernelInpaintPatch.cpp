@@ -1292,9 +1292,13 @@ void ipReconstruct(const IpBand &b, FilterThreadWorker *runner, bool features)
                     ipStore(img + c * L.plane + at, ipLoad(img + c * L.plane + s));
                 continue;
             }
+            // The colours of the candidates serve the closest-patch rebuild alone;
+            // the weighted mean reads its sources as it adds them.
+            const bool closest = b.reconstructionType == 3;
             for (int k = 0; k < entries; ++k) {
                 weight[k] = -1.0f;
-                colour[k][0] = colour[k][1] = colour[k][2] = -1.0f;
+                if (closest)
+                    colour[k][0] = colour[k][1] = colour[k][2] = -1.0f;
             }
             bool any = false;
             for (int yn = qMax(y - L.hph, 0); yn <= qMin(y + L.hph, L.h - 1); ++yn) {
@@ -1313,14 +1317,16 @@ void ipReconstruct(const IpBand &b, FilterThreadWorker *runner, bool features)
                     const qint64 s = L.at(sx, sy);
                     weight[k] = S.dist[q];
                     source[k] = s;
-                    for (int c = 0; c < 3; ++c)
-                        colour[k][c] = ipLoad(img + c * L.plane + s);
+                    if (closest) {
+                        for (int c = 0; c < 3; ++c)
+                            colour[k][c] = ipLoad(img + c * L.plane + s);
+                    }
                     any = true;
                 }
             }
             if (!any)
                 continue;
-            if (b.reconstructionType == 3) {
+            if (closest) {
                 int chosen = 0;
                 float smallest = 0;
                 bool found = false;
