@@ -550,6 +550,9 @@ void EditorBrushEngine::processBrush(const QString &cmd, EditorBrushEngineContex
             return;
         }
         showWaiting(true, 500);
+        // The result's copy of the source runs beside the filtering, which does not
+        // touch the result.
+        context->beginResultCopy();
         _queueFilterBlock(ActionProperty(kFilterJob, job), -1, rect);
         return;
     }
@@ -560,6 +563,7 @@ void EditorBrushEngine::processBrush(const QString &cmd, EditorBrushEngineContex
         return;
     }
     showWaiting(true, 500);
+    context->beginResultCopy();
     _queueFilterBlock(ActionProperty(kFilterJob, job), mBlockList.first(), context->blockRect(mBlockList.first()));
 }
 

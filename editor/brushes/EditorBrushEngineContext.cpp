@@ -138,12 +138,20 @@ void drawBrushSegments(QPainter &painter, const QPainterPath &path)
 
 EditorBrushEngineContext::EditorBrushEngineContext() : mBlurWorker(std::make_unique<FilterBrushBlurWorker>()) {}
 
-EditorBrushEngineContext::~EditorBrushEngineContext() = default;
+EditorBrushEngineContext::~EditorBrushEngineContext()
+{
+    _dropResultCopy();
+}
 
 // ---- images and brush ----
 
 void EditorBrushEngineContext::setSourceImage(const QImage &image)
 {
+    // The masks of a source of the same size are kept for the new one (the usual
+    // case after an apply): their pages are mapped already, where fresh ones would
+    // fault in under the next stroke. Only what may be non-zero is cleared.
+    QImage masks[4] = {mMask, mStroke, mPathImage, mBlurredPathImage};
+    QRect written[3] = {mStrokeWritten, mPathWritten, mBlurredPathWritten};
     clear();
     if (!image.isNull()) {
         mSource = image.format() == QImage::Format_ARGB32_Premultiplied
@@ -151,10 +159,23 @@ void EditorBrushEngineContext::setSourceImage(const QImage &image)
                       : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         mFilter = mSource;
         mResult = mSource;
-        mMask = newBrushMask(mSource.size());
-        mStroke = newBrushMask(mSource.size());
-        mPathImage = newBrushMask(mSource.size());
-        mBlurredPathImage = newBrushMask(mSource.size());
+        if (masks[0].size() == mSource.size()) {
+            mMask = masks[0];
+            mStroke = masks[1];
+            mPathImage = masks[2];
+            mBlurredPathImage = masks[3];
+            fillBrushMask(mMask);
+            clearBrushMask(mStroke, written[0]);
+            clearBrushMask(mPathImage, written[1]);
+            clearBrushMask(mBlurredPathImage, written[2]);
+        } else {
+            for (QImage &mask : masks)
+                mask = QImage();
+            mMask = newBrushMask(mSource.size());
+            mStroke = newBrushMask(mSource.size());
+            mPathImage = newBrushMask(mSource.size());
+            mBlurredPathImage = newBrushMask(mSource.size());
+        }
     }
     resizeBlockMap();
     if (mBrush)
@@ -181,19 +202,56 @@ void EditorBrushEngineContext::_ownPixels(QImage *first, QImage *second) const
         }
         out[i] = own[i].bits();
     }
-    // One pass over the source's rows, each row copied into every new buffer while
-    // it is in the cache.
+    // The rows of a band lie end to end in every buffer (one row layout): each band
+    // is one copy, which the library makes with stores that bypass the cache.
     const uchar *in = mSource.constBits();
     const qsizetype stride = mSource.bytesPerLine();
     inBrushRowBands(mSource.height(), mSource.width(), [&](int firstRow, int endRow) {
-        for (int y = firstRow; y < endRow; ++y)
-            for (int i = 0; i < count; ++i)
-                std::memcpy(out[i] + y * stride, in + y * stride, size_t(stride));
+        for (int i = 0; i < count; ++i)
+            std::memcpy(out[i] + firstRow * stride, in + firstRow * stride, size_t(endRow - firstRow) * size_t(stride));
     });
     for (int i = 0; i < count; ++i) {
         takeBrushImageMetadata(own[i], *shared[i]);
         *shared[i] = own[i];
     }
+}
+
+void EditorBrushEngineContext::beginResultCopy()
+{
+    if (mResultCopier.joinable() || !mResultCopy.isNull() || mResult.isNull()
+        || mResult.constBits() != mSource.constBits())
+        return;
+    QImage own = ImageUtil::newImage(mSource.size(), mSource.format());
+    if (own.isNull() || own.bytesPerLine() != mSource.bytesPerLine())
+        return;
+    uchar *out = own.bits();
+    mResultCopy = own;
+    // The rows lie end to end in both: one copy, which the library makes with
+    // stores that bypass the cache. The source is never written while it is held.
+    const QImage source = mSource;
+    mResultCopier = std::thread(
+        [source, out] { std::memcpy(out, source.constBits(), size_t(source.sizeInBytes())); });
+}
+
+void EditorBrushEngineContext::_adoptResultCopy()
+{
+    if (mResultCopier.joinable())
+        mResultCopier.join();
+    if (mResultCopy.isNull())
+        return;
+    QImage copy = mResultCopy;
+    mResultCopy = QImage();
+    if (mResult.isNull() || mResult.constBits() != mSource.constBits())
+        return;
+    takeBrushImageMetadata(copy, mResult);
+    mResult = copy;
+}
+
+void EditorBrushEngineContext::_dropResultCopy()
+{
+    if (mResultCopier.joinable())
+        mResultCopier.join();
+    mResultCopy = QImage();
 }
 
 QImage EditorBrushEngineContext::filterImage() const
@@ -337,6 +395,7 @@ void EditorBrushEngineContext::calcBrushSize(double *penRadius, double *softness
 
 void EditorBrushEngineContext::clear()
 {
+    _dropResultCopy();
     mSource = QImage();
     mFilter = QImage();
     mFilterHeld.clear();
@@ -542,6 +601,7 @@ void EditorBrushEngineContext::updateFilterImageBlockForCloneStamp(int blockInde
     if (mFilter.isNull())
         return;
     _completeFilter();
+    _adoptResultCopy();
     _ownPixels(&mFilter, &mResult);
     {
         QPainter painter(&mFilter);
@@ -589,6 +649,7 @@ void EditorBrushEngineContext::updateResultImage(const QRect &rect, int opacity,
     const QRect area = rect & _imageRect();
     if (area.isEmpty())
         return;
+    _adoptResultCopy();
     _ownPixels(&mResult);
     // Every block the blend reads holds its filter pixels.
     _holdFilterArea(area);
@@ -627,6 +688,7 @@ void EditorBrushEngineContext::updateResultImageForCloneStamp(const QRect &rect,
     const QRect area = rect & _imageRect();
     if (area.isEmpty())
         return;
+    _adoptResultCopy();
     _ownPixels(&mResult);
     _holdFilterArea(area);
     for (int y = area.top(); y <= area.bottom(); ++y) {

@@ -7,6 +7,7 @@
 #include <QVariantList>
 
 #include <memory>
+#include <thread>
 
 class EditorBrush;
 class FilterBrushBlurWorker;
@@ -85,6 +86,11 @@ public:
     // Merges the stroke image into the mask: adds, or erases by its coverage.
     void updateImage(bool isPlus);
     void updateResultImage(const QRect &rect, int opacity, bool opacityAdaptive);
+    // While the result still shares the source's pixels, starts copying them into
+    // pixels of its own on a helper thread; the first write to the result takes
+    // that copy, waiting for it if need be. Called before a stroke's blocks are
+    // filtered, so that the copy runs beside them.
+    void beginResultCopy();
     void updateResultImageForCloneStamp(const QRect &rect, int opacity, bool isPlus);
 
     // ---- strokes ----
@@ -133,6 +139,11 @@ private:
     // The whole filter image: the source copied into every block without pixels.
     void _completeFilter() const;
     void _passSizeToBrush();
+    // Waits for the copy beginResultCopy started and gives its pixels to the result
+    // if the result still shares the source's; otherwise they go.
+    void _adoptResultCopy();
+    // Waits for the copy and lets it go.
+    void _dropResultCopy();
 
     EditorBrush *mBrush = nullptr;
     QImage mSource;
@@ -173,4 +184,8 @@ private:
     QRect mUndoRect;
 
     std::unique_ptr<FilterBrushBlurWorker> mBlurWorker;
+
+    // The source's pixels being copied for the result, and the thread copying them.
+    QImage mResultCopy;
+    std::thread mResultCopier;
 };

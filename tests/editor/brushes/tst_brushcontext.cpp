@@ -358,6 +358,99 @@ private Q_SLOTS:
         QCOMPARE(context.sourceImage(), picture);
     }
 
+    // A stroke on a new source of the same size (the masks of the one before kept,
+    // its own strokes on them) gives the mask and stroke image of a fresh context,
+    // and its result, its copy of the source taken beside the filtering or at the
+    // blend, is the source with the blend inside the stroke: at sizes whose copy and
+    // blend run in one, three and eight bands of rows, and a different size after.
+    // A pixel written to the result while the copy runs stays.
+    void strokeOnANewSourceMatchesAFreshContext_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QSize>("firstSize");
+        QTest::addColumn<bool>("copyBeside");
+        QTest::addColumn<bool>("writeBetween");
+        QTest::newRow("one band") << QSize(301, 257) << QSize(301, 257) << false << false;
+        QTest::newRow("one band, copy beside") << QSize(301, 257) << QSize(301, 257) << true << false;
+        QTest::newRow("three bands, copy beside") << QSize(971, 887) << QSize(971, 887) << true << false;
+        QTest::newRow("eight bands") << QSize(1451, 1483) << QSize(1451, 1483) << false << false;
+        QTest::newRow("eight bands, copy beside") << QSize(1451, 1483) << QSize(1451, 1483) << true << false;
+        QTest::newRow("after another size") << QSize(971, 887) << QSize(301, 257) << true << false;
+        QTest::newRow("result written during the copy") << QSize(971, 887) << QSize(971, 887) << true << true;
+    }
+    void strokeOnANewSourceMatchesAFreshContext()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QSize, firstSize);
+        QFETCH(bool, copyBeside);
+        QFETCH(bool, writeBetween);
+        const QImage picture = randomPremultiplied(size, 61);
+        // Far from the last stroke.
+        const QPoint corner(size.width() - 1, size.height() - 1);
+        const QRgb written = 0x80402010u;
+        const QImage before = picture.copy();
+        const QImage filter = randomPremultiplied(size, 67);
+        const QSize blocks(size.width() / 3 + 1, size.height() / 2 + 1);
+        FilterWorkerController controller{2};
+        auto stroke = [&](EditorBrushEngineContext &context, const QPainterPath &path, double radius, int hardness,
+                          const QImage &flt, bool beside, bool write = false) {
+            context.setBrushRadius(radius);
+            context.setBrushHardness(hardness);
+            context.startStroke();
+            const QRect drawn = context.updatePathImage(path, &controller, 0, 100).toAlignedRect();
+            context.addStrokeSegment(path, drawn);
+            context.updateStrokeImage(drawn);
+            context.updateImage(true);
+            const QRect rect = context.endStroke(true);
+            if (beside)
+                context.beginResultCopy();
+            if (write)
+                context.resultImagePtr()->setPixel(corner, written);
+            for (int i : context.blockIndexList(rect))
+                context.updateFilterImageBlock(i, flt.copy(context.blockRect(i)), context.blockRect(i));
+            context.updateResultImage(rect, 87, false);
+            return rect;
+        };
+        const QPainterPath second = line(QPointF(size.width() * 0.1, size.height() * 0.7),
+                                         QPointF(size.width() * 0.9, size.height() * 0.2));
+
+        FilterBrush brush(0x0b, blocks);
+        EditorBrushEngineContext used;
+        used.setBrush(&brush);
+        used.setSourceImage(randomPremultiplied(firstSize, 71));
+        // Strokes over most of the first picture, the later one reaching its corners.
+        stroke(used, line(QPointF(0, firstSize.height() / 2), QPointF(firstSize.width(), firstSize.height() / 2)),
+               firstSize.height() / 3.0, 40, randomPremultiplied(firstSize, 73), copyBeside);
+        stroke(used, line(QPointF(0, 0), QPointF(firstSize.width(), firstSize.height())), 30, 0,
+               randomPremultiplied(firstSize, 79), !copyBeside);
+        used.setSourceImage(picture);
+        const QRect rect = stroke(used, second, 25, 20, filter, copyBeside, writeBetween);
+
+        EditorBrushEngineContext fresh;
+        fresh.setBrush(&brush);
+        fresh.setSourceImage(picture);
+        stroke(fresh, second, 25, 20, filter, false, writeBetween);
+
+        QCOMPARE(used.maskImage(), fresh.maskImage());
+        QCOMPARE(used.strokeImage(), fresh.strokeImage());
+        const QImage mask = used.maskImage();
+        const QImage result = used.resultImage();
+        QVERIFY(result.constBits() != picture.constBits());
+        int wrong = 0;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                const QRgb src = writeBetween && QPoint(x, y) == corner ? written : picture.pixel(x, y);
+                const QRgb want = rect.contains(x, y)
+                                      ? referenceBlend(src, filter.pixel(x, y), mask.constScanLine(y)[x], 87, false)
+                                      : src;
+                wrong += result.pixel(x, y) != want ? 1 : 0;
+            }
+        QCOMPARE(wrong, 0);
+        QVERIFY(!rect.contains(corner));
+        QCOMPARE(result, fresh.resultImage());
+        QCOMPARE(picture, before);
+    }
+
     // Strokes clear what earlier ones wrote to the stroke and path images: a stroke
     // drawn after others, soft edges reaching into their area, gives the stroke
     // image it gives on a fresh context, and a reset leaves nothing behind.

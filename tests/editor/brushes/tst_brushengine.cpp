@@ -252,6 +252,69 @@ private Q_SLOTS:
         QCOMPARE(f.result(580, 200), kFiltered);
     }
 
+    // After an apply the next stroke works on the applied picture with the masks
+    // kept from before: its mask and result are those of a fresh engine given the
+    // applied picture, soft edges, blocks and the picture outside the stroke alike.
+    void strokeAfterApplyMatchesAFreshEngine_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QSize>("block");
+        QTest::newRow("small, one block") << QSize(301, 257) << QSize(512, 512);
+        QTest::newRow("odd blocks") << QSize(1031, 777) << QSize(253, 199);
+    }
+    void strokeAfterApplyMatchesAFreshEngine()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QSize, block);
+        QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                picture.setPixel(x, y, qRgba((x * 7) & 255, (y * 5) & 255, (x + y) & 255, 255));
+        const QList<QPoint> second{QPoint(size.width() / 8, size.height() / 3), QPoint(size.width() / 2, size.height() / 2),
+                                   QPoint(size.width() * 7 / 8, size.height() * 2 / 3)};
+        EngineFixture used(0x0b, block, nullptr, size);
+        used.engine.setSourceImage(picture);
+        used.engine.setBrushRadius(40);
+        used.engine.setBrushHardness(0);
+        used.brush()->colour = 0xff102030u;
+        stroke(used.engine, {QPoint(0, size.height() / 2), QPoint(size.width() - 1, size.height() / 2)});
+        QVERIFY(waitIdle(used.engine));
+        const QRect first = used.engine.context()->strokeRect();
+        used.engine.apply();
+        QVERIFY(waitIdle(used.engine));
+        const QImage applied = used.engine.sourceImage().copy();
+        QVERIFY(applied != picture);
+        // Outside a stroke's rectangle its result is the picture it was drawn on.
+        auto changedOutside = [](const QImage &image, const QImage &before, const QRect &rect) {
+            int changed = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    changed += !rect.contains(x, y) && image.pixel(x, y) != before.pixel(x, y) ? 1 : 0;
+            return changed;
+        };
+        QCOMPARE(changedOutside(applied, picture, first), 0);
+        used.engine.setBrushRadius(25);
+        used.engine.setBrushHardness(30);
+        used.brush()->colour = 0xffe0c0a0u;
+        stroke(used.engine, second);
+        QVERIFY(waitIdle(used.engine));
+
+        EngineFixture fresh(0x0b, block, nullptr, size);
+        fresh.engine.setSourceImage(applied);
+        fresh.engine.setBrushRadius(25);
+        fresh.engine.setBrushHardness(30);
+        fresh.brush()->colour = 0xffe0c0a0u;
+        stroke(fresh.engine, second);
+        QVERIFY(waitIdle(fresh.engine));
+
+        QCOMPARE(used.engine.context()->maskImage(), fresh.engine.context()->maskImage());
+        const QImage result = used.engine.context()->resultImage();
+        QCOMPARE(result, fresh.engine.context()->resultImage());
+        QVERIFY(result != applied);
+        QCOMPARE(changedOutside(result, applied, used.engine.context()->strokeRect()), 0);
+        QCOMPARE(used.engine.sourceImage(), applied);
+    }
+
     void paintShowsTheResultTheSourceOrTheMask()
     {
         EngineFixture f(0x0b, QSize());
