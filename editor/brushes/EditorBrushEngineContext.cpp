@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -160,10 +161,11 @@ void EditorBrushEngineContext::setSourceImage(const QImage &image)
         mFilter = mSource;
         mResult = mSource;
         if (masks[0].size() == mSource.size()) {
-            mMask = masks[0];
-            mStroke = masks[1];
-            mPathImage = masks[2];
-            mBlurredPathImage = masks[3];
+            // Moved, so that no second reference makes the clearing copy them.
+            mMask = std::move(masks[0]);
+            mStroke = std::move(masks[1]);
+            mPathImage = std::move(masks[2]);
+            mBlurredPathImage = std::move(masks[3]);
             fillBrushMask(mMask);
             clearBrushMask(mStroke, written[0]);
             clearBrushMask(mPathImage, written[1]);

@@ -423,7 +423,13 @@ private Q_SLOTS:
                firstSize.height() / 3.0, 40, randomPremultiplied(firstSize, 73), copyBeside);
         stroke(used, line(QPointF(0, 0), QPointF(firstSize.width(), firstSize.height())), 30, 0,
                randomPremultiplied(firstSize, 79), !copyBeside);
+        // The masks of a picture of the same size are cleared where they are, not
+        // copied.
+        const uchar *maskBits = used.maskImage().constBits();
+        const uchar *strokeBits = used.strokeImage().constBits();
         used.setSourceImage(picture);
+        QCOMPARE(used.maskImage().constBits() == maskBits, size == firstSize);
+        QCOMPARE(used.strokeImage().constBits() == strokeBits, size == firstSize);
         const QRect rect = stroke(used, second, 25, 20, filter, copyBeside, writeBetween);
 
         EditorBrushEngineContext fresh;
