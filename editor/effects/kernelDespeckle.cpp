@@ -95,14 +95,17 @@ LV_KERNEL_CLONES void despeckleMedians(const uint8_t *const *levelRows, int rows
 }
 
 // For the same 32 windows: the place (column by column, each top to bottom) of the
-// window's level of median whose turn among them is target.
+// window's level of median whose turn among them is target, or centre where the
+// window holds nothing in range.
 LV_KERNEL_CLONES void despecklePlaces(const uint8_t *const *levelRows, int rowsOf, int R, int x0,
-                                      const uint8_t *median, const uint8_t *target, uint8_t *place)
+                                      const uint8_t *median, const uint8_t *target, const uint8_t *inRange,
+                                      uint8_t centre, uint8_t *place)
 {
     const int n = 2 * R + 1;
-    v32b m, goal;
+    v32b m, goal, in;
     std::memcpy(&m, median + x0, sizeof m);
     std::memcpy(&goal, target + x0, sizeof goal);
+    std::memcpy(&in, inRange + x0, sizeof in);
     v32b seen = {}, at = {};
     uint8_t j = 0;
     for (int dx = 0; dx < n; ++dx) {
@@ -114,35 +117,48 @@ LV_KERNEL_CLONES void despecklePlaces(const uint8_t *const *levelRows, int rowsO
             seen -= match;
         }
     }
+    at = in == 0 ? v32b{} + centre : at;
     std::memcpy(place + x0, &at, sizeof at);
 }
 
-// z % c for 0 < c < 256 through the multiplier of c from divisors (a
-// multiply-high remainder, exact for every 32-bit z and c).
-struct Divisors
+// target[i] = values[i] % count[i] for i < n (n >= 8), eight at a time. A float
+// quotient truncated is exact for numerators below 2^24 and counts below 256 (its
+// error stays below 1 / count, the least distance of a non-integer quotient from a
+// whole number): z = h 2^16 + l goes as (h % c) 2^16 + l, which stays below 2^24,
+// for values below 2^31. A count of 0 reads as 1 (its target is not read).
+LV_KERNEL_CLONES void despeckleTargets(const int *values, const uint8_t *count, uint8_t *target, int n)
 {
-    uint64_t multiplier[256];
-    Divisors()
-    {
-        multiplier[0] = 0;
-        for (int c = 1; c < 256; ++c)
-            multiplier[c] = ~uint64_t(0) / uint64_t(c) + 1;
+    using namespace KernelSimd;
+    for (int i0 = 0;; i0 += 8) {
+        const int i = qMin(i0, n - 8);
+        v8i z;
+        std::memcpy(&z, values + i, sizeof z);
+        uint64_t counts;
+        std::memcpy(&counts, count + i, sizeof counts);
+        const int32_t low = int32_t(uint32_t(counts)), high = int32_t(uint32_t(counts >> 32));
+        v8i c = v8i{low, low, low, low, high, high, high, high} >> v8i{0, 8, 16, 24, 0, 8, 16, 24} & 255;
+        c -= c == 0;
+        const v8f cf = __builtin_convertvector(c, v8f);
+        const v8i h = z >> 16;
+        const v8i hRest = h - __builtin_convertvector(__builtin_convertvector(h, v8f) / cf, v8i) * c;
+        const v8i rest = hRest << 16 | (z & 65535);
+        const v32b r = v32b(rest - __builtin_convertvector(__builtin_convertvector(rest, v8f) / cf, v8i) * c);
+        const v8b bytes = __builtin_shufflevector(r, r, 0, 4, 8, 12, 16, 20, 24, 28);
+        std::memcpy(target + i, &bytes, sizeof bytes);
+        if (i + 8 >= n)
+            break;
     }
-    uint32_t remainder(uint32_t z, uint32_t c) const
-    {
-        const uint64_t low = multiplier[c] * z;
-        return uint32_t((static_cast<unsigned __int128>(low) * c) >> 64);
-    }
-};
-const Divisors kDivisors;
+}
 
 // Pixels xFrom .. W - 1 of row y of the fixed-radius despeckle (xFrom > 2 R, where
 // the rings hold each level's pixels of the window, column by column, each top to
-// bottom, and xFrom + 32 <= W - R): the medians and places of 32 windows at a time
-// in byte lanes, the windows reaching past the row's end one by one; the draws in
-// the order of the pixels, taken all at once into values.
+// bottom, and xFrom + 32 <= W - R; row y is pixelRows[centreRow]): the medians and
+// places of 32 windows at a time in byte lanes, the windows reaching past the row's
+// end one by one; the draws in the order of the pixels, taken all at once into
+// values. A window with nothing in range takes the place of its own pixel, so that
+// every pixel is written from its place.
 void despeckleVectorRow(const uint8_t *const *levelRows, const uint32_t *const *pixelRows, int rowsOf,
-                        const uint32_t *row, uint32_t *dst, int W, int R, int xFrom, KernelRandom::RowDraws &draws,
+                        int centreRow, uint32_t *dst, int W, int R, int xFrom, KernelRandom::RowDraws &draws,
                         uint8_t *median, uint8_t *count, uint8_t *inRange, uint8_t *target, uint8_t *place,
                         int *values)
 {
@@ -179,21 +195,27 @@ void despeckleVectorRow(const uint8_t *const *levelRows, const uint32_t *const *
     for (int x = xFrom; x < W; ++x)
         drawn += inRange[x] != 0 ? 1 : 0;
     draws.draws(values, drawn);
-    for (int x = xFrom, i = 0; x < W; ++x) {
-        if (inRange[x] == 0)
-            dst[x] = row[x];
-        else
-            target[x] = uint8_t(kDivisors.remainder(uint32_t(values[i++]), count[x]));
+    // Each pixel's draw to its column (x - xFrom), from the last: a pixel with
+    // nothing in range takes its neighbour's, which is not read.
+    if (drawn < W - xFrom) {
+        for (int x = W - 1, i = drawn - 1; x >= xFrom; --x) {
+            values[x - xFrom] = values[qMax(i, 0)];
+            i -= inRange[x] != 0 ? 1 : 0;
+        }
     }
+    despeckleTargets(values, count + xFrom, target + xFrom, W - xFrom);
+    const uint8_t centre = uint8_t(R * rowsOf + centreRow);
     for (int x0 = xFrom;; x0 += 32) {
         const int at = qMin(x0, full - 32);
-        despecklePlaces(levelRows, rowsOf, R, at, median, target, place);
+        despecklePlaces(levelRows, rowsOf, R, at, median, target, inRange, centre, place);
         if (at + 32 >= full)
             break;
     }
     for (int x = full; x < W; ++x) {
-        if (inRange[x] == 0)
+        if (inRange[x] == 0) {
+            place[x] = centre;
             continue;
+        }
         int seen = 0, j = 0;
         for (int cx = x - R; cx < W; ++cx)
             for (int i = 0; i < rowsOf; ++i) {
@@ -206,10 +228,8 @@ void despeckleVectorRow(const uint8_t *const *levelRows, const uint32_t *const *
     const uint32_t *placeRows[(2 * kMaxByteRadius + 1) * (2 * kMaxByteRadius + 1)];
     for (int j = 0; j < (2 * R + 1) * rowsOf; ++j)
         placeRows[j] = pixelRows[j % rowsOf] - R + j / rowsOf;
-    for (int x = xFrom; x < W; ++x) {
-        if (inRange[x] != 0)
-            dst[x] = placeRows[place[x]][x];
-    }
+    for (int x = xFrom; x < W; ++x)
+        dst[x] = placeRows[place[x]][x];
 }
 
 // The largest radius whose fixed-radius rows keep each level's last pixels in a
@@ -370,7 +390,7 @@ void kernelDespeckle(FilterThreadWorkerReq *req, const QVariantMap &band, Filter
                     levelRows[yy - rowTop] = levels.data() + size_t(yy - top) * size_t(W);
                     pixelRows[yy - rowTop] = im.srcRow(yy);
                 }
-                despeckleVectorRow(levelRows, pixelRows, rowBottom - rowTop + 1, im.srcRow(y), im.dstRow(y), W, R,
+                despeckleVectorRow(levelRows, pixelRows, rowBottom - rowTop + 1, y - rowTop, im.dstRow(y), W, R,
                                    xFrom, draws, median.data(), count.data(), inRange.data(), target.data(),
                                    place.data(), values.data());
             }

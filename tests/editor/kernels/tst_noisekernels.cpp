@@ -136,6 +136,21 @@ QImage despeckleSerial(const QImage &src, int radius, bool adaptive, int black, 
     return out;
 }
 
+// Noise over a smooth ramp, so that windows hold both near and far levels.
+QImage rampedNoise(int w, int h)
+{
+    QImage src = randomPremultiplied(w, h, 17);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const QRgb p = at(src, x, y);
+            const int ramp = 4 * x + 3 * y;
+            setAt(src, x, y,
+                  qRgb((ramp + qRed(p) / 8) & 255, (ramp + qGreen(p) / 8) & 255, (ramp + qBlue(p) / 8) & 255));
+        }
+    }
+    return src;
+}
+
 // Any 32-bit words, colours above the alpha included.
 QImage enhanceScansWords(int w, int h, quint32 seed)
 {
@@ -376,21 +391,55 @@ private Q_SLOTS:
         QFETCH(int, white);
         QFETCH(int, threads);
         QFETCH(bool, flat);
-        // Noise over a smooth ramp, so that windows hold both near and far levels.
-        QImage src = flat ? flatTies(size.width(), size.height(), 17) : randomPremultiplied(size.width(), size.height(), 17);
-        for (int y = 0; y < src.height() && !flat; ++y) {
-            for (int x = 0; x < src.width(); ++x) {
-                const QRgb p = at(src, x, y);
-                const int ramp = 4 * x + 3 * y;
-                setAt(src, x, y,
-                      qRgb((ramp + qRed(p) / 8) & 255, (ramp + qGreen(p) / 8) & 255, (ramp + qBlue(p) / 8) & 255));
-            }
-        }
+        const QImage src = flat ? flatTies(size.width(), size.height(), 17) : rampedNoise(size.width(), size.height());
         const int seed = 1234;
         QVariantMap keys = despeckleKeys(radius, adaptive, black, white);
         keys.insert("seed", seed);
         const QImage out = KernelFixtures::runRows("Despeckle", src, keys, threads);
         const QImage expected = despeckleSerial(src, radius, adaptive, black, white, seed);
+        QVERIFY2(firstDifference(out, expected).isEmpty(), qPrintable(firstDifference(out, expected)));
+    }
+
+    // Rows whose windows hold nothing in range here and there (patches of varied
+    // dark and light colours, wider than the window, at the row's start, middle and
+    // end, the middle one half dark, half light), between rows where every window
+    // holds some: each pixel is what the serial despeckle gives it, for a fixed seed.
+    void despeckleOutOfRangePatchesIsTheSerialForm_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("radius");
+        QTest::addColumn<int>("black");
+        QTest::addColumn<int>("white");
+        QTest::addColumn<int>("threads");
+        QTest::newRow("61 x 23, radius 2, levels 16 .. 239, 1 thread") << QSize(61, 23) << 2 << 16 << 239 << 1;
+        QTest::newRow("61 x 23, radius 2, levels 20 .. 235, 3 threads") << QSize(61, 23) << 2 << 20 << 235 << 3;
+        QTest::newRow("67 x 29, radius 3, levels 16 .. 239, 8 threads") << QSize(67, 29) << 3 << 16 << 239 << 8;
+        QTest::newRow("97 x 33, radius 7, levels 20 .. 235, 3 threads") << QSize(97, 33) << 7 << 20 << 235 << 3;
+        QTest::newRow("45 x 17, radius 1, levels 30 .. 225, 8 threads") << QSize(45, 17) << 1 << 30 << 225 << 8;
+    }
+    void despeckleOutOfRangePatchesIsTheSerialForm()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, radius);
+        QFETCH(int, black);
+        QFETCH(int, white);
+        QFETCH(int, threads);
+        QImage src = rampedNoise(size.width(), size.height());
+        const int side = 2 * radius + 5, top = size.height() / 3;
+        for (const int left : {0, size.width() / 2 - side / 2, size.width() - side}) {
+            for (int y = top; y < top + side; ++y)
+                for (int x = left; x < left + side; ++x) {
+                    const bool light = left > 0 && (left + side >= size.width() || x >= left + side / 2);
+                    // Every channel below 16 or above 239, each pixel its own colour.
+                    const int r = x % 16, g = y % 16, b = (x + 3 * y) % 16;
+                    setAt(src, x, y, light ? qRgb(255 - r, 255 - g, 255 - b) : qRgb(r, g, b));
+                }
+        }
+        const int seed = 1234;
+        QVariantMap keys = despeckleKeys(radius, false, black, white);
+        keys.insert("seed", seed);
+        const QImage out = KernelFixtures::runRows("Despeckle", src, keys, threads);
+        const QImage expected = despeckleSerial(src, radius, false, black, white, seed);
         QVERIFY2(firstDifference(out, expected).isEmpty(), qPrintable(firstDifference(out, expected)));
     }
 
