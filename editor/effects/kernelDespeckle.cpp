@@ -150,6 +150,13 @@ LV_KERNEL_CLONES void despeckleTargets(const int *values, const uint8_t *count, 
     }
 }
 
+// The next n draws of the row into values, in the AVX2 clone four steps of the
+// congruence to a vector where the baseline takes two.
+LV_KERNEL_CLONES void despeckleDraws(KernelRandom::RowDraws &draws, int *values, int n)
+{
+    draws.draws(values, n);
+}
+
 // Pixels xFrom .. W - 1 of row y of the fixed-radius despeckle (xFrom > 2 R, where
 // the rings hold each level's pixels of the window, column by column, each top to
 // bottom, and xFrom + 32 <= W - R; row y is pixelRows[centreRow]): the medians and
@@ -194,7 +201,7 @@ void despeckleVectorRow(const uint8_t *const *levelRows, const uint32_t *const *
     int drawn = 0;
     for (int x = xFrom; x < W; ++x)
         drawn += inRange[x] != 0 ? 1 : 0;
-    draws.draws(values, drawn);
+    despeckleDraws(draws, values, drawn);
     // Each pixel's draw to its column (x - xFrom), from the last: a pixel with
     // nothing in range takes its neighbour's, which is not read.
     if (drawn < W - xFrom) {
