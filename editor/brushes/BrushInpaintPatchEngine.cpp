@@ -85,6 +85,45 @@ constexpr int kTileRows = 8;
 // The independent fills of a search on the filter threads that the result merges.
 constexpr int kFills = 3;
 
+// The offsets in image's planes of the pixels mask holds (above 0), row by row.
+std::vector<long long> bipMaskedOffsets(const nTupleImage *image, const nTupleImage *mask)
+{
+    std::vector<long long> offsets;
+    for (int y = 0; y < mask->height; ++y)
+        for (int x = 0; x < mask->width; ++x)
+            if (mask->values[x + (long long)y * mask->rowStep] > 0.0f)
+                offsets.push_back(x + (long long)y * image->rowStep);
+    return offsets;
+}
+
+// image's values at offsets, plane by plane: what a residual compares with after a
+// pass, without a whole copy of the image.
+std::vector<float> bipGather(const nTupleImage *image, const std::vector<long long> &offsets)
+{
+    const size_t n = offsets.size();
+    std::vector<float> values(n * size_t(image->tupleSize));
+    for (int c = 0; c < image->tupleSize; ++c)
+        for (size_t j = 0; j < n; ++j)
+            values[size_t(c) * n + j] = image->values[offsets[j] + (long long)c * image->tupleStep];
+    return values;
+}
+
+// The mean absolute change of image from before (bipGather's values at offsets),
+// summed in calculate_residual's order: plane by plane, row by row.
+float bipResidual(const nTupleImage *image, const std::vector<long long> &offsets, const std::vector<float> &before)
+{
+    const size_t n = offsets.size();
+    float sum = 0.0f;
+    long long count = 0;
+    for (int c = 0; c < image->tupleSize; ++c) {
+        for (size_t j = 0; j < n; ++j) {
+            sum += std::fabs(image->values[offsets[j] + (long long)c * image->tupleStep] - before[size_t(c) * n + j]);
+            ++count;
+        }
+    }
+    return count > 0 ? sum / float(count) : 0.0f;
+}
+
 // Merges fills into out (Lab, three planes) at the pixels hole lists: per pixel
 // the mean of the fills weighted by the closeness of their matches there,
 // exp(−d / D) with d a fill's match distance around the pixel and D from the
@@ -415,17 +454,21 @@ multiScaleFeaturePyramid *BrushInpaintPatchEngine::create_feature_pyramid(nTuple
     changeProgress(float(from));
     // The gradients read known pixels only: whatever the hole holds (a blemish far
     // from its surroundings' colour) must not make the features the search follows.
-    nTupleImage *gx = gradientXWorker(image, occlusion);
-    nTupleImage *gy = gradientYWorker(image, occlusion);
+    // Each gradient goes as soon as its smoothed form is made, and the smoothed
+    // ones become the finest level: no full-size plane is held twice.
     nTupleImage *sx = nullptr, *sy = nullptr;
     const float mid = float(to - from) * 0.5f + float(from);
-    if (!isCanceled() && gx && gy && kernelX && kernelY) {
-        sx = normConvolutionMaskedSeparableWorker(gx, kernelX, kernelY, occlusion, float(from), mid);
+    if (!isCanceled() && kernelX && kernelY) {
+        nTupleImage *gx = gradientXWorker(image, occlusion);
+        if (gx && !isCanceled())
+            sx = normConvolutionMaskedSeparableWorker(gx, kernelX, kernelY, occlusion, float(from), mid);
+        delete gx;
         changeProgress(mid);
-        sy = normConvolutionMaskedSeparableWorker(gy, kernelX, kernelY, occlusion, mid, float(to));
+        nTupleImage *gy = sx ? gradientYWorker(image, occlusion) : nullptr;
+        if (gy && !isCanceled())
+            sy = normConvolutionMaskedSeparableWorker(gy, kernelX, kernelY, occlusion, mid, float(to));
+        delete gy;
     }
-    delete gx;
-    delete gy;
     delete kernelX;
     delete kernelY;
     auto *pyramid = new (std::nothrow) multiScaleFeaturePyramid;
@@ -438,8 +481,10 @@ multiScaleFeaturePyramid *BrushInpaintPatchEngine::create_feature_pyramid(nTuple
     }
     for (int l = 0; complete && l < levels; ++l) {
         if (l == 0) {
-            pyramid->normGradXvol[0] = copy_image_nTuple(sx);
-            pyramid->normGradYvol[0] = copy_image_nTuple(sy);
+            // The smoothed gradients are the finest level themselves.
+            pyramid->normGradXvol[0] = sx;
+            pyramid->normGradYvol[0] = sy;
+            sx = sy = nullptr;
         } else {
             pyramid->normGradXvol[l] = subsampleWorker(pyramid->normGradXvol[l - 1], 2.0f);
             pyramid->normGradYvol[l] = subsampleWorker(pyramid->normGradYvol[l - 1], 2.0f);
@@ -745,14 +790,17 @@ nTupleImage *BrushInpaintPatchEngine::inpaint_image(nTupleImage *image, nTupleIm
             const float E = float(p) + 0.7f * B;
             if (inpaintParams->residualThreshold < 3.4028235e38f) {
                 float step = 0.7f * B / 3.0f, cur = float(p);
+                // The residual reads the hole's pixels alone: of the image before a
+                // pass only those are kept.
+                const std::vector<long long> hole = bipMaskedOffsets(I.get(), O.get());
                 for (int pass = 0; pass < inpaintParams->maxIterations; ++pass) {
-                    BipImage before(copy_image_nTuple(I.get()));
+                    const std::vector<float> before = bipGather(I.get(), hole);
                     patch_match_ANN(I.get(), I.get(), S.get(), D.get(), D.get(), patchParams, nullptr, cur,
                                     cur + step);
                     changeProgress(cur + step);
                     cur += step;
                     _rebuild(I.get(), O.get(), S.get(), patchParams, 0, false);
-                    const float residual = before ? calculate_residual(I.get(), before.get(), O.get()) : 0.0f;
+                    const float residual = bipResidual(I.get(), hole, before);
                     if (residual > inpaintParams->residualThreshold)
                         step = qMin(0.7f * B / qMax(1.0f, 2.0f * std::log2(10.0f * residual)), (E - cur) / 2.0f);
                     if (isCanceled() || residual <= inpaintParams->residualThreshold)
@@ -771,7 +819,8 @@ nTupleImage *BrushInpaintPatchEngine::inpaint_image(nTupleImage *image, nTupleIm
                     // paste its grain and sensor noise unaveraged and seam it against
                     // its neighbours'.
                     reconstructImageWorker(I.get(), O.get(), S.get(), 75.0f, 0, false);
-                    result.reset(copy_image_nTuple(I.get()));
+                    // The finest level's image is this fill's own: it is the result.
+                    result = std::move(I);
                     if (distances)
                         *distances = _matchCloseness(S.get());
                 }
