@@ -259,6 +259,22 @@ LV_KERNEL_INLINE void splatPixel(const SplatTarget &t, qint64 i, double w, const
     t.owners[i] = owner;
 }
 
+// The pixels x..x1 of a box row one at a time: weight ((m - d²) / m)² where the
+// squared distance d² to the centre (px, row at ry² away) is below m.
+LV_KERNEL_INLINE void splatRowFrom(const SplatTarget &t, qint64 rowStart, int x, int x1, double px, double ry2,
+                                   double m, const double c[4], unsigned char owner)
+{
+    for (; x <= x1; ++x) {
+        const double rx = x - px;
+        const double d2 = rx * rx + ry2;
+        if (!(d2 < m))
+            continue;
+        double w = (m - d2) / m;
+        w *= w;
+        splatPixel(t, rowStart + x, w, c, owner);
+    }
+}
+
 // Splats value into the box of s under the pass id owner: weight ((m - d²) / m)²
 // at every output pixel at squared distance d² < m. Four pixels of a row at a
 // time while the four lie in the row, each with the very operations the pixel on
@@ -323,15 +339,7 @@ LV_KERNEL_INLINE void splatInto(const SplatTarget &t, const Splat &s, quint32 va
             const uint32_t marked = (idWord & ~inMask) | (ownerBytes & inMask);
             std::memcpy(o, &marked, sizeof marked);
         }
-        for (; x <= s.x1; ++x) {
-            const double rx = x - px;
-            const double d2 = rx * rx + ry2;
-            if (!(d2 < m))
-                continue;
-            double w = (m - d2) / m;
-            w *= w;
-            splatPixel(t, rowStart + x, w, c, owner);
-        }
+        splatRowFrom(t, rowStart, x, s.x1, px, ry2, m, c, owner);
     }
 }
 
@@ -422,15 +430,7 @@ __attribute__((target("avx2"), always_inline)) inline void splatIntoAvx2(const S
             const __m256d rx = _mm256_sub_pd(xs, pxv);
             four(rowStart, x, _mm256_mul_pd(rx, rx), _mm256_cmp_pd(xs, lastX, _CMP_LE_OQ), ry2v);
         }
-        for (; x <= s.x1; ++x) {
-            const double rx = x - px;
-            const double d2 = rx * rx + ry2;
-            if (!(d2 < m))
-                continue;
-            double w = (m - d2) / m;
-            w *= w;
-            splatPixel(t, rowStart + x, w, c, owner);
-        }
+        splatRowFrom(t, rowStart, x, s.x1, px, ry2, m, c, owner);
     }
 }
 #endif

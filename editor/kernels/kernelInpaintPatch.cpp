@@ -84,14 +84,12 @@ struct IpFeatures
     }
 };
 
-float ipDistance(const IpLevel &L, const float *image, const float *occ, const IpFeatures &grad, int xA, int yA,
-                 float bound, int xB, int yB, bool partial)
+// The count a patch centred at A divides its terms by: its known pixels when
+// partial, else its pixels inside the level; at least 1. Columns iFrom..iTo and
+// rows jFrom..jTo of the patch lie in the level.
+float ipPatchCount(const IpLevel &L, const float *occ, int xA, int yA, bool partial, int iFrom, int iTo, int jFrom,
+                   int jTo)
 {
-    if (L.ph <= 0)
-        return 0.0f;
-    // Columns i of the patch whose pixel of A lies in the level, and likewise rows.
-    const int iFrom = qMax(0, L.hpw - xA), iTo = qMin(L.pw, L.w - xA + L.hpw);
-    const int jFrom = qMax(0, L.hph - yA), jTo = qMin(L.ph, L.h - yA + L.hph);
     qint64 count = 0;
     if (partial) {
         for (int j = jFrom; j < jTo; ++j) {
@@ -102,7 +100,35 @@ float ipDistance(const IpLevel &L, const float *image, const float *occ, const I
         count = qint64(qMin(L.w - 1, xA + L.hpw) - qMax(xA - L.hpw, 0) + 1)
                 * (qMin(L.h - 1, yA + L.hph) - qMax(yA - L.hph, 0) + 1);
     }
-    const float n = float(qMax<qint64>(count, 1));
+    return float(qMax<qint64>(count, 1));
+}
+
+// Adds the terms of the pixel pair (a, b) to sum in their fixed order: the three
+// colour differences squared, then the two gradient differences weighted by 50,
+// each divided by n.
+LV_KERNEL_INLINE void ipAddTerms(float &sum, const float *i0, const float *i1, const float *i2, const IpFeatures &grad,
+                                 qint64 a, qint64 b, float n)
+{
+    const float d0 = i0[a] - i0[b], d1 = i1[a] - i1[b], d2 = i2[a] - i2[b];
+    sum += d0 * d0 / n;
+    sum += d1 * d1 / n;
+    sum += d2 * d2 / n;
+    if (grad.x) {
+        const float gx = grad.x[a] - grad.x[b], gy = grad.y[a] - grad.y[b];
+        sum += gx * 50.0f * gx / n;
+        sum += gy * 50.0f * gy / n;
+    }
+}
+
+float ipDistance(const IpLevel &L, const float *image, const float *occ, const IpFeatures &grad, int xA, int yA,
+                 float bound, int xB, int yB, bool partial)
+{
+    if (L.ph <= 0)
+        return 0.0f;
+    // Columns i of the patch whose pixel of A lies in the level, and likewise rows.
+    const int iFrom = qMax(0, L.hpw - xA), iTo = qMin(L.pw, L.w - xA + L.hpw);
+    const int jFrom = qMax(0, L.hph - yA), jTo = qMin(L.ph, L.h - yA + L.hph);
+    const float n = ipPatchCount(L, occ, xA, yA, partial, iFrom, iTo, jFrom, jTo);
     const bool bounded = bound != -1.0f;
     const float *i0 = image, *i1 = image + L.plane, *i2 = image + 2 * L.plane;
     float sum = 0.0f;
@@ -113,15 +139,7 @@ float ipDistance(const IpLevel &L, const float *image, const float *occ, const I
             const qint64 a = rowA + i, b = rowB + i;
             if (partial && occ && occ[a] == 1.0f)
                 continue;
-            const float d0 = i0[a] - i0[b], d1 = i1[a] - i1[b], d2 = i2[a] - i2[b];
-            sum += d0 * d0 / n;
-            sum += d1 * d1 / n;
-            sum += d2 * d2 / n;
-            if (grad.x) {
-                const float gx = grad.x[a] - grad.x[b], gy = grad.y[a] - grad.y[b];
-                sum += gx * 50.0f * gx / n;
-                sum += gy * 50.0f * gy / n;
-            }
+            ipAddTerms(sum, i0, i1, i2, grad, a, b, n);
             if (bounded && sum > bound)
                 return -1.0f;
         }
@@ -142,17 +160,7 @@ void ipDistancePair(const IpLevel &L, const float *image, const float *occ, cons
     }
     const int iFrom = qMax(0, L.hpw - xA), iTo = qMin(L.pw, L.w - xA + L.hpw);
     const int jFrom = qMax(0, L.hph - yA), jTo = qMin(L.ph, L.h - yA + L.hph);
-    qint64 count = 0;
-    if (partial) {
-        for (int j = jFrom; j < jTo; ++j) {
-            for (int i = iFrom; i < iTo; ++i)
-                count += !occ || occ[L.at(xA - L.hpw + i, yA - L.hph + j)] == 0.0f;
-        }
-    } else {
-        count = qint64(qMin(L.w - 1, xA + L.hpw) - qMax(xA - L.hpw, 0) + 1)
-                * (qMin(L.h - 1, yA + L.hph) - qMax(yA - L.hph, 0) + 1);
-    }
-    const float n = float(qMax<qint64>(count, 1));
+    const float n = ipPatchCount(L, occ, xA, yA, partial, iFrom, iTo, jFrom, jTo);
     const bool bounded = bound != -1.0f;
     const float *i0 = image, *i1 = image + L.plane, *i2 = image + 2 * L.plane;
     float sum0 = 0.0f, sum1 = 0.0f;
@@ -165,29 +173,12 @@ void ipDistancePair(const IpLevel &L, const float *image, const float *occ, cons
             const qint64 a = rowA + i, b0 = row0 + i, b1 = row1 + i;
             if (partial && occ && occ[a] == 1.0f)
                 continue;
-            const float a0 = i0[a], a1 = i1[a], a2 = i2[a];
             if (live0) {
-                const float e0 = a0 - i0[b0], e1 = a1 - i1[b0], e2 = a2 - i2[b0];
-                sum0 += e0 * e0 / n;
-                sum0 += e1 * e1 / n;
-                sum0 += e2 * e2 / n;
-                if (grad.x) {
-                    const float gx = grad.x[a] - grad.x[b0], gy = grad.y[a] - grad.y[b0];
-                    sum0 += gx * 50.0f * gx / n;
-                    sum0 += gy * 50.0f * gy / n;
-                }
+                ipAddTerms(sum0, i0, i1, i2, grad, a, b0, n);
                 live0 = !(bounded && sum0 > bound);
             }
             if (live1) {
-                const float e0 = a0 - i0[b1], e1 = a1 - i1[b1], e2 = a2 - i2[b1];
-                sum1 += e0 * e0 / n;
-                sum1 += e1 * e1 / n;
-                sum1 += e2 * e2 / n;
-                if (grad.x) {
-                    const float gx = grad.x[a] - grad.x[b1], gy = grad.y[a] - grad.y[b1];
-                    sum1 += gx * 50.0f * gx / n;
-                    sum1 += gy * 50.0f * gy / n;
-                }
+                ipAddTerms(sum1, i0, i1, i2, grad, a, b1, n);
                 live1 = !(bounded && sum1 > bound);
             }
             if (!live0 && !live1) {
