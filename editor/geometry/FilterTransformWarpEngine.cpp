@@ -145,6 +145,20 @@ LV_KERNEL_INLINE bool splatBoxFrom(double px, double py, double m, double minX, 
     return s.x0 <= s.x1 && s.y0 <= s.y1;
 }
 
+// Calls f(dx, dy) for the eight neighbours of a grid point, row by row.
+template <class F>
+LV_KERNEL_INLINE void eachNeighbour(F &&f)
+{
+    f(-1, -1);
+    f(0, -1);
+    f(1, -1);
+    f(-1, 0);
+    f(1, 0);
+    f(-1, 1);
+    f(0, 1);
+    f(1, 1);
+}
+
 // The splat box of grid point (col, row) from position(c, r, x, y), the displaced
 // position of grid point (c, r) in the output: its radius reaches the farthest of
 // the neighbours inside the grid.
@@ -169,14 +183,7 @@ LV_KERNEL_INLINE bool splatBox(const SplatTarget &t, int col, int row, const Pos
     };
     // The neighbours inside the grid, row by row; all eight inside it spelt out.
     if (col > 0 && col < t.W - 1 && row > 0 && row < t.H - 1) {
-        neighbour(-1, -1);
-        neighbour(0, -1);
-        neighbour(1, -1);
-        neighbour(-1, 0);
-        neighbour(1, 0);
-        neighbour(-1, 1);
-        neighbour(0, 1);
-        neighbour(1, 1);
+        eachNeighbour(neighbour);
     } else {
         const int left = col > 0 ? -1 : 0, right = col < t.W - 1 ? 1 : 0;
         const int up = row > 0 ? -1 : 0, down = row < t.H - 1 ? 1 : 0;
@@ -226,14 +233,7 @@ LV_KERNEL_INLINE void splatBoxes4(const SplatTarget &t, const double *const xs[3
         minY = qy < minY ? qy : minY;
         maxY = maxY < qy ? qy : maxY;
     };
-    neighbour(-1, -1);
-    neighbour(0, -1);
-    neighbour(1, -1);
-    neighbour(-1, 0);
-    neighbour(1, 0);
-    neighbour(-1, 1);
-    neighbour(0, 1);
-    neighbour(1, 1);
+    eachNeighbour(neighbour);
     for (int k = 0; k < 4; ++k)
         ok[k] = splatBoxFrom(px[k], py[k], m[k], minX[k], maxX[k], minY[k], maxY[k], t.outW, t.outH, s[k]);
 }
