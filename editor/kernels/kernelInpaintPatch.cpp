@@ -905,28 +905,57 @@ LV_KERNEL_INLINE void ipConvolveRowsOf(const float *s, qint64 plane, const float
     }
 }
 
-// Kernels 3, 5 or 7 rows high go R rows at a time (ipConvolveRowsOf), other
-// heights row by row.
+// Each plane count, occlusion and kernel height of 3, 5 or 7 rows has a function of
+// its own for its R rows at a time (ipConvolveRowsOf, R = 4: as many rows as keep
+// one plane's sums and the source in registers), so that the compiler meets one
+// form of the block at a time rather than all twelve within one function.
+#define LV_IP_ROWS_OF(NAME, HASOCC, T, KH)                                                                         \
+    LV_KERNEL_CLONES void NAME(const float *s, qint64 plane, const float *occ, const float *kernel, int w, int h,   \
+                               int kw, int y0, int y1, float *out)                                                 \
+    {                                                                                                              \
+        ipConvolveRowsOf<HASOCC, T, 4, KH>(s, plane, occ, kernel, w, h, kw, y0, y1, out);                          \
+    }
+LV_IP_ROWS_OF(ipConvolveRowsOcc3x3, true, 3, 3)
+LV_IP_ROWS_OF(ipConvolveRowsOcc3x5, true, 3, 5)
+LV_IP_ROWS_OF(ipConvolveRowsOcc3x7, true, 3, 7)
+LV_IP_ROWS_OF(ipConvolveRows3x3, false, 3, 3)
+LV_IP_ROWS_OF(ipConvolveRows3x5, false, 3, 5)
+LV_IP_ROWS_OF(ipConvolveRows3x7, false, 3, 7)
+LV_IP_ROWS_OF(ipConvolveRowsOcc1x3, true, 1, 3)
+LV_IP_ROWS_OF(ipConvolveRowsOcc1x5, true, 1, 5)
+LV_IP_ROWS_OF(ipConvolveRowsOcc1x7, true, 1, 7)
+LV_IP_ROWS_OF(ipConvolveRows1x3, false, 1, 3)
+LV_IP_ROWS_OF(ipConvolveRows1x5, false, 1, 5)
+LV_IP_ROWS_OF(ipConvolveRows1x7, false, 1, 7)
+#undef LV_IP_ROWS_OF
+
+using IpRowsOf = void (*)(const float *, qint64, const float *, const float *, int, int, int, int, int, float *);
+
+// The function above for HasOcc, T and kernel height kh; nullptr for other heights.
+template <bool HasOcc, int T>
+IpRowsOf ipRowsOfHeight(int kh)
+{
+    static constexpr IpRowsOf kOcc3[] = {ipConvolveRowsOcc3x3, ipConvolveRowsOcc3x5, ipConvolveRowsOcc3x7};
+    static constexpr IpRowsOf kPlain3[] = {ipConvolveRows3x3, ipConvolveRows3x5, ipConvolveRows3x7};
+    static constexpr IpRowsOf kOcc1[] = {ipConvolveRowsOcc1x3, ipConvolveRowsOcc1x5, ipConvolveRowsOcc1x7};
+    static constexpr IpRowsOf kPlain1[] = {ipConvolveRows1x3, ipConvolveRows1x5, ipConvolveRows1x7};
+    if (kh != 3 && kh != 5 && kh != 7)
+        return nullptr;
+    const IpRowsOf *table = T == 3 ? (HasOcc ? kOcc3 : kPlain3) : (HasOcc ? kOcc1 : kPlain1);
+    return table[(kh - 3) / 2];
+}
+
+// Kernels 3, 5 or 7 rows high go R rows at a time, other heights row by row.
 template <bool HasOcc, int T>
 LV_KERNEL_INLINE void ipConvolveRowsPlanes(const float *s, qint64 plane, const float *occ, const float *kernel, int w,
                                            int h, int kw, int kh, int y0, int y1, float *out)
 {
-    // As many rows as keep one plane's sums and the source in registers.
-    constexpr int R = 4;
-    switch (kh) {
-    case 3:
-        ipConvolveRowsOf<HasOcc, T, R, 3>(s, plane, occ, kernel, w, h, kw, y0, y1, out);
+    if (const IpRowsOf rows = ipRowsOfHeight<HasOcc, T>(kh)) {
+        rows(s, plane, occ, kernel, w, h, kw, y0, y1, out);
         return;
-    case 5:
-        ipConvolveRowsOf<HasOcc, T, R, 5>(s, plane, occ, kernel, w, h, kw, y0, y1, out);
-        return;
-    case 7:
-        ipConvolveRowsOf<HasOcc, T, R, 7>(s, plane, occ, kernel, w, h, kw, y0, y1, out);
-        return;
-    default:
-        for (int y = y0; y < y1; ++y)
-            ipConvolveRow<HasOcc, T>(s, plane, occ, kernel, w, h, kw, kh, y, out + qint64(y) * w);
     }
+    for (int y = y0; y < y1; ++y)
+        ipConvolveRow<HasOcc, T>(s, plane, occ, kernel, w, h, kw, kh, y, out + qint64(y) * w);
 }
 
 // Rows y0 .. y1 - 1 of the masked convolution of T planes (out: the first plane's
