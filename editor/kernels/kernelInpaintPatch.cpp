@@ -769,6 +769,37 @@ LV_KERNEL_INLINE void ipConvolveRow(const float *s, qint64 plane, const float *o
         ipConvolvePixel<HasOcc>(s, plane, T, occ, kernel, w, kw, kh, x, y, ky0, ky1, out + x);
 }
 
+// ipConvolveRow for each plane count and occlusion in a function of its own, which
+// the forms below call for the rows they do not take in blocks, instead of each
+// carrying a copy of the row and its three forms of the step.
+#define LV_IP_ROW(NAME, HASOCC, T)                                                                                  \
+    LV_KERNEL_CLONES void NAME(const float *s, qint64 plane, const float *occ, const float *kernel, int w, int h,   \
+                               int kw, int kh, int y, float *out)                                                  \
+    {                                                                                                              \
+        ipConvolveRow<HASOCC, T>(s, plane, occ, kernel, w, h, kw, kh, y, out);                                     \
+    }
+LV_IP_ROW(ipConvolveRowOcc3, true, 3)
+LV_IP_ROW(ipConvolveRow3, false, 3)
+LV_IP_ROW(ipConvolveRowOcc1, true, 1)
+LV_IP_ROW(ipConvolveRow1, false, 1)
+#undef LV_IP_ROW
+
+// Row y by the function above for HasOcc and T.
+template <bool HasOcc, int T>
+inline void ipConvolveRowOf(const float *s, qint64 plane, const float *occ, const float *kernel, int w, int h, int kw,
+                            int kh, int y, float *out)
+{
+    static_assert(T == 1 || T == 3, "rows of one or three planes");
+    if constexpr (HasOcc && T == 3)
+        ipConvolveRowOcc3(s, plane, occ, kernel, w, h, kw, kh, y, out);
+    else if constexpr (T == 3)
+        ipConvolveRow3(s, plane, occ, kernel, w, h, kw, kh, y, out);
+    else if constexpr (HasOcc)
+        ipConvolveRowOcc1(s, plane, occ, kernel, w, h, kw, kh, y, out);
+    else
+        ipConvolveRow1(s, plane, occ, kernel, w, h, kw, kh, y, out);
+}
+
 // R rows y .. y + R - 1 of kConvolutionGroups x 8 pixels from x of every plane, each
 // of whose sources counts and lies inside the plane (rows y - KH / 2 .. y + R - 1 +
 // KH - 1 - KH / 2, the kernel's whole width inside the row), KH the kernel's height. A source row is
@@ -824,10 +855,33 @@ LV_KERNEL_INLINE void ipConvolveBlock(const float *s, qint64 plane, const float 
     }
 }
 
+// Rows y .. y + rows - 1 of kConvolutionGroups x 8 pixels from x of three planes (the
+// kernel's whole height kh and width inside the plane) one by one, by ipConvolveStep,
+// masked where a source of the row is occluded: the groups of ipConvolveGroup near
+// an occluded pixel, in a function of its own so that the block forms do not each
+// carry the three forms of the step.
+LV_KERNEL_CLONES void ipConvolveGroupByRow3(const float *s, qint64 plane, const float *occ, const float *kernel, int w,
+                                            int kw, int kh, float inner, bool unit, int x, int y, int rows, float *out)
+{
+    constexpr int kLanes = 8 * kConvolutionGroups;
+    for (int q = 0; q < rows; ++q) {
+        float *row = out + qint64(y + q) * w;
+        if (!ipOcclusionClear(occ, w, x - kw / 2, kLanes + kw - 1, y + q - kh / 2, y + q + kh - kh / 2))
+            ipConvolveStep<true, false, 3, kConvolutionGroups>(s, plane, occ, kernel, w, kw, kh, y + q, 0, kh, inner, x,
+                                                               row);
+        else if (unit)
+            ipConvolveStep<false, true, 3, kConvolutionGroups>(s, plane, occ, kernel, w, kw, kh, y + q, 0, kh, inner, x,
+                                                               row);
+        else
+            ipConvolveStep<false, false, 3, kConvolutionGroups>(s, plane, occ, kernel, w, kw, kh, y + q, 0, kh, inner,
+                                                                x, row);
+    }
+}
+
 // R rows y .. y + R - 1 of kConvolutionGroups x 8 pixels from x (the kernel's whole
 // height and width inside the plane): by ipConvolveBlock where none of their sources is occluded
 // (clear: none of the rows they read has an occluded pixel), else row by row by
-// ipConvolveStep, masked where a source of the row is.
+// ipConvolveGroupByRow3.
 template <bool HasOcc, int T, int R, int KH>
 LV_KERNEL_INLINE void ipConvolveGroup(const float *s, qint64 plane, const float *occ, const float *kernel, int w,
                                       int kw, float inner, bool unit, bool clear, int x, int y, float *out)
@@ -841,17 +895,9 @@ LV_KERNEL_INLINE void ipConvolveGroup(const float *s, qint64 plane, const float 
             ipConvolveBlock<false, T, R, KH>(s, plane, kernel, w, kw, inner, x, y, out);
         return;
     }
-    for (int q = 0; q < R; ++q) {
-        float *row = out + qint64(y + q) * w;
-        if (!ipOcclusionClear(occ, w, x - kw / 2, kLanes + kw - 1, y + q - KH / 2, y + q + KH - KH / 2))
-            ipConvolveStep<true, false, T, kConvolutionGroups>(s, plane, occ, kernel, w, kw, KH, y + q, 0, KH, inner, x,
-                                                               row);
-        else if (unit)
-            ipConvolveStep<false, true, T, kConvolutionGroups>(s, plane, occ, kernel, w, kw, KH, y + q, 0, KH, inner, x,
-                                                               row);
-        else
-            ipConvolveStep<false, false, T, kConvolutionGroups>(s, plane, occ, kernel, w, kw, KH, y + q, 0, KH, inner,
-                                                                x, row);
+    if constexpr (HasOcc) {
+        static_assert(T == 3, "an occluded form of one plane needs a group-by-row function of its own");
+        ipConvolveGroupByRow3(s, plane, occ, kernel, w, kw, KH, inner, unit, x, y, R, out);
     }
 }
 
@@ -859,7 +905,7 @@ LV_KERNEL_INLINE void ipConvolveGroup(const float *s, qint64 plane, const float 
 // first row, the planes plane apart) with a kernel of height KH: R rows at a time
 // where the kernel's whole height lies inside the plane, 8 pixels at a time by
 // ipConvolveGroup (the run's last group overlapping the one before), the pixels near
-// the row's ends one by one; every other row by ipConvolveRow.
+// the row's ends one by one; every other row by ipConvolveRowOf.
 template <bool HasOcc, int T, int R, int KH>
 LV_KERNEL_INLINE void ipConvolveRowsOf(const float *s, qint64 plane, const float *occ, const float *kernel, int w,
                                        int h, int kw, int y0, int y1, float *out)
@@ -873,7 +919,7 @@ LV_KERNEL_INLINE void ipConvolveRowsOf(const float *s, qint64 plane, const float
     int y = y0;
     while (y < y1) {
         if (y < KH / 2 || y + R > y1 || y + R + KH - 1 - KH / 2 > h) {
-            ipConvolveRow<HasOcc, T>(s, plane, occ, kernel, w, h, kw, KH, y, out + qint64(y) * w);
+            ipConvolveRowOf<HasOcc, T>(s, plane, occ, kernel, w, h, kw, KH, y, out + qint64(y) * w);
             ++y;
             continue;
         }
@@ -905,47 +951,37 @@ LV_KERNEL_INLINE void ipConvolveRowsOf(const float *s, qint64 plane, const float
     }
 }
 
-// Each plane count, occlusion and kernel height of 3, 5 or 7 rows has a function of
-// its own for its R rows at a time (ipConvolveRowsOf, R = 4: as many rows as keep
-// one plane's sums and the source in registers), so that the compiler meets one
-// form of the block at a time rather than all twelve within one function.
+// The forms that go R rows at a time (ipConvolveRowsOf, R = 4: as many rows as keep
+// one plane's sums and the source in registers), each in a function of its own: a
+// 3 x 3 kernel without an occlusion over three planes and over one (the smoothing
+// of an image pyramid and of its occlusion's), and a 7 x 7 kernel with an occlusion
+// over three planes. Every other form goes row by row (ipConvolveRowOf), the same
+// sums in the same order, so that the file does not compile a block for each.
 #define LV_IP_ROWS_OF(NAME, HASOCC, T, KH)                                                                         \
     LV_KERNEL_CLONES void NAME(const float *s, qint64 plane, const float *occ, const float *kernel, int w, int h,   \
                                int kw, int y0, int y1, float *out)                                                 \
     {                                                                                                              \
         ipConvolveRowsOf<HASOCC, T, 4, KH>(s, plane, occ, kernel, w, h, kw, y0, y1, out);                          \
     }
-LV_IP_ROWS_OF(ipConvolveRowsOcc3x3, true, 3, 3)
-LV_IP_ROWS_OF(ipConvolveRowsOcc3x5, true, 3, 5)
-LV_IP_ROWS_OF(ipConvolveRowsOcc3x7, true, 3, 7)
 LV_IP_ROWS_OF(ipConvolveRows3x3, false, 3, 3)
-LV_IP_ROWS_OF(ipConvolveRows3x5, false, 3, 5)
-LV_IP_ROWS_OF(ipConvolveRows3x7, false, 3, 7)
-LV_IP_ROWS_OF(ipConvolveRowsOcc1x3, true, 1, 3)
-LV_IP_ROWS_OF(ipConvolveRowsOcc1x5, true, 1, 5)
-LV_IP_ROWS_OF(ipConvolveRowsOcc1x7, true, 1, 7)
 LV_IP_ROWS_OF(ipConvolveRows1x3, false, 1, 3)
-LV_IP_ROWS_OF(ipConvolveRows1x5, false, 1, 5)
-LV_IP_ROWS_OF(ipConvolveRows1x7, false, 1, 7)
+LV_IP_ROWS_OF(ipConvolveRowsOcc3x7, true, 3, 7)
 #undef LV_IP_ROWS_OF
 
 using IpRowsOf = void (*)(const float *, qint64, const float *, const float *, int, int, int, int, int, float *);
 
-// The function above for HasOcc, T and kernel height kh; nullptr for other heights.
+// The function above for HasOcc, T and kernel height kh; nullptr for the other forms.
 template <bool HasOcc, int T>
 IpRowsOf ipRowsOfHeight(int kh)
 {
-    static constexpr IpRowsOf kOcc3[] = {ipConvolveRowsOcc3x3, ipConvolveRowsOcc3x5, ipConvolveRowsOcc3x7};
-    static constexpr IpRowsOf kPlain3[] = {ipConvolveRows3x3, ipConvolveRows3x5, ipConvolveRows3x7};
-    static constexpr IpRowsOf kOcc1[] = {ipConvolveRowsOcc1x3, ipConvolveRowsOcc1x5, ipConvolveRowsOcc1x7};
-    static constexpr IpRowsOf kPlain1[] = {ipConvolveRows1x3, ipConvolveRows1x5, ipConvolveRows1x7};
-    if (kh != 3 && kh != 5 && kh != 7)
-        return nullptr;
-    const IpRowsOf *table = T == 3 ? (HasOcc ? kOcc3 : kPlain3) : (HasOcc ? kOcc1 : kPlain1);
-    return table[(kh - 3) / 2];
+    if (!HasOcc && kh == 3)
+        return T == 3 ? ipConvolveRows3x3 : ipConvolveRows1x3;
+    if (HasOcc && T == 3 && kh == 7)
+        return ipConvolveRowsOcc3x7;
+    return nullptr;
 }
 
-// Kernels 3, 5 or 7 rows high go R rows at a time, other heights row by row.
+// The forms above R rows at a time, the others row by row.
 template <bool HasOcc, int T>
 LV_KERNEL_INLINE void ipConvolveRowsPlanes(const float *s, qint64 plane, const float *occ, const float *kernel, int w,
                                            int h, int kw, int kh, int y0, int y1, float *out)
@@ -955,7 +991,7 @@ LV_KERNEL_INLINE void ipConvolveRowsPlanes(const float *s, qint64 plane, const f
         return;
     }
     for (int y = y0; y < y1; ++y)
-        ipConvolveRow<HasOcc, T>(s, plane, occ, kernel, w, h, kw, kh, y, out + qint64(y) * w);
+        ipConvolveRowOf<HasOcc, T>(s, plane, occ, kernel, w, h, kw, kh, y, out + qint64(y) * w);
 }
 
 // Rows y0 .. y1 - 1 of the masked convolution of T planes (out: the first plane's

@@ -163,6 +163,8 @@ private Q_SLOTS:
         QTest::newRow("67 x 19, 5 x 5, 2 planes, one hole") << QSize(67, 19) << QSize(5, 5) << 2 << "one hole" << false;
         QTest::newRow("53 x 41, 7 x 7, 3 planes, one hole") << QSize(53, 41) << QSize(7, 7) << 3 << "one hole" << false;
         QTest::newRow("53 x 41, 3 x 3 of ones, 1 plane") << QSize(53, 41) << QSize(3, 3) << 1 << "" << true;
+        QTest::newRow("53 x 41, 3 x 3, 3 planes") << QSize(53, 41) << QSize(3, 3) << 3 << "" << false;
+        QTest::newRow("45 x 23, 3 x 3, 1 plane") << QSize(45, 23) << QSize(3, 3) << 1 << "" << false;
     }
     void convolutionMaskedIsThePixelForm()
     {
