@@ -296,6 +296,101 @@ LV_WHITE_WIDE void adjustSixteens(const RowModel &m, const uint32_t *src, uint32
 }
 #endif
 
+#if defined(LV_LUMINOSITY_WIDE)
+#define LV_WHITE_AVX2 __attribute__((target("avx2,fma")))
+
+// adjustColours on the eight pixels at in (AVX2 with FMA): their bytes and
+// corrected colours. The tone table's gains are gathered in one instruction; with
+// plain (a saturation of 1, where (v - 1 x (v - u)) is u) the products are
+// u x gain alone, in double as before.
+LV_WHITE_AVX2 LV_KERNEL_INLINE void colours8(const RowModel &m, const uint32_t *in, bool plain, __m256i byte[3],
+                                             __m256i c[3])
+{
+    const __m256i top = _mm256_set1_epi32(m.range - 1);
+    const __m256i range = _mm256_set1_epi32(m.range);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i mask = _mm256_set1_epi32(255);
+    const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in));
+    byte[0] = _mm256_and_si256(_mm256_srli_epi32(w, 16), mask);
+    byte[1] = _mm256_and_si256(_mm256_srli_epi32(w, 8), mask);
+    byte[2] = _mm256_and_si256(w, mask);
+    for (int k = 0; k < 3; ++k)
+        c[k] = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(byte[k]), _mm256_set1_ps(m.multiplier[k])));
+    const __m256i v = _mm256_min_epi32(_mm256_max_epi32(c[0], _mm256_max_epi32(c[1], c[2])), top);
+    const __m256 gains = _mm256_i32gather_ps(m.curve, v, 4);
+    const __m256d gainLow = _mm256_cvtps_pd(_mm256_castps256_ps128(gains));
+    const __m256d gainHigh = _mm256_cvtps_pd(_mm256_extractf128_ps(gains, 1));
+    __m256d vLow = gainLow, vHigh = gainHigh, saturation = gainLow;
+    if (!plain) {
+        vLow = _mm256_cvtepi32_pd(_mm256_castsi256_si128(v));
+        vHigh = _mm256_cvtepi32_pd(_mm256_extracti128_si256(v, 1));
+        saturation = _mm256_set1_pd(m.saturation);
+    }
+    for (int k = 0; k < 3; ++k) {
+        const __m256i u = _mm256_min_epi32(c[k], range);
+        __m256d low, high;
+        if (plain) {
+            low = _mm256_cvtepi32_pd(_mm256_castsi256_si128(u));
+            high = _mm256_cvtepi32_pd(_mm256_extracti128_si256(u, 1));
+        } else {
+            const __m256i vu = _mm256_sub_epi32(v, u);
+            low = _mm256_sub_pd(vLow, _mm256_mul_pd(saturation, _mm256_cvtepi32_pd(_mm256_castsi256_si128(vu))));
+            high = _mm256_sub_pd(vHigh, _mm256_mul_pd(saturation, _mm256_cvtepi32_pd(_mm256_extracti128_si256(vu, 1))));
+        }
+        const __m256i value = _mm256_set_m128i(_mm256_cvttpd_epi32(_mm256_mul_pd(high, gainHigh)),
+                                               _mm256_cvttpd_epi32(_mm256_mul_pd(low, gainLow)));
+        c[k] = _mm256_min_epi32(_mm256_max_epi32(value, zero), top);
+    }
+}
+
+// adjustEights along a row (AVX2 with FMA); with the luminosity kept through
+// KernelLuminosity::luminosityRow8 (the divisions by 255 by unitsOfBytes8). With
+// stream the result goes around the caches.
+template <bool plain>
+LV_WHITE_AVX2 void adjustRowAvx2(const RowModel &m, const uint32_t *src, uint32_t *dst, int count, bool stream)
+{
+    using namespace KernelSimd;
+    const RowModel model = m;
+    if (model.preserveLuminosity) {
+        KernelLuminosity::luminosityRow8(src, dst, count, stream,
+                                         [&model](const uint32_t *in, v8f &R, v8f &G, v8f &B, v8f &Lu)
+                                             __attribute__((target("avx2,fma"), always_inline)) {
+                                                 __m256i byte[3], c[3];
+                                                 colours8(model, in, plain, byte, c);
+                                                 R = KernelLuminosity::unitsOfBytes8(v8i(c[0]));
+                                                 G = KernelLuminosity::unitsOfBytes8(v8i(c[1]));
+                                                 B = KernelLuminosity::unitsOfBytes8(v8i(c[2]));
+                                                 const v8i r = v8i(byte[0]), g = v8i(byte[1]), b = v8i(byte[2]);
+                                                 v8i l;
+                                                 KernelLuminosity::luminosityOf(r, g, b, l);
+                                                 Lu = KernelLuminosity::unitsOfBytes8(l);
+                                             });
+        return;
+    }
+    const bool streamed = stream && (reinterpret_cast<uintptr_t>(dst) & 31) == 0;
+    auto eight = [&model](const uint32_t *in, uint32_t *out, bool around) __attribute__((target("avx2,fma"), always_inline)) {
+        __m256i byte[3], c[3];
+        colours8(model, in, plain, byte, c);
+        const __m256i alpha = _mm256_srli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(in)), 24);
+        const __m256i o = KernelLuminosity::packed8(alpha, c[0], c[1], c[2]);
+        if (around)
+            _mm256_stream_si256(reinterpret_cast<__m256i *>(out), o);
+        else
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), o);
+    };
+    int x = 0;
+    for (; x + 8 <= count; x += 8)
+        eight(src + x, dst + x, streamed);
+    if (x < count) {
+        uint32_t in[8] = {};
+        uint32_t out[8];
+        std::memcpy(in, src + x, size_t(count - x) * 4);
+        eight(in, out, false);
+        std::memcpy(dst + x, out, size_t(count - x) * 4);
+    }
+}
+#endif
+
 } // namespace
 
 void FilterWhiteBalanceEngine::adjustRow(const unsigned int *src, unsigned int *dst, int count, bool stream) const
@@ -305,6 +400,13 @@ void FilterWhiteBalanceEngine::adjustRow(const unsigned int *src, unsigned int *
 #if defined(LV_LUMINOSITY_WIDE)
     if (KernelShortcuts::avx512()) {
         adjustSixteens(model, src, dst, count, stream);
+        return;
+    }
+    if (KernelShortcuts::avx2() && KernelShortcuts::fma()) {
+        if (model.saturation == 1.0)
+            adjustRowAvx2<true>(model, src, dst, count, stream);
+        else
+            adjustRowAvx2<false>(model, src, dst, count, stream);
         return;
     }
 #endif

@@ -27,6 +27,16 @@ void setAvx2(bool on)
     gShortcutsOn.store(on, std::memory_order_relaxed);
 }
 
+bool fma()
+{
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+    static const bool available = __builtin_cpu_supports("fma");
+    return available && avx2();
+#else
+    return false;
+#endif
+}
+
 bool avx512()
 {
 #if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)

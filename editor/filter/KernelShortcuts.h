@@ -9,6 +9,8 @@ namespace KernelShortcuts {
 bool avx2();
 // Turns the shortcuts off and on again (tests compare both ways in one process).
 void setAvx2(bool on);
+// True when avx2() is and the processor has FMA (fused multiply-add) too.
+bool fma();
 // True when avx2() is and the processor has AVX-512 (F, BW, CD, DQ, VL: the
 // x86-64-v4 level), and the wide shortcuts were not turned off.
 bool avx512();

@@ -143,6 +143,119 @@ LV_LUMINOSITY_TARGET LV_KERNEL_INLINE void setLuminosity16(v16i &r, v16i &g, v16
 }
 #endif
 
+#if defined(LV_LUMINOSITY_WIDE)
+#define LV_LUMINOSITY_AVX2 __attribute__((target("avx2,fma")))
+
+// unitsOfBytes on eight lanes (AVX2 with FMA): c / 255.0f for whole numbers c
+// 0..255, the same bits as the division.
+LV_LUMINOSITY_AVX2 LV_KERNEL_INLINE v8f unitsOfBytes8(v8i c)
+{
+    const __m256 x = __m256(__builtin_convertvector(c, v8f));
+    const __m256 k = _mm256_set1_ps(255.0f);
+    const __m256 inverse = _mm256_set1_ps(1.0f / 255.0f);
+    const __m256 q = _mm256_mul_ps(x, inverse);
+    return v8f(_mm256_fmadd_ps(_mm256_fnmadd_ps(q, k, x), inverse, q));
+}
+
+// Eight pixels of alpha a and colours r, g, b (AVX2): 0xAARRGGBB words, each
+// colour lowered to the alpha, as KernelSimd::packPremultiplied.
+LV_LUMINOSITY_AVX2 LV_KERNEL_INLINE __m256i packed8(__m256i a, __m256i r, __m256i g, __m256i b)
+{
+    const __m256i colours = _mm256_or_si256(
+        _mm256_or_si256(_mm256_min_epi32(b, a), _mm256_slli_epi32(_mm256_min_epi32(g, a), 8)),
+        _mm256_slli_epi32(_mm256_min_epi32(r, a), 16));
+    return _mm256_or_si256(colours, _mm256_slli_epi32(a, 24));
+}
+
+// setLuminosityOfAllUnits on the colours of a row (AVX2 with FMA), eight pixels
+// at a time: units(in, R, G, B, Lu) gives the eight pixels' colours and
+// luminosity divided by 255, the alphas are the top bytes of in. The groups a
+// correction toward the luminosity touches are set aside and corrected after
+// each run of kLuminosityRun pixels, the same operations on the same lanes, so
+// that the loop does not wait on the branch; the run then goes to dst (with
+// stream, and dst on a 32-byte boundary, around the caches).
+constexpr int kLuminosityRun = 64;
+
+template <typename Units>
+LV_LUMINOSITY_AVX2 LV_KERNEL_INLINE void luminosityRow8(const uint32_t *src, uint32_t *dst, int width, bool stream,
+                                                        Units units)
+{
+    constexpr int groups = kLuminosityRun / 8;
+    alignas(32) uint32_t run[kLuminosityRun];
+    v8f kept[groups][3];
+    __m256i alphas[groups];
+    int marked[groups];
+    const v8f zero = {};
+    const v8f one = zero + 1.0f;
+    const bool around = stream && (reinterpret_cast<uintptr_t>(dst) & 31) == 0;
+    for (int x0 = 0; x0 < width; x0 += kLuminosityRun) {
+        const int count = width - x0 < kLuminosityRun ? width - x0 : kLuminosityRun;
+        int n = 0;
+        for (int j = 0; j * 8 < count; ++j) {
+            alignas(32) uint32_t padded[8] = {};
+            const uint32_t *in = src + x0 + 8 * j;
+            if (count - 8 * j < 8) {
+                std::memcpy(padded, in, size_t(count - 8 * j) * 4);
+                in = padded;
+            }
+            v8f R, G, B, Lu;
+            units(in, R, G, B, Lu);
+            const v8f d = Lu - ((0.3f * R + 0.59f * G) + 0.11f * B);
+            R += d;
+            G += d;
+            B += d;
+            const v8f gb = G < B ? G : B;
+            const v8f least = R < gb ? R : gb;
+            const v8f GB = G < B ? B : G;
+            const v8f most = R < GB ? GB : R;
+            const __m256 outside = _mm256_or_ps(__m256(least < zero), __m256(most > one));
+            kept[j][0] = R;
+            kept[j][1] = G;
+            kept[j][2] = B;
+            alphas[j] = _mm256_srli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(in)), 24);
+            marked[n] = j;
+            n += _mm256_movemask_ps(outside) != 0;
+            v8i r, g, b;
+            byteOf(R, r);
+            byteOf(G, g);
+            byteOf(B, b);
+            _mm256_store_si256(reinterpret_cast<__m256i *>(run + 8 * j),
+                               packed8(alphas[j], __m256i(r), __m256i(g), __m256i(b)));
+        }
+        for (int i = 0; i < n; ++i) {
+            const int j = marked[i];
+            v8f R = kept[j][0], G = kept[j][1], B = kept[j][2];
+            const v8f L = (0.3f * R + 0.59f * G) + 0.11f * B;
+            const v8f gb = G < B ? G : B;
+            const v8f least = R < gb ? R : gb;
+            const v8f GB = G < B ? B : G;
+            const v8f most = R < GB ? GB : R;
+            const v8i low = least < zero;
+            R = low ? L + (R - L) * L / (L - least) : R;
+            G = low ? L + (G - L) * L / (L - least) : G;
+            B = low ? L + (B - L) * L / (L - least) : B;
+            const v8i high = most > one;
+            R = high ? L + (R - L) * (one - L) / (most - L) : R;
+            G = high ? L + (G - L) * (one - L) / (most - L) : G;
+            B = high ? L + (B - L) * (one - L) / (most - L) : B;
+            v8i r, g, b;
+            byteOf(R, r);
+            byteOf(G, g);
+            byteOf(B, b);
+            _mm256_store_si256(reinterpret_cast<__m256i *>(run + 8 * j),
+                               packed8(alphas[j], __m256i(r), __m256i(g), __m256i(b)));
+        }
+        if (around && count == kLuminosityRun) {
+            for (int j = 0; j < groups; ++j)
+                _mm256_stream_si256(reinterpret_cast<__m256i *>(dst + x0 + 8 * j),
+                                    _mm256_load_si256(reinterpret_cast<const __m256i *>(run + 8 * j)));
+        } else {
+            std::memcpy(dst + x0, run, size_t(count) * 4);
+        }
+    }
+}
+#endif
+
 // Moves the colours to the luminosity l (0..255), keeping them inside 0..1 by
 // pulling them toward their luminosity; each result a byte.
 template <typename F, typename I>

@@ -164,23 +164,30 @@ private Q_SLOTS:
         QVERIFY(changed);
     }
 
-    // The kernel's rows (eight pixels at once) give adjustPixel's pixels, with and
-    // without the luminosity kept, for warm and cold corrections, with some
-    // saturation, and rows that end part way through a group of eight.
-    // Both with the sixteen-lane rows of AVX-512 and without them.
+    // The kernel's rows give adjustPixel's pixels, with and without the luminosity
+    // kept, for warm and cold corrections, with some saturation, on rows that end
+    // part way through a group of eight and a run of 64, at 1, 3 and 8 threads:
+    // with the sixteen-lane rows of AVX-512, the eight-lane ones of AVX2 and the
+    // portable ones. The first pixels hold the channel edges (0, 1, 254, 255, all
+    // combinations, opaque and transparent), which the luminosity step pulls back
+    // into range from below and above.
     void kernelMatchesAdjustPixel_data()
     {
         QTest::addColumn<double>("temperature");
         QTest::addColumn<double>("saturation");
         QTest::addColumn<bool>("preserve");
-        QTest::addColumn<bool>("wide");
-        for (bool wide : {true, false}) {
-            for (bool preserve : {false, true}) {
-                const QString kept = QString::fromLatin1(preserve ? ", luminance kept" : "")
-                                     + QString::fromLatin1(wide ? "" : ", eight lanes");
-                QTest::newRow(qPrintable(QStringLiteral("3000 K%1").arg(kept))) << 3000.0 << 1.0 << preserve << wide;
-                QTest::newRow(qPrintable(QStringLiteral("11000 K, saturation 1.6%1").arg(kept)))
-                    << 11000.0 << 1.6 << preserve << wide;
+        QTest::addColumn<int>("lanes");
+        QTest::addColumn<int>("threads");
+        for (int lanes : {16, 8, 1}) {
+            for (int threads : {1, 3, 8}) {
+                for (bool preserve : {false, true}) {
+                    const QString kept = QString::fromLatin1(preserve ? ", luminance kept" : "")
+                                         + QStringLiteral(", %1 lanes, %2 threads").arg(lanes).arg(threads);
+                    QTest::newRow(qPrintable(QStringLiteral("3000 K%1").arg(kept)))
+                        << 3000.0 << 1.0 << preserve << lanes << threads;
+                    QTest::newRow(qPrintable(QStringLiteral("11000 K, saturation 1.6%1").arg(kept)))
+                        << 11000.0 << 1.6 << preserve << lanes << threads;
+                }
             }
         }
     }
@@ -189,20 +196,35 @@ private Q_SLOTS:
         QFETCH(double, temperature);
         QFETCH(double, saturation);
         QFETCH(bool, preserve);
-        QFETCH(bool, wide);
-        KernelShortcuts::setAvx512(wide);
-        auto restore = qScopeGuard([] { KernelShortcuts::setAvx512(true); });
+        QFETCH(int, lanes);
+        QFETCH(int, threads);
+        KernelShortcuts::setAvx512(lanes == 16);
+        KernelShortcuts::setAvx2(lanes >= 8);
+        auto restore = qScopeGuard([] {
+            KernelShortcuts::setAvx512(true);
+            KernelShortcuts::setAvx2(true);
+        });
         FilterWhiteBalanceEngine engine;
         engine.prepare(0, 10, temperature, 1.1, 0.5, 1.2, saturation);
         engine.preserveLuminosity = preserve;
-        const QImage src = KernelHarness::randomPremultiplied(203, 19, 21);
-        FilterWorkerController controller(3);
+        QImage src = KernelHarness::randomPremultiplied(203, 19, 21);
+        const int edges[] = {0, 1, 254, 255};
+        int i = 0;
+        for (int alpha : {255, 0}) {
+            for (int r : edges) {
+                for (int g : edges) {
+                    for (int b : edges) {
+                        KernelHarness::setAt(src, i % src.width(), i / src.width(), qRgba(r, g, b, alpha));
+                        ++i;
+                    }
+                }
+            }
+        }
+        FilterWorkerController controller(threads);
         const QImage out = KernelHarness::run(controller, "WhiteBalance", FilterParamSpec::Bands::Rows, src,
                                               {{"engine", QVariant::fromValue<void *>(&engine)}});
-        for (int y = 0; y < src.height(); ++y) {
-            for (int x = 0; x < src.width(); ++x)
-                QCOMPARE(at(out, x, y), QRgb(engine.adjustPixel(at(src, x, y))));
-        }
+        const QString wrong = KernelHarness::firstPixelNot(src, out, [&](QRgb p) { return engine.adjustPixel(p); });
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
     // Every colour once (a 4096 x 4096 image, the alpha running over all values
