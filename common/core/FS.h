@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 
 // Static file-system services: volumes and path rules, file operations.
 //
@@ -99,6 +100,9 @@ bool replaceFile(const QString &path, const QByteArray &head, int tailFd, qint64
 // The same for a file that must be new: the written file takes the name only while
 // it is free (an existing file or link of that name fails the call and stays).
 bool writeNewFile(const QString &path, const QByteArray &bytes);
+// The sync to the disk of a new file (fsync; a file system that cannot sync counts
+// as done); false on failure. name is its path, for the test handler.
+bool _syncNewFile(int fd, const QByteArray &name);
 // What they write through: the bytes (and the tail of tailFd from tailOffset, when
 // given) in a new file beside the target (its name, ".lvtmp-" and six random
 // letters), written, synced when asked and closed, every step checked. With
@@ -157,6 +161,53 @@ CopyResult _copyContent(int in, int out, const CopyOptions &options, qint64 *cop
 CopyResult copyFile(const QString &from, const QString &to, const CopyOptions &options, qint64 *bytes = nullptr);
 // copyFile to a new name: an existing "to" is never replaced.
 bool copyToNewFile(const QString &from, const QString &to);
+// copyFile in its three steps, for a caller that makes the next copy while this
+// one goes to the disk. stage copies the file into a temporary made exclusively in
+// the target's folder, with the source's permissions and modification time;
+// finish syncs it to the disk when asked and closes it; commit gives it its name in
+// one rename. Every step is checked, and a copy that is not committed (a failed
+// step, discard, a new stage or the destructor) is removed: a failure or a stop
+// leaves no temporary behind, and a copy never takes its name before finish.
+class StagedCopy
+{
+public:
+    StagedCopy() = default;
+    ~StagedCopy() { discard(); }
+    StagedCopy(StagedCopy &&other) noexcept { *this = std::move(other); }
+    StagedCopy &operator=(StagedCopy &&other) noexcept;
+    StagedCopy(const StagedCopy &) = delete;
+    StagedCopy &operator=(const StagedCopy &) = delete;
+
+    // The bytes of from in a new temporary in folder (what was staged before is
+    // discarded first); bytes (when given) receives the bytes copied.
+    CopyResult stage(const QString &from, const QString &folder, const CopyOptions &options,
+                     qint64 *bytes = nullptr);
+    // The staged temporary on the disk (when asked) and closed; WriteTarget when the
+    // sync or the close fails.
+    CopyResult finish(bool syncToDisk);
+    // Gives the finished copy the name "to", only while it is free unless replace is
+    // set. A failure (TargetExists, RenameTarget) keeps the copy staged for
+    // another name.
+    CopyResult commit(const QString &to, bool replace);
+    // Commits the finished copy under the first free numbered name beside its source
+    // (numberedCopyName, a hundred tries, a name taken meanwhile passed over); the
+    // name, or empty with the copy removed.
+    QString commitNumbered();
+    void discard();
+    bool isStaged() const { return !mTemp.isEmpty(); }
+    // Whether the staged copy is of from as the file is now: the same path, and the
+    // same file there with the size and modification time it had when copied.
+    bool isCopyOf(const QString &from) const;
+
+private:
+    QString mSource;
+    QByteArray mTemp;
+    int mFd = -1;
+    quint64 mDevice = 0;
+    quint64 mInode = 0;
+    qint64 mSize = -1;
+    qint64 mModifiedNs = 0;
+};
 // Times in whole seconds since 1970 UTC; created is 0 where the file system does not
 // record a birth time.
 bool getFileTime(const QString &path, qint64 &created, qint64 &modified);
@@ -205,6 +256,10 @@ struct Prompt
 int ask(const Prompt &prompt);
 // Answers message boxes instead of the user (empty function: real boxes).
 void setPromptHandlerForTesting(std::function<int(const Prompt &)> handler);
+// Called with its temporary name before a new file is synced to the disk (the
+// files replaceFile and StagedCopy write); false fails that sync as a disk error
+// would. An empty function: no call.
+void setSyncHandlerForTesting(std::function<bool(const QByteArray &)> handler);
 // Called in place of playing the delete sound.
 void setSoundHandlerForTesting(std::function<void(const QString &)> handler);
 

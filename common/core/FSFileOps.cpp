@@ -151,22 +151,14 @@ QString numberedCopyName(const QString &fileName, int index)
 
 QString duplicate(const QString &path)
 {
-    const QFileInfo info(path);
-    const QString folder = info.absolutePath();
-    for (int i = 0; i < 100; ++i) {
-        const QString candidate = folder + QLatin1Char('/') + numberedCopyName(info.fileName(), i);
-        if (QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink())
-            continue;
-        // Copied inside the kernel with the permissions and modification time, and on
-        // the disk before it takes its name, which it takes only while it is free: a
-        // name taken meanwhile fails, and a crash never leaves a cut-off copy.
-        CopyOptions options;
-        options.syncToDisk = true;
-        if (copyFile(path, candidate, options) != CopyResult::Done)
-            return QString();
-        return candidate;
-    }
-    return QString();
+    // Copied inside the kernel with the permissions and modification time, and on
+    // the disk before it takes its name, which it takes only while it is free: a
+    // name taken meanwhile is passed over, and a crash never leaves a cut-off copy.
+    StagedCopy copy;
+    if (copy.stage(path, QFileInfo(path).absolutePath(), CopyOptions()) != CopyResult::Done
+        || copy.finish(true) != CopyResult::Done)
+        return QString();
+    return copy.commitNumbered();
 }
 
 bool atomicRename(const QString &from, const QString &to)
@@ -233,8 +225,36 @@ bool writeNewFile(const QString &path, const QByteArray &bytes)
     return false;
 }
 
-CopyResult copyFile(const QString &from, const QString &to, const CopyOptions &options, qint64 *bytes)
+StagedCopy &StagedCopy::operator=(StagedCopy &&other) noexcept
 {
+    if (this != &other) {
+        discard();
+        std::swap(mSource, other.mSource);
+        std::swap(mTemp, other.mTemp);
+        std::swap(mFd, other.mFd);
+        mDevice = other.mDevice;
+        mInode = other.mInode;
+        mSize = other.mSize;
+        mModifiedNs = other.mModifiedNs;
+    }
+    return *this;
+}
+
+void StagedCopy::discard()
+{
+    if (mFd >= 0)
+        ::close(mFd);
+    mFd = -1;
+    if (!mTemp.isEmpty())
+        ::unlink(mTemp.constData());
+    mTemp.clear();
+    mSource.clear();
+    mSize = -1;
+}
+
+CopyResult StagedCopy::stage(const QString &from, const QString &folder, const CopyOptions &options, qint64 *bytes)
+{
+    discard();
     qint64 copied = 0;
     if (bytes)
         *bytes = 0;
@@ -249,41 +269,104 @@ CopyResult copyFile(const QString &from, const QString &to, const CopyOptions &o
     }
     // Read once from start to end: the kernel may read further ahead.
     ::posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
-    QByteArray tempName;
-    const int out =
-        _createUniqueFile(QFile::encodeName(QFileInfo(to).absolutePath() + QStringLiteral("/Lumivandra-")), &tempName);
-    if (out < 0) {
+    mFd = _createUniqueFile(QFile::encodeName(folder + QStringLiteral("/Lumivandra-")), &mTemp);
+    if (mFd < 0) {
         ::close(in);
+        mTemp.clear();
         return CopyResult::CreateTarget;
     }
-    CopyResult result = _copyContent(in, out, options, &copied);
-    if (result == CopyResult::Done && ::fchmod(out, st.st_mode & 07777) != 0)
+    CopyResult result = _copyContent(in, mFd, options, &copied);
+    if (result == CopyResult::Done && ::fchmod(mFd, st.st_mode & 07777) != 0)
         result = CopyResult::WriteTarget;
     if (result == CopyResult::Done) {
         struct timespec times[2];
         times[0].tv_sec = 0;
         times[0].tv_nsec = UTIME_OMIT;
         times[1] = st.st_mtim;
-        ::futimens(out, times);
+        ::futimens(mFd, times);
     }
-    if (result == CopyResult::Done && options.syncToDisk && ::fsync(out) != 0 && errno != EINVAL)
-        result = CopyResult::WriteTarget;
-    // Some file systems report a failed write only when the file is closed.
-    if (::close(out) != 0 && result == CopyResult::Done)
-        result = CopyResult::WriteTarget;
     ::close(in);
-    if (result == CopyResult::Done) {
-        if (options.replace) {
-            if (::rename(tempName.constData(), QFile::encodeName(to).constData()) != 0)
-                result = CopyResult::RenameTarget;
-        } else if (!renameNoReplace(QFile::decodeName(tempName), to)) {
-            result = itemExists(to) ? CopyResult::TargetExists : CopyResult::RenameTarget;
-        }
-    }
-    if (result != CopyResult::Done)
-        ::unlink(tempName.constData());
     if (bytes)
         *bytes = copied;
+    if (result != CopyResult::Done) {
+        discard();
+        return result;
+    }
+    mSource = from;
+    mDevice = quint64(st.st_dev);
+    mInode = quint64(st.st_ino);
+    mSize = qint64(st.st_size);
+    mModifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return CopyResult::Done;
+}
+
+CopyResult StagedCopy::finish(bool syncToDisk)
+{
+    if (!isStaged())
+        return CopyResult::WriteTarget;
+    if (mFd < 0)
+        return CopyResult::Done;
+    bool ok = !syncToDisk || _syncNewFile(mFd, mTemp);
+    // Some file systems report a failed write only when the file is closed.
+    ok = ::close(mFd) == 0 && ok;
+    mFd = -1;
+    if (!ok) {
+        discard();
+        return CopyResult::WriteTarget;
+    }
+    return CopyResult::Done;
+}
+
+CopyResult StagedCopy::commit(const QString &to, bool replace)
+{
+    if (!isStaged() || mFd >= 0)
+        return CopyResult::RenameTarget;
+    if (replace) {
+        if (::rename(mTemp.constData(), QFile::encodeName(to).constData()) != 0)
+            return CopyResult::RenameTarget;
+    } else if (!renameNoReplace(QFile::decodeName(mTemp), to)) {
+        return itemExists(to) ? CopyResult::TargetExists : CopyResult::RenameTarget;
+    }
+    mTemp.clear();
+    discard();
+    return CopyResult::Done;
+}
+
+QString StagedCopy::commitNumbered()
+{
+    const QFileInfo info(mSource);
+    const QString folder = info.absolutePath();
+    const QString name = info.fileName();
+    for (int i = 0; i < 100 && isStaged(); ++i) {
+        const QString candidate = folder + QLatin1Char('/') + numberedCopyName(name, i);
+        if (itemExists(candidate))
+            continue;
+        const CopyResult result = commit(candidate, false);
+        if (result == CopyResult::Done)
+            return candidate;
+        if (result != CopyResult::TargetExists)
+            break;
+    }
+    discard();
+    return QString();
+}
+
+bool StagedCopy::isCopyOf(const QString &from) const
+{
+    struct stat st;
+    return isStaged() && from == mSource && ::stat(QFile::encodeName(from).constData(), &st) == 0
+           && quint64(st.st_dev) == mDevice && quint64(st.st_ino) == mInode && qint64(st.st_size) == mSize
+           && qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec == mModifiedNs;
+}
+
+CopyResult copyFile(const QString &from, const QString &to, const CopyOptions &options, qint64 *bytes)
+{
+    StagedCopy copy;
+    CopyResult result = copy.stage(from, QFileInfo(to).absolutePath(), options, bytes);
+    if (result == CopyResult::Done)
+        result = copy.finish(options.syncToDisk);
+    if (result == CopyResult::Done)
+        result = copy.commit(to, options.replace);
     return result;
 }
 

@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QRandomGenerator>
 
 #include <cctype>
@@ -58,6 +60,9 @@ mode_t unixMode(QFileDevice::Permissions permissions)
     return mode;
 }
 
+QMutex gSyncHookMutex;
+std::function<bool(const QByteArray &)> gSyncHandler;
+
 // A name of six letters or digits, as _createUniqueFile makes them.
 bool isRandomPart(const char *text)
 {
@@ -104,6 +109,24 @@ CopyResult _copyContent(int in, int out, const CopyOptions &options, qint64 *cop
             return CopyResult::WriteTarget;
         *copied += n;
     }
+}
+
+bool _syncNewFile(int fd, const QByteArray &name)
+{
+    std::function<bool(const QByteArray &)> handler;
+    {
+        QMutexLocker lock(&gSyncHookMutex);
+        handler = gSyncHandler;
+    }
+    if (handler && !handler(name))
+        return false;
+    return ::fsync(fd) == 0 || errno == EINVAL;
+}
+
+void setSyncHandlerForTesting(std::function<bool(const QByteArray &)> handler)
+{
+    QMutexLocker lock(&gSyncHookMutex);
+    gSyncHandler = std::move(handler);
 }
 
 void _removeStaleTemporaries(const QByteArray &targetName)
@@ -173,8 +196,8 @@ QByteArray _writeBeside(const QByteArray &targetName, const QByteArray &bytes, b
              && _copyContent(tailFd, fd, CopyOptions(), &copied) == CopyResult::Done
              && copied == qint64(st.st_size) - tailOffset;
     }
-    if (ok && syncToDisk && ::fsync(fd) != 0 && errno != EINVAL)
-        ok = false;
+    if (ok && syncToDisk)
+        ok = _syncNewFile(fd, tempName);
     ok = ::close(fd) == 0 && ok;
     if (!ok) {
         ::unlink(tempName.constData());
