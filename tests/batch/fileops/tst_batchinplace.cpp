@@ -17,7 +17,18 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTextDocument>
+#include <QThread>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <memory>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 using BatchFixture::Answer;
 
@@ -35,6 +46,26 @@ QString plain(const QString &html)
 qint64 modified(const QString &path)
 {
     return QFileInfo(path).lastModified().toSecsSinceEpoch();
+}
+
+// Makes a folder one in which no file can be made, or undoes it: read-only for a
+// user, immutable for the super-user (who may write into read-only folders). False
+// when the file system refuses.
+bool lockFolder(const QString &folder, bool lock)
+{
+    if (::geteuid() != 0) {
+        return QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner
+                                                 | (lock ? QFile::Permissions() : QFile::WriteOwner));
+    }
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = lock ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return ok;
 }
 
 } // namespace
@@ -285,6 +316,143 @@ private Q_SLOTS:
             QCOMPARE(LvTest::readFile(answer.dst), LvTest::readFile(path));
             QCOMPARE(plain(answer.line), file + " -> " + copy);
         }
+    }
+
+    // Runs of duplicates through the progress dialog, as the viewer starts them:
+    // every copy is whole when it goes to the disk and takes its name only after its
+    // sync; a failure answers that file alone (the others are copied) and no run
+    // leaves a temporary file behind.
+    void duplicateRuns_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QList<int>>("failing"); // the files that fail, by index
+        QTest::newRow("clean") << "" << QList<int>{};
+        QTest::newRow("third sync fails") << "sync" << QList<int>{2};
+        QTest::newRow("full disk") << "full" << QList<int>{0, 1, 2, 3};
+        QTest::newRow("read-only folder") << "readonly" << QList<int>{0, 1, 2, 3};
+    }
+    void duplicateRuns()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QList<int>, failing);
+        QStringList files;
+        QList<QByteArray> contents;
+        for (int i = 0; i < 4; ++i) {
+            contents << QByteArray(60000 + 1000 * i, char('a' + i));
+            files << write(QStringLiteral("p%1.jpg").arg(i), contents.last());
+        }
+        // What the syncs saw, recorded on the worker's thread.
+        struct
+        {
+            QMutex mutex;
+            int count = 0;
+            QList<QByteArray> contents; // of the file being synced
+            QStringList namedBefore;    // the copies that had their names at that moment
+        } syncs;
+        FS::setSyncHandlerForTesting([&](const QByteArray &name) {
+            QMutexLocker lock(&syncs.mutex);
+            syncs.contents << LvTest::readFile(QFile::decodeName(name));
+            syncs.namedBefore << QDir(mDir).entryList({"* (1).jpg"}, QDir::Files, QDir::Name).join(',');
+            return !(fault == "sync" && syncs.count++ == 2);
+        });
+        std::unique_ptr<LvTest::FileSizeLimit> limit;
+        if (fault == "full")
+            limit = std::make_unique<LvTest::FileSizeLimit>(20000);
+        if (fault == "readonly" && !lockFolder(mDir, true))
+            QSKIP("the file system cannot lock a folder");
+
+        QPointer<BatchProcessor> dialog = new BatchProcessor;
+        dialog->setTiming(BatchFixture::quickTiming());
+        dialog->setData(new BatchDuplicateWorker, files, {}, {}, SaveLocationConfig(), SaveNameConfig(),
+                        SaveOptionConfig());
+        QSignalSpy progress(LvTest::child<QProgressBar>(dialog, "progressBar"), &QProgressBar::valueChanged);
+        QSignalSpy succeeded(dialog.data(), &BatchProcessor::success);
+        QSignalSpy failed(dialog.data(), &BatchProcessor::error);
+        dialog->start();
+        const bool ended = LvTest::waitFor([&] { return dialog && dialog->state() == 3; });
+        const QStringList left = QDir(mDir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        delete dialog;
+        limit.reset();
+        FS::setSyncHandlerForTesting({});
+        if (fault == "readonly")
+            QVERIFY(lockFolder(mDir, false));
+        QVERIFY(ended);
+
+        QStringList expected;
+        QStringList failedFiles;
+        for (int i = 0; i < files.size(); ++i) {
+            expected << QFileInfo(files.at(i)).fileName();
+            if (failing.contains(i))
+                failedFiles << files.at(i);
+            else
+                expected << QStringLiteral("p%1 (1).jpg").arg(i);
+        }
+        expected.sort();
+        QCOMPARE(left, expected);
+        QCOMPARE(succeeded.size() + failed.size(), files.size());
+        for (const QList<QVariant> &args : failed)
+            QVERIFY(failedFiles.removeOne(args.at(0).toString()));
+        QVERIFY(failedFiles.isEmpty());
+        for (const QList<QVariant> &args : succeeded) {
+            const int i = files.indexOf(args.at(0).toString());
+            QCOMPARE(args.at(1).toString(), mDir + QStringLiteral("/p%1 (1).jpg").arg(i));
+            QCOMPARE(LvTest::readFile(args.at(1).toString()), contents.at(i));
+        }
+        QCOMPARE(progress.size(), files.size());
+        QCOMPARE(progress.last().at(0).toInt(), 100);
+        // In the order of the files, each whole at its sync, and the copies of the
+        // earlier files (those that got one) named by then, its own not yet.
+        if (fault == "full" || fault == "readonly") {
+            QCOMPARE(syncs.contents.size(), 0);
+            return;
+        }
+        QCOMPARE(syncs.contents, contents);
+        QStringList named;
+        for (int i = 0; i < files.size(); ++i) {
+            QCOMPARE(syncs.namedBefore.at(i), named.join(','));
+            if (!failing.contains(i))
+                named << QStringLiteral("p%1 (1).jpg").arg(i);
+        }
+    }
+
+    // A stopped run: the copies made so far are whole, and the copy of the next
+    // file, made while the last one went to the disk, is gone once the run ends.
+    void aStoppedRunOfDuplicatesLeavesNoTemporary()
+    {
+        QStringList files;
+        for (int i = 0; i < 12; ++i)
+            files << write(QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0')), QByteArray(50000, char('a' + i)));
+        // Slow syncs, so that the stop comes in the middle of the run.
+        FS::setSyncHandlerForTesting([](const QByteArray &) {
+            QThread::msleep(30);
+            return true;
+        });
+        QPointer<BatchProcessor> dialog = new BatchProcessor;
+        dialog->setTiming(BatchFixture::quickTiming());
+        dialog->setData(new BatchDuplicateWorker, files, {}, {}, SaveLocationConfig(), SaveNameConfig(),
+                        SaveOptionConfig());
+        QSignalSpy succeeded(dialog.data(), &BatchProcessor::success);
+        dialog->start();
+        const bool first = succeeded.wait();
+        if (first)
+            LvTest::child<QPushButton>(dialog, "stopButton")->click();
+        const bool ended = LvTest::waitFor([&] { return dialog && dialog->state() == 3; });
+        const QStringList left = QDir(mDir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        delete dialog;
+        FS::setSyncHandlerForTesting({});
+        QVERIFY(first);
+        QVERIFY(ended);
+        QVERIFY(succeeded.size() < files.size());
+        QStringList expected;
+        for (int i = 0; i < files.size(); ++i) {
+            expected << QFileInfo(files.at(i)).fileName();
+            if (i < succeeded.size())
+                expected << QStringLiteral("p%1 (1).jpg").arg(i, 2, 10, QLatin1Char('0'));
+        }
+        expected.sort();
+        QCOMPARE(left, expected);
+        for (const QList<QVariant> &args : succeeded)
+            QCOMPARE(LvTest::readFile(args.at(1).toString()), LvTest::readFile(args.at(0).toString()));
     }
 };
 

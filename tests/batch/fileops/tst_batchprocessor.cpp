@@ -41,13 +41,15 @@ struct Script
 
     QStringList requests;  // "name:mode"
     QList<QVariant> values;
+    QStringList nextSources;
     QStringList restores;
 
-    void record(const QString &request, const QVariant &value)
+    void record(const QString &request, const QVariant &value, const QString &next)
     {
         QMutexLocker lock(&mutex);
         requests << request;
         values << value;
+        nextSources << next;
     }
     QStringList requested()
     {
@@ -65,7 +67,7 @@ public:
     void process(const QString &src, const QVariantMap &parameters) override
     {
         const QString mode = parameters.value("overwriteMode").toString();
-        mScript->record(src + ":" + mode, parameters.value("_data"));
+        mScript->record(src + ":" + mode, parameters.value("_data"), parameters.value("nextSource").toString());
         if (mScript->gate)
             mScript->gate->acquire();
         if (mScript->delayMs > 0)
@@ -174,6 +176,8 @@ private Q_SLOTS:
             values << args.at(0).toInt();
         QCOMPARE(values, (QList<int>{33, 66, 100}));
         QCOMPARE(succeeded.size(), 3);
+        // Each request names the file after it, the last none.
+        QCOMPARE(mScript->nextSources, (QStringList{"b", "c", ""}));
         QCOMPARE(succeeded.at(2), (QList<QVariant>{"c", "c.out"}));
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Batch test"));
         delete dialog;

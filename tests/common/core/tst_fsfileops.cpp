@@ -106,6 +106,108 @@ private Q_SLOTS:
         QCOMPARE(FS::duplicate(mDir + "/missing.jpg"), QString());
     }
 
+    // A copy that goes to the disk takes its name only after its sync, and a failed
+    // sync (as a disk error would fail it) leaves neither the copy nor a temporary;
+    // the same holds for a file written in place.
+    void aFailedSyncLeavesNoCopy_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("duplicate") << "duplicate";
+        QTest::newRow("copy synced") << "copy";
+        QTest::newRow("replace") << "replace";
+    }
+    void aFailedSyncLeavesNoCopy()
+    {
+        QFETCH(QString, operation);
+        const QString source = mDir + "/x.jpg";
+        const QString target = operation == "duplicate" ? mDir + "/x (1).jpg" : mDir + "/y.jpg";
+        QVERIFY(LvTest::writeFile(source, "source bytes"));
+        QVERIFY(LvTest::writeFile(mDir + "/y.jpg.old", "old"));
+        if (operation == "replace")
+            QVERIFY(QFile::rename(mDir + "/y.jpg.old", target));
+        const QStringList before = QDir(mDir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        // The temporaries seen at the syncs, with what they held and whether the
+        // target had changed by then.
+        QList<QByteArray> synced;
+        bool targetChangedBeforeSync = false;
+        auto run = [&] {
+            if (operation == "duplicate")
+                return !FS::duplicate(source).isEmpty();
+            if (operation == "replace")
+                return FS::replaceFile(target, "source bytes");
+            FS::CopyOptions options;
+            options.syncToDisk = true;
+            return FS::copyFile(source, target, options) == FS::CopyResult::Done;
+        };
+        for (const bool fail : {true, false}) {
+            FS::setSyncHandlerForTesting([&](const QByteArray &name) {
+                synced << LvTest::readFile(QFile::decodeName(name));
+                targetChangedBeforeSync |= LvTest::readFile(target) == "source bytes";
+                return !fail;
+            });
+            const bool done = run();
+            FS::setSyncHandlerForTesting({});
+            QCOMPARE(done, !fail);
+            QCOMPARE(synced, QList<QByteArray>{"source bytes"});
+            QVERIFY(!targetChangedBeforeSync);
+            synced.clear();
+            if (fail)
+                QCOMPARE(QDir(mDir).entryList(QDir::Files | QDir::Hidden, QDir::Name), before);
+        }
+        QCOMPARE(LvTest::readFile(target), QByteArray("source bytes"));
+        QStringList after = before;
+        if (!after.contains(QFileInfo(target).fileName()))
+            after << QFileInfo(target).fileName();
+        after.sort();
+        QCOMPARE(QDir(mDir).entryList(QDir::Files | QDir::Hidden, QDir::Name), after);
+    }
+
+    // The steps of a copy one by one: nothing is named before finish, a copy that is
+    // dropped or fails leaves nothing, a name taken meanwhile is passed over, and a
+    // staged copy stops standing for its source once that changes.
+    void stagedCopySteps()
+    {
+        const QString source = mDir + "/x.jpg";
+        QVERIFY(LvTest::writeFile(source, "first"));
+        auto files = [this] { return QDir(mDir).entryList(QDir::Files | QDir::Hidden, QDir::Name); };
+        {
+            FS::StagedCopy copy;
+            QCOMPARE(copy.stage(source, mDir, FS::CopyOptions()), FS::CopyResult::Done);
+            QVERIFY(copy.isCopyOf(source));
+            QVERIFY(!copy.isCopyOf(mDir + "/other.jpg"));
+            QCOMPARE(files().size(), 2);
+            QCOMPARE(copy.commit(mDir + "/early.jpg", false), FS::CopyResult::RenameTarget);
+            QCOMPARE(copy.commitNumbered(), QString());
+            QCOMPARE(files(), QStringList{"x.jpg"});
+        }
+        {
+            FS::StagedCopy copy;
+            QCOMPARE(copy.stage(source, mDir, FS::CopyOptions()), FS::CopyResult::Done);
+            // Another save of the source: the copy no longer stands for it.
+            QVERIFY(LvTest::writeFile(source, "second!"));
+            QVERIFY(!copy.isCopyOf(source));
+            FS::StagedCopy moved = std::move(copy);
+            QVERIFY(!copy.isStaged());
+            QCOMPARE(moved.finish(true), FS::CopyResult::Done);
+            QVERIFY(LvTest::writeFile(mDir + "/x (1).jpg", "taken"));
+            QCOMPARE(moved.commitNumbered(), mDir + "/x (2).jpg");
+            QCOMPARE(LvTest::readFile(mDir + "/x (2).jpg"), QByteArray("first"));
+        }
+        {
+            FS::StagedCopy copy;
+            QCOMPARE(copy.stage(source, mDir, FS::CopyOptions()), FS::CopyResult::Done);
+            // Dropped by the destructor.
+        }
+        {
+            // A full disk (the file-size limit) fails the copy and removes it.
+            FS::StagedCopy copy;
+            LvTest::FileSizeLimit limit(3);
+            QCOMPARE(copy.stage(source, mDir, FS::CopyOptions()), FS::CopyResult::WriteTarget);
+            QVERIFY(!copy.isStaged());
+        }
+        QCOMPARE(files(), (QStringList{"x (1).jpg", "x (2).jpg", "x.jpg"}));
+    }
+
     void copyToANewNameNeverReplaces()
     {
         const QString source = mDir + "/big.bin";
