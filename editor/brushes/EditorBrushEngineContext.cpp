@@ -14,6 +14,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 QImage newBrushMask(const QSize &size)
@@ -76,14 +80,46 @@ inline QRgb mixBrushPixelInside(QRgb src, QRgb flt, double w)
     return qRgba(r, g, b, a);
 }
 
+#if defined(__SSE2__)
+// mixBrushPixelInside with the four channels in two pairs of doubles: the same
+// products, sums and truncations, lane by lane. Packing to bytes saturates at 255,
+// and the colour is then held at or below the alpha byte.
+inline QRgb mixBrushPixelPairs(QRgb src, QRgb flt, double w)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i s = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(src)), zero), zero);
+    const __m128i f = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(flt)), zero), zero);
+    const __m128d vv = _mm_set1_pd(1.0 - w);
+    const __m128d ww = _mm_set1_pd(w);
+    const __m128d half = _mm_set1_pd(0.5);
+    // Blue and green, then red and alpha.
+    const __m128d low = _mm_add_pd(
+        _mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(s), vv), _mm_mul_pd(_mm_cvtepi32_pd(f), ww)), half);
+    const __m128d high = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(s, 0x0e)), vv),
+                                               _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(f, 0x0e)), ww)),
+                                    half);
+    const __m128i channels = _mm_unpacklo_epi64(_mm_cvttpd_epi32(low), _mm_cvttpd_epi32(high));
+    const __m128i words = _mm_packs_epi32(channels, channels);
+    const __m128i bytes = _mm_packus_epi16(words, words);
+    const quint32 packed = quint32(_mm_cvtsi128_si32(bytes));
+    const __m128i alpha = _mm_set1_epi8(char(packed >> 24));
+    return QRgb(quint32(_mm_cvtsi128_si32(_mm_min_epu8(bytes, alpha))));
+}
+#endif
+
 inline QRgb blendBrushPixel(QRgb src, QRgb flt, double w)
 {
     if (w == 0.0)
         return src;
     if (w >= 1.0)
         return flt;
-    if (w > 0.0)
+    if (w > 0.0) {
+#if defined(__SSE2__)
+        return mixBrushPixelPairs(src, flt, w);
+#else
         return mixBrushPixelInside(src, flt, w);
+#endif
+    }
     return mixBrushPixel(src, flt, w);
 }
 
@@ -488,7 +524,14 @@ QList<int> EditorBrushEngineContext::blockIndexList(const QRect &rect) const
     for (int row = area.top() / bh; row <= area.bottom() / bh; ++row) {
         for (int column = area.left() / bw; column <= area.right() / bw; ++column) {
             const int index = column + mBlockColumns * row;
-            if (mBlockFlags.at(index) == 0 && !isBlockEmpty(column * bw, row * bh, bw, bh))
+            if (mBlockFlags.at(index) != 0)
+                continue;
+            // The part of the block inside rect first, where the coverage of the
+            // stroke that asks lies; the whole block only when that part is empty.
+            const QRect block(column * bw, row * bh, bw, bh);
+            const QRect inside = block & area;
+            if (!isBlockEmpty(inside.x(), inside.y(), inside.width(), inside.height())
+                || !isBlockEmpty(block.x(), block.y(), block.width(), block.height()))
                 list.append(index);
         }
     }
@@ -503,11 +546,15 @@ bool EditorBrushEngineContext::isBlockEmpty(int x, int y, int width, int height)
     const int y0 = qMax(0, y);
     const int x1 = qMin(x + width, mMask.width());
     const int y1 = qMin(y + height, mMask.height());
+    // Each row's bytes or-ed together, which the compiler does many at a time; a
+    // covered block mostly has its coverage far from its first row.
     for (int row = y0; row < y1; ++row) {
         const uchar *line = mMask.constScanLine(row);
+        uchar any = 0;
         for (int column = x0; column < x1; ++column)
-            if (line[column])
-                return false;
+            any |= line[column];
+        if (any)
+            return false;
     }
     return true;
 }

@@ -190,6 +190,71 @@ private Q_SLOTS:
         QCOMPARE(f.context.blockIndexList(QRect(0, 0, 1000, 600)), (QList<int>{0, 1}));
     }
 
+    // The block list against every block tested byte by byte: odd image and block
+    // sizes, a few covered pixels each alone in its block, on a block's first or
+    // last byte, inside the asked rectangle or only in the part of its block
+    // outside it, and a filtered block left out.
+    void blockListMatchesAByteByByteSearch_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QSize>("block");
+        QTest::addColumn<QRect>("rect");
+        QTest::newRow("odd blocks") << QSize(1031, 777) << QSize(251, 193) << QRect(100, 150, 700, 400);
+        QTest::newRow("one column of blocks") << QSize(333, 1001) << QSize(512, 97) << QRect(-20, 90, 400, 613);
+        QTest::newRow("rectangle past the image") << QSize(517, 389) << QSize(64, 64) << QRect(-100, -7, 1000, 1000);
+    }
+    void blockListMatchesAByteByByteSearch()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QSize, block);
+        QFETCH(QRect, rect);
+        ContextFixture f(size, block);
+        QImage &mask = *f.context.maskImagePtr();
+        QRandomGenerator random(17);
+        QList<QPoint> covered;
+        for (int i = 0; i < f.context.blockCount(); ++i) {
+            const QRect b = f.context.blockRect(i);
+            const int kind = random.bounded(5);
+            if (kind == 0)
+                covered << b.topLeft();
+            else if (kind == 1)
+                covered << b.bottomRight();
+            else if (kind == 2)
+                covered << QPoint(b.x() + random.bounded(b.width()), b.y() + random.bounded(b.height()));
+        }
+        for (const QPoint &p : covered)
+            mask.scanLine(p.y())[p.x()] = uchar(1 + random.bounded(255));
+        // One block filtered already: covered, yet not listed.
+        const int filtered = f.context.blockCount() / 2;
+        mask.scanLine(f.context.blockRect(filtered).y())[f.context.blockRect(filtered).x()] = 9;
+        f.context.updateFilterImageBlock(filtered, QImage(), QRect());
+        QList<int> expected;
+        const QRect area = rect & QRect(QPoint(0, 0), size);
+        for (int i = 0; i < f.context.blockCount(); ++i) {
+            const QRect b = f.context.blockRect(i);
+            if (i == filtered || !b.intersects(area))
+                continue;
+            bool any = false;
+            for (int y = b.top(); y <= b.bottom() && !any; ++y)
+                for (int x = b.left(); x <= b.right() && !any; ++x)
+                    any = mask.constScanLine(y)[x] != 0;
+            if (any)
+                expected << i;
+        }
+        // The case holds a listed block covered only outside the rectangle, unless
+        // the rectangle takes the whole image.
+        bool outsideOnly = false;
+        for (int i : expected) {
+            bool inside = false;
+            for (const QPoint &p : covered)
+                inside = inside || (f.context.blockRect(i).contains(p) && area.contains(p));
+            outsideOnly = outsideOnly || !inside;
+        }
+        QVERIFY(outsideOnly || area == QRect(QPoint(0, 0), size));
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(f.context.blockIndexList(rect), expected);
+    }
+
     void blendMixesSourceAndFilterByTheMask_data()
     {
         QTest::addColumn<int>("mask");
@@ -225,19 +290,32 @@ private Q_SLOTS:
         QCOMPARE(context.resultImage().pixel(3, 3), QRgb(0xff000000));
     }
 
-    // The blend of a picture large enough to be split into bands of rows, at odd
-    // sizes and offsets, against the pixel rule row by row; the caller's picture and
-    // the source stay as they were, and so does the result outside the rectangle.
+    // The blend of pictures split into one, three, four and eight bands of rows, at
+    // odd sizes and offsets, against the pixel rule row by row, with an opacity
+    // below and at full (where a full mask takes the filter as it is); the caller's
+    // picture and the source stay as they were, and so does the result outside the
+    // rectangle.
     void bandedBlendMatchesThePixelRule_data()
     {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("opacity");
         QTest::addColumn<bool>("adaptive");
-        QTest::newRow("mask alone") << false;
-        QTest::newRow("filter alpha") << true;
+        const QList<QPair<const char *, QSize>> sizes{{"one band", QSize(301, 257)},
+                                                      {"three bands", QSize(971, 887)},
+                                                      {"four bands", QSize(1031, 1237)},
+                                                      {"eight bands", QSize(1451, 1483)}};
+        for (const auto &size : sizes) {
+            for (int opacity : {73, 100}) {
+                QTest::addRow("%s, opacity %d, mask alone", size.first, opacity) << size.second << opacity << false;
+                QTest::addRow("%s, opacity %d, filter alpha", size.first, opacity) << size.second << opacity << true;
+            }
+        }
     }
     void bandedBlendMatchesThePixelRule()
     {
+        QFETCH(QSize, size);
+        QFETCH(int, opacity);
         QFETCH(bool, adaptive);
-        const QSize size(1031, 1237);
         const QImage picture = randomPremultiplied(size, 7);
         const QImage before = picture.copy();
         FilterBrush brush(0x0b, QSize(509, 253));
@@ -252,11 +330,13 @@ private Q_SLOTS:
         }
         QRandomGenerator random(13);
         QImage &mask = *context.maskImagePtr();
+        // A quarter uncovered, a quarter fully covered, the rest anywhere between.
         for (int y = 0; y < size.height(); ++y)
-            for (int x = 0; x < size.width(); ++x)
-                mask.scanLine(y)[x] = uchar(random.bounded(4) == 0 ? 0 : random.bounded(256));
-        const int opacity = 73;
-        const QRect rect(3, 5, 1021, 1229);
+            for (int x = 0; x < size.width(); ++x) {
+                const int kind = random.bounded(4);
+                mask.scanLine(y)[x] = uchar(kind == 0 ? 0 : kind == 1 ? 255 : random.bounded(256));
+            }
+        const QRect rect(3, 5, size.width() - 10, size.height() - 8);
         context.updateResultImage(rect, opacity, adaptive);
 
         QCOMPARE(context.filterImage(), filter);
