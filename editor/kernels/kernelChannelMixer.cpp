@@ -1,7 +1,12 @@
 #include "FilterKernelRegistry.h"
 #include "FilterThreadWorkerReq.h"
 #include "KernelBand.h"
+#include "KernelShortcuts.h"
 #include "KernelSimd.h"
+
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -69,6 +74,67 @@ LV_KERNEL_CLONES_WIDE void mixRow(const uint32_t *s, uint32_t *d, int width, con
     }
 }
 
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+#define LV_MIXER_AVX2 __attribute__((target("avx2")))
+
+// mixedChannel in AVX2 instructions: the sums' halves converted to four doubles
+// each in one step, the same products, sums and truncations.
+LV_MIXER_AVX2 LV_KERNEL_INLINE __m256i mixedChannelAvx2(__m256i sum, __m256d constant, __m256i a)
+{
+    const __m256d hundredth = _mm256_set1_pd(0.01);
+    const __m128i l = _mm256_cvttpd_epi32(
+        _mm256_add_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(sum)), hundredth), constant));
+    const __m128i h = _mm256_cvttpd_epi32(
+        _mm256_add_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(sum, 1)), hundredth), constant));
+    return _mm256_max_epi32(_mm256_min_epi32(_mm256_set_m128i(h, l), a), _mm256_setzero_si256());
+}
+
+// mixRow in AVX2 instructions.
+LV_MIXER_AVX2 void mixRowAvx2(const uint32_t *s, uint32_t *d, int width, const Mix &m, bool stream)
+{
+    __m256i w[3][3];
+    __m256d constant[3];
+    for (int k = 0; k < 3; ++k) {
+        for (int i = 0; i < 3; ++i)
+            w[k][i] = _mm256_set1_epi32(m.w[k][i]);
+        constant[k] = _mm256_set1_pd(m.constant[k]);
+    }
+    const bool around = stream && (reinterpret_cast<uintptr_t>(d) & 31) == 0;
+    auto eight = [&](const uint32_t *in, uint32_t *out, bool toMemory) __attribute__((target("avx2"), always_inline)) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in));
+        const __m256i mask = _mm256_set1_epi32(255);
+        const __m256i a = _mm256_srli_epi32(p, 24);
+        const __m256i r = _mm256_and_si256(_mm256_srli_epi32(p, 16), mask);
+        const __m256i g = _mm256_and_si256(_mm256_srli_epi32(p, 8), mask);
+        const __m256i b = _mm256_and_si256(p, mask);
+        __m256i c[3];
+        for (int k = 0; k < 3; ++k) {
+            const __m256i sum = _mm256_add_epi32(
+                _mm256_add_epi32(_mm256_mullo_epi32(r, w[k][0]), _mm256_mullo_epi32(g, w[k][1])),
+                _mm256_mullo_epi32(b, w[k][2]));
+            c[k] = mixedChannelAvx2(sum, constant[k], a);
+        }
+        const __m256i o = _mm256_or_si256(
+            _mm256_or_si256(c[2], _mm256_slli_epi32(c[1], 8)),
+            _mm256_or_si256(_mm256_slli_epi32(c[0], 16), _mm256_slli_epi32(a, 24)));
+        if (toMemory)
+            _mm256_stream_si256(reinterpret_cast<__m256i *>(out), o);
+        else
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), o);
+    };
+    int x = 0;
+    for (; x + 8 <= width; x += 8)
+        eight(s + x, d + x, around);
+    if (x < width) {
+        uint32_t in[8] = {};
+        uint32_t out[8];
+        std::memcpy(in, s + x, size_t(width - x) * 4);
+        eight(in, out, false);
+        std::memcpy(d + x, out, size_t(width - x) * 4);
+    }
+}
+#endif
+
 // Grey from the weights of each channel, as tables of their 256 terms.
 struct Grey
 {
@@ -127,6 +193,7 @@ void kernelChannelMixer(FilterThreadWorkerReq *req, const QVariantMap &band, Fil
     // Rows stand alone: the threads share the dispatch's rows in blocks of sixteen,
     // so that a thread the machine holds up does not keep the others waiting.
     const bool stream = !mono && streamsResult(req->srcWidth, req->srcHeight);
+    const bool avx2 = KernelShortcuts::avx2();
     KernelBand::RowBlocks shared(req, band, qMin(req->srcHeight, req->dstHeight), 16, 16, runner);
     int top = 0, bottom = 0;
     while (shared.next(top, bottom)) {
@@ -135,6 +202,10 @@ void kernelChannelMixer(FilterThreadWorkerReq *req, const QVariantMap &band, Fil
             auto *d = reinterpret_cast<uint32_t *>(req->dst + qint64(y) * req->dstWidth * 4);
             if (mono)
                 greyRow(s, d, req->srcWidth, grey);
+#if defined(LV_MIXER_AVX2)
+            else if (avx2)
+                mixRowAvx2(s, d, req->srcWidth, mix, stream);
+#endif
             else
                 mixRow(s, d, req->srcWidth, mix, stream);
         }

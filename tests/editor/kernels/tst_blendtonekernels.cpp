@@ -4,10 +4,12 @@
 #include "FilterThreadWorker.h"
 #include "KernelFixtures.h"
 #include "KernelHarness.h"
+#include "KernelShortcuts.h"
 #include "kernelVignette.h"
 
 #include <QEasingCurve>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QtMath>
 #include <cstring>
 
@@ -445,25 +447,32 @@ private Q_SLOTS:
     // Random weights and constants: every pixel is the mix of its own channels in
     // percent, plus the constant in percent of 255, in double precision, truncated,
     // limited to 0..255 and to the alpha (on rows with a few pixels after the last
-    // group of eight).
+    // group of eight), with the AVX2 rows and with the portable ones.
     void channelMixerFollowsTheMix_data()
     {
         QTest::addColumn<quint32>("seed");
         QTest::addColumn<int>("range");
         QTest::addColumn<QSize>("size");
         QTest::addColumn<int>("threads");
-        for (quint32 seed = 1; seed <= 6; ++seed)
-            QTest::newRow(qPrintable(QStringLiteral("panel range %1").arg(seed)))
-                << seed << 200 << QSize(1003, 300) << int(1 + seed % 3 * 3);
-        QTest::newRow("odd sizes, one thread") << quint32(13) << 200 << QSize(7, 5) << 1;
-        QTest::newRow("odd sizes, eight threads") << quint32(14) << 200 << QSize(19, 37) << 8;
-        // Past the panel's bounds the kernel is reached only directly.
-        QTest::newRow("weights past the panel") << quint32(7) << 2000 << QSize(1003, 300) << 1;
-        QTest::newRow("weights far past the panel") << quint32(8) << 150000 << QSize(1003, 300) << 1;
-        // Results past 32 MiB are written around the caches; rows of 4001 pixels
-        // begin at every 4-byte offset from a 16-byte boundary.
-        QTest::newRow("large result") << quint32(9) << 200 << QSize(4001, 2100) << 5;
-        QTest::newRow("large result, weights far past the panel") << quint32(12) << 150000 << QSize(4001, 2100) << 1;
+        QTest::addColumn<bool>("avx2");
+        for (bool avx2 : {true, false}) {
+            const char *rows = avx2 ? "" : ", portable rows";
+            auto row = [rows](const char *name) { return QByteArray(name) + rows; };
+            for (quint32 seed = 1; seed <= 6; ++seed)
+                QTest::newRow(qPrintable(QStringLiteral("panel range %1%2").arg(seed).arg(QLatin1String(rows))))
+                    << seed << 200 << QSize(1003, 300) << int(1 + seed % 3 * 3) << avx2;
+            QTest::newRow((row("odd sizes, one thread")).constData()) << quint32(13) << 200 << QSize(7, 5) << 1 << avx2;
+            QTest::newRow((row("odd sizes, three threads")).constData()) << quint32(15) << 200 << QSize(45, 17) << 3 << avx2;
+            QTest::newRow((row("odd sizes, eight threads")).constData()) << quint32(14) << 200 << QSize(19, 37) << 8 << avx2;
+            // Past the panel's bounds the kernel is reached only directly.
+            QTest::newRow((row("weights past the panel")).constData()) << quint32(7) << 2000 << QSize(1003, 300) << 1 << avx2;
+            QTest::newRow((row("weights far past the panel")).constData()) << quint32(8) << 150000 << QSize(1003, 300) << 1 << avx2;
+            // Results past 32 MiB are written around the caches; rows of 4001 pixels
+            // begin at every 4-byte offset from a 16-byte boundary.
+            QTest::newRow((row("large result")).constData()) << quint32(9) << 200 << QSize(4001, 2100) << 5 << avx2;
+            QTest::newRow((row("large result, weights far past the panel")).constData())
+                << quint32(12) << 150000 << QSize(4001, 2100) << 1 << avx2;
+        }
     }
     void channelMixerFollowsTheMix()
     {
@@ -471,6 +480,9 @@ private Q_SLOTS:
         QFETCH(int, range);
         QFETCH(QSize, size);
         QFETCH(int, threads);
+        QFETCH(bool, avx2);
+        KernelShortcuts::setAvx2(avx2);
+        auto restore = qScopeGuard([] { KernelShortcuts::setAvx2(true); });
         QRandomGenerator rng(seed);
         QVariantMap keys;
         int w[3][3];
