@@ -1,12 +1,14 @@
 #include "FilterShiftableBF.h"
 
 #include "CoParallel.h"
+#include "ImageUtil.h"
 #include "KernelSimd.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace ShiftableBF {
@@ -58,166 +60,185 @@ LV_KERNEL_INLINE Lanes &operator+=(Lanes &a, Lanes b)
 }
 constexpr int kLaneValues = 4;
 
-// The passes of blur2D give each thread band at least this many groups of lines.
+// Each thread band of inGroupBands gets at least this many groups of lines.
 constexpr int kMinGroupsPerBand = 4;
 // How many rows ahead the column pass asks for the values it copies.
 constexpr int kPrefetchRows = 8;
 
-// One lane value held as two halves of four doubles, so that the recursions keep
-// their last values in registers: the same operations on each double as Lanes.
+// Four doubles, for the passes that run side by side over runs of doubles.
 typedef double HalfVector __attribute__((vector_size(32)));
-struct Quad
-{
-    HalfVector lo, hi;
-};
-LV_KERNEL_INLINE Quad operator+(Quad a, Quad b)
-{
-    return {a.lo + b.lo, a.hi + b.hi};
-}
-LV_KERNEL_INLINE Quad operator-(Quad a, Quad b)
-{
-    return {a.lo - b.lo, a.hi - b.hi};
-}
-LV_KERNEL_INLINE Quad operator*(double a, Quad b)
-{
-    return {a * b.lo, a * b.hi};
-}
-LV_KERNEL_INLINE Quad operator/(Quad a, double b)
-{
-    return {a.lo / b, a.hi / b};
-}
-LV_KERNEL_INLINE Quad loadQuad(const char *p)
-{
-    Quad q;
-    std::memcpy(&q.lo, p, sizeof q.lo);
-    std::memcpy(&q.hi, p + sizeof q.lo, sizeof q.hi);
-    return q;
-}
-LV_KERNEL_INLINE void storeQuad(char *p, Quad q)
-{
-    std::memcpy(p, &q.lo, sizeof q.lo);
-    std::memcpy(p + sizeof q.lo, &q.hi, sizeof q.hi);
-}
 
-// The lines long enough for dericheLine: the start sums of both passes lie inside
+// The lines long enough for dericheSweep: the start sums of both passes lie inside
 // the span P .. n - P - 1 their recursions fill.
 LV_KERNEL_INLINE bool dericheLineFits(int n, int P)
 {
     return n >= 2 * P + 6;
 }
 
-// Lines a column pass filters side by side (groups of four columns next to each
-// other), so that each row is read as one run of memory and the lines' recursions
-// wait less on each other.
-constexpr int kStripGroups = 16;
+// Padded rows the row pass of dericheBlur2D filters side by side, and interior
+// columns its column pass does: each double of a position is a line of its own, so
+// that the recursions of neighbouring lines overlap instead of waiting on each other.
+constexpr int kSweepRows = 8;
+constexpr int kSweepColumns = 32;
 
-// deriche1D on groups lines of n lane values each, value i of line g at data + i *
-// step + g lane values, in place, with tmp (n x groups lane values) for the causal
-// pass: the same expressions in the same order for each line, the anticausal pass
-// adding the causal value as it goes instead of filling a line of its own (outside
-// P .. n - P - 1 both are 0, so the sum is too). The last three values of each
-// recursion and of its input sit in rings indexed by position modulo 3.
-LV_KERNEL_CLONES void dericheLines(char *data, ptrdiff_t step, int groups, Lanes *tmp, int n,
-                                   const DericheCoefficients &c, int P)
+template <typename T>
+LV_KERNEL_INLINE T loadAt(const double *p)
 {
-    constexpr ptrdiff_t cell = sizeof(Lanes);
-    const auto at = [data, step](int i, int g) { return data + ptrdiff_t(i) * step + g * cell; };
-    char *causal = reinterpret_cast<char *>(tmp);
-    const auto line = [causal, groups](int i, int g) { return causal + (ptrdiff_t(i) * groups + g) * cell; };
-    const Quad zero = {};
-    // Rows of a column lie a stride apart, too far for the processor to see.
-    constexpr int ahead = 2 * kPrefetchRows;
-    const bool far = step > ptrdiff_t(groups) * cell;
-    Quad x[3][kStripGroups], y[3][kStripGroups], start[3][kStripGroups];
-    for (int g = 0; g < groups; ++g) {
-        for (int j = 0; j < 3; ++j) {
-            Quad sum = zero;
-            for (int i = 0; i <= P; ++i)
-                sum = sum + c.gauss[size_t(i)] * loadQuad(at(i + j, g));
-            y[(P + j) % 3][g] = sum;
-            storeQuad(line(P + j, g), sum);
-        }
-        x[(P + 1) % 3][g] = loadQuad(at(P + 1, g));
-        x[(P + 2) % 3][g] = loadQuad(at(P + 2, g));
-    }
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+template <typename T>
+LV_KERNEL_INLINE void storeAt(double *p, T v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+// body(i, T{}) for the doubles i .. i + 3 of a position four at a time (T a vector
+// of four), then for the doubles left over one at a time (T double): the same
+// operations on each double either way.
+template <typename Body>
+LV_KERNEL_INLINE void acrossWidth(int width, Body body)
+{
+    int i = 0;
+    for (; i + 4 <= width; i += 4)
+        body(i, HalfVector{});
+    for (; i < width; ++i)
+        body(i, 0.0);
+}
+
+// deriche1D on width lines at once, of n values each: value k of line i at x + k *
+// xStep + i, its result at line + k * width + i. The causal pass fills line with
+// its values (dericheForward); the anticausal pass then adds its own to them as it
+// goes, from the far end back (dericheBackward, positions from down to to, which
+// continues where the call before it stopped), instead of filling a line of its
+// own (outside P .. n - P - 1 both are 0, so the sum is too), keeping the last
+// three values of its recursion in ring (3 x width doubles), indexed by position
+// modulo 3. The same expressions in the same order for each line as deriche1D.
+LV_KERNEL_CLONES void dericheForward(const double *x, ptrdiff_t xStep, double *line, int n, int width,
+                                     const DericheCoefficients &c, int P)
+{
+    // The coefficients as locals: the stores below could otherwise be to them.
+    const double n0 = c.n0, n1 = c.n1, n2 = c.n2, d1 = c.d1, d2 = c.d2, d3 = c.d3, S = c.S;
+    const auto in = [x, xStep](int k) { return x + ptrdiff_t(k) * xStep; };
+    const auto at = [line, width](int k) { return line + ptrdiff_t(k) * width; };
+    // Lines a stride apart are too far for the processor to see the pattern.
+    constexpr int ahead = 8;
+    const bool far = xStep > 64;
+    for (int j = 0; j < 3; ++j)
+        acrossWidth(width, [&](int i, auto zero) {
+            using T = decltype(zero);
+            T sum = zero;
+            for (int q = 0; q <= P; ++q)
+                sum = sum + c.gauss[size_t(q)] * loadAt<T>(in(q + j) + i);
+            storeAt(at(P + j) + i, sum);
+        });
     for (int k = P + 3; k <= n - P - 1; ++k) {
-        const int r0 = k % 3, r1 = (k + 2) % 3, r2 = (k + 1) % 3; // k, k - 1, k - 2 (and k - 3)
-        for (int g = 0; g < groups; ++g) {
-            if (far && k + ahead < n)
-                __builtin_prefetch(at(k + ahead, g));
-            const Quad x0 = loadQuad(at(k, g));
-            const Quad v = (c.n0 * x0 + c.n1 * x[r1][g] + c.n2 * x[r2][g]) / c.S - c.d1 * y[r1][g] -
-                           c.d2 * y[r2][g] - c.d3 * y[r0][g];
-            storeQuad(line(k, g), v);
-            x[r0][g] = x0;
-            y[r0][g] = v;
-        }
+        const double *x0 = in(k), *x1 = in(k - 1), *x2 = in(k - 2);
+        const double *y1 = at(k - 1), *y2 = at(k - 2), *y3 = at(k - 3);
+        double *y0 = at(k);
+        if (far && k + ahead < n)
+            for (int i = 0; i < width; i += 8)
+                __builtin_prefetch(in(k + ahead) + i);
+        acrossWidth(width, [&](int i, auto zero) {
+            using T = decltype(zero);
+            const T v = (n0 * loadAt<T>(x0 + i) + n1 * loadAt<T>(x1 + i) + n2 * loadAt<T>(x2 + i)) / S -
+                        d1 * loadAt<T>(y1 + i) - d2 * loadAt<T>(y2 + i) - d3 * loadAt<T>(y3 + i);
+            storeAt(y0 + i, v);
+        });
     }
-    for (int g = 0; g < groups; ++g) {
-        for (int j = 0; j < 3; ++j) {
-            Quad sum = zero;
-            for (int i = 0; i < P; ++i)
-                sum = sum + c.gauss[size_t(i)] * loadQuad(at(n - 1 - j - i, g));
-            start[j][g] = sum;
-            y[(n - 1 - P - j) % 3][g] = sum;
-        }
-        for (int j = 1; j <= 3; ++j)
-            x[(n - P - j) % 3][g] = loadQuad(at(n - P - j, g));
-        for (int j = 0; j < 3; ++j)
-            storeQuad(at(n - 1 - P - j, g), loadQuad(line(n - 1 - P - j, g)) + start[j][g]);
-    }
-    for (int k = n - P - 4; k >= P; --k) {
-        const int r0 = k % 3, r1 = (k + 1) % 3, r2 = (k + 2) % 3; // k (and k + 3), k + 1, k + 2
-        for (int g = 0; g < groups; ++g) {
+}
+
+LV_KERNEL_CLONES void dericheBackward(const double *x, ptrdiff_t xStep, double *line, double *ring, int n,
+                                      int width, int from, int to, const DericheCoefficients &c, int P)
+{
+    const double m1 = c.m1, m2 = c.m2, m3 = c.m3, d1 = c.d1, d2 = c.d2, d3 = c.d3, S = c.S;
+    const auto in = [x, xStep](int k) { return x + ptrdiff_t(k) * xStep; };
+    const auto at = [line, width](int k) { return line + ptrdiff_t(k) * width; };
+    const auto ys = [ring, width](int k) { return ring + ptrdiff_t(k % 3) * width; };
+    constexpr int ahead = 8;
+    const bool far = xStep > 64;
+    for (int k = from; k >= to; --k) {
+        double *sum = at(k);
+        if (k < P || k > n - P - 1) {
+            acrossWidth(width, [&](int i, auto zero) { storeAt(sum + i, zero + zero); });
+        } else if (k > n - P - 4) {
+            // The start values, from the last P values of the input.
+            const int j = n - 1 - P - k;
+            acrossWidth(width, [&](int i, auto zero) {
+                using T = decltype(zero);
+                T start = zero;
+                for (int q = 0; q < P; ++q)
+                    start = start + c.gauss[size_t(q)] * loadAt<T>(in(n - 1 - j - q) + i);
+                storeAt(ys(k) + i, start);
+                storeAt(sum + i, loadAt<T>(sum + i) + start);
+            });
+        } else {
+            const double *x1 = in(k + 1), *x2 = in(k + 2), *x3 = in(k + 3), *y1 = ys(k + 1), *y2 = ys(k + 2);
+            double *y3 = ys(k + 3); // the slot of k
             if (far && k - ahead >= 0)
-                __builtin_prefetch(at(k - ahead, g));
-            const Quad x0 = loadQuad(at(k, g));
-            const Quad v = (c.m1 * x[r1][g] + c.m2 * x[r2][g] + c.m3 * x[r0][g]) / c.S - c.d1 * y[r1][g] -
-                           c.d2 * y[r2][g] - c.d3 * y[r0][g];
-            storeQuad(at(k, g), loadQuad(line(k, g)) + v);
-            x[r0][g] = x0;
-            y[r0][g] = v;
+                for (int i = 0; i < width; i += 8)
+                    __builtin_prefetch(in(k - ahead) + i);
+            acrossWidth(width, [&](int i, auto zero) {
+                using T = decltype(zero);
+                const T v = (m1 * loadAt<T>(x1 + i) + m2 * loadAt<T>(x2 + i) + m3 * loadAt<T>(x3 + i)) / S -
+                            d1 * loadAt<T>(y1 + i) - d2 * loadAt<T>(y2 + i) - d3 * loadAt<T>(y3 + i);
+                storeAt(y3 + i, v);
+                storeAt(sum + i, loadAt<T>(sum + i) + v);
+            });
         }
     }
-    const Quad sumOfZeros = zero + zero;
-    for (int i = 0; i < P; ++i) {
-        for (int g = 0; g < groups; ++g) {
-            storeQuad(at(i, g), sumOfZeros);
-            storeQuad(at(n - 1 - i, g), sumOfZeros);
+}
+
+// Both passes of deriche1D on width lines, the result in line.
+void dericheSweep(const double *x, ptrdiff_t xStep, double *line, double *ring, int n, int width,
+                  const DericheCoefficients &c, int P)
+{
+    dericheForward(x, xStep, line, n, width, c, P);
+    dericheBackward(x, xStep, line, ring, n, width, n - 1, 0, c, P);
+}
+
+// Runs group(g, scratch) for g in [0, groups) on up to threads threads in bands of
+// whole groups, each band with a scratch of doubles doubles of its own; false
+// when a scratch cannot be allocated.
+template <typename Group>
+bool inGroupBands(int groups, int threads, size_t doubles, const Group &group)
+{
+    std::atomic<bool> failed{false};
+    const int n = std::max(1, std::min(threads, groups / kMinGroupsPerBand));
+    CoParallel::inBands(groups, n, [&](int first, int end) {
+        try {
+            std::vector<double> scratch(doubles);
+            for (int g = first; g < end; ++g)
+                group(g, scratch.data());
+        } catch (const std::bad_alloc &) {
+            failed = true;
         }
-    }
+    });
+    return !failed;
 }
 
 // Pads the margins of P, runs line over every padded row and then over every
 // interior column, kLaneValues lines at a time copied into a lane line and back;
 // line takes a scratch of lineCells x n lanes. Rows and columns are split over
 // threads in bands of whole groups.
-template <typename Line, typename InPlace>
-bool blur2D(int rows, int cols, int P, complex *buf, int stride, int lineCells, int threads, Line line,
-            InPlace inPlace)
+template <typename Line>
+bool blur2D(int rows, int cols, int P, complex *buf, int stride, int lineCells, int threads, Line line)
 {
     symmetric_padding(rows, cols, buf, P, stride);
     const int width = cols + 2 * P, height = rows + 2 * P;
     const size_t longest = size_t(std::max(width, height));
-    auto bands = [&](int groups, auto group) {
-        std::atomic<bool> failed{false};
-        const int n = std::max(1, std::min(threads, groups / kMinGroupsPerBand));
-        CoParallel::inBands(groups, n, [&](int first, int end) {
-            try {
-                constexpr size_t doubles = sizeof(Lanes) / sizeof(double);
-                std::vector<double> tmp(size_t(std::max(lineCells, kStripGroups)) * longest * doubles),
-                    lanes(longest * doubles);
-                for (int g = first; g < end; ++g)
-                    group(g, reinterpret_cast<Lanes *>(lanes.data()), reinterpret_cast<Lanes *>(tmp.data()));
-            } catch (const std::bad_alloc &) {
-                failed = true;
-            }
-        });
-        return !failed;
+    constexpr size_t doubles = sizeof(Lanes) / sizeof(double);
+    const size_t scratch = size_t(lineCells + 1) * longest * doubles;
+    auto lanesOf = [](double *scratch) { return reinterpret_cast<Lanes *>(scratch); };
+    auto tmpOf = [longest](double *scratch) {
+        return reinterpret_cast<Lanes *>(scratch + longest * doubles);
     };
     auto laneOf = [](Lanes &v, int k) -> double * { return reinterpret_cast<double *>(&v) + 2 * k; };
     // Rows y0 .. y0 + 3 of the padded image (those below height) as lanes.
-    const bool rowsDone = bands((height + kLaneValues - 1) / kLaneValues, [&](int g, Lanes *lanes, Lanes *tmp) {
+    const int rowGroups = (height + kLaneValues - 1) / kLaneValues;
+    const bool rowsDone = inGroupBands(rowGroups, threads, scratch, [&](int g, double *s) {
+        Lanes *lanes = lanesOf(s);
         const int y0 = g * kLaneValues, count = std::min(kLaneValues, height - y0);
         for (int x = 0; x < width; ++x) {
             lanes[x] = Lanes{};
@@ -227,18 +248,17 @@ bool blur2D(int rows, int cols, int P, complex *buf, int stride, int lineCells, 
                 laneOf(lanes[x], k)[1] = v.imag();
             }
         }
-        if (!inPlace(reinterpret_cast<char *>(lanes), ptrdiff_t(sizeof(Lanes)), 1, tmp, width))
-            line(lanes, tmp, width);
+        line(lanes, tmpOf(s), width);
         for (int x = 0; x < width; ++x)
             for (int k = 0; k < count; ++k)
                 buf[size_t(y0 + k) * stride + x] = complex(laneOf(lanes[x], k)[0], laneOf(lanes[x], k)[1]);
     });
     if (!rowsDone)
         return false;
-    // Interior columns x0 .. x0 + 3 (those inside the interior), whose values sit
-    // side by side in each row; a strip of kStripGroups of them at a time.
+    // Interior columns x0 .. x0 + 3 (those inside the interior).
     static_assert(sizeof(Lanes) == kLaneValues * sizeof(complex), "a lane value is four complex values");
-    auto column = [&](int g, Lanes *lanes, Lanes *tmp) {
+    return inGroupBands((cols + kLaneValues - 1) / kLaneValues, threads, scratch, [&](int g, double *s) {
+        Lanes *lanes = lanesOf(s);
         const int x0 = P + g * kLaneValues, count = std::min(kLaneValues, P + cols - x0);
         for (int y = 0; y < height; ++y) {
             const complex *row = buf + size_t(y) * stride + x0;
@@ -253,23 +273,58 @@ bool blur2D(int rows, int cols, int P, complex *buf, int stride, int lineCells, 
                 laneOf(lanes[y], k)[1] = row[k].imag();
             }
         }
-        line(lanes, tmp, height);
+        line(lanes, tmpOf(s), height);
         for (int y = 0; y < height; ++y)
             for (int k = 0; k < count; ++k)
                 buf[size_t(y) * stride + x0 + k] = complex(laneOf(lanes[y], k)[0], laneOf(lanes[y], k)[1]);
-    };
-    const int groups = (cols + kLaneValues - 1) / kLaneValues, whole = cols / kLaneValues;
-    return bands((groups + kStripGroups - 1) / kStripGroups, [&](int strip, Lanes *lanes, Lanes *tmp) {
-        const int g0 = strip * kStripGroups, g1 = std::min(groups, g0 + kStripGroups);
-        // Whole groups are laid out in each row as lane values one after the other.
-        const int full = std::max(0, std::min(g1, whole) - g0);
-        int g = g0;
-        if (full > 0
-            && inPlace(reinterpret_cast<char *>(buf + P + g0 * kLaneValues),
-                       ptrdiff_t(stride) * ptrdiff_t(sizeof(complex)), full, tmp, height))
-            g += full;
-        for (; g < g1; ++g)
-            column(g, lanes, tmp);
+    });
+}
+
+// Deriche's blur of a padded image whose rows and columns are all long enough for
+// dericheSweep: the margins of P padded, then kSweepRows padded rows at a time
+// copied side by side into a scratch line, filtered and copied back, then the
+// interior columns kSweepColumns at a time, their values read as the runs of
+// doubles they are in each row. Rows and columns are split over threads in bands
+// of whole groups.
+bool dericheBlur2D(int rows, int cols, int P, complex *buf, int stride, int threads,
+                   const DericheCoefficients &c)
+{
+    symmetric_padding(rows, cols, buf, P, stride);
+    const int width = cols + 2 * P, height = rows + 2 * P;
+    constexpr int rowDoubles = 2 * kSweepRows, columnDoubles = 2 * kSweepColumns;
+    const size_t rowScratch = size_t(2 * width + 3) * rowDoubles;
+    const int rowGroups = (height + kSweepRows - 1) / kSweepRows;
+    const bool rowsDone = inGroupBands(rowGroups, threads, rowScratch, [&](int g, double *s) {
+        double *lanes = s, *result = s + size_t(width) * rowDoubles;
+        double *ring = result + size_t(width) * rowDoubles;
+        const int y0 = g * kSweepRows, count = std::min(kSweepRows, height - y0);
+        for (int x = 0; x < width; ++x) {
+            double *cell = lanes + size_t(x) * rowDoubles;
+            for (int k = 0; k < kSweepRows; ++k) {
+                const complex v = k < count ? buf[size_t(y0 + k) * stride + x] : complex();
+                cell[2 * k] = v.real();
+                cell[2 * k + 1] = v.imag();
+            }
+        }
+        dericheSweep(lanes, rowDoubles, result, ring, width, rowDoubles, c, P);
+        for (int x = 0; x < width; ++x) {
+            const double *cell = result + size_t(x) * rowDoubles;
+            for (int k = 0; k < count; ++k)
+                buf[size_t(y0 + k) * stride + x] = complex(cell[2 * k], cell[2 * k + 1]);
+        }
+    });
+    if (!rowsDone)
+        return false;
+    const size_t columnScratch = size_t(height + 3) * columnDoubles;
+    const int strips = (cols + kSweepColumns - 1) / kSweepColumns;
+    return inGroupBands(strips, threads, columnScratch, [&](int g, double *s) {
+        const int x0 = P + g * kSweepColumns, count = std::min(kSweepColumns, P + cols - x0);
+        const int doubles = 2 * count;
+        double *first = reinterpret_cast<double *>(buf + x0);
+        const ptrdiff_t step = 2 * ptrdiff_t(stride);
+        dericheSweep(first, step, s, s + size_t(height) * doubles, height, doubles, c, P);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(first + y * step, s + size_t(y) * doubles, sizeof(double) * size_t(doubles));
     });
 }
 
@@ -357,6 +412,202 @@ void inRows(int count, int threads, const Job &job)
     CoParallel::inBands(count, std::max(1, threads), job);
 }
 
+// The largest local range the series can tell from ceil(3.2 sigmaR), which it
+// takes when the range is smaller: no local range of maxfilterfind (whose windows
+// see zeros past the plane) exceeds max(largest value, 0) - smallest value, so the
+// plane's own range stands for it when that is no larger (and no value is NaN).
+double localRange(const double *in, int w, int rows, int cols, double sigmaR, int threads)
+{
+    struct Extremes
+    {
+        double low, high;
+        bool nan;
+    };
+    std::vector<Extremes> bands(size_t(std::max(1, threads)), Extremes{0, 0, true});
+    std::atomic<int> next{0};
+    inRows(rows, threads, [&](int first, int end) {
+        Extremes e{in[size_t(first) * cols], 0, false};
+        for (size_t i = size_t(first) * cols; i < size_t(end) * cols; ++i) {
+            e.low = std::min(e.low, in[i]);
+            e.high = std::max(e.high, in[i]);
+            e.nan = e.nan || std::isnan(in[i]);
+        }
+        bands[size_t(next++)] = e;
+    });
+    Extremes all = bands[0];
+    for (int b = 1; b < next; ++b) {
+        all.low = std::min(all.low, bands[size_t(b)].low);
+        all.high = std::max(all.high, bands[size_t(b)].high);
+        all.nan = all.nan || bands[size_t(b)].nan;
+    }
+    const double bound = all.high - all.low;
+    if (!all.nan && bound <= std::ceil(3.2 * sigmaR))
+        return bound;
+    return maxfilterfind(in, w, rows, cols, threads);
+}
+
+// Interior rows of a term the first step of shiftableDeriche makes and blurs side
+// by side; interior columns of each strip its work images are laid out in, which
+// its second step blurs side by side; the rows that step's anticausal pass fills
+// before their sums are added up.
+constexpr int kTermRows = 4;
+constexpr int kTermColumns = 8;
+constexpr int kSumRows = 16;
+
+// Where pixel (y, x) of a plane of count rows lies in a work image of
+// shiftableDeriche, whose columns are in strips of kTermColumns (the last one
+// narrower) that lie one after the other, each row by row: a strip's rows are
+// next to each other in memory, so its columns can be walked down and up in order.
+struct Strips
+{
+    int count, cols;
+    int first(int x) const { return x - x % kTermColumns; }
+    int width(int x0) const { return std::min(kTermColumns, cols - x0); }
+    size_t at(int y, int x) const
+    {
+        const int x0 = first(x);
+        return size_t(x0) * size_t(count) + size_t(y) * size_t(width(x0)) + size_t(x - x0);
+    }
+};
+
+// shiftableBF with Deriche's filter on a plane whose padded rows and columns are
+// long enough for dericheSweep, the same values: each term's two images, u = in x
+// conj(phasor) and t = conj(phasor), are blurred together (the four doubles of a
+// pixel side by side). The rows of both are made from the pixels' terms
+// kTermRows at a time with their margins mirrored and blurred at once; the top and
+// bottom margins are copies of the rows they mirror, as their blurs are. Then each
+// strip's columns are blurred, and each row of the result goes straight into the
+// sums of its pixels.
+int shiftableDeriche(int rows, int cols, int sigmaS, const Series &s, const double *in, double *out,
+                     int threads)
+{
+    const size_t count = size_t(rows) * size_t(cols);
+    const double w0 = 2 * M_PI / s.omega;
+    const int P = 3 * sigmaS, width = cols + 2 * P, height = rows + 2 * P;
+    const DericheCoefficients c = dericheCoefficients(sigmaS);
+    constexpr int pixelDoubles = 4, rowDoubles = pixelDoubles * kTermRows;
+    const Strips pixels{rows, cols}, padded{height, cols};
+    // Every value of these is written before it is read, by the threads that use it.
+    using Buffer = std::unique_ptr<double[], ImageUtil::BufferFree>;
+    auto doubles = [](size_t n) {
+        Buffer b(static_cast<double *>(ImageUtil::newBuffer(n * sizeof(double))));
+        if (!b)
+            throw std::bad_alloc();
+        return b;
+    };
+    const Buffer unitStore = doubles(2 * count), phasorStore = doubles(2 * count), sums = doubles(2 * count),
+                 blurredStore = doubles(pixelDoubles * size_t(height) * size_t(cols));
+    complex *unit = reinterpret_cast<complex *>(unitStore.get());
+    complex *phasor = reinterpret_cast<complex *>(phasorStore.get());
+    double *num = sums.get(), *den = num + count, *blurred = blurredStore.get();
+    const int strips = (cols + kTermColumns - 1) / kTermColumns;
+    const int terms = int(s.coefficients.size());
+    for (int m = 0; m < terms; ++m) {
+        const size_t rowScratch = size_t(2 * width + 3) * rowDoubles;
+        const int rowGroups = (rows + kTermRows - 1) / kTermRows;
+        const bool rowsDone =
+            inGroupBands(rowGroups, threads, rowScratch, [&](int g, double *scratch) {
+                double *lanes = scratch, *result = lanes + size_t(width) * rowDoubles,
+                       *ring = result + size_t(width) * rowDoubles;
+                const int y0 = g * kTermRows, n = std::min(kTermRows, rows - y0);
+                for (int x0 = 0; x0 < cols; x0 += kTermColumns) {
+                    const int w = pixels.width(x0);
+                    // The next strip's rows of this group lie elsewhere in memory.
+                    if (x0 + kTermColumns < cols) {
+                        const size_t next = pixels.at(y0, x0 + kTermColumns);
+                        const int lines = n * pixels.width(x0 + kTermColumns) * int(sizeof(complex)) / 64;
+                        for (int l = 0; l <= lines; ++l) {
+                            __builtin_prefetch(reinterpret_cast<const char *>(phasor + next) + 64 * l);
+                            __builtin_prefetch(reinterpret_cast<const char *>(unit + next) + 64 * l);
+                        }
+                    }
+                    size_t at[kTermRows];
+                    for (int k = 0; k < n; ++k)
+                        at[k] = pixels.at(y0 + k, x0);
+                    for (int j = 0; j < w; ++j) {
+                        double *cell = lanes + size_t(P + x0 + j) * rowDoubles;
+                        for (int k = 0; k < kTermRows; ++k, cell += pixelDoubles) {
+                            complex u, t;
+                            if (k < n) {
+                                const size_t i = at[k] + size_t(j);
+                                const double v = in[size_t(y0 + k) * cols + x0 + j];
+                                if (m > 0) {
+                                    phasor[i] *= unit[i];
+                                } else {
+                                    unit[i] = complex(std::cos(w0 * v), std::sin(w0 * v));
+                                    phasor[i] = complex(1, 0);
+                                }
+                                t = std::conj(phasor[i]);
+                                u = v * t;
+                            }
+                            cell[0] = u.real();
+                            cell[1] = u.imag();
+                            cell[2] = t.real();
+                            cell[3] = t.imag();
+                        }
+                    }
+                }
+                const size_t cellBytes = sizeof(double) * rowDoubles;
+                for (int k = 0; k < P; ++k) {
+                    std::memcpy(lanes + size_t(P - 1 - k) * rowDoubles,
+                                lanes + size_t(P + reflect(-1 - k, cols)) * rowDoubles, cellBytes);
+                    std::memcpy(lanes + size_t(P + cols + k) * rowDoubles,
+                                lanes + size_t(P + reflect(cols + k, cols)) * rowDoubles, cellBytes);
+                }
+                dericheSweep(lanes, rowDoubles, result, ring, width, rowDoubles, c, P);
+                for (int x0 = 0; x0 < cols; x0 += kTermColumns) {
+                    const int w = padded.width(x0);
+                    double *rows0 = blurred + pixelDoubles * padded.at(P + y0, x0);
+                    for (int j = 0; j < w; ++j) {
+                        const double *cell = result + size_t(P + x0 + j) * rowDoubles;
+                        for (int k = 0; k < n; ++k)
+                            std::memcpy(rows0 + pixelDoubles * (size_t(k) * w + j), cell + pixelDoubles * k,
+                                        sizeof(double) * pixelDoubles);
+                    }
+                }
+            });
+        if (!rowsDone)
+            return -1;
+        const double cm = s.coefficients[size_t(m)];
+        const bool last = m == terms - 1;
+        constexpr int columnDoubles = pixelDoubles * kTermColumns;
+        const size_t columnScratch = size_t(height + 3) * columnDoubles;
+        const bool columnsDone = inGroupBands(strips, threads, columnScratch, [&](int g, double *scratch) {
+            const int x0 = g * kTermColumns, w = padded.width(x0), doubles = pixelDoubles * w;
+            double *first = blurred + pixelDoubles * padded.at(0, x0);
+            const size_t rowBytes = sizeof(double) * size_t(doubles);
+            for (int k = 0; k < P; ++k) {
+                std::memcpy(first + size_t(P - 1 - k) * doubles,
+                            first + size_t(P + reflect(-1 - k, rows)) * doubles, rowBytes);
+                std::memcpy(first + size_t(P + rows + k) * doubles,
+                            first + size_t(P + reflect(rows + k, rows)) * doubles, rowBytes);
+            }
+            double *line = scratch, *ring = scratch + size_t(height) * doubles;
+            dericheForward(first, doubles, line, height, doubles, c, P);
+            for (int end = height; end > 0;) {
+                const int from = end - 1;
+                end = std::max(0, end - kSumRows);
+                dericheBackward(first, doubles, line, ring, height, doubles, from, end, c, P);
+                for (int y = std::min(from, P + rows - 1); y >= std::max(end, P); --y) {
+                    const double *cell = line + size_t(y) * doubles;
+                    const size_t i0 = pixels.at(y - P, x0);
+                    for (int j = 0; j < w; ++j, cell += pixelDoubles) {
+                        const size_t i = i0 + size_t(j);
+                        const complex p = cm * phasor[i];
+                        num[i] = (m > 0 ? num[i] : 0.0) + (p * complex(cell[0], cell[1])).real();
+                        den[i] = (m > 0 ? den[i] : 0.0) + (p * complex(cell[2], cell[3])).real();
+                        if (last)
+                            out[size_t(y - P) * cols + x0 + j] = num[i] / den[i];
+                    }
+                }
+            }
+        });
+        if (!columnsDone)
+            return -1;
+    }
+    return 0;
+}
+
 } // namespace
 
 Series series(double T, double sigmaR, double tol)
@@ -401,12 +652,14 @@ int shiftableBF(int rows, int cols, int sigmaS, double sigmaR, const double *in,
         return -1;
     try {
         const size_t count = size_t(rows) * size_t(cols);
-        const double T = maxfilterfind(in, 6 * sigmaS + 1, rows, cols, threads);
+        const double T = localRange(in, 6 * sigmaS + 1, rows, cols, sigmaR, threads);
         if (T < 0)
             return -1;
         const Series s = series(T, sigmaR, tol);
-        const double w0 = 2 * M_PI / s.omega;
         const int P = 3 * sigmaS;
+        if (s.deriche && dericheLineFits(cols + 2 * P, P) && dericheLineFits(rows + 2 * P, P))
+            return shiftableDeriche(rows, cols, sigmaS, s, in, out, threads);
+        const double w0 = 2 * M_PI / s.omega;
         const int stride = cols + 2 * P;
         const size_t padded = size_t(rows + 2 * P) * size_t(stride);
         std::vector<complex> unit(count), phasor(count, complex(1, 0)), u(padded), t(padded);
@@ -584,8 +837,8 @@ bool convolve_young2D(int rows, int cols, int sigma, complex *buf, int stride, i
     const YoungCoefficients c = youngCoefficients(sigma);
     const int P = 3 * sigma;
     return blur2D(
-        rows, cols, P, buf, stride, 1, threads, [&](Lanes *data, Lanes *tmp, int n) { youngLanes(data, tmp, n, P, c); },
-        [](char *, ptrdiff_t, int, Lanes *, int) { return false; });
+        rows, cols, P, buf, stride, 1, threads,
+        [&](Lanes *data, Lanes *tmp, int n) { youngLanes(data, tmp, n, P, c); });
 }
 
 // ---- Deriche ------------------------------------------------------------------
@@ -637,15 +890,10 @@ bool convolve_deriche2D(int rows, int cols, int sigma, complex *buf, int stride,
     const int P = 3 * sigma;
     try {
         const DericheCoefficients c = dericheCoefficients(sigma);
-        return blur2D(
-            rows, cols, P, buf, stride, 2, threads,
-            [&](Lanes *data, Lanes *tmp, int n) { dericheLanes(data, tmp, n, c, P); },
-            [&](char *data, ptrdiff_t step, int groups, Lanes *tmp, int n) {
-                if (!dericheLineFits(n, P))
-                    return false;
-                dericheLines(data, step, groups, tmp, n, c, P);
-                return true;
-            });
+        if (dericheLineFits(cols + 2 * P, P) && dericheLineFits(rows + 2 * P, P))
+            return dericheBlur2D(rows, cols, P, buf, stride, threads, c);
+        return blur2D(rows, cols, P, buf, stride, 2, threads,
+                      [&](Lanes *data, Lanes *tmp, int n) { dericheLanes(data, tmp, n, c, P); });
     } catch (const std::bad_alloc &) {
         return false;
     }

@@ -306,11 +306,20 @@ private Q_SLOTS:
         QTest::newRow("deriche 41 x 19, sigma 3, 8 threads") << 41 << 19 << 3 << 1.0 << 8;
         // Columns in several strips of sixteen groups, the strips over two bands.
         QTest::newRow("deriche 7 x 530, 8 threads") << 7 << 530 << 1 << 1.0 << 8;
+        // Odd sizes made and summed term by term in blocks of rows and strips of
+        // columns, a narrower one last, at one, three and eight threads.
+        QTest::newRow("deriche 45 x 83, 1 thread") << 45 << 83 << 2 << 1.0 << 1;
+        QTest::newRow("deriche 45 x 83, 3 threads") << 45 << 83 << 2 << 1.0 << 3;
+        QTest::newRow("deriche 61 x 37, sigma 1, 8 threads") << 61 << 37 << 1 << 1.0 << 8;
+        QTest::newRow("deriche 29 x 101, sigma 3, 3 threads") << 29 << 101 << 3 << 1.0 << 3;
+        // Values 0..135: a local range above the 128 of range sigma 40, found by
+        // the max filter, still chooses Deriche's filter (135 / 40 < 3.5).
+        QTest::newRow("deriche 33 x 47, range 135, 8 threads") << 33 << 47 << 2 << 135.0 << 8;
     }
     void threadsGiveTheSerialResult()
     {
-        // Rows and columns blurred four at a time in bands over threads, and the
-        // pixel steps in row bands, give the serial form's doubles exactly.
+        // Rows and columns blurred several at a time in bands over threads, and the
+        // pixel steps in bands, give the serial form's doubles exactly.
         QFETCH(int, rows);
         QFETCH(int, cols);
         QFETCH(int, sigma);
