@@ -419,32 +419,52 @@ LV_KERNEL_INLINE void nlmStripOf(Band &b, NlmStripScratch &s, int y, int xs, int
 }
 
 // The strip shapes built: one plane with patch radius 1 .. 5 and three planes
-// with 1 .. 3, as the parameters of the noise levels give them.
-template <typename Gather>
-LV_KERNEL_INLINE bool nlmStripWith(Band &b, NlmStripScratch &s, int y, int xs, int xe, Gather gather)
+// with 1 .. 3, as the parameters of the noise levels give them. Each shape is a
+// function of its own for each gather (Shape<kP, kCh>::run), so that the compiler
+// meets one shape's loops at a time rather than all of them within one function.
+template <template <int, int> class Shape>
+LV_KERNEL_INLINE bool nlmStripWith(Band &b, NlmStripScratch &s, int y, int xs, int xe)
 {
     switch (b.ch * 8 + b.p) {
-    case 8 + 1: nlmStripOf<1, 1>(b, s, y, xs, xe, gather); return true;
-    case 8 + 2: nlmStripOf<2, 1>(b, s, y, xs, xe, gather); return true;
-    case 8 + 3: nlmStripOf<3, 1>(b, s, y, xs, xe, gather); return true;
-    case 8 + 4: nlmStripOf<4, 1>(b, s, y, xs, xe, gather); return true;
-    case 8 + 5: nlmStripOf<5, 1>(b, s, y, xs, xe, gather); return true;
-    case 24 + 1: nlmStripOf<1, 3>(b, s, y, xs, xe, gather); return true;
-    case 24 + 2: nlmStripOf<2, 3>(b, s, y, xs, xe, gather); return true;
-    case 24 + 3: nlmStripOf<3, 3>(b, s, y, xs, xe, gather); return true;
+    case 8 + 1: Shape<1, 1>::run(b, s, y, xs, xe); return true;
+    case 8 + 2: Shape<2, 1>::run(b, s, y, xs, xe); return true;
+    case 8 + 3: Shape<3, 1>::run(b, s, y, xs, xe); return true;
+    case 8 + 4: Shape<4, 1>::run(b, s, y, xs, xe); return true;
+    case 8 + 5: Shape<5, 1>::run(b, s, y, xs, xe); return true;
+    case 24 + 1: Shape<1, 3>::run(b, s, y, xs, xe); return true;
+    case 24 + 2: Shape<2, 3>::run(b, s, y, xs, xe); return true;
+    case 24 + 3: Shape<3, 3>::run(b, s, y, xs, xe); return true;
     default: return false;
     }
 }
 
+template <int kP, int kCh>
+struct NlmStripBaseline
+{
+    __attribute__((noinline)) static void run(Band &b, NlmStripScratch &s, int y, int xs, int xe)
+    {
+        nlmStripOf<kP, kCh>(b, s, y, xs, xe, GatherEach());
+    }
+};
+
 bool nlmStripBaseline(Band &b, NlmStripScratch &s, int y, int xs, int xe)
 {
-    return nlmStripWith(b, s, y, xs, xe, GatherEach());
+    return nlmStripWith<NlmStripBaseline>(b, s, y, xs, xe);
 }
 
 #if defined(__x86_64__)
+template <int kP, int kCh>
+struct NlmStripAvx2
+{
+    __attribute__((noinline, target("avx2"))) static void run(Band &b, NlmStripScratch &s, int y, int xs, int xe)
+    {
+        nlmStripOf<kP, kCh>(b, s, y, xs, xe, GatherAvx2());
+    }
+};
+
 __attribute__((target("avx2"))) bool nlmStripAvx2(Band &b, NlmStripScratch &s, int y, int xs, int xe)
 {
-    return nlmStripWith(b, s, y, xs, xe, GatherAvx2());
+    return nlmStripWith<NlmStripAvx2>(b, s, y, xs, xe);
 }
 #endif
 
