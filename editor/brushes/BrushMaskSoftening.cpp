@@ -3,6 +3,7 @@
 #include "FilterThreadWorkerReq.h"
 #include "FilterWorker.h"
 #include "ImageUtil.h"
+#include "TentLanes.h"
 #include "TileSoftening.h"
 
 #include <cmath>
@@ -11,7 +12,9 @@ namespace BrushMaskSoftening {
 
 namespace {
 
-// The whole mask through "BlurAlpha8" into result.
+// The whole mask through "BlurAlpha8" into result, in bands of whole blocks of
+// the kernel's lanes: a mask a few hundred lines high would otherwise give every
+// thread a block of mostly idle lanes.
 void blurInto(FilterWorker &worker, const QImage &mask, QImage &result, double radius, const uchar *lut,
               int progressStart, int progressEnd)
 {
@@ -19,7 +22,7 @@ void blurInto(FilterWorker &worker, const QImage &mask, QImage &result, double r
     req.name = QStringLiteral("BlurAlpha8");
     req.setImages(mask, result);
     worker.runThreadWorkerYX(&req, {{QStringLiteral("radius"), radius}, {QStringLiteral("lut"), bandAddress(lut)}},
-                             true, progressStart, progressEnd);
+                             true, progressStart, progressEnd, TentLanes::kLanes);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "FilterWorkerPreset.h"
 
 #include <QAction>
+#include <QVector>
 
 FilterWorker::FilterWorker() = default;
 
@@ -93,13 +94,28 @@ void FilterWorker::runThreadWorker(FilterThreadWorkerReq *req)
 }
 
 bool FilterWorker::_splitBands(FilterThreadWorkerReq *req, const QVariantMap &common, int length,
-                               const QString &startKey, const QString &endKey, int pass) const
+                               const QString &startKey, const QString &endKey, int pass, int lineBlock) const
 {
     const int threads = threadCount();
     req->bands.clear();
-    const int q = length / threads;
-    const int step = q < 1 ? 1 : q;
-    req->bandCount = q < 1 ? length : threads;
+    // Band i covers [bounds[i], bounds[i + 1]).
+    QVector<int> bounds;
+    if (lineBlock > 1) {
+        // The blocks dealt out evenly, the first bands taking one more.
+        const int blocks = length > 0 ? (length - 1) / lineBlock + 1 : 0;
+        const int count = qMin(threads, blocks);
+        for (int i = 0, block = 0; i <= count; ++i) {
+            bounds.append(qMin(length, block * lineBlock));
+            block += blocks / qMax(1, count) + (i < blocks % qMax(1, count) ? 1 : 0);
+        }
+    } else {
+        const int q = length / threads;
+        const int step = q < 1 ? 1 : q;
+        const int count = q < 1 ? length : threads;
+        for (int i = 0; i <= count; ++i)
+            bounds.append(i == count ? length : i * step);
+    }
+    req->bandCount = bounds.size() - 1;
     if (req->bandCount <= 0)
         return false;
     for (int i = 0; i < req->bandCount; ++i) {
@@ -107,8 +123,8 @@ bool FilterWorker::_splitBands(FilterThreadWorkerReq *req, const QVariantMap &co
         band.insert(QStringLiteral("threadIndex"), i);
         if (pass > 0)
             band.insert(QStringLiteral("pass"), pass);
-        band.insert(startKey, i * step);
-        band.insert(endKey, i == req->bandCount - 1 ? length : (i + 1) * step);
+        band.insert(startKey, bounds.at(i));
+        band.insert(endKey, bounds.at(i + 1));
         req->bands.append(band);
     }
     return true;
@@ -135,18 +151,18 @@ void FilterWorker::runThreadWorkerY(FilterThreadWorkerReq *req, const QVariantMa
 }
 
 void FilterWorker::runThreadWorkerYX(FilterThreadWorkerReq *req, const QVariantMap &common, bool bySource,
-                                     int progressStart, int progressEnd)
+                                     int progressStart, int progressEnd, int lineBlock)
 {
     const int mid = progressStart + (progressEnd - progressStart) / 2;
     req->progressStart = progressStart;
     req->progressEnd = mid;
     if (_splitBands(req, common, bySource ? req->srcHeight : req->dstHeight, QStringLiteral("startY"),
-                    QStringLiteral("endY"), 1))
+                    QStringLiteral("endY"), 1, lineBlock))
         runThreadWorker(req);
     req->progressStart = mid;
     req->progressEnd = progressEnd;
     if (_splitBands(req, common, bySource ? req->srcWidth : req->dstWidth, QStringLiteral("startX"),
-                    QStringLiteral("endX"), 2))
+                    QStringLiteral("endX"), 2, lineBlock))
         runThreadWorker(req);
 }
 

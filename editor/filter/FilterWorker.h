@@ -66,13 +66,16 @@ public:
     void runThreadWorker(FilterThreadWorkerReq *req);
     // Band splitters: one band per filter thread over source or destination
     // columns (X), rows (Y), rows then columns (YX, "pass" 1 and 2) or count
-    // items (N). They block until every band is done.
+    // items (N). They block until every band is done. A kernel that works on
+    // lineBlock lines at once (its SIMD lanes) gets bands of whole blocks from YX,
+    // as many as there are blocks up to the thread count, so that no band ends in a
+    // block of few lines.
     void runThreadWorkerX(FilterThreadWorkerReq *req, const QVariantMap &common, bool bySource,
                           int progressStart, int progressEnd);
     void runThreadWorkerY(FilterThreadWorkerReq *req, const QVariantMap &common, bool bySource,
                           int progressStart, int progressEnd);
     void runThreadWorkerYX(FilterThreadWorkerReq *req, const QVariantMap &common, bool bySource,
-                           int progressStart, int progressEnd);
+                           int progressStart, int progressEnd, int lineBlock = 1);
     void runThreadWorkerN(FilterThreadWorkerReq *req, const QVariantMap &common, int count, int progressStart,
                           int progressEnd);
 
@@ -83,9 +86,10 @@ public:
     static ActionProperty presetActionPropertyFromQAction(QAction *qaction);
 
 private:
-    // Fills req->bands for units 0..length; false when there is no band.
+    // Fills req->bands for units 0..length, each but the last a multiple of
+    // lineBlock units when lineBlock is above 1; false when there is no band.
     bool _splitBands(FilterThreadWorkerReq *req, const QVariantMap &common, int length, const QString &startKey,
-                     const QString &endKey, int pass) const;
+                     const QString &endKey, int pass, int lineBlock = 1) const;
 
     FilterWorkerPreset *mPreset = nullptr;
     FilterWorkerController *mController = nullptr;

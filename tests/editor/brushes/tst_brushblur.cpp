@@ -6,8 +6,10 @@
 #include "LvTest.h"
 #include "PatchKernelSpy.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
+#include <algorithm>
 #include <cstring>
 
 #include <memory>
@@ -23,9 +25,9 @@ QImage hardEdge()
     return mask;
 }
 
-QImage runBlur(const QImage &image, const QVariantMap &parameters)
+QImage runBlur(const QImage &image, const QVariantMap &parameters, int threads = 2)
 {
-    FilterWorkerController controller(2);
+    FilterWorkerController controller(threads);
     std::unique_ptr<FilterWorker> worker(FilterWorkerRegistry::create(QStringLiteral("FilterBrushBlurWorker")));
     if (!worker)
         return QImage();
@@ -36,9 +38,27 @@ QImage runBlur(const QImage &image, const QVariantMap &parameters)
     return out;
 }
 
-QImage runBlur(const QImage &image, double radius)
+QImage runBlur(const QImage &image, double radius, int threads = 2)
 {
-    return runBlur(image, {{"radius", radius}});
+    return runBlur(image, {{"radius", radius}}, threads);
+}
+
+// A mask of soft blobs and hard strokes over zero, the same for the same seed.
+QImage strokedMask(const QSize &size, quint32 seed)
+{
+    QImage mask(size, QImage::Format_Alpha8);
+    mask.fill(0);
+    QRandomGenerator random(seed);
+    for (int i = 0; i < 12; ++i) {
+        const int x0 = random.bounded(size.width());
+        const int y0 = random.bounded(size.height());
+        const int w = 1 + random.bounded(qMax(1, size.width() / 3));
+        const int h = 1 + random.bounded(qMax(1, size.height() / 3));
+        for (int y = y0; y < qMin(size.height(), y0 + h); ++y)
+            for (int x = x0; x < qMin(size.width(), x0 + w); ++x)
+                mask.scanLine(y)[x] = uchar(i % 2 ? 255 : random.bounded(256));
+    }
+    return mask;
 }
 
 } // namespace
@@ -101,6 +121,57 @@ private Q_SLOTS:
         QVERIFY(toneTable);
         QCOMPARE(same.format(), QImage::Format_Alpha8);
         QCOMPARE(same, edge);
+    }
+
+    // The soft mask on three and eight threads is the one thread's, byte for byte,
+    // at odd sizes: masks a few blocks of lanes high or wide and one of a single
+    // line, with a radius beyond and within the tiled reach. Each pass's bands are
+    // whole blocks of the kernel's lanes but the last, tile the lines, and are as
+    // many as the blocks up to the thread count.
+    void softMaskIsTheSameOnAnyThreadCount_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<double>("radius");
+        QTest::newRow("stroke piece, radius 60") << QSize(1307, 301) << 60.0;
+        QTest::newRow("tall, radius 60") << QSize(133, 1021) << 60.0;
+        QTest::newRow("few lines, radius 7.5") << QSize(517, 37) << 7.5;
+        QTest::newRow("one line, radius 3") << QSize(203, 1) << 3.0;
+    }
+    void softMaskIsTheSameOnAnyThreadCount()
+    {
+        QFETCH(QSize, size);
+        QFETCH(double, radius);
+        const QImage mask = strokedMask(size, quint32(size.width() * 7 + size.height()));
+        const QImage one = runBlur(mask, radius, 1);
+        QCOMPARE(one.size(), size);
+        for (int threads : {3, 8}) {
+            QList<QPair<int, int>> rows;
+            QList<QPair<int, int>> columns;
+            std::unique_ptr<BrushTest::KernelSpy> spy = std::make_unique<BrushTest::KernelSpy>(
+                QStringLiteral("BlurAlpha8"), [&](const QVariantMap &band) {
+                    if (band.value("pass").toInt() == 1)
+                        rows.append({band.value("startY").toInt(), band.value("endY").toInt()});
+                    else
+                        columns.append({band.value("startX").toInt(), band.value("endX").toInt()});
+                });
+            const QImage many = runBlur(mask, radius, threads);
+            spy.reset();
+            QCOMPARE(many, one);
+            constexpr int lanes = 64;
+            for (auto *pass : {&rows, &columns}) {
+                if (pass->isEmpty())
+                    continue;
+                std::sort(pass->begin(), pass->end());
+                // The lines of the mask, or of the atlas of its mixed tiles.
+                const int lines = pass->last().second;
+                QCOMPARE(pass->size(), qMin(threads, (lines + lanes - 1) / lanes));
+                QCOMPARE(pass->first().first, 0);
+                for (int i = 0; i + 1 < pass->size(); ++i) {
+                    QCOMPARE(pass->at(i).second, pass->at(i + 1).first);
+                    QCOMPARE((pass->at(i).second - pass->at(i).first) % lanes, 0);
+                }
+            }
+        }
     }
 
     void hardEdgeBecomesASteepRamp()
