@@ -4,8 +4,13 @@
 #include "FilterKernelRegistry.h"
 #include "FilterThreadWorkerReq.h"
 #include "KernelBand.h"
+#include "KernelShortcuts.h"
 #include "KernelSimd.h"
 #include "OpenCLDispatch.h"
+
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 using namespace KernelSimd;
 
@@ -110,6 +115,59 @@ LV_KERNEL_CLONES void colorMatrixRow(const uint8_t *src, uint8_t *dst, int width
     forEightPixels(src, dst, width, eight);
 }
 
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+#define LV_MATRIX_AVX2 __attribute__((target("avx2")))
+
+// colorMatrixRow in AVX2 instructions: the matrix's twenty entries held in
+// registers for the whole row, the same products and sums in the same order, the
+// same limits; with stream (and dst on a 32-byte boundary) around the caches.
+LV_MATRIX_AVX2 void colorMatrixRowAvx2(const uint8_t *src, uint8_t *dst, int width, const float *matrix, bool stream)
+{
+    __m256 m[20];
+    for (int i = 0; i < 20; ++i)
+        m[i] = _mm256_set1_ps(matrix[i]);
+    const bool around = stream && (reinterpret_cast<uintptr_t>(dst) & 31) == 0;
+    auto eight = [&m](const uint8_t *in, uint8_t *out, bool toMemory) __attribute__((target("avx2"), always_inline)) {
+        const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in));
+        const __m256i mask = _mm256_set1_epi32(255);
+        const __m256 R = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(w, 16), mask));
+        const __m256 G = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(w, 8), mask));
+        const __m256 B = _mm256_cvtepi32_ps(_mm256_and_si256(w, mask));
+        const __m256 A = _mm256_cvtepi32_ps(_mm256_srli_epi32(w, 24));
+        auto channel = [&](int k) __attribute__((target("avx2"), always_inline)) {
+            const __m256 *row = m + 5 * k;
+            __m256 v = _mm256_add_ps(_mm256_mul_ps(R, row[0]), _mm256_mul_ps(G, row[1]));
+            v = _mm256_add_ps(v, _mm256_mul_ps(B, row[2]));
+            v = _mm256_add_ps(v, _mm256_mul_ps(A, row[3]));
+            v = _mm256_add_ps(v, row[4]);
+            // Above 0 (NaN gives 0), below 255, truncated.
+            v = _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(255.0f));
+            return _mm256_cvttps_epi32(v);
+        };
+        const __m256i a = channel(3);
+        const __m256i r = _mm256_min_epi32(channel(0), a);
+        const __m256i g = _mm256_min_epi32(channel(1), a);
+        const __m256i b = _mm256_min_epi32(channel(2), a);
+        const __m256i o = _mm256_or_si256(_mm256_or_si256(b, _mm256_slli_epi32(g, 8)),
+                                          _mm256_or_si256(_mm256_slli_epi32(r, 16), _mm256_slli_epi32(a, 24)));
+        if (toMemory)
+            _mm256_stream_si256(reinterpret_cast<__m256i *>(out), o);
+        else
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), o);
+    };
+    int x = 0;
+    for (; x + 8 <= width; x += 8)
+        eight(src + 4 * x, dst + 4 * x, around);
+    if (x < width) {
+        uint8_t in[32] = {};
+        uint8_t out[32];
+        std::memcpy(in, src + 4 * x, size_t(4 * (width - x)));
+        eight(in, out, false);
+        std::memcpy(dst + 4 * x, out, size_t(4 * (width - x)));
+    }
+}
+#endif
+
 // The grey mode (colorMatrixMode 2) in one channel: its three colour rows are equal
 // with no alpha term and its alpha row keeps the alpha, so the full product gives
 // this grey in red, green and blue (the alpha term adds an exact zero) and the alpha
@@ -177,6 +235,17 @@ void kernelColorMatrix(FilterThreadWorkerReq *req, const QVariantMap &band, Filt
         endStream(stream);
         return;
     }
+#if defined(LV_MATRIX_AVX2)
+    if (KernelShortcuts::avx2()) {
+        const bool stream = streamsResult(req->srcWidth, req->srcHeight);
+        KernelBand::eachFreeRow(req, band, runner, true, [&](int y) {
+            colorMatrixRowAvx2(req->src + qint64(y) * req->srcWidth * 4, req->dst + qint64(y) * req->dstWidth * 4,
+                               req->srcWidth, matrix.data(), stream);
+        });
+        endStream(stream);
+        return;
+    }
+#endif
     KernelBand::eachFreeRow(req, band, runner, true, [&](int y) {
         colorMatrixRow(req->src + qint64(y) * req->srcWidth * 4, req->dst + qint64(y) * req->dstWidth * 4,
                        req->srcWidth, matrix.data());

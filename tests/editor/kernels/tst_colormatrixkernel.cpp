@@ -3,7 +3,10 @@
 #include "ColorMatrix.h"
 #include "FilterThreadWorker.h"
 #include "KernelHarness.h"
+#include "KernelShortcuts.h"
 #include "kernelColorMatrix.h"
+
+#include <QScopeGuard>
 
 #include <limits>
 
@@ -84,8 +87,25 @@ private Q_SLOTS:
         QCOMPARE(colorMatrixMode(matrix), mode);
     }
 
+    // Every matrix on random pixels whose first ones hold the channel edges (0, 1,
+    // 254, 255, all combinations, opaque and transparent), at 1, 3 and 8 threads,
+    // with the AVX2 rows and with the portable ones.
+    void pixelsFollowTheFullProductInEveryMode_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<bool>("avx2");
+        for (bool avx2 : {true, false}) {
+            for (int threads : {1, 3, 8})
+                QTest::newRow(qPrintable(QStringLiteral("%1 threads%2").arg(threads).arg(QLatin1String(avx2 ? "" : ", portable rows"))))
+                    << threads << avx2;
+        }
+    }
     void pixelsFollowTheFullProductInEveryMode()
     {
+        QFETCH(int, threads);
+        QFETCH(bool, avx2);
+        KernelShortcuts::setAvx2(avx2);
+        auto restore = qScopeGuard([] { KernelShortcuts::setAvx2(true); });
         QRandomGenerator rng(3);
         const float inf = std::numeric_limits<float>::infinity();
         QList<ColorMatrix> matrices;
@@ -110,6 +130,10 @@ private Q_SLOTS:
             r.set(values);
             matrices.append(r);
         }
+        // Weights in tenths: the exact sums are often whole, so the order of the
+        // float additions shows in the truncated channels.
+        matrices.append(matrixOf({.1f, .2f, .3f, .4f, 0, .4f, .3f, .2f, .1f, 0, .3f, .1f, .4f, .2f, 0, .2f, .4f, .1f, .3f, 0}));
+        matrices.append(matrixOf({.7f, .1f, .1f, .1f, .1f, .1f, .6f, .2f, .1f, .2f, .2f, .3f, .4f, .1f, .3f, .1f, .1f, .1f, .7f, 0}));
         // Grey-mode matrices of any weights and offset take the kernel's one-channel path.
         for (int i = 0; i < 8; ++i) {
             float w[4];
@@ -122,8 +146,20 @@ private Q_SLOTS:
             QCOMPARE(colorMatrixMode(grey), 2);
             matrices.append(grey);
         }
-        FilterWorkerController controller(3);
-        const QImage src = randomPremultiplied(31, 7, 11);
+        FilterWorkerController controller(threads);
+        QImage src = randomPremultiplied(31, 7, 11);
+        const int edges[] = {0, 1, 254, 255};
+        int i = 0;
+        for (int alpha : {255, 0}) {
+            for (int r : edges) {
+                for (int g : edges) {
+                    for (int b : edges) {
+                        setAt(src, i % src.width(), i / src.width(), qRgba(r, g, b, alpha));
+                        ++i;
+                    }
+                }
+            }
+        }
         for (const ColorMatrix &matrix : matrices) {
             const int mode = colorMatrixMode(matrix);
             const QImage got = run(controller, "ColorMatrix", FilterParamSpec::Bands::Rows, src,
@@ -140,11 +176,31 @@ private Q_SLOTS:
     }
 
     // Past the size whose results go around the caches, on a width whose rows do not
-    // all begin on a 16-byte boundary.
+    // all begin on a 16- or 32-byte boundary: the grey rows and the full product's,
+    // with the AVX2 rows and the portable ones.
+    void largeGreyFollowsTheFullProduct_data()
+    {
+        QTest::addColumn<bool>("grey");
+        QTest::addColumn<bool>("avx2");
+        QTest::newRow("grey") << true << true;
+        QTest::newRow("full product") << false << true;
+        QTest::newRow("full product, portable rows") << false << false;
+    }
     void largeGreyFollowsTheFullProduct()
     {
+        QFETCH(bool, grey);
+        QFETCH(bool, avx2);
+        KernelShortcuts::setAvx2(avx2);
+        auto restore = qScopeGuard([] { KernelShortcuts::setAvx2(true); });
         ColorMatrix m;
-        m.setGrayscale();
+        if (grey) {
+            m.setGrayscale();
+        } else {
+            m.setHue(40);
+            ColorMatrix t;
+            t.setTemperature(4000);
+            m.postConcat(t);
+        }
         FilterWorkerController controller(4);
         const QImage src = randomPremultiplied(3001, 3000, 5);
         const QImage got = run(controller, "ColorMatrix", FilterParamSpec::Bands::Rows, src, {{"matrix", QVariant::fromValue(m)}});
