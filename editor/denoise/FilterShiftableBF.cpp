@@ -450,7 +450,7 @@ double localRange(const double *in, int w, int rows, int cols, double sigmaR, in
 // by side; interior columns of each strip its work images are laid out in, which
 // its second step blurs side by side; the rows that step's anticausal pass fills
 // before their sums are added up.
-constexpr int kTermRows = 4;
+constexpr int kTermRows = 8;
 constexpr int kTermColumns = 8;
 constexpr int kSumRows = 16;
 
@@ -469,6 +469,25 @@ struct Strips
         return size_t(x0) * size_t(count) + size_t(y) * size_t(width(x0)) + size_t(x - x0);
     }
 };
+
+// Writes the four doubles of a pixel of a work image that is read again only
+// after the whole step, past the caches (p and from 16-byte aligned); streamed()
+// orders these writes before the thread's later ones.
+LV_KERNEL_INLINE void streamPixel(double *p, const double *from)
+{
+#if defined(__SSE2__)
+    _mm_stream_pd(p, _mm_loadu_pd(from));
+    _mm_stream_pd(p + 2, _mm_loadu_pd(from + 2));
+#else
+    std::memcpy(p, from, 4 * sizeof(double));
+#endif
+}
+LV_KERNEL_INLINE void streamed()
+{
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
+}
 
 // shiftableBF with Deriche's filter on a plane whose padded rows and columns are
 // long enough for dericheSweep, the same values: each term's two images, u = in x
@@ -561,10 +580,10 @@ int shiftableDeriche(int rows, int cols, int sigmaS, const Series &s, const doub
                     for (int j = 0; j < w; ++j) {
                         const double *cell = result + size_t(P + x0 + j) * rowDoubles;
                         for (int k = 0; k < n; ++k)
-                            std::memcpy(rows0 + pixelDoubles * (size_t(k) * w + j), cell + pixelDoubles * k,
-                                        sizeof(double) * pixelDoubles);
+                            streamPixel(rows0 + pixelDoubles * (size_t(k) * w + j), cell + pixelDoubles * k);
                     }
                 }
+                streamed();
             });
         if (!rowsDone)
             return -1;
