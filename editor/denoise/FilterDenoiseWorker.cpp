@@ -334,10 +334,9 @@ QImage FilterDenoiseWorker::processFastBF(const QImage &source, const QVariantMa
     }
     // The filter threads wait while this thread filters, so each plane's steps are
     // split over as many threads as the controller has.
-    for (int c = 0; c < 3; ++c)
-        if (ShiftableBF::shiftableBF(h, w, sigma, 40.0, planes.get() + c * count, filtered.get() + c * count,
-                                     0.001, threadCount()) != 0)
-            return QImage();
+    if (ShiftableBF::shiftableBF(h, w, sigma, 40.0, planes.get(), filtered.get(), 0.001, threadCount(), 3)
+        != 0)
+        return QImage();
     // Rounding of the recursive filters can leave a value just outside 0..255,
     // which is rounded and held there rather than truncated and wrapped.
     auto byte = [](double v) { return uint32_t(qBound(0L, std::lround(v * 255), 255L)); };

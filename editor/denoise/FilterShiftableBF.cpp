@@ -497,8 +497,16 @@ LV_KERNEL_INLINE void streamed()
 // bottom margins are copies of the rows they mirror, as their blurs are. Then each
 // strip's columns are blurred, and each row of the result goes straight into the
 // sums of its pixels.
+// The work images of shiftableDeriche, made at its first plane and kept for the
+// planes of the same size after it.
+struct DericheWork
+{
+    using Buffer = std::unique_ptr<double[], ImageUtil::BufferFree>;
+    Buffer unit, phasor, sums, blurred;
+};
+
 int shiftableDeriche(int rows, int cols, int sigmaS, const Series &s, const double *in, double *out,
-                     int threads)
+                     int threads, DericheWork &work)
 {
     const size_t count = size_t(rows) * size_t(cols);
     const double w0 = 2 * M_PI / s.omega;
@@ -507,18 +515,17 @@ int shiftableDeriche(int rows, int cols, int sigmaS, const Series &s, const doub
     constexpr int pixelDoubles = 4, rowDoubles = pixelDoubles * kTermRows;
     const Strips pixels{rows, cols}, padded{height, cols};
     // Every value of these is written before it is read, by the threads that use it.
-    using Buffer = std::unique_ptr<double[], ImageUtil::BufferFree>;
-    auto doubles = [](size_t n) {
-        Buffer b(static_cast<double *>(ImageUtil::newBuffer(n * sizeof(double))));
+    auto doubles = [](DericheWork::Buffer &b, size_t n) {
+        if (!b)
+            b.reset(static_cast<double *>(ImageUtil::newBuffer(n * sizeof(double))));
         if (!b)
             throw std::bad_alloc();
-        return b;
+        return b.get();
     };
-    const Buffer unitStore = doubles(2 * count), phasorStore = doubles(2 * count), sums = doubles(2 * count),
-                 blurredStore = doubles(pixelDoubles * size_t(height) * size_t(cols));
-    complex *unit = reinterpret_cast<complex *>(unitStore.get());
-    complex *phasor = reinterpret_cast<complex *>(phasorStore.get());
-    double *num = sums.get(), *den = num + count, *blurred = blurredStore.get();
+    complex *unit = reinterpret_cast<complex *>(doubles(work.unit, 2 * count));
+    complex *phasor = reinterpret_cast<complex *>(doubles(work.phasor, 2 * count));
+    double *num = doubles(work.sums, 2 * count), *den = num + count;
+    double *blurred = doubles(work.blurred, pixelDoubles * size_t(height) * size_t(cols));
     const int strips = (cols + kTermColumns - 1) / kTermColumns;
     const int terms = int(s.coefficients.size());
     for (int m = 0; m < terms; ++m) {
@@ -664,11 +671,12 @@ Series series(double T, double sigmaR, double tol)
     return s;
 }
 
-int shiftableBF(int rows, int cols, int sigmaS, double sigmaR, const double *in, double *out, double tol,
-                int threads)
+namespace {
+
+// shiftableBF of one plane, the work images of Deriche's filter in work.
+int shiftablePlane(int rows, int cols, int sigmaS, double sigmaR, const double *in, double *out, double tol,
+                   int threads, DericheWork &work)
 {
-    if (rows <= 0 || cols <= 0 || sigmaS < 1 || !(sigmaR > 0))
-        return -1;
     try {
         const size_t count = size_t(rows) * size_t(cols);
         const double T = localRange(in, 6 * sigmaS + 1, rows, cols, sigmaR, threads);
@@ -677,7 +685,7 @@ int shiftableBF(int rows, int cols, int sigmaS, double sigmaR, const double *in,
         const Series s = series(T, sigmaR, tol);
         const int P = 3 * sigmaS;
         if (s.deriche && dericheLineFits(cols + 2 * P, P) && dericheLineFits(rows + 2 * P, P))
-            return shiftableDeriche(rows, cols, sigmaS, s, in, out, threads);
+            return shiftableDeriche(rows, cols, sigmaS, s, in, out, threads, work);
         const double w0 = 2 * M_PI / s.omega;
         const int stride = cols + 2 * P;
         const size_t padded = size_t(rows + 2 * P) * size_t(stride);
@@ -731,6 +739,23 @@ int shiftableBF(int rows, int cols, int sigmaS, double sigmaR, const double *in,
         return -1;
     } catch (const std::length_error &) {
         return -1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int shiftableBF(int rows, int cols, int sigmaS, double sigmaR, const double *in, double *out, double tol,
+                int threads, int planes)
+{
+    if (rows <= 0 || cols <= 0 || sigmaS < 1 || !(sigmaR > 0) || planes < 1)
+        return -1;
+    const size_t count = size_t(rows) * size_t(cols);
+    DericheWork work;
+    for (int p = 0; p < planes; ++p) {
+        const size_t at = size_t(p) * count;
+        if (shiftablePlane(rows, cols, sigmaS, sigmaR, in + at, out + at, tol, threads, work) != 0)
+            return -1;
     }
     return 0;
 }

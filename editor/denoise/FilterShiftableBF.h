@@ -22,13 +22,15 @@ struct Series
 };
 Series series(double T, double sigmaR, double tol);
 
-// Bilateral filter of in (rows x cols) into out with spatial sigma sigmaS >= 1.
-// Returns 0, or -1 (out untouched) when sigmaS < 1, the plane is empty or the
-// work images cannot be allocated. Every work image is released on return. The
-// pixels, rows and columns of each step are split over threads threads (the
-// caller's among them) in bands; the result does not depend on their number.
+// Bilateral filter of in (rows x cols) into out with spatial sigma sigmaS >= 1,
+// of planes planes one after the other in both (each filtered on its own, the
+// work images made once for all). Returns 0, or -1 (out then holds no result)
+// when sigmaS < 1, the planes are empty or the work images cannot be allocated.
+// Every work image is released on return. The pixels, rows and
+// columns of each step are split over threads threads (the caller's among them) in
+// bands; the result does not depend on their number.
 int shiftableBF(int rows, int cols, int sigmaS, double sigmaR, const double *in, double *out, double tol,
-                int threads = 1);
+                int threads = 1, int planes = 1);
 
 // The largest (local maximum over a w x w window - value) of the plane, w odd.
 double maxfilterfind(const double *f, int w, int rows, int cols, int threads = 1);

@@ -359,6 +359,27 @@ private Q_SLOTS:
                                                          .arg(serial[i], 0, 'g', 17)));
     }
 
+    void planesOneAfterTheOther()
+    {
+        // Three planes in one call, the middle one in 0..255 (Young's filter
+        // between two of Deriche's), each as filtered alone.
+        const int rows = 27, cols = 35, sigma = 2, threads = 3;
+        const size_t count = size_t(rows) * cols;
+        std::vector<double> in;
+        for (double scale : {1.0, 255.0, 1.0}) {
+            const std::vector<double> plane = randomPlane(rows, cols, unsigned(in.size() + 5), scale);
+            in.insert(in.end(), plane.begin(), plane.end());
+        }
+        std::vector<double> together(in.size(), -1), alone(in.size(), -2);
+        QCOMPARE(shiftableBF(rows, cols, sigma, 40, in.data(), together.data(), 0.001, threads, 3), 0);
+        for (size_t at = 0; at < in.size(); at += count)
+            QCOMPARE(shiftableBF(rows, cols, sigma, 40, in.data() + at, alone.data() + at, 0.001, threads), 0);
+        for (size_t i = 0; i < in.size(); ++i)
+            QVERIFY2(together[i] == alone[i],
+                     qPrintable(QStringLiteral("plane %1, pixel %2").arg(i / count).arg(i % count)));
+        QCOMPARE(shiftableBF(rows, cols, sigma, 40, in.data(), together.data(), 0.001, threads, 0), -1);
+    }
+
     void smallPlanesAndBadSigmas()
     {
         // Planes narrower than the margin, and one pixel.
