@@ -557,6 +557,9 @@ void EditorBrushEngine::processBrush(const QString &cmd, EditorBrushEngineContex
         return;
     }
     mBlockCursor = 0;
+    mBlocksQueued = 0;
+    mBlocksInFlight = 0;
+    mBlockFailed = false;
     mBlockList = context->blockIndexList(rect);
     if (mBlockList.isEmpty()) {
         processFinished(cmd, context, rect, parameters, false);
@@ -564,7 +567,23 @@ void EditorBrushEngine::processBrush(const QString &cmd, EditorBrushEngineContex
     }
     showWaiting(true, 500);
     context->beginResultCopy();
-    _queueFilterBlock(ActionProperty(kFilterJob, job), mBlockList.first(), context->blockRect(mBlockList.first()));
+    _queueFilterBlocks(ActionProperty(kFilterJob, job), context);
+}
+
+void EditorBrushEngine::_queueFilterBlocks(const ActionProperty &job, EditorBrushEngineContext *context)
+{
+    // A block that cannot be cancelled has the next one queued behind it, so that
+    // the filter thread goes on to it without waiting for this thread to place the
+    // block and ask again. A cancellable one runs alone: a cancel then ends the
+    // filtering with no block still to come.
+    const bool cancelable = job.value(QStringLiteral("cancelEanbled")).toBool() && context->brush()
+                            && context->brush()->hasFlag(EditorBrush::CancelableFilter);
+    const int ahead = cancelable ? 1 : 2;
+    while (mBlocksInFlight < ahead && mBlocksQueued < mBlockList.size()) {
+        const int next = mBlockList.at(mBlocksQueued++);
+        ++mBlocksInFlight;
+        _queueFilterBlock(job, next, context->blockRect(next));
+    }
 }
 
 void EditorBrushEngine::_queueFilterBlock(const ActionProperty &job, int blockIndex, const QRect &rect)
@@ -584,15 +603,24 @@ void EditorBrushEngine::_onFilterFinished(const QImage &image, const ActionPrope
     auto *context = brushJobPointerOf<EditorBrushEngineContext>(job.value(QStringLiteral("context")));
     const int blockIndex = job.value(QStringLiteral("blockIndex")).toInt();
     const QRect rect = job.value(QStringLiteral("rect")).toRect();
-    if (context && !cancelled && blockIndex >= 0) {
-        ++mBlockCursor;
-        if (mBlockCursor >= 0 && mBlockCursor < mBlockList.size()) {
-            // The next block is filtered while this one is placed: a filter job reads
-            // only the source and the mask, never the filter image.
-            const int next = mBlockList.at(mBlockCursor);
-            _queueFilterBlock(job, next, context->blockRect(next));
-            context->updateFilterImageBlock(blockIndex, image, rect);
-            return;
+    if (context && blockIndex >= 0) {
+        --mBlocksInFlight;
+        if (cancelled || mBlockFailed) {
+            // A failed block ends the filtering once the block queued behind it is
+            // back: until then a job may still read the mask.
+            mBlockFailed = true;
+            if (mBlocksInFlight > 0)
+                return;
+            cancelled = true;
+        } else {
+            ++mBlockCursor;
+            if (mBlockCursor < mBlockList.size()) {
+                // The next blocks are filtered while this one is placed: a filter job
+                // reads only the source and the mask, never the filter image.
+                _queueFilterBlocks(job, context);
+                context->updateFilterImageBlock(blockIndex, image, rect);
+                return;
+            }
         }
     }
     if (context && !cancelled)

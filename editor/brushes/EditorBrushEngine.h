@@ -163,6 +163,8 @@ private:
     void _onFilterFinished(const QImage &image, const ActionProperty &job, bool cancelled);
     void _onCustomFinished(const ActionProperty &job);
     void _queueFilterBlock(const ActionProperty &job, int blockIndex, const QRect &rect);
+    // Queues the next blocks of mBlockList, up to the blocks kept in flight.
+    void _queueFilterBlocks(const ActionProperty &job, EditorBrushEngineContext *context);
     void _queueJob(FilterWorker *worker, const QImage &image, const ActionProperty &job, bool cancelable);
     void _finishRestore(EditorBrushEngineContext *context, const QImage &image);
     void _dropContext(EditorBrushEngineContext *context);
@@ -195,7 +197,12 @@ private:
     bool mStrokeOpen = false;
     bool mStrokeOverlay = false;
     bool mMaskOn = false;
+    // Blocks of mBlockList placed, queued, and queued but not back yet; whether one
+    // came back cancelled or failed.
     int mBlockCursor = -1;
+    int mBlocksQueued = 0;
+    int mBlocksInFlight = 0;
+    bool mBlockFailed = false;
     QList<int> mBlockList;
     QBrush mPatternBrush;
     int mPendingStrokeJobs = 0;

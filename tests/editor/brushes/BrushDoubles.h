@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <atomic>
+#include <stdexcept>
 
 namespace BrushTest {
 
@@ -40,7 +41,8 @@ public:
     QSize blockSize(const QSize &) const override { return mBlock; }
     QImage processImage(const QImage &, const QRect &rect, const QVariantMap &, int, int) override
     {
-        ++runs;
+        if (++runs == failingRun)
+            throw std::runtime_error("no block");
         if (gate) {
             // Held until the test lets the job go, or until it is cancelled.
             while (!gate->tryAcquire(1, 5)) {
@@ -56,6 +58,8 @@ public:
     QRgb colour = 0xffffffffu;
     QSemaphore *gate = nullptr;
     std::atomic<int> runs{0};
+    // The run (counted from 1) that throws instead of filtering; 0 for none.
+    std::atomic<int> failingRun{0};
 
 private:
     QSize mBlock;

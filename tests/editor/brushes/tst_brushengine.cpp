@@ -415,6 +415,74 @@ private Q_SLOTS:
             QCOMPARE(f.result(x, 50), kPhoto);
     }
 
+    // A brush whose blocks cannot be cancelled gets the next block queued behind the
+    // running one, so that the filter thread goes on to it while this thread places
+    // the first; a cancellable brush's blocks run one at a time. Either way every
+    // block is filtered once and placed.
+    void blocksAreQueuedAheadUnlessCancellable_data()
+    {
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<int>("queuedAtOnce");
+        QTest::newRow("not cancellable") << 0x0b << 2;
+        QTest::newRow("cancellable") << (0x0b | EditorBrush::CancelableFilter) << 1;
+    }
+    void blocksAreQueuedAheadUnlessCancellable()
+    {
+        QFETCH(int, flags);
+        QFETCH(int, queuedAtOnce);
+        EngineFixture f(flags, QSize(100, 100));
+        QSemaphore gate;
+        f.brush()->gate = &gate;
+        int requests = 0;
+        QObject::connect(f.engine.findChild<FilterProcessor *>(), &FilterProcessor::processRequested, &f.engine,
+                         [&](FilterProcessor *, FilterWorker *, const QImage &, const ActionProperty &job) {
+                             requests += job.action() == QLatin1String("Filter") ? 1 : 0;
+                         });
+        auto filterRequests = [&] { return requests; };
+        // Across blocks 0, 1 and 2 of the top row.
+        stroke(f.engine, {QPoint(20, 50), QPoint(280, 50)});
+        QVERIFY(QTest::qWaitFor([&] { return f.brush()->runs == 1; }));
+        QTest::qWait(30);
+        QCOMPARE(filterRequests(), queuedAtOnce);
+        gate.release(3);
+        QVERIFY(waitIdle(f.engine));
+        QCOMPARE(filterRequests(), 3);
+        QCOMPARE(int(f.brush()->runs), 3);
+        QCOMPARE(f.engine.context()->strokeCount(), 1);
+        for (int x : {50, 150, 250})
+            QCOMPARE(f.result(x, 50), kFiltered);
+    }
+
+    // A block that fails while the next one is queued ends its stroke once that one
+    // is back, as a cancel does, and once: no block of it is placed, no later block
+    // is asked for, the stroke before it stays, and the next stroke filters as usual.
+    void failedBlockEndsTheStrokeAfterTheQueuedOne()
+    {
+        EngineFixture f(0x0b, QSize(100, 100));
+        stroke(f.engine, {QPoint(20, 150), QPoint(280, 150)});
+        QVERIFY(waitIdle(f.engine));
+        QCOMPARE(int(f.brush()->runs), 3);
+        f.brush()->failingRun = 4;
+        {
+            LvTest::WarningCatcher warnings;
+            stroke(f.engine, {QPoint(20, 50), QPoint(280, 50)});
+            QVERIFY(waitIdle(f.engine));
+            QVERIFY(warnings.messages().join(QLatin1Char('\n')).contains(QLatin1String("worker failed")));
+        }
+        QCOMPARE(int(f.brush()->runs), 5);
+        QCOMPARE(f.engine.context()->strokeCount(), 1);
+        for (int x : {50, 150, 250}) {
+            QCOMPARE(f.result(x, 50), kPhoto);
+            QCOMPARE(f.result(x, 150), kFiltered);
+        }
+        stroke(f.engine, {QPoint(20, 50), QPoint(280, 50)});
+        QVERIFY(waitIdle(f.engine));
+        QCOMPARE(int(f.brush()->runs), 8);
+        QCOMPARE(f.engine.context()->strokeCount(), 2);
+        for (int x : {50, 150, 250})
+            QCOMPARE(f.result(x, 50), kFiltered);
+    }
+
     void commandBrushGetsTheInputAsCommands()
     {
         ScopedBrush scoped(kCommandType, [] { return new RecordingCommandBrush; });
