@@ -94,18 +94,13 @@ LV_KERNEL_INLINE void blend(const v8u &base, const v8u &over, const v8i &opacity
           | __builtin_convertvector(g, v8u) << 8 | __builtin_convertvector(b, v8u);
 }
 
-template <typename Body, int... Modes>
-LV_KERNEL_INLINE bool withModeOf(int mode, Body &body, std::integer_sequence<int, Modes...>)
-{
-    return ((mode == Modes ? (body(std::integral_constant<int, Modes>()), true) : false) || ...);
-}
-
-// Calls body(std::integral_constant<int, mode>()) for a mode 0 .. Last, so that the
-// loop in body has the mode folded in; false for a mode outside.
-template <int Last, typename Body>
-LV_KERNEL_INLINE bool withMode(int mode, Body body)
-{
-    return withModeOf(mode, body, std::make_integer_sequence<int, Last + 1>());
-}
-
 } // namespace KernelBlendLanes
+
+// X(mode) for every mode 0 .. ColorUtil::BlendLuminosity: a row loop of each mode
+// defined as a function of its own (LV_KERNEL_CLONES, which not every compiler of
+// the tree takes on a function template), so that the compiler meets one mode at a
+// time rather than all of them within one function, and the table of them.
+#define LV_BLEND_MODES(X)                                                                                          \
+    X(0) X(1) X(2) X(3) X(4) X(5) X(6) X(7) X(8) X(9) X(10) X(11) X(12) X(13) X(14) X(15) X(16) X(17) X(18) X(19)  \
+    X(20) X(21) X(22) X(23) X(24)
+static_assert(ColorUtil::BlendLuminosity == 24, "LV_BLEND_MODES lists every mode");

@@ -74,15 +74,25 @@ LV_KERNEL_INLINE void blendRowOf(const uint32_t *src, const uint32_t *top, int t
     }
 }
 
+#define LV_BLEND_ROW_OF(M)                                                                                         \
+    LV_KERNEL_CLONES void blendRowOf##M(const uint32_t *src, const uint32_t *top, int topWidth, int width,         \
+                                        int opacity, uint32_t *dst)                                                \
+    {                                                                                                              \
+        blendRowOf<M>(src, top, topWidth, width, opacity, dst);                                                    \
+    }
+LV_BLEND_MODES(LV_BLEND_ROW_OF)
+#undef LV_BLEND_ROW_OF
+
 // One row of any mode (an unknown one blends as normal).
-LV_KERNEL_CLONES void blendRow(int mode, const uint32_t *src, const uint32_t *top, int topWidth, int width,
-                               int opacity, uint32_t *dst)
+void blendRow(int mode, const uint32_t *src, const uint32_t *top, int topWidth, int width, int opacity, uint32_t *dst)
 {
+#define LV_BLEND_ROW_ENTRY(M) blendRowOf##M,
+    static constexpr void (*kRows[])(const uint32_t *, const uint32_t *, int, int, int, uint32_t *) = {
+        LV_BLEND_MODES(LV_BLEND_ROW_ENTRY)};
+#undef LV_BLEND_ROW_ENTRY
     if (mode < 0 || mode > ColorUtil::BlendLuminosity)
         mode = ColorUtil::BlendNormal;
-    KernelBlendLanes::withMode<ColorUtil::BlendLuminosity>(mode, [&](auto m) LV_KERNEL_LAMBDA {
-        blendRowOf<decltype(m)::value>(src, top, topWidth, width, opacity, dst);
-    });
+    kRows[mode](src, top, topWidth, width, opacity, dst);
 }
 
 void clampRows(FilterThreadWorkerReq *req, const KernelBand::Rows &rows, FilterThreadWorker *runner)

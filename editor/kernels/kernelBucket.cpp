@@ -89,14 +89,25 @@ LV_KERNEL_INLINE void bucketRowOf(const BucketRow &r)
         r.dst[x] = bucketPixel(r, x, Mode);
 }
 
-LV_KERNEL_CLONES void bucketRow(const BucketRow &r, int mode)
-{
-    if (!KernelBlendLanes::withMode<ColorUtil::BlendLuminosity>(mode, [&](auto m) LV_KERNEL_LAMBDA {
-            bucketRowOf<decltype(m)::value>(r);
-        })) {
-        for (qint64 x = r.first; x <= r.last; ++x)
-            r.dst[x] = bucketPixel(r, x, mode);
+#define LV_BUCKET_ROW_OF(M)                                                                                        \
+    LV_KERNEL_CLONES void bucketRowOf##M(const BucketRow &r)                                                       \
+    {                                                                                                              \
+        bucketRowOf<M>(r);                                                                                         \
     }
+LV_BLEND_MODES(LV_BUCKET_ROW_OF)
+#undef LV_BUCKET_ROW_OF
+
+void bucketRow(const BucketRow &r, int mode)
+{
+#define LV_BUCKET_ROW_ENTRY(M) bucketRowOf##M,
+    static constexpr void (*kRows[])(const BucketRow &) = {LV_BLEND_MODES(LV_BUCKET_ROW_ENTRY)};
+#undef LV_BUCKET_ROW_ENTRY
+    if (mode >= 0 && mode <= ColorUtil::BlendLuminosity) {
+        kRows[mode](r);
+        return;
+    }
+    for (qint64 x = r.first; x <= r.last; ++x)
+        r.dst[x] = bucketPixel(r, x, mode);
 }
 
 void kernelBucketUpdate(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
