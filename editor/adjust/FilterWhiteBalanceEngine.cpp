@@ -184,6 +184,10 @@ LV_KERNEL_CLONES void adjustEights(const RowModel &m, const uint32_t *src, uint3
 }
 
 #if defined(LV_LUMINOSITY_WIDE)
+// Pixels ahead of the group being worked whose line the rows ask for: the stream
+// the processor's own prefetch keeps runs short of the work's pace.
+constexpr int kWhiteAhead = 256;
+
 #define LV_WHITE_WIDE __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl")))
 
 // The products u x gain truncated toward zero as the exact product (in double, as
@@ -272,9 +276,6 @@ LV_WHITE_WIDE void adjustSixteens(const RowModel &m, const uint32_t *src, uint32
     const bool streamed = stream && (reinterpret_cast<uintptr_t>(dst) & 63) == 0;
     const bool plain = model.saturation == 1.0;
     int x = 0;
-    // The line kWhiteAhead pixels on is asked for: the stream the processor's own
-    // prefetch keeps runs short of the work's pace.
-    constexpr int kWhiteAhead = 256;
     if (plain) {
         for (; x + 16 <= count; x += 16) {
             _mm_prefetch(reinterpret_cast<const char *>(src + x + kWhiteAhead), _MM_HINT_T0);
@@ -379,8 +380,10 @@ LV_WHITE_AVX2 void adjustRowAvx2(const RowModel &m, const uint32_t *src, uint32_
             _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), o);
     };
     int x = 0;
-    for (; x + 8 <= count; x += 8)
+    for (; x + 8 <= count; x += 8) {
+        _mm_prefetch(reinterpret_cast<const char *>(src + x + kWhiteAhead), _MM_HINT_T0);
         eight(src + x, dst + x, streamed);
+    }
     if (x < count) {
         uint32_t in[8] = {};
         uint32_t out[8];

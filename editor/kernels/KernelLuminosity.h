@@ -190,6 +190,10 @@ LV_LUMINOSITY_AVX2 LV_KERNEL_INLINE void luminosityRow8(const uint32_t *src, uin
     const bool around = stream && (reinterpret_cast<uintptr_t>(dst) & 31) == 0;
     for (int x0 = 0; x0 < width; x0 += kLuminosityRun) {
         const int count = width - x0 < kLuminosityRun ? width - x0 : kLuminosityRun;
+        // The lines kLuminosityRun pixels on are asked for: the stream the
+        // processor's own prefetch keeps runs short of the work's pace.
+        for (int k = 0; k < kLuminosityRun; k += 16)
+            _mm_prefetch(reinterpret_cast<const char *>(src + x0 + kLuminosityRun * 4 + k), _MM_HINT_T0);
         int n = 0;
         for (int j = 0; j * 8 < count; ++j) {
             alignas(32) uint32_t padded[8] = {};
