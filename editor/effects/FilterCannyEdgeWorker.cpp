@@ -27,10 +27,10 @@ QImage FilterCannyEdgeWorker::processImage(const QImage &image, const QVariantMa
     const int t50 = int(0.5 * span);
     const int blurEnd = progressStart + t10 + t50;
 
-    // Taken first, so that a picture too large for it costs no work.
-    const ImageUtil::Floats angles = ImageUtil::newFloats(size_t(image.width()) * size_t(image.height()));
+    // Taken first, so that a picture too large for them costs no work.
     QImage result = ImageUtil::newImage(image.size(), QImage::Format_ARGB32_Premultiplied);
-    if (!angles || result.isNull())
+    QImage edges = ImageUtil::newImage(image.size(), QImage::Format_ARGB32_Premultiplied);
+    if (result.isNull() || edges.isNull())
         return QImage();
 
     ColorMatrix grey;
@@ -49,13 +49,11 @@ QImage FilterCannyEdgeWorker::processImage(const QImage &image, const QVariantMa
                        {QStringLiteral("tempImage"), bandAddress(&blurTemp)}},
                       true, progressStart + t10, blurEnd);
 
-    result = sobelImage(result, angles.get(), amount, blurEnd, blurEnd + t10);
-    if (result.isNull())
-        return QImage();
-    QImage suppressed = nonMaxSuppImage(result, angles.get());
-    if (suppressed.isNull())
-        return QImage();
-    return thresholdImage(result, std::move(suppressed), parameters);
+    EffectKernelRun::rows(*this, QStringLiteral("CannyEdge"), result, edges,
+                          {{QStringLiteral("amount"), amount},
+                           {QStringLiteral("reverse"), parameters.value(QStringLiteral("reverse")).toBool()}},
+                          blurEnd, blurEnd + t10);
+    return edges;
 }
 
 QImage FilterCannyEdgeWorker::sobelImage(const QImage &grey, float *angles, int amount, int progressStart,

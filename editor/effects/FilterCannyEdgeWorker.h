@@ -19,6 +19,10 @@ public:
                         int progressEnd) override;
     FilterParamSpec parameterSpec() const override;
 
+    // The gradient steps one at a time over whole images, as the edge map's last
+    // step runs them together over row bands (CannyEdge): sobelImage, then
+    // nonMaxSuppImage of its result, then thresholdImage of both.
+    //
     // The gradient magnitude of grey (its red channel) times amount / 50, white on
     // black; the direction of each pixel's gradient in degrees goes into angles
     // (width x height floats).

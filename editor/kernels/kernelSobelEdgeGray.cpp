@@ -1,6 +1,7 @@
 #include "FilterKernelRegistry.h"
 #include "KernelBand.h"
 #include "KernelShortcuts.h"
+#include "KernelSobelGray.h"
 #include "KernelSimd.h"
 
 #include <array>
@@ -9,6 +10,16 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
+
+LV_KERNEL_CLONES void KernelSobelGray::loadRow(const uint32_t *src, int width, int32_t *out)
+{
+    for (int x = 0; x < width; ++x) {
+        const uint32_t p = src[x];
+        out[x + 1] = int32_t(((p >> 16) & 255) * (p >> 24) / 255);
+    }
+    out[0] = out[1];
+    out[width + 1] = out[width];
+}
 
 namespace {
 
@@ -50,18 +61,6 @@ inline float sobelAngle(int X, int Y, const SobelGrayAngles &angles)
         return 90.0f;
     const int m = (X < 0 ? -X : X) / (Y < 0 ? -Y : Y);
     return (X < 0) != (Y < 0) ? angles.opposite[size_t(m)] : angles.same[size_t(m)];
-}
-
-// The grey level (red weighted by alpha) of a row, with the end pixels repeated
-// once on either side.
-LV_KERNEL_CLONES void loadSobelGrayRow(const uint32_t *src, int width, int32_t *out)
-{
-    for (int x = 0; x < width; ++x) {
-        const uint32_t p = src[x];
-        out[x + 1] = int32_t(((p >> 16) & 255) * (p >> 24) / 255);
-    }
-    out[0] = out[1];
-    out[width + 1] = out[width];
 }
 
 // The grey edge of one Sobel sum: 255 minus the magnitude times f (when f is not
@@ -184,16 +183,16 @@ void kernelSobelEdgeGray(FilterThreadWorkerReq *req, const QVariantMap &band, Fi
     int32_t *top = lines.data();
     int32_t *mid = top + W + 2;
     int32_t *bottom = mid + W + 2;
-    loadSobelGrayRow(im.srcRow(qMax(rows.first - 1, 0)), W, top);
-    loadSobelGrayRow(im.srcRow(rows.first), W, mid);
-    loadSobelGrayRow(im.srcRow(qMin(rows.first + 1, H - 1)), W, bottom);
+    KernelSobelGray::loadRow(im.srcRow(qMax(rows.first - 1, 0)), W, top);
+    KernelSobelGray::loadRow(im.srcRow(rows.first), W, mid);
+    KernelSobelGray::loadRow(im.srcRow(qMin(rows.first + 1, H - 1)), W, bottom);
     for (int y = rows.first; y < rows.last; ++y) {
         if (y > rows.first) {
             int32_t *reuse = top;
             top = mid;
             mid = bottom;
             bottom = reuse;
-            loadSobelGrayRow(im.srcRow(qMin(y + 1, H - 1)), W, bottom);
+            KernelSobelGray::loadRow(im.srcRow(qMin(y + 1, H - 1)), W, bottom);
         }
         row(top, mid, bottom, W, f, reverse, im.dstRow(y), angles ? angles + qint64(y) * W : nullptr, angleTable);
         runner->stepProgress();

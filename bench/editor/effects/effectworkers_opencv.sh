@@ -7,7 +7,7 @@
 # colour and watercolour pencils against cv2.pencilSketch. Crystallize (cells of
 # 42) and newsprint (cells of 28) have no peer and are held to 250 ms. Ends with
 # each worker's peak memory of one run above the source, against the result and
-# one intermediate (Canny: and its 4-byte directions). Ratios are ours / peer:
+# one intermediate (Canny: one image more). Ratios are ours / peer:
 # below 1.0 we are faster.
 set -euo pipefail
 source "$(dirname "$0")/../../peer.bash"

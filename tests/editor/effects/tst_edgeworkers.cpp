@@ -6,6 +6,7 @@
 #include "AddressSpaceLimit.h"
 #include "FilterCannyEdgeWorker.h"
 #include "FilterEdgeWorker.h"
+#include "KernelShortcuts.h"
 
 #include <QRandomGenerator>
 
@@ -33,6 +34,44 @@ QImage greyRows(const std::vector<std::vector<int>> &rows)
     return image;
 }
 
+// A blurred grey image for the edge map's gradient step, pixel by pixel from a few
+// patterns in blocks: flat grey, gentle slopes of small gradients in all
+// directions, random grey, and random translucent grey (grey at most alpha);
+// across them a bright line through the first column and a dark one through the
+// last row, so that strong edges run along the border.
+QImage cannyFixture(int w, int h, quint32 seed)
+{
+    QRandomGenerator rng(seed);
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            int a = 255;
+            int v;
+            switch ((x / 6 + y / 5) % 4) {
+            case 0:
+                v = 120;
+                break;
+            case 1:
+                v = 128 + ((x * 3 - y * 2) * int(seed % 5 + 1)) / 4 % 100;
+                break;
+            case 2:
+                v = int(rng.bounded(256));
+                break;
+            default:
+                a = int(rng.bounded(256));
+                v = int(rng.bounded(a + 1));
+                break;
+            }
+            if (x == 0)
+                v = a = 255;
+            if (y == h - 1 && h > 2)
+                v = 0;
+            KernelHarness::setAt(image, x, y, qRgba(v, v, v, a));
+        }
+    }
+    return image;
+}
+
 } // namespace
 
 class TstEdgeWorkers : public QObject
@@ -40,11 +79,11 @@ class TstEdgeWorkers : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    // Without room for the direction buffer the run fails before any kernel. First
+    // Without room for its images the run fails before any kernel. First
     // in the class: no filter thread has made a malloc arena yet whose reserve
     // could still serve the buffer under the cap. Without a controller a run that
     // went on would return its unwritten result instead of a null image.
-    void cannyWithoutDirectionBuffer()
+    void cannyWithoutRoomForItsImages()
     {
         const QImage src = WorkerHarness::grey(2000, 1500, 90);
         FilterCannyEdgeWorker worker;
@@ -198,13 +237,54 @@ private Q_SLOTS:
 
     void cannyProgress()
     {
-        ColorFixtures::KernelRecorder recorder(
-            {"ColorMatrix", "BlurGray", "SobelEdgeGray", "CannyNonMaxSuppression", "CannyThreshold"});
+        ColorFixtures::KernelRecorder recorder({"ColorMatrix", "BlurGray", "CannyEdge"});
         FilterWorkerControllerHolder holder(2);
         FilterCannyEdgeWorker worker;
         QVERIFY(!edgeRun(holder, worker, KernelHarness::randomPremultiplied(20, 12, 2), {}).isNull());
-        QCOMPARE(recorder.ranges(), (QStringList{"ColorMatrix 0-10", "BlurGray 10-60", "SobelEdgeGray 60-70",
-                                                 "CannyNonMaxSuppression 0-0", "CannyThreshold 0-0"}));
+        QCOMPARE(recorder.ranges(), (QStringList{"ColorMatrix 0-10", "BlurGray 10-60", "CannyEdge 60-70"}));
+    }
+
+    // The edge map's last step in one pass over row bands (CannyEdge) gives the
+    // bytes of the gradient, suppression and threshold steps one at a time over
+    // whole images on one thread: at odd sizes (one pixel wide or high, narrower and
+    // wider than the vector steps), at 1, 3 and 8 threads, with and without AVX2,
+    // for gains at the extremes (none, negative, the smallest, the largest), on
+    // whole magnitudes (1) and beside them, both ways round.
+    void cannyEdgeMatchesTheSteps()
+    {
+        const QSize sizes[] = {{1, 1}, {1, 9}, {9, 1}, {3, 2}, {31, 17}, {33, 5}, {71, 37}};
+        const int amounts[] = {0, -7, 1, 9, 50, 67, 10000};
+        for (const QSize size : sizes) {
+            const QImage src = cannyFixture(size.width(), size.height(), uint(size.width() * 7 + size.height()));
+            for (const int amount : amounts) {
+                for (const bool reverse : {false, true}) {
+                    FilterCannyEdgeWorker steps;
+                    const ColorFixtures::Host host(steps, 1);
+                    std::vector<float> angles(size_t(size.width() * size.height()));
+                    const QImage magnitude = steps.sobelImage(src, angles.data(), amount, 0, 0);
+                    const QImage expected = steps.thresholdImage(magnitude, steps.nonMaxSuppImage(magnitude, angles.data()),
+                                                                 {{"reverse", reverse}});
+                    for (const int threads : {1, 3, 8}) {
+                        for (const bool avx2 : {true, false}) {
+                            KernelShortcuts::setAvx2(avx2);
+                            FilterWorkerController controller(threads);
+                            const QImage out = KernelHarness::run(controller, QStringLiteral("CannyEdge"),
+                                                                  FilterParamSpec::Bands::Rows, src,
+                                                                  {{"amount", amount}, {"reverse", reverse}});
+                            KernelShortcuts::setAvx2(true);
+                            if (out != expected)
+                                QFAIL(qPrintable(QStringLiteral("%1 x %2, amount %3, reverse %4, %5 threads, avx2 %6")
+                                                     .arg(size.width())
+                                                     .arg(size.height())
+                                                     .arg(amount)
+                                                     .arg(reverse)
+                                                     .arg(threads)
+                                                     .arg(avx2)));
+                        }
+                    }
+                }
+            }
+        }
     }
 
     // The suppression in row bands at odd sizes, with directions on and around the
