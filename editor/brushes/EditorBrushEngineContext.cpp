@@ -123,6 +123,40 @@ inline QRgb blendBrushPixel(QRgb src, QRgb flt, double w)
     return mixBrushPixel(src, flt, w);
 }
 
+// One row of the mask merged with the stroke's coverage s: kept = m x (255 - s) / 255
+// halves up, plus s for an adding stroke. A pixel the stroke does not cover keeps
+// its value through the same sums ((m x 255 + 127) / 255 is m), so no pixel needs a
+// branch: sixteen at a time in 16-bit lanes, whose sums (at most 65152) are divided
+// by 255 as (t + 1 + t / 256) / 256, exact below 65535.
+template<bool isPlus> void mergeBrushRow(uchar *mask, const uchar *stroke, int width)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i half = _mm_set1_epi16(127);
+    const __m128i one = _mm_set1_epi16(1);
+    auto merge = [&](__m128i m, __m128i s) {
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(m, _mm_sub_epi16(full, s)), half);
+        const __m128i kept = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, one), _mm_srli_epi16(t, 8)), 8);
+        return isPlus ? _mm_add_epi16(kept, s) : kept;
+    };
+    for (; x + 16 <= width; x += 16) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i *>(stroke + x));
+        const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i *>(mask + x));
+        const __m128i low = merge(_mm_unpacklo_epi8(m, zero), _mm_unpacklo_epi8(s, zero));
+        const __m128i high = merge(_mm_unpackhi_epi8(m, zero), _mm_unpackhi_epi8(s, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(mask + x), _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; x < width; ++x) {
+        const int s = stroke[x];
+        const int t = mask[x] * (255 - s) + 127;
+        const int kept = (t + 1 + (t >> 8)) >> 8;
+        mask[x] = uchar(isPlus ? s + kept : kept);
+    }
+}
+
 // Gives to the resolution, offset, pixel ratio and texts of from.
 void takeBrushImageMetadata(QImage &to, const QImage &from)
 {
@@ -546,8 +580,8 @@ bool EditorBrushEngineContext::isBlockEmpty(int x, int y, int width, int height)
     const int y0 = qMax(0, y);
     const int x1 = qMin(x + width, mMask.width());
     const int y1 = qMin(y + height, mMask.height());
-    // Each row's bytes or-ed together, which the compiler does many at a time; a
-    // covered block mostly has its coverage far from its first row.
+    // Each row's bytes or-ed together, without a branch a byte; blockIndexList
+    // asks for the part of a block where the coverage is likely first.
     for (int row = y0; row < y1; ++row) {
         const uchar *line = mMask.constScanLine(row);
         uchar any = 0;
@@ -678,15 +712,12 @@ void EditorBrushEngineContext::updateImage(bool isPlus)
     const qsizetype maskStride = mMask.bytesPerLine();
     inBrushRowBands(area.height(), area.width(), [&](int first, int end) {
         for (int y = area.top() + first; y < area.top() + end; ++y) {
-            const uchar *stroke = strokeBits + y * strokeStride;
-            uchar *mask = maskBits + y * maskStride;
-            for (int x = area.left(); x <= area.right(); ++x) {
-                const int s = stroke[x];
-                if (s == 0)
-                    continue;
-                const int kept = (mask[x] * (255 - s) + 127) / 255;
-                mask[x] = uchar(isPlus ? s + kept : kept);
-            }
+            const uchar *stroke = strokeBits + y * strokeStride + area.left();
+            uchar *mask = maskBits + y * maskStride + area.left();
+            if (isPlus)
+                mergeBrushRow<true>(mask, stroke, area.width());
+            else
+                mergeBrushRow<false>(mask, stroke, area.width());
         }
     });
 }

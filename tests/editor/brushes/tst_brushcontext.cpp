@@ -154,6 +154,70 @@ private Q_SLOTS:
         QCOMPARE(int(mask.constScanLine(100)[100]), 255);
     }
 
+    // The merge of a soft stroke into a mask of any values, in one, three and eight
+    // bands of rows at odd sizes, adding and subtracting, against the pixel rule:
+    // uncovered pixels keep their value, covered ones keep m x (255 - s) / 255
+    // halves up, plus s when adding; outside the stroke's rectangle nothing moves.
+    void mergeMatchesThePixelRule_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("isPlus");
+        const QList<QPair<const char *, QSize>> sizes{{"one band", QSize(301, 257)},
+                                                      {"three bands", QSize(971, 887)},
+                                                      {"eight bands", QSize(1451, 1483)}};
+        for (const auto &size : sizes) {
+            QTest::addRow("%s, adding", size.first) << size.second << true;
+            QTest::addRow("%s, subtracting", size.first) << size.second << false;
+        }
+    }
+    void mergeMatchesThePixelRule()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, isPlus);
+        ContextFixture f(size);
+        QImage &mask = *f.context.maskImagePtr();
+        QRandomGenerator random(23);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                const int kind = random.bounded(4);
+                mask.scanLine(y)[x] = uchar(kind == 0 ? 0 : kind == 1 ? 255 : random.bounded(256));
+            }
+        const QImage before = mask.copy();
+        f.context.setBrushRadius(size.height() / 9.0);
+        f.context.setBrushHardness(30);
+        f.context.startStroke();
+        // Corner to corner and across: the stroke's rectangle takes nearly the whole
+        // picture, its soft edges every coverage.
+        const QList<QPainterPath> segments{line(QPointF(2, 3), QPointF(size.width() - 3, size.height() - 2)),
+                                           line(QPointF(size.width() - 5, 4), QPointF(6, size.height() - 7)),
+                                           line(QPointF(0, size.height() / 2.0), QPointF(size.width(), size.height() / 2.0))};
+        for (const QPainterPath &segment : segments) {
+            const QRect rect = f.context.updatePathImage(segment, &f.controller, 0, 100).toAlignedRect();
+            f.context.addStrokeSegment(segment, rect);
+            f.context.updateStrokeImage(rect);
+        }
+        const QImage stroke = f.context.strokeImage();
+        const QRect area = f.context.currentStrokeRect();
+        QVERIFY(area.width() * area.height() > size.width() * size.height() * 9 / 10);
+        f.context.updateImage(isPlus);
+        int wrong = 0;
+        int covered = 0;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                const int m = before.constScanLine(y)[x];
+                const int sv = area.contains(x, y) ? stroke.constScanLine(y)[x] : 0;
+                int want = m;
+                if (sv != 0) {
+                    const int kept = (m * (255 - sv) + 127) / 255;
+                    want = isPlus ? sv + kept : kept;
+                    ++covered;
+                }
+                wrong += mask.constScanLine(y)[x] != want ? 1 : 0;
+            }
+        QVERIFY(covered > size.width() * size.height() / 20);
+        QCOMPARE(wrong, 0);
+    }
+
     void blocksTileTheImage_data()
     {
         QTest::addColumn<QSize>("image");
