@@ -6,13 +6,15 @@
 #include "KernelSimd.h"
 
 #include <QPointF>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
 constexpr double kKaleidoscopeWedge = M_PI / 3.0;
-// The most columns kaleidoscopePositions takes at once.
+// The most columns kaleidoscopePositions takes at once: the width of a tile.
 constexpr int kKaleidoscopeSpan = 64;
 
 typedef double KaleidoscopeV4d __attribute__((vector_size(32)));
@@ -48,11 +50,24 @@ public:
             c[s + 1] = std::cos(phi);
             sn[s + 1] = std::sin(phi);
         }
+        for (int s = 0; s < 6; ++s) {
+            const bool mirror = s % 2 == 1;
+            mTurns[s] = Turn{c[s + 1], sn[s + 1], mirror ? -c[s + 1] : c[s + 1], mirror ? -sn[s + 1] : sn[s + 1]};
+        }
         std::memcpy(&mCosines.upper, c, sizeof mCosines.upper);
         std::memcpy(&mCosines.lower, c + 4, sizeof mCosines.lower);
         std::memcpy(&mSines.upper, sn, sizeof mSines.upper);
         std::memcpy(&mSines.lower, sn + 4, sizeof mSines.lower);
     }
+
+    // The fold of wedge s (0 .. 5) alone: x' = x c - y ysn, y' = x sn + y yc, where a
+    // mirrored wedge's yc and ysn are -c and -sn (a product with -y rounds as the
+    // negated product with y).
+    struct Turn
+    {
+        double c, sn, yc, ysn;
+    };
+    const Turn &turn(int s) const { return mTurns[s]; }
 
     const Table &cosines() const { return mCosines; }
     const Table &sines() const { return mSines; }
@@ -67,6 +82,7 @@ private:
     double mCos;
     double mSin;
     Table mCosines, mSines;
+    Turn mTurns[6];
 };
 
 // What a row of the kaleidoscope needs: the fold, the zoom k, the image middle
@@ -176,55 +192,175 @@ LV_KERNEL_INLINE void foldFour(const KaleidoscopeFold &f, KaleidoscopeV4d &x, Ka
 // waits.
 constexpr int kKaleidoscopeGroups = 2;
 constexpr int kKaleidoscopeRun = 4 * kKaleidoscopeGroups;
-static_assert(kKaleidoscopeSpan % kKaleidoscopeRun == 0, "spans hold whole runs");
 
-// What the first fold of columns x0 .. x0 + n - 1 (at most kKaleidoscopeSpan)
-// takes from the column alone, the same on every row: vx = x - mx as a float, and
-// its products with cos rho and half sin rho; zero past the last column up to the end
-// of its run.
-struct KaleidoscopeColumns
+// A stretch of a row, columns first .. last - 1, over which each of the three folds
+// keeps one wedge, wedge[0] .. wedge[2] (0 .. 5); with wedge[0] = -1 one whose
+// columns go through the folds one by one.
+struct KaleidoscopeStretch
 {
-    int x0 = 0, n = 0;
-    alignas(32) double vx[kKaleidoscopeSpan];
-    alignas(32) double vxCos[kKaleidoscopeSpan];
-    alignas(32) double vxHalfSin[kKaleidoscopeSpan];
-
-    KaleidoscopeColumns(const KaleidoscopeRows &r, int first, int last)
-        : x0(first)
-        , n(last - first)
-    {
-        for (int i = 0; i < padded(); ++i) {
-            vx[i] = i < n ? double(float(x0 + i - r.mx)) : 0.0;
-            vxCos[i] = vx[i] * r.fold.cosRho();
-            vxHalfSin[i] = vx[i] * r.fold.halfSinRho();
-        }
-    }
-
-    int padded() const { return (n + kKaleidoscopeRun - 1) / kKaleidoscopeRun * kKaleidoscopeRun; }
+    int first = 0, last = 0;
+    int8_t wedge[3] = {-1, -1, -1};
 };
 
-// The sample positions of row y in the columns c: the three folds a run of
-// columns at a time, then moved by the effect centre.
-LV_KERNEL_CLONES void kaleidoscopePositions(const KaleidoscopeRows &r, int y, const KaleidoscopeColumns &c, float *sx,
-                                            float *sy)
+// The three sides of (x, y) the four-lane fold tells the wedge by, computed as it
+// does: h (half of w, after the turn by rho), h - u sin 60 degrees and h + u sin 60
+// degrees.
+void kaleidoscopeSides(const KaleidoscopeFold &f, double x, double y, double side[3])
+{
+    constexpr double kSin60 = 0.86602540378443864676;
+    const double u = x * f.cosRho() + y * f.sinRho();
+    const double h = y * f.halfCosRho() - x * f.halfSinRho();
+    const double sinU = kSin60 * u;
+    side[0] = h;
+    side[1] = h - sinU;
+    side[2] = h + sinU;
+}
+
+// The wedge of sides none of which is zero, as the four-lane fold counts it.
+int kaleidoscopeWedge(const double side[3])
+{
+    if (side[0] > 0.0)
+        return (side[1] > 0.0) + (side[2] < 0.0);
+    return 3 + (side[1] < 0.0) + (side[2] > 0.0);
+}
+
+// The vector (x, y) that column vx of row fy brings to fold number `level` (0 .. 2)
+// through the wedges of the folds before it, by the operations of the four-lane
+// form; m is raised to the largest magnitude met on the way.
+void kaleidoscopeEntering(const KaleidoscopeRows &r, const int8_t *wedge, int level, double vx, double fy,
+                          double &x, double &y, double &m)
+{
+    x = vx;
+    y = fy;
+    m = std::max({m, std::fabs(x), std::fabs(y), std::fabs(r.mx), std::fabs(r.my)});
+    for (int l = 0; l < level; ++l) {
+        const KaleidoscopeFold::Turn &t = r.fold.turn(wedge[l]);
+        const double nx = x * t.c - y * t.ysn;
+        const double ny = x * t.sn + y * t.yc;
+        x = nx * r.k - r.mx;
+        y = ny * r.k - r.my;
+        m = std::max({m, std::fabs(nx), std::fabs(ny), std::fabs(x), std::fabs(y)});
+    }
+}
+
+// Splits columns first .. last - 1 of row fy, whose folds before `level` keep the
+// wedges in wedge[], into stretches by the wedge of each later fold, appended in
+// column order. Over such columns the vector a fold meets is, in exact arithmetic
+// with the same constants, an affine function of the column, and so are its sides:
+// between the two end columns a side is within a few rounding errors of the line
+// through its values at those ends. Where that line lies farther than tol from
+// zero, the rounded side has its sign; the columns around a zero, and any where
+// the line is not safely off zero at both ends of a stretch, go one by one.
+void kaleidoscopeSplit(const KaleidoscopeRows &r, const double *vx, double fy, int first, int last, int level,
+                       int8_t *wedge, std::vector<KaleidoscopeStretch> &out)
+{
+    auto append = [&out](int a, int b, const int8_t *w) {
+        if (w[0] < 0 && !out.empty() && out.back().wedge[0] < 0 && out.back().last == a) {
+            out.back().last = b;
+            return;
+        }
+        KaleidoscopeStretch s;
+        s.first = a;
+        s.last = b;
+        std::memcpy(s.wedge, w, sizeof s.wedge);
+        out.push_back(s);
+    };
+    const int8_t general[3] = {-1, -1, -1};
+    if (level == 3) {
+        append(first, last, wedge);
+        return;
+    }
+    double m = 0, xa, ya, xb, yb, sa[3], sb[3];
+    kaleidoscopeEntering(r, wedge, level, vx[first], fy, xa, ya, m);
+    kaleidoscopeEntering(r, wedge, level, vx[last - 1], fy, xb, yb, m);
+    kaleidoscopeSides(r.fold, xa, ya, sa);
+    kaleidoscopeSides(r.fold, xb, yb, sb);
+    // The rounding of a side stays below some thousand units of the last place of
+    // the largest magnitude met; tol allows a million.
+    const double tol = 1e-9 * (1.0 + m);
+    const int n = last - 1 - first;
+    // The line of side j at column c.
+    auto line = [&](int j, int c) { return n == 0 ? sa[j] : sa[j] + (sb[j] - sa[j]) * (double(c - first) / n); };
+    // The columns lo[j] .. hi[j] where side j may be near zero (none if lo > hi).
+    int lo[3], hi[3];
+    for (int j = 0; j < 3; ++j) {
+        const double d = sb[j] - sa[j];
+        lo[j] = last;
+        hi[j] = first - 1;
+        if (n == 0 || d == 0.0) {
+            if (std::fabs(sa[j]) <= tol) {
+                lo[j] = first;
+                hi[j] = last - 1;
+            }
+            continue;
+        }
+        double t0 = (-tol - sa[j]) / d, t1 = (tol - sa[j]) / d;
+        if (t0 > t1)
+            std::swap(t0, t1);
+        if (!(t1 >= 0.0 && t0 <= 1.0))
+            continue;
+        lo[j] = first + int(std::floor(std::max(t0, 0.0) * n));
+        hi[j] = first + int(std::ceil(std::min(t1, 1.0) * n));
+    }
+    // The near-zero ranges in column order, each followed by the stretch up to the next.
+    int order[3] = {0, 1, 2};
+    std::sort(order, order + 3, [&](int a, int b) { return lo[a] < lo[b]; });
+    int c = first;
+    auto certain = [&](int a, int b) {
+        if (a >= b)
+            return;
+        bool sure = true;
+        double side[3];
+        for (int j = 0; j < 3; ++j) {
+            const double u = line(j, a), v = line(j, b - 1);
+            sure = sure && std::fabs(u) > tol && std::fabs(v) > tol && (u > 0.0) == (v > 0.0);
+            side[j] = u;
+        }
+        if (!sure) {
+            append(a, b, general);
+            return;
+        }
+        int8_t next[3] = {wedge[0], wedge[1], wedge[2]};
+        next[level] = int8_t(kaleidoscopeWedge(side));
+        kaleidoscopeSplit(r, vx, fy, a, b, level + 1, next, out);
+    };
+    for (int j : order) {
+        if (lo[j] > hi[j] || hi[j] < c)
+            continue;
+        certain(c, lo[j]);
+        append(std::max(c, lo[j]), hi[j] + 1, general);
+        c = hi[j] + 1;
+    }
+    certain(c, last);
+}
+
+// The samples' positions (x + ox, y + oy) of a group of four columns, from where
+// their folds left them.
+LV_KERNEL_INLINE void kaleidoscopeStore(const KaleidoscopeRows &r, const KaleidoscopeV4d &x,
+                                        const KaleidoscopeV4d &y, float *sx, float *sy)
+{
+    typedef float v4f __attribute__((vector_size(16)));
+    const v4f fx = __builtin_convertvector(x + double(r.ox), v4f);
+    const v4f fy = __builtin_convertvector(y + double(r.oy), v4f);
+    std::memcpy(sx, &fx, sizeof fx);
+    std::memcpy(sy, &fy, sizeof fy);
+}
+
+// The positions of columns whose wedges are told one by one, in runs of groups of
+// four from column first to at least last (the columns past it are stored too).
+LV_KERNEL_INLINE void kaleidoscopeGeneral(const KaleidoscopeRows &r, double fy, const double *vx, int first,
+                                          int last, float *sx, float *sy)
 {
     typedef KaleidoscopeV4d v4d;
     constexpr int G = kKaleidoscopeGroups;
     const double k = r.k;
-    const double fy = float(y - r.my);
     const double fyHalfCos = fy * r.fold.halfCosRho(), fySin = fy * r.fold.sinRho();
-    alignas(32) double vx[kKaleidoscopeSpan], vy[kKaleidoscopeSpan];
-    // The columns past the last run fold too and are not stored.
-    const int padded = c.padded();
-    for (int i = 0; i < padded; i += kKaleidoscopeRun) {
+    for (int i = first; i < last; i += kKaleidoscopeRun) {
         v4d x[G], y4[G];
         for (int g = 0; g < G; ++g) {
-            v4d xCos, xHalfSin;
-            std::memcpy(&x[g], c.vx + i + 4 * g, sizeof x[g]);
-            std::memcpy(&xCos, c.vxCos + i + 4 * g, sizeof xCos);
-            std::memcpy(&xHalfSin, c.vxHalfSin + i + 4 * g, sizeof xHalfSin);
+            std::memcpy(&x[g], vx + i + 4 * g, sizeof x[g]);
             y4[g] = v4d{fy, fy, fy, fy};
-            foldFour(r.fold, x[g], y4[g], xCos + fySin, fyHalfCos - xHalfSin);
+            foldFour(r.fold, x[g], y4[g], x[g] * r.fold.cosRho() + fySin, fyHalfCos - x[g] * r.fold.halfSinRho());
         }
         for (int pass = 0; pass < 2; ++pass) {
             for (int g = 0; g < G; ++g) {
@@ -233,14 +369,73 @@ LV_KERNEL_CLONES void kaleidoscopePositions(const KaleidoscopeRows &r, int y, co
                 foldFour(r.fold, x[g], y4[g]);
             }
         }
-        for (int g = 0; g < G; ++g) {
-            std::memcpy(vx + i + 4 * g, &x[g], sizeof x[g]);
-            std::memcpy(vy + i + 4 * g, &y4[g], sizeof y4[g]);
-        }
+        for (int g = 0; g < G; ++g)
+            kaleidoscopeStore(r, x[g], y4[g], sx + (i - first) + 4 * g, sy + (i - first) + 4 * g);
     }
-    for (int i = 0; i < c.n; ++i) {
-        sx[i] = float(vx[i] + r.ox);
-        sy[i] = float(vy[i] + r.oy);
+}
+
+// The positions of columns first .. last - 1 whose folds keep the given wedges: the
+// turns and mirrors of those wedges alone, the operations of the four-lane fold on
+// the same values; stored in groups of four (the columns past last too).
+LV_KERNEL_INLINE void kaleidoscopeFixed(const KaleidoscopeRows &r, double fy, const double *vx, const int8_t *wedge,
+                                        int first, int last, float *sx, float *sy)
+{
+    typedef KaleidoscopeV4d v4d;
+    const KaleidoscopeFold::Turn &t0 = r.fold.turn(wedge[0]);
+    const KaleidoscopeFold::Turn &t1 = r.fold.turn(wedge[1]);
+    const KaleidoscopeFold::Turn &t2 = r.fold.turn(wedge[2]);
+    const double k = r.k, mx = r.mx, my = r.my;
+    const double yTurned = fy * t0.ysn, yTurnedUp = fy * t0.yc;
+    auto fold = [](const KaleidoscopeFold::Turn &t, const v4d &x, const v4d &y, v4d &nx, v4d &ny) {
+        nx = x * t.c - y * t.ysn;
+        ny = x * t.sn + y * t.yc;
+    };
+    for (int i = first; i < last; i += 8) {
+        v4d xa, xb, na, nb, ma, mb;
+        std::memcpy(&xa, vx + i, sizeof xa);
+        std::memcpy(&xb, vx + i + 4, sizeof xb);
+        na = xa * t0.c - yTurned;
+        ma = xa * t0.sn + yTurnedUp;
+        nb = xb * t0.c - yTurned;
+        mb = xb * t0.sn + yTurnedUp;
+        v4d ya, yb;
+        xa = na * k - mx;
+        ya = ma * k - my;
+        xb = nb * k - mx;
+        yb = mb * k - my;
+        fold(t1, xa, ya, na, ma);
+        fold(t1, xb, yb, nb, mb);
+        xa = na * k - mx;
+        ya = ma * k - my;
+        xb = nb * k - mx;
+        yb = mb * k - my;
+        fold(t2, xa, ya, na, ma);
+        fold(t2, xb, yb, nb, mb);
+        kaleidoscopeStore(r, na, ma, sx + (i - first), sy + (i - first));
+        if (i + 4 < last)
+            kaleidoscopeStore(r, nb, mb, sx + (i - first) + 4, sy + (i - first) + 4);
+    }
+}
+
+// The sample positions of row y in columns x0 .. x1 - 1 into sx and sy (room for
+// kKaleidoscopeRun - 1 more), from its stretches starting at s, which is left at
+// the first stretch reaching past x1.
+LV_KERNEL_CLONES void kaleidoscopePositions(const KaleidoscopeRows &r, int y, const double *vx,
+                                            const KaleidoscopeStretch *&s, int x0, int x1, float *sx, float *sy)
+{
+    const double fy = float(y - r.my);
+    for (;;) {
+        const int a = std::max(s->first, x0), b = std::min(s->last, x1);
+        if (s->wedge[0] < 0)
+            kaleidoscopeGeneral(r, fy, vx, a, b, sx + (a - x0), sy + (a - x0));
+        else
+            kaleidoscopeFixed(r, fy, vx, s->wedge, a, b, sx + (a - x0), sy + (a - x0));
+        if (s->last > x1)
+            return;
+        const bool end = s->last == x1;
+        ++s;
+        if (end)
+            return;
     }
 }
 
@@ -283,6 +478,7 @@ LV_AVX2 void kaleidoscopeSamplesAvx2(const KaleidoscopeRows &r, const float *sx,
     }
     kaleidoscopeSamples(r, sx, sy, i, n, dst);
 }
+
 #endif
 
 // The image folded three times into mirrored wedges about its centre, turned by
@@ -323,24 +519,48 @@ void kernelKaleidoscope(FilterThreadWorkerReq *req, const QVariantMap &band, Fil
     // The four-at-once samples index the source with 32-bit offsets.
     const bool avx2 = KernelShortcuts::avx2() && int64_t(W) * H < (int64_t(1) << 31);
 #endif
-    float sx[kKaleidoscopeSpan], sy[kKaleidoscopeSpan];
+    // The columns' vectors x - mx as floats, with room for the groups past the last.
+    std::vector<double> vx(size_t(W) + kKaleidoscopeRun, 0.0);
+    for (int i = 0; i < W; ++i)
+        vx[i] = double(float(i - r.mx));
+    // Up to 2^23 the vectors are exact, one apart, and their folds affine in the
+    // column over each stretch of wedges.
+    const bool stretches = W < (1 << 23);
+    std::vector<KaleidoscopeStretch> rowStretches;
+    const KaleidoscopeStretch *at[kTileRows];
+    size_t rowFirst[kTileRows];
+    float sx[kKaleidoscopeSpan + kKaleidoscopeRun], sy[kKaleidoscopeSpan + kKaleidoscopeRun];
     // Blocks of tile rows as the threads come free: a thread the machine holds
     // back leaves its rows to the others.
     KernelBand::RowBlocks blocks(req, band, qMin(H, req->dstHeight), kTileRows, kTileRows, runner);
-    int y0 = 0, y1 = 0;
-    while (blocks.next(y0, y1)) {
-        for (int x0 = 0; x0 < W; x0 += kTileColumns) {
-            const KaleidoscopeColumns columns(r, x0, qMin(x0 + kTileColumns, W));
+    int top = 0, bottom = 0;
+    while (blocks.next(top, bottom)) {
+        for (int y0 = top; y0 < bottom; y0 += kTileRows) {
+            const int y1 = qMin(bottom, y0 + kTileRows);
+            rowStretches.clear();
             for (int y = y0; y < y1; ++y) {
-                kaleidoscopePositions(r, y, columns, sx, sy);
-                uint32_t *dst = im.dstRow(y) + x0;
+                rowFirst[y - y0] = rowStretches.size();
+                int8_t wedge[3] = {-1, -1, -1};
+                if (stretches)
+                    kaleidoscopeSplit(r, vx.data(), float(y - r.my), 0, W, 0, wedge, rowStretches);
+                else
+                    rowStretches.push_back(KaleidoscopeStretch{0, W, {-1, -1, -1}});
+            }
+            for (int y = y0; y < y1; ++y)
+                at[y - y0] = rowStretches.data() + rowFirst[y - y0];
+            for (int x0 = 0; x0 < W; x0 += kTileColumns) {
+                const int x1 = qMin(x0 + kTileColumns, W);
+                for (int y = y0; y < y1; ++y) {
+                    kaleidoscopePositions(r, y, vx.data(), at[y - y0], x0, x1, sx, sy);
+                    uint32_t *dst = im.dstRow(y) + x0;
 #if defined(__x86_64__)
-                if (avx2) {
-                    kaleidoscopeSamplesAvx2(r, sx, sy, columns.n, dst);
-                    continue;
-                }
+                    if (avx2) {
+                        kaleidoscopeSamplesAvx2(r, sx, sy, x1 - x0, dst);
+                        continue;
+                    }
 #endif
-                kaleidoscopeSamples(r, sx, sy, 0, columns.n, dst);
+                    kaleidoscopeSamples(r, sx, sy, 0, x1 - x0, dst);
+                }
             }
         }
     }

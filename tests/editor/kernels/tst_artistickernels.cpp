@@ -339,6 +339,10 @@ private Q_SLOTS:
         QTest::newRow("48 x 36, angle 60, no offset") << QSize(48, 36) << 0 << 60 << QPointF(0.25, 1.0 / 3.0);
         // Rows enough for the threads to take blocks of each other's bands.
         QTest::newRow("77 x 141, angle -90") << QSize(77, 141) << 30 << -90 << QPointF(0.5, 0.5);
+        // Rows wide enough for long stretches of one wedge per fold between the
+        // columns where a fold changes wedge, at the largest zoom.
+        QTest::newRow("517 x 43, amount 100, angle -60") << QSize(517, 43) << 100 << -60 << QPointF(0.6, 0.45);
+        QTest::newRow("1001 x 23, amount 20, angle 30") << QSize(1001, 23) << 20 << 30 << QPointF(0.5, 0.5);
     }
     void kaleidoscopeMatchesPixelByPixel()
     {
