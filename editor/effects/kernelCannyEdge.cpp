@@ -214,21 +214,29 @@ __attribute__((target("avx2"))) inline __m256i cannyLoad(const int32_t *p)
 }
 
 // cannyGradientRow eight pixels at a time. The magnitude comes from a single
-// precision estimate y = sqrtf(S) * f rounded to the nearest k (at most 255),
-// settled by the bounds: k - 1 where S < least[k], else k. S is below 2^24, so
-// exact in a float; up to 257 the estimate lies within 4e-5 of the exact product
-// and so of the double one, which is then in [k - 1, k + 1) and truncates to k - 1
-// or k as S is below least[k] or not; above 257 both give 255.
+// precision estimate y = sqrtf(S) * f: S is below 2^24, so exact in a float, and
+// up to 257 the estimate lies within 4e-5 of the exact product and so of the
+// double one. Where y is more than 2^-12 from its nearest whole number r, or r is
+// 0 or above 255, no whole number lies between the two and y truncated (at most
+// 255) is the byte; else the double one is in [r - 1, r + 1) and truncates to r - 1
+// or r as S is below least[r] or not. Without a gain (factor 1) nothing needs
+// settling: below 255^2 both truncate to the integer square root, sqrt(S) lying at
+// least 1 / 510 below the next whole number, far more than either rounding, and
+// from 255^2 on both give 255.
 __attribute__((target("avx2"))) void cannyGradientRowAvx2(const int32_t *top, const int32_t *mid,
                                                           const int32_t *bottom, int width, const CannyGain &gain,
                                                           uint8_t *magnitude, uint8_t *sector)
 {
     const __m256 factor = _mm256_set1_ps(gain.factor);
-    const __m256 half = _mm256_set1_ps(0.5f);
+    const bool settles = gain.factor != 1.0f;
+    const __m256 sign = _mm256_set1_ps(-0.0f);
+    const __m256 closeness = _mm256_set1_ps(1.0f / 4096.0f);
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 cap = _mm256_set1_ps(255.0f);
     const __m256i zero = _mm256_setzero_si256();
     const __m256i top255 = _mm256_set1_epi32(255);
-    const __m256i one = _mm256_set1_epi32(kCannyRising);
-    const __m256i two = _mm256_set1_epi32(kCannyAlong);
+    const __m256i rising = _mm256_set1_epi32(kCannyRising);
+    const __m256i along = _mm256_set1_epi32(kCannyAlong);
     int x = 0;
     for (; x + 8 <= width; x += 8) {
         const __m256i t0 = cannyLoad(top + x);
@@ -245,10 +253,20 @@ __attribute__((target("avx2"))) void cannyGradientRowAvx2(const int32_t *top, co
                                            _mm256_add_epi32(_mm256_add_epi32(t0, _mm256_slli_epi32(t1, 1)), t2));
         const __m256i S = _mm256_add_epi32(_mm256_mullo_epi32(X, X), _mm256_mullo_epi32(Y, Y));
         const __m256 y = _mm256_mul_ps(_mm256_sqrt_ps(_mm256_cvtepi32_ps(S)), factor);
-        __m256i k = _mm256_cvttps_epi32(_mm256_add_ps(y, half));
-        k = _mm256_min_epi32(_mm256_max_epi32(k, zero), top255);
-        const __m256i least = _mm256_i32gather_epi32(gain.least.data(), k, 4);
-        cannyStoreBytes(magnitude + x, _mm256_add_epi32(k, _mm256_cmpgt_epi32(least, S)));
+        __m256i k = _mm256_min_epi32(_mm256_max_epi32(_mm256_cvttps_epi32(y), zero), top255);
+        if (settles) {
+            const __m256 nearest = _mm256_round_ps(y, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+            const __m256 near = _mm256_and_ps(
+                _mm256_cmp_ps(_mm256_andnot_ps(sign, _mm256_sub_ps(y, nearest)), closeness, _CMP_LE_OQ),
+                _mm256_and_ps(_mm256_cmp_ps(nearest, one, _CMP_GE_OQ), _mm256_cmp_ps(nearest, cap, _CMP_LE_OQ)));
+            if (_mm256_movemask_ps(near) != 0) {
+                const __m256i r = _mm256_cvttps_epi32(_mm256_and_ps(near, nearest));
+                const __m256i least = _mm256_i32gather_epi32(gain.least.data(), r, 4);
+                k = _mm256_blendv_epi8(k, _mm256_add_epi32(r, _mm256_cmpgt_epi32(least, S)),
+                                       _mm256_castps_si256(near));
+            }
+        }
+        cannyStoreBytes(magnitude + x, k);
 
         const __m256i ax = _mm256_abs_epi32(X);
         const __m256i ay = _mm256_abs_epi32(Y);
@@ -260,11 +278,12 @@ __attribute__((target("avx2"))) void cannyGradientRowAvx2(const int32_t *top, co
         const __m256i steep = _mm256_cmpgt_epi32(ay3, ax);
         const __m256i below = _mm256_cmpgt_epi32(ay, ax);
         const __m256i wide = _mm256_andnot_si256(_mm256_or_si256(differ, steep), _mm256_set1_epi32(-1));
-        const __m256i along = _mm256_andnot_si256(flatX, _mm256_or_si256(flatY, wide));
-        const __m256i rising = _mm256_andnot_si256(_mm256_or_si256(_mm256_or_si256(flatX, flatY),
-                                                                   _mm256_or_si256(differ, below)),
-                                                   steep);
-        cannyStoreBytes(sector + x, _mm256_or_si256(_mm256_and_si256(along, two), _mm256_and_si256(rising, one)));
+        const __m256i isAlong = _mm256_andnot_si256(flatX, _mm256_or_si256(flatY, wide));
+        const __m256i isRising = _mm256_andnot_si256(_mm256_or_si256(_mm256_or_si256(flatX, flatY),
+                                                                     _mm256_or_si256(differ, below)),
+                                                     steep);
+        cannyStoreBytes(sector + x,
+                        _mm256_or_si256(_mm256_and_si256(isAlong, along), _mm256_and_si256(isRising, rising)));
     }
     cannyGradientRow(top + x, mid + x, bottom + x, width - x, gain, magnitude + x, sector + x);
 }
