@@ -72,37 +72,80 @@ bool directRows(const Tent &tent)
     return tent.f == 0.0f && tent.exact && tent.r <= kDirectRadius;
 }
 
+// The weighted sums of the 2R + 1 taps (weight R + 1 - |i|) of count lanes at
+// step apart, tap i of lane k at taps[i] + k * step, plus half, in 16-bit lanes.
+template <int R>
+LV_KERNEL_INLINE void blurGrayDirectSums(const uint8_t *const *taps, int count, uint16_t half, uint16_t *sum)
+{
+    for (int k = 0; k < count; ++k) {
+        uint16_t s = half;
+        for (int i = 0; i <= 2 * R; ++i)
+            s = uint16_t(s + uint16_t(R + 1 - (i < R ? R - i : i - R)) * taps[i][k]);
+        sum[k] = s;
+    }
+}
+
+// The same over 16-bit lines: result x from line[x .. x + 2R].
+template <int R>
+LV_KERNEL_INLINE void blurGrayDirectLine(const uint16_t *line, int n, uint16_t half, uint16_t *sum)
+{
+    for (int x = 0; x < n; ++x) {
+        uint16_t s = half;
+        for (int i = 0; i <= 2 * R; ++i)
+            s = uint16_t(s + uint16_t(R + 1 - (i < R ? R - i : i - R)) * line[x + i]);
+        sum[x] = s;
+    }
+}
+
 // Pass 1 of such a radius over one row: the grey and alpha bytes with the end
 // pixels repeated r times on either side, then each result the weighted sum of
-// its 2r + 1 taps (weight r + 1 - |i|) rounded half up, summed tap by tap over the
-// whole row in loops the compiler runs in 16-bit vectors; the same results as the
-// running sums of tentLines. The row is read whole before it is written, so in
-// and out may be one row.
-LV_KERNEL_CLONES void blurGrayDirectRow(const uint32_t *in, int n, int r, int shift, uint16_t *grey, uint16_t *alpha,
-                                        uint16_t *sumGrey, uint16_t *sumAlpha, uint32_t *out)
+// its 2r + 1 taps (weight r + 1 - |i|) rounded half up, each sum in registers
+// over the taps in loops the compiler runs in 16-bit vectors; the same results as
+// the running sums of tentLines. A row whose alpha is 255 throughout keeps it: its
+// sums are 255 times the divisor, plus half. The row is read whole before it is
+// written, so in and out may be one row.
+template <int R>
+LV_KERNEL_INLINE void blurGrayDirectRowOf(const uint32_t *in, int n, int shift, uint16_t *grey, uint16_t *alpha,
+                                          uint16_t *sumGrey, uint16_t *sumAlpha, uint32_t *out)
 {
-    for (int i = 0; i < n + 2 * r; ++i) {
-        const uint32_t p = in[std::clamp(i - r, 0, n - 1)];
-        grey[i] = uint16_t((p >> 16) & 255);
-        alpha[i] = uint16_t(p >> 24);
+    uint32_t opaque = 255;
+    for (int x = 0; x < n; ++x) {
+        const uint32_t p = in[x];
+        grey[x + R] = uint16_t((p >> 16) & 255);
+        alpha[x + R] = uint16_t(p >> 24);
+        opaque &= p >> 24;
+    }
+    for (int i = 0; i < R; ++i) {
+        grey[i] = grey[R];
+        alpha[i] = alpha[R];
+        grey[n + R + i] = grey[n + R - 1];
+        alpha[n + R + i] = alpha[n + R - 1];
     }
     const uint16_t half = uint16_t(1u << (shift - 1));
-    std::fill_n(sumGrey, n, half);
-    std::fill_n(sumAlpha, n, half);
-    for (int i = 0; i <= 2 * r; ++i) {
-        const uint16_t w = uint16_t(r + 1 - std::abs(i - r));
-        const uint16_t *g = grey + i;
-        const uint16_t *a = alpha + i;
-        for (int x = 0; x < n; ++x) {
-            sumGrey[x] = uint16_t(sumGrey[x] + w * g[x]);
-            sumAlpha[x] = uint16_t(sumAlpha[x] + w * a[x]);
-        }
+    blurGrayDirectLine<R>(grey, n, half, sumGrey);
+    if (opaque == 255) {
+        for (int x = 0; x < n; ++x)
+            out[x] = std::min<uint32_t>(uint32_t(sumGrey[x] >> shift), 255u) * 0x010101u | 0xff000000u;
+        return;
     }
+    blurGrayDirectLine<R>(alpha, n, half, sumAlpha);
     for (int x = 0; x < n; ++x) {
         const uint32_t av = std::min<uint32_t>(uint32_t(sumAlpha[x] >> shift), 255u);
         const uint32_t gv = std::min<uint32_t>(uint32_t(sumGrey[x] >> shift), av);
         out[x] = gv * 0x010101u | av << 24;
     }
+}
+
+// blurGrayDirectRowOf for the radius r of directRows: 1, 3 or 7.
+LV_KERNEL_CLONES void blurGrayDirectRow(const uint32_t *in, int n, int r, int shift, uint16_t *grey, uint16_t *alpha,
+                                        uint16_t *sumGrey, uint16_t *sumAlpha, uint32_t *out)
+{
+    if (r == 1)
+        blurGrayDirectRowOf<1>(in, n, shift, grey, alpha, sumGrey, sumAlpha, out);
+    else if (r == 3)
+        blurGrayDirectRowOf<3>(in, n, shift, grey, alpha, sumGrey, sumAlpha, out);
+    else
+        blurGrayDirectRowOf<7>(in, n, shift, grey, alpha, sumGrey, sumAlpha, out);
 }
 
 // Pass 2 over the band's columns, walking the rows in order with one set of sums
@@ -161,16 +204,17 @@ LV_KERNEL_INLINE void blurGrayColumnsByRows(const Pass32 &p, const Tent &tent, c
 
 // Pass 2 of a radius the row pass sums tap by tap (directRows), without the
 // unsharp mask: each result row the weighted sum of the grey and alpha pairs of
-// the rows t - r .. t + r (edges repeated), summed tap by tap in 16-bit lanes,
-// rounded half up. The pairs of each row are taken into a ring of 2r + 1 rows when
-// the window first reaches it, before the pass overwrites the row in place.
-LV_KERNEL_CLONES void blurGrayDirectColumns(const Pass32 &p, const Tent &tent, int shift, FilterThreadWorker *runner)
+// the rows t - r .. t + r (edges repeated), summed in registers over the taps in
+// 16-bit lanes, rounded half up. The pairs of each row are taken into a ring of
+// 2r + 1 rows when the window first reaches it, before the pass overwrites the row
+// in place.
+template <int R>
+LV_KERNEL_INLINE void blurGrayDirectColumnsOf(const Pass32 &p, int shift, FilterThreadWorker *runner)
 {
-    const int r = tent.r;
     const int n = p.n;
     const int columns = p.last - p.first;
     const int lanes = 2 * columns;
-    const int ringRows = std::min(2 * r + 1, n);
+    const int ringRows = std::min(2 * R + 1, n);
     std::vector<uint8_t> ring(size_t(ringRows) * size_t(lanes));
     std::vector<uint16_t> sums(static_cast<size_t>(lanes));
     auto kept = [&](int y) { return ring.data() + size_t(y % ringRows) * size_t(lanes); };
@@ -178,16 +222,13 @@ LV_KERNEL_CLONES void blurGrayDirectColumns(const Pass32 &p, const Tent &tent, i
     int taken = -1;
     ColumnProgress progress(runner, columns, n);
     for (int t = 0; t < n; ++t) {
-        for (; taken < std::min(t + r, n - 1); ++taken)
+        for (; taken < std::min(t + R, n - 1); ++taken)
             greyPairs(p.in.at(p.first, taken + 1), columns, kept(taken + 1));
+        const uint8_t *taps[2 * R + 1];
+        for (int i = -R; i <= R; ++i)
+            taps[i + R] = kept(std::clamp(t + i, 0, n - 1));
         uint16_t *sum = sums.data();
-        std::fill_n(sum, lanes, half);
-        for (int i = -r; i <= r; ++i) {
-            const uint16_t w = uint16_t(r + 1 - std::abs(i));
-            const uint8_t *q = kept(std::clamp(t + i, 0, n - 1));
-            for (int k = 0; k < lanes; ++k)
-                sum[k] = uint16_t(sum[k] + w * q[k]);
-        }
+        blurGrayDirectSums<R>(taps, lanes, half, sum);
         uint32_t *to = p.out.at(p.first, t);
         for (int x = 0; x < columns; ++x) {
             const uint32_t a = std::min<uint32_t>(uint32_t(sum[2 * x + 1] >> shift), 255u);
@@ -197,6 +238,17 @@ LV_KERNEL_CLONES void blurGrayDirectColumns(const Pass32 &p, const Tent &tent, i
         if (!progress.rowDone(t))
             return;
     }
+}
+
+// blurGrayDirectColumnsOf for the radius of directRows: 1, 3 or 7.
+LV_KERNEL_CLONES void blurGrayDirectColumns(const Pass32 &p, const Tent &tent, int shift, FilterThreadWorker *runner)
+{
+    if (tent.r == 1)
+        blurGrayDirectColumnsOf<1>(p, shift, runner);
+    else if (tent.r == 3)
+        blurGrayDirectColumnsOf<3>(p, shift, runner);
+    else
+        blurGrayDirectColumnsOf<7>(p, shift, runner);
 }
 
 LV_KERNEL_CLONES void blurGrayColumns(const Pass32 &p, const Tent &tent, const Sharpen &sh,

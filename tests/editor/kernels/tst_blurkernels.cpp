@@ -314,32 +314,50 @@ private Q_SLOTS:
     // are overwritten, radii whose divisor is a power of two (1, 3, 7) and others;
     // and sharpened into a separate image (in place the second pass would sharpen
     // against the first pass's rows). At 1, 3 and 8 threads on odd sizes, against
-    // the definition.
+    // the definition, on random pixels and on opaque ones where every third row
+    // has one translucent pixel (at its start, its end or inside).
     void blurGrayMatchesItsDefinitionInBands()
     {
         const QList<QSize> sizes = {QSize(53, 47), QSize(3, 40), QSize(41, 3), QSize(19, 35)};
         const QList<float> radii = {1.0f, 3.0f, 7.0f, 2.6f, 5.0f};
+        auto mostlyOpaque = [](QImage image) {
+            for (int y = 0; y < image.height(); ++y) {
+                auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
+                const int translucent = y % 3 != 0 ? -1 : y % 9 == 0 ? 0 : y % 9 == 3 ? image.width() - 1
+                                                                                      : image.width() / 2;
+                for (int x = 0; x < image.width(); ++x) {
+                    if (x != translucent)
+                        line[x] |= 0xff000000u;
+                    else if (line[x] >> 24 == 255)
+                        line[x] = 0x80404040u;
+                }
+            }
+            return image;
+        };
         quint32 seed = 900;
         for (int threads : {1, 3, 8}) {
             FilterWorkerController controller(threads);
             for (const QSize &size : sizes) {
                 for (float radius : radii) {
-                    const QImage src = randomPremultiplied(size.width(), size.height(), seed++);
-                    const Settings plain{QStringLiteral("BlurGray"), radius, false, 0, 100};
-                    InPlaceBlurGray worker;
-                    worker.keys = bandKeys(plain);
-                    const Settings sharpened{QStringLiteral("BlurGray"), radius, true, 6, 120};
-                    const QList<std::pair<QImage, Settings>> results = {
-                        {KernelHarness::runWorker(worker, src, {}, threads), plain},
-                        {run(controller, QStringLiteral("BlurGray"), FilterParamSpec::Bands::RowsThenColumns, src,
-                             bandKeys(sharpened)),
-                         sharpened}};
-                    for (const auto &[image, s] : results) {
-                        const QString diff = firstDifference(image, reference(src, s));
-                        QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("%1 threads, %2x%3 radius %4%5: %6")
-                                                                .arg(threads).arg(size.width()).arg(size.height())
-                                                                .arg(radius).arg(s.sharpen ? " sharpened" : "")
-                                                                .arg(diff)));
+                    for (const bool opaque : {false, true}) {
+                        const QImage random = randomPremultiplied(size.width(), size.height(), seed++);
+                        const QImage src = opaque ? mostlyOpaque(random) : random;
+                        const Settings plain{QStringLiteral("BlurGray"), radius, false, 0, 100};
+                        InPlaceBlurGray worker;
+                        worker.keys = bandKeys(plain);
+                        const Settings sharpened{QStringLiteral("BlurGray"), radius, true, 6, 120};
+                        const QList<std::pair<QImage, Settings>> results = {
+                            {KernelHarness::runWorker(worker, src, {}, threads), plain},
+                            {run(controller, QStringLiteral("BlurGray"), FilterParamSpec::Bands::RowsThenColumns, src,
+                                 bandKeys(sharpened)),
+                             sharpened}};
+                        for (const auto &[image, s] : results) {
+                            const QString diff = firstDifference(image, reference(src, s));
+                            QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("%1 threads, %2x%3 radius %4%5: %6")
+                                                                    .arg(threads).arg(size.width()).arg(size.height())
+                                                                    .arg(radius).arg(s.sharpen ? " sharpened" : "")
+                                                                    .arg(diff)));
+                        }
                     }
                 }
             }
