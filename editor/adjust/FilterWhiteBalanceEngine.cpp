@@ -345,8 +345,7 @@ LV_WHITE_AVX2 LV_KERNEL_INLINE void colours8(const RowModel &m, const uint32_t *
 }
 
 // adjustEights along a row (AVX2 with FMA); with the luminosity kept through
-// KernelLuminosity::luminosityRow8 (the divisions by 255 by unitsOfBytes8). With
-// stream the result goes around the caches.
+// KernelLuminosity::luminosityRow8. With stream the result goes around the caches.
 template <bool plain>
 LV_WHITE_AVX2 void adjustRowAvx2(const RowModel &m, const uint32_t *src, uint32_t *dst, int count, bool stream)
 {
@@ -354,17 +353,15 @@ LV_WHITE_AVX2 void adjustRowAvx2(const RowModel &m, const uint32_t *src, uint32_
     const RowModel model = m;
     if (model.preserveLuminosity) {
         KernelLuminosity::luminosityRow8(src, dst, count, stream,
-                                         [&model](const uint32_t *in, v8f &R, v8f &G, v8f &B, v8f &Lu)
+                                         [&model](const uint32_t *in, v8i &r, v8i &g, v8i &b, v8i &l)
                                              __attribute__((target("avx2,fma"), always_inline)) {
                                                  __m256i byte[3], c[3];
                                                  colours8(model, in, plain, byte, c);
-                                                 R = KernelLuminosity::unitsOfBytes8(v8i(c[0]));
-                                                 G = KernelLuminosity::unitsOfBytes8(v8i(c[1]));
-                                                 B = KernelLuminosity::unitsOfBytes8(v8i(c[2]));
-                                                 const v8i r = v8i(byte[0]), g = v8i(byte[1]), b = v8i(byte[2]);
-                                                 v8i l;
-                                                 KernelLuminosity::luminosityOf(r, g, b, l);
-                                                 Lu = KernelLuminosity::unitsOfBytes8(l);
+                                                 r = v8i(c[0]);
+                                                 g = v8i(c[1]);
+                                                 b = v8i(c[2]);
+                                                 const v8i sr = v8i(byte[0]), sg = v8i(byte[1]), sb = v8i(byte[2]);
+                                                 KernelLuminosity::luminosityOf(sr, sg, sb, l);
                                              });
         return;
     }

@@ -168,25 +168,33 @@ LV_LUMINOSITY_AVX2 LV_KERNEL_INLINE __m256i packed8(__m256i a, __m256i r, __m256
 }
 
 // setLuminosityOfAllUnits on the colours of a row (AVX2 with FMA), eight pixels
-// at a time: units(in, R, G, B, Lu) gives the eight pixels' colours and
-// luminosity divided by 255, the alphas are the top bytes of in. The groups a
-// correction toward the luminosity touches are set aside and corrected after
-// each run of kLuminosityRun pixels, the same operations on the same lanes, so
-// that the loop does not wait on the branch; the run then goes to dst (with
-// stream, and dst on a 32-byte boundary, around the caches).
+// at a time: bytes(in, r, g, b, l) gives eight pixels' colours and luminosity
+// (0..255), the alphas are the top bytes of in. Each result goes to dst limited
+// to its alpha; with stream (and dst on a 32-byte boundary) around the caches.
+//
+// Most pixels take a route in integers with the same result. For bytes the
+// exact value of the moved colour is x = c + D / 100 (D = 100 l - 30 r - 59 g -
+// 11 b, the steps' decimal weights), and the float steps stay within 3e-4 of it
+// (the weights' own float error included). So where x is not a whole number plus
+// one half (D + 50 not a multiple of 100), byteOf's rounding half up gives
+// c + floor((D + 50) / 100); and where every moved colour lies strictly inside
+// 0..255 (100 min + D > 0, 100 max + D < 25500) the float steps find nothing to
+// correct either. A group of eight with a lane outside that is set aside and,
+// after each run of kLuminosityRun pixels, taken through the float steps, the
+// same operations on the same lanes: with a tie alone (its colours inside) the
+// move and byteOf, with a colour reaching 0 or 255 or beyond all of
+// setLuminosityOfAllUnits, its corrections toward the luminosity included.
 constexpr int kLuminosityRun = 64;
 
-template <typename Units>
+template <typename Bytes>
 LV_LUMINOSITY_AVX2 LV_KERNEL_INLINE void luminosityRow8(const uint32_t *src, uint32_t *dst, int width, bool stream,
-                                                        Units units)
+                                                        Bytes bytes)
 {
     constexpr int groups = kLuminosityRun / 8;
     alignas(32) uint32_t run[kLuminosityRun];
-    v8f kept[groups][3];
+    v8i kept[groups][4];
     __m256i alphas[groups];
-    int marked[groups];
-    const v8f zero = {};
-    const v8f one = zero + 1.0f;
+    int marked[groups], tied[groups];
     const bool around = stream && (reinterpret_cast<uintptr_t>(dst) & 31) == 0;
     for (int x0 = 0; x0 < width; x0 += kLuminosityRun) {
         const int count = width - x0 < kLuminosityRun ? width - x0 : kLuminosityRun;
@@ -194,7 +202,7 @@ LV_LUMINOSITY_AVX2 LV_KERNEL_INLINE void luminosityRow8(const uint32_t *src, uin
         // processor's own prefetch keeps runs short of the work's pace.
         for (int k = 0; k < kLuminosityRun; k += 16)
             _mm_prefetch(reinterpret_cast<const char *>(src + x0 + kLuminosityRun * 4 + k), _MM_HINT_T0);
-        int n = 0;
+        int n = 0, m = 0;
         for (int j = 0; j * 8 < count; ++j) {
             alignas(32) uint32_t padded[8] = {};
             const uint32_t *in = src + x0 + 8 * j;
@@ -202,50 +210,54 @@ LV_LUMINOSITY_AVX2 LV_KERNEL_INLINE void luminosityRow8(const uint32_t *src, uin
                 std::memcpy(padded, in, size_t(count - 8 * j) * 4);
                 in = padded;
             }
-            v8f R, G, B, Lu;
-            units(in, R, G, B, Lu);
-            const v8f d = Lu - ((0.3f * R + 0.59f * G) + 0.11f * B);
-            R += d;
-            G += d;
-            B += d;
-            const v8f gb = G < B ? G : B;
-            const v8f least = R < gb ? R : gb;
-            const v8f GB = G < B ? B : G;
-            const v8f most = R < GB ? GB : R;
-            const __m256 outside = _mm256_or_ps(__m256(least < zero), __m256(most > one));
-            kept[j][0] = R;
-            kept[j][1] = G;
-            kept[j][2] = B;
+            v8i r, g, b, l;
+            bytes(in, r, g, b, l);
+            const __m256i D = __m256i(l * 100 - ((r * 30 + g * 59) + b * 11));
+            const __m256i least = _mm256_min_epi32(__m256i(r), _mm256_min_epi32(__m256i(g), __m256i(b)));
+            const __m256i most = _mm256_max_epi32(__m256i(r), _mm256_max_epi32(__m256i(g), __m256i(b)));
+            const __m256i hundred = _mm256_set1_epi32(100);
+            const __m256i inside = _mm256_and_si256(
+                _mm256_cmpgt_epi32(_mm256_add_epi32(_mm256_mullo_epi32(least, hundred), D), _mm256_setzero_si256()),
+                _mm256_cmpgt_epi32(_mm256_set1_epi32(25500), _mm256_add_epi32(_mm256_mullo_epi32(most, hundred), D)));
+            // t / 100 for t = D + 50 + 25600 (150 .. 51150): a whole number plus
+            // at least 0.005 and at most 0.995 before the truncation, far more
+            // than the float error.
+            const __m256i t = _mm256_add_epi32(D, _mm256_set1_epi32(25650));
+            const __m256i q = _mm256_cvttps_epi32(
+                _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(t), _mm256_set1_ps(0.01f)), _mm256_set1_ps(0.005f)));
+            const __m256i tie = _mm256_cmpeq_epi32(_mm256_mullo_epi32(q, hundred), t);
+            const __m256i shift = _mm256_sub_epi32(q, _mm256_set1_epi32(256));
             alphas[j] = _mm256_srli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(in)), 24);
+            kept[j][0] = r;
+            kept[j][1] = g;
+            kept[j][2] = b;
+            kept[j][3] = l;
+            const bool outside = _mm256_movemask_ps(_mm256_castsi256_ps(inside)) != 0xff;
+            const bool halves = _mm256_movemask_ps(_mm256_castsi256_ps(tie)) != 0;
             marked[n] = j;
-            n += _mm256_movemask_ps(outside) != 0;
+            n += outside;
+            tied[m] = j;
+            m += !outside && halves;
+            _mm256_store_si256(reinterpret_cast<__m256i *>(run + 8 * j),
+                               packed8(alphas[j], _mm256_add_epi32(__m256i(r), shift),
+                                       _mm256_add_epi32(__m256i(g), shift), _mm256_add_epi32(__m256i(b), shift)));
+        }
+        for (int i = 0; i < m; ++i) {
+            const int j = tied[i];
+            v8f R = unitsOfBytes8(kept[j][0]), G = unitsOfBytes8(kept[j][1]), B = unitsOfBytes8(kept[j][2]);
+            const v8f d = unitsOfBytes8(kept[j][3]) - ((0.3f * R + 0.59f * G) + 0.11f * B);
             v8i r, g, b;
-            byteOf(R, r);
-            byteOf(G, g);
-            byteOf(B, b);
+            byteOf(R + d, r);
+            byteOf(G + d, g);
+            byteOf(B + d, b);
             _mm256_store_si256(reinterpret_cast<__m256i *>(run + 8 * j),
                                packed8(alphas[j], __m256i(r), __m256i(g), __m256i(b)));
         }
         for (int i = 0; i < n; ++i) {
             const int j = marked[i];
-            v8f R = kept[j][0], G = kept[j][1], B = kept[j][2];
-            const v8f L = (0.3f * R + 0.59f * G) + 0.11f * B;
-            const v8f gb = G < B ? G : B;
-            const v8f least = R < gb ? R : gb;
-            const v8f GB = G < B ? B : G;
-            const v8f most = R < GB ? GB : R;
-            const v8i low = least < zero;
-            R = low ? L + (R - L) * L / (L - least) : R;
-            G = low ? L + (G - L) * L / (L - least) : G;
-            B = low ? L + (B - L) * L / (L - least) : B;
-            const v8i high = most > one;
-            R = high ? L + (R - L) * (one - L) / (most - L) : R;
-            G = high ? L + (G - L) * (one - L) / (most - L) : G;
-            B = high ? L + (B - L) * (one - L) / (most - L) : B;
             v8i r, g, b;
-            byteOf(R, r);
-            byteOf(G, g);
-            byteOf(B, b);
+            setLuminosityOfAllUnits(unitsOfBytes8(kept[j][0]), unitsOfBytes8(kept[j][1]), unitsOfBytes8(kept[j][2]),
+                                    unitsOfBytes8(kept[j][3]), r, g, b);
             _mm256_store_si256(reinterpret_cast<__m256i *>(run + 8 * j),
                                packed8(alphas[j], __m256i(r), __m256i(g), __m256i(b)));
         }
