@@ -152,38 +152,50 @@ LV_KERNEL_INLINE v8fLanes laneCell(const float *planes, size_t cell)
 }
 
 // A cell's lanes of W and J from a plane of the group's weights: J is the weight
-// times the value, the product GetWkJk stores.
+// times the value, the product GetWkJk stores. One group at a time.
 struct PlaneCells
 {
+    static constexpr int kGroups = 1;
     const float *weights, *values;
-    LV_KERNEL_INLINE void at(size_t i, v8fLanes &w, v8fLanes &j) const
+    LV_KERNEL_INLINE void at(size_t i, v8fLanes (&w)[1], v8fLanes (&j)[1]) const
     {
-        w = laneCell(weights, i);
-        j = w * values[i];
+        w[0] = laneCell(weights, i);
+        j[0] = w[0] * values[i];
     }
 };
 
-// The same where every value is a whole number 0 .. 255: the weights are the
-// group's row of a table by value.
+// The same for Groups consecutive groups where every value is a whole number
+// 0 .. 255: the weights and their products with the value come from the groups'
+// rows of a table by value, row k holding for each group its eight weights of k
+// and then the eight products weight * k. A value -0 takes the products of +0;
+// the running sums start at +0 and never become -0, so adding either zero gives
+// the same sums.
+template <int Groups>
 struct TableCells
 {
+    static constexpr int kGroups = Groups;
+    static constexpr size_t kRow = size_t(2) * kLanes * Groups;
     const float *rows, *values;
-    LV_KERNEL_INLINE void at(size_t i, v8fLanes &w, v8fLanes &j) const
+    LV_KERNEL_INLINE void at(size_t i, v8fLanes (&w)[Groups], v8fLanes (&j)[Groups]) const
     {
-        const float v = values[i];
-        w = laneCell(rows, size_t(int(v)));
-        j = w * v;
+        const float *row = rows + size_t(int(values[i])) * kRow;
+        for (int g = 0; g < Groups; ++g) {
+            std::memcpy(&w[g], row + size_t(2 * g) * kLanes, sizeof w[g]);
+            std::memcpy(&j[g], row + size_t(2 * g + 1) * kLanes, sizeof j[g]);
+        }
     }
 };
 
 // moveLevels on the lanes: each lane is the running sum of its level, updated in
-// the same order as alone.
+// the same order as alone; the groups' sums are updated side by side.
 template <typename Cells>
-LV_KERNEL_INLINE void moveLanes(const Cells &cells, const float *table, int col, int row, v8fLanes &num,
-                                v8fLanes &den, int type, int width, int height, int half)
+LV_KERNEL_INLINE void moveLanes(const Cells &cells, const float *table, int col, int row,
+                                v8fLanes (&num)[Cells::kGroups], v8fLanes (&den)[Cells::kGroups], int type,
+                                int width, int height, int half)
 {
+    constexpr int groups = Cells::kGroups;
     const float sign = type > 0 ? 1.f : -1.f;
-    v8fLanes w, j;
+    v8fLanes w[groups], j[groups];
     if (type == 1 || type == -1) {
         if (row < 0 || row >= height)
             return;
@@ -191,8 +203,10 @@ LV_KERNEL_INLINE void moveLanes(const Cells &cells, const float *table, int col,
         for (int x = x0; x <= x1; ++x) {
             const float t = sign * table[half * (half + 1) + std::abs(x - col)];
             cells.at(columnCell(x, row, width, height), w, j);
-            num += t * j;
-            den += t * w;
+            for (int g = 0; g < groups; ++g) {
+                num[g] += t * j[g];
+                den[g] += t * w[g];
+            }
         }
     } else if (type == 2 || type == -2) {
         if (col < 0 || col >= width)
@@ -201,28 +215,34 @@ LV_KERNEL_INLINE void moveLanes(const Cells &cells, const float *table, int col,
         for (int y = y0; y <= y1; ++y) {
             const float t = sign * table[std::abs(y - row) * (half + 1) + half];
             cells.at(columnCell(col, y, width, height), w, j);
-            num += t * j;
-            den += t * w;
+            for (int g = 0; g < groups; ++g) {
+                num[g] += t * j[g];
+                den[g] += t * w[g];
+            }
         }
     }
 }
 
-// The zig-zag walk of the eight levels first .. first + 7 side by side (lane l
-// is level first + l), each step's ratio kept where it is one of the two levels
-// the pixel's value lies between: lower[c] for level level[c], upper[c] for level
-// level[c] + 1.
+// The zig-zag walk of the groups of eight levels from first on side by side (lane
+// l of group g is level first + 8 g + l), each step's ratio kept where it is one
+// of the two levels the pixel's value lies between: lower[c] for level level[c],
+// upper[c] for level level[c] + 1. Each group's chains of additions are their own,
+// so groups walked together run their chains in parallel.
 template <typename Cells>
 LV_KERNEL_INLINE void walkLanes(const Cells &cells, int first, const float *table, const uint8_t *level,
                                 float *lower, float *upper, int width, int height, int ksize)
 {
+    constexpr int groups = Cells::kGroups;
     const int half = ksize / 2;
-    v8fLanes num = {}, den = {}, w, j;
+    v8fLanes num[groups] = {}, den[groups] = {}, w[groups], j[groups];
     for (int dy = 0; dy <= half && dy < height; ++dy)
         for (int dx = 0; dx <= half && dx < width; ++dx) {
             const float t = table[dy * (half + 1) + dx];
             cells.at(columnCell(dx, dy, width, height), w, j);
-            num += t * j;
-            den += t * w;
+            for (int g = 0; g < groups; ++g) {
+                num[g] += t * j[g];
+                den[g] += t * w[g];
+            }
         }
     auto move = [&](int col, int row, int type) LV_KERNEL_LAMBDA {
         moveLanes(cells, table, col, row, num, den, type, width, height, half);
@@ -232,11 +252,13 @@ LV_KERNEL_INLINE void walkLanes(const Cells &cells, int first, const float *tabl
         for (int step = 0; step < height; ++step) {
             const int y = down ? step : height - 1 - step;
             const size_t at = columnCell(x, y, width, height);
-            const unsigned lo = unsigned(level[at] - first), hi = lo + 1;
-            if (lo < kLanes)
-                lower[at] = den[lo] > 0 ? num[lo] / den[lo] : -1.f;
-            if (hi < kLanes)
-                upper[at] = den[hi] > 0 ? num[hi] / den[hi] : -1.f;
+            for (int g = 0; g < groups; ++g) {
+                const unsigned lo = unsigned(level[at] - first - g * kLanes), hi = lo + 1;
+                if (lo < kLanes)
+                    lower[at] = den[g][lo] > 0 ? num[g][lo] / den[g][lo] : -1.f;
+                if (hi < kLanes)
+                    upper[at] = den[g][hi] > 0 ? num[g][hi] / den[g][hi] : -1.f;
+            }
             stepZigZag(move, x, y, half, down, step + 1 < height, width);
         }
     }
@@ -248,11 +270,17 @@ LV_KERNEL_CLONES void walkPlaneLanes(const PlaneCells cells, int first, const fl
     walkLanes(cells, first, table, level, lower, upper, width, height, ksize);
 }
 
-LV_KERNEL_CLONES void walkTableLanes(const TableCells cells, int first, const float *table, const uint8_t *level,
-                                     float *lower, float *upper, int width, int height, int ksize)
-{
-    walkLanes(cells, first, table, level, lower, upper, width, height, ksize);
-}
+#define LV_WALK_TABLE_LANES(groups)                                                                                \
+    LV_KERNEL_CLONES void walkTableLanes##groups(const TableCells<groups> cells, int first, const float *table,     \
+                                                 const uint8_t *level, float *lower, float *upper, int width,       \
+                                                 int height, int ksize)                                              \
+    {                                                                                                                \
+        walkLanes(cells, first, table, level, lower, upper, width, height, ksize);                                   \
+    }
+LV_WALK_TABLE_LANES(1)
+LV_WALK_TABLE_LANES(2)
+LV_WALK_TABLE_LANES(3)
+#undef LV_WALK_TABLE_LANES
 
 // to = from transposed: from has rows of width floats, to rows of height floats;
 // in tiles of 32 x 32, the rows of from in bands over the threads.
@@ -318,40 +346,50 @@ bool FilterDenoiseBilateralEngine::doBilateralFilter(const float *src, float *ds
     };
     // Groups of eight levels, one lane each, to the threads in bands; lanes past
     // the last level weigh nothing. Where every value is a whole number 0 .. 255 a
-    // group's weights come from its table of the 256 values, else from a plane of
-    // its own.
+    // band's groups take their weights from one table of the 256 values and are
+    // walked together, else each group in turn from a plane of its own weights.
     const int groups = (levels + 1 + kLanes - 1) / kLanes;
+    static_assert((16 + 1 + kLanes - 1) / kLanes <= 3, "walkTableLanes is made for up to three groups");
     bool ok = true;
     std::mutex failed;
     CoParallel::inBands(groups, std::max(1, std::min(groups, threads)), [&](int firstGroup, int endGroup) {
-        std::vector<float> rows;
-        ImageUtil::Floats weights;
+        auto weight = [&](float v, int level) { return level > levels ? 0.f : weightOf(v, level); };
         if (allWhole) {
-            rows.resize(256 * kLanes);
-        } else {
-            weights = ImageUtil::newFloats(plane * kLanes);
-            if (!weights) {
-                std::lock_guard<std::mutex> lock(failed);
-                ok = false;
-                return;
-            }
+            const int count = endGroup - firstGroup;
+            const size_t row = size_t(2) * kLanes * size_t(count);
+            std::vector<float> rows(256 * row);
+            for (int k = 0; k < 256; ++k)
+                for (int g = 0; g < count; ++g)
+                    for (int l = 0; l < kLanes; ++l) {
+                        const float w = weight(float(k), (firstGroup + g) * kLanes + l);
+                        rows[size_t(k) * row + size_t(2 * g) * kLanes + l] = w;
+                        rows[size_t(k) * row + size_t(2 * g + 1) * kLanes + l] = w * float(k);
+                    }
+            const int first = firstGroup * kLanes;
+            if (count == 1)
+                walkTableLanes1(TableCells<1>{rows.data(), across.get()}, first, table.get(), level.get(),
+                                lower.get(), upper.get(), width, height, ksize);
+            else if (count == 2)
+                walkTableLanes2(TableCells<2>{rows.data(), across.get()}, first, table.get(), level.get(),
+                                lower.get(), upper.get(), width, height, ksize);
+            else
+                walkTableLanes3(TableCells<3>{rows.data(), across.get()}, first, table.get(), level.get(),
+                                lower.get(), upper.get(), width, height, ksize);
+            return;
+        }
+        ImageUtil::Floats weights = ImageUtil::newFloats(plane * kLanes);
+        if (!weights) {
+            std::lock_guard<std::mutex> lock(failed);
+            ok = false;
+            return;
         }
         for (int group = firstGroup; group < endGroup; ++group) {
             const int first = group * kLanes;
-            auto weight = [&](float v, int l) { return first + l > levels ? 0.f : weightOf(v, first + l); };
-            if (allWhole) {
-                for (int k = 0; k < 256; ++k)
-                    for (int l = 0; l < kLanes; ++l)
-                        rows[size_t(k) * kLanes + l] = weight(float(k), l);
-                walkTableLanes(TableCells{rows.data(), across.get()}, first, table.get(), level.get(), lower.get(),
-                               upper.get(), width, height, ksize);
-            } else {
-                for (size_t i = 0; i < plane; ++i)
-                    for (int l = 0; l < kLanes; ++l)
-                        weights[i * kLanes + l] = weight(across[i], l);
-                walkPlaneLanes(PlaneCells{weights.get(), across.get()}, first, table.get(), level.get(), lower.get(),
-                               upper.get(), width, height, ksize);
-            }
+            for (size_t i = 0; i < plane; ++i)
+                for (int l = 0; l < kLanes; ++l)
+                    weights[i * kLanes + l] = weight(across[i], first + l);
+            walkPlaneLanes(PlaneCells{weights.get(), across.get()}, first, table.get(), level.get(), lower.get(),
+                           upper.get(), width, height, ksize);
         }
     });
     if (!ok)

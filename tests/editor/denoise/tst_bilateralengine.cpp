@@ -99,6 +99,9 @@ private Q_SLOTS:
         QTest::newRow("41 x 37, 13, 1 thread, whole values") << 41 << 37 << 13 << 1 << true;
         QTest::newRow("27 x 45, 7, 2 threads, whole values") << 27 << 45 << 7 << 2 << true;
         QTest::newRow("33 x 9, 6, 4 threads, whole values") << 33 << 9 << 6 << 4 << true;
+        QTest::newRow("47 x 31, 13, 3 threads, whole values") << 47 << 31 << 13 << 3 << true;
+        QTest::newRow("37 x 53, 13, 8 threads, whole values") << 37 << 53 << 13 << 8 << true;
+        QTest::newRow("15 x 61, 9, 1 thread, whole values") << 15 << 61 << 9 << 1 << true;
     }
     void threadsGiveTheSerialResult()
     {
@@ -111,8 +114,9 @@ private Q_SLOTS:
         QFETCH(bool, whole);
         std::vector<float> src = randomLevels(width, height, 17);
         if (whole) {
-            for (float &v : src)
-                v = std::round(v);
+            // Every eleventh value -0, which counts as a whole number.
+            for (size_t i = 0; i < src.size(); ++i)
+                src[i] = i % 11 == 3 ? -0.f : std::round(src[i]);
         }
         const std::vector<float> serial = serialFilter(src, width, height, ksize, 2.f, 40.f);
         std::vector<float> dst(src.size(), -5.f);
