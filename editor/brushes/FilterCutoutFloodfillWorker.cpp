@@ -9,10 +9,12 @@
 #include "ProgressUtil.h"
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 LV_FILTER_WORKER(FilterCutoutFloodfillWorker);
@@ -411,9 +413,12 @@ namespace {
 
 // The contiguous fill without a ramp from the seed outwards, one span at a time,
 // as long as the region stays within budget pixels: out's rows are the mask's,
-// copied as the fill first reaches them, and a taken pixel is 0 in out where the
-// mask is not, so out itself tells what is filled. Answers false when the region
-// outgrows the budget; out then holds a part of the fill and must be made again.
+// and a taken pixel is 0 in out where the mask is not, so out alone tells what
+// may still be taken. The fill runs on the calling thread while the other threads
+// copy the mask's rows into out; each row is claimed once, by whoever reaches it
+// first, and the fill waits only for a row a copier is writing. Answers false when
+// the region outgrows the budget; out then holds a part of the fill and must be
+// made again.
 bool floodFromSeed(const FloodTest &test, const QImage &source, const uchar *inBits, qsizetype inStride,
                    uchar *outBits, qsizetype outStride, const QPoint &seed, qint64 budget, int threads)
 {
@@ -421,29 +426,37 @@ bool floodFromSeed(const FloodTest &test, const QImage &source, const uchar *inB
     const int H = source.height();
     const uchar *srcBits = source.constBits();
     const qsizetype srcStride = source.bytesPerLine();
-    FloodVerdicts verdicts;
-    std::vector<uchar> copied(size_t(H), 0);
+    // Each row's copy: 0 not begun, 1 being written, 2 done.
+    constexpr uchar kCopying = 1;
+    constexpr uchar kCopied = 2;
+    std::vector<std::atomic<uchar>> rowCopy(static_cast<size_t>(H));
+    for (std::atomic<uchar> &r : rowCopy)
+        r.store(0, std::memory_order_relaxed);
+    auto copyIfFree = [&](int y) {
+        uchar free = 0;
+        if (!rowCopy[size_t(y)].compare_exchange_strong(free, kCopying, std::memory_order_acquire))
+            return false;
+        std::memcpy(outBits + y * outStride, inBits + y * inStride, size_t(W));
+        rowCopy[size_t(y)].store(kCopied, std::memory_order_release);
+        return true;
+    };
+    // Row y of out, its copy made or awaited first.
     auto row = [&](int y) {
-        if (!copied[size_t(y)]) {
-            std::memcpy(outBits + y * outStride, inBits + y * inStride, size_t(W));
-            copied[size_t(y)] = 1;
-        }
+        if (rowCopy[size_t(y)].load(std::memory_order_acquire) != kCopied && !copyIfFree(y))
+            while (rowCopy[size_t(y)].load(std::memory_order_acquire) != kCopied)
+                std::this_thread::yield();
         return outBits + y * outStride;
     };
+
     // The pixels of one row: in tolerance and neither taken by the mask nor filled.
     struct Line
     {
-        const uchar *m;
         uchar *o;
         const QRgb *pixels;
         qint64 start;
     };
     auto lineOf = [&](int y) {
-        return Line{inBits + y * inStride, row(y), reinterpret_cast<const QRgb *>(srcBits + y * srcStride),
-                    qint64(y) * W};
-    };
-    auto accepts = [&](const Line &l, int x) {
-        return l.m[x] != 0 && l.o[x] != 0 && verdicts.within(test, l.pixels[x], l.start + x);
+        return Line{row(y), reinterpret_cast<const QRgb *>(srcBits + y * srcStride), qint64(y) * W};
     };
     // A run to fill: row y, columns x0 .. x1 known to be in it, and whether it
     // may go on right of x1.
@@ -452,60 +465,77 @@ bool floodFromSeed(const FloodTest &test, const QImage &source, const uchar *inB
         int y, x0, x1;
         bool open;
     };
-    std::vector<Seed> seeds;
-    {
-        const Line l = lineOf(seed.y());
-        // The seed's run, or, with the seed itself not in tolerance, the run that
-        // begins just right of it.
-        if (accepts(l, seed.x()))
-            seeds.push_back(Seed{seed.y(), seed.x(), seed.x(), true});
-        else if (seed.x() + 1 < W && accepts(l, seed.x() + 1))
-            seeds.push_back(Seed{seed.y(), seed.x() + 1, seed.x() + 1, true});
-    }
-    qint64 filled = 0;
-    while (!seeds.empty()) {
-        const Seed s = seeds.back();
-        seeds.pop_back();
-        const Line l = lineOf(s.y);
-        // A run reached from two sides is filled whole by the first.
-        if (l.o[s.x0] == 0)
-            continue;
-        int x0 = s.x0;
-        int x1 = s.x1;
-        while (x0 > 0 && accepts(l, x0 - 1))
-            --x0;
-        if (s.open)
-            while (x1 + 1 < W && accepts(l, x1 + 1))
-                ++x1;
-        std::memset(l.o + x0, 0, size_t(x1 - x0 + 1));
-        filled += x1 - x0 + 1;
-        if (filled > budget)
-            return false;
-        // One seed for every run of pixels to take above and below the span.
-        for (const int ny : {s.y - 1, s.y + 1}) {
-            if (ny < 0 || ny >= H)
+    auto fill = [&]() {
+        FloodVerdicts verdicts;
+        auto accepts = [&](const Line &l, int x) {
+            return l.o[x] != 0 && verdicts.within(test, l.pixels[x], l.start + x);
+        };
+        std::vector<Seed> seeds;
+        {
+            const Line l = lineOf(seed.y());
+            // The seed's run, or, with the seed itself not in tolerance, the run
+            // that begins just right of it.
+            if (accepts(l, seed.x()))
+                seeds.push_back(Seed{seed.y(), seed.x(), seed.x(), true});
+            else if (seed.x() + 1 < W && accepts(l, seed.x() + 1))
+                seeds.push_back(Seed{seed.y(), seed.x() + 1, seed.x() + 1, true});
+        }
+        qint64 filled = 0;
+        while (!seeds.empty()) {
+            const Seed s = seeds.back();
+            seeds.pop_back();
+            const Line l = lineOf(s.y);
+            // A run reached from two sides is filled whole by the first.
+            if (l.o[s.x0] == 0)
                 continue;
-            const Line n = lineOf(ny);
-            int x = x0;
-            while (x <= x1) {
-                while (x <= x1 && !accepts(n, x))
-                    ++x;
-                if (x > x1)
-                    break;
-                const int first = x;
-                while (x <= x1 && accepts(n, x))
-                    ++x;
-                seeds.push_back(Seed{ny, first, x - 1, x > x1});
+            int x0 = s.x0;
+            int x1 = s.x1;
+            while (x0 > 0 && accepts(l, x0 - 1))
+                --x0;
+            if (s.open)
+                while (x1 + 1 < W && accepts(l, x1 + 1))
+                    ++x1;
+            std::memset(l.o + x0, 0, size_t(x1 - x0 + 1));
+            filled += x1 - x0 + 1;
+            if (filled > budget)
+                return false;
+            // One seed for every run of pixels to take above and below the span.
+            for (const int ny : {s.y - 1, s.y + 1}) {
+                if (ny < 0 || ny >= H)
+                    continue;
+                const Line n = lineOf(ny);
+                int x = x0;
+                while (x <= x1) {
+                    while (x <= x1 && !accepts(n, x))
+                        ++x;
+                    if (x > x1)
+                        break;
+                    const int first = x;
+                    while (x <= x1 && accepts(n, x))
+                        ++x;
+                    seeds.push_back(Seed{ny, first, x - 1, x > x1});
+                }
             }
         }
-    }
-    // The rows the fill did not reach, side by side on the cores.
-    CoParallel::inBands(H, threads, [&](int first, int end) {
-        for (int y = first; y < end; ++y)
-            if (!copied[size_t(y)])
-                std::memcpy(outBits + y * outStride, inBits + y * inStride, size_t(W));
+        return true;
+    };
+
+    bool whole = true;
+    const int copiers = qMax(1, qMin(threads, H)) - 1;
+    CoParallel::inBands(copiers + 1, copiers + 1, [&](int first, int) {
+        if (first == 0) {
+            whole = fill();
+            // The rows still to copy, from the top.
+            for (int y = 0; y < H; ++y)
+                copyIfFree(y);
+            return;
+        }
+        // Copier c sweeps every row from its own share's start on.
+        const int start = int(qint64(H) * (first - 1) / copiers);
+        for (int i = 0; i < H; ++i)
+            copyIfFree((start + i) % H);
     });
-    return true;
+    return whole;
 }
 
 } // namespace
