@@ -167,18 +167,19 @@ struct PlaneCells
 // The same for Groups consecutive groups where every value is a whole number
 // 0 .. 255: the weights and their products with the value come from the groups'
 // rows of a table by value, row k holding for each group its eight weights of k
-// and then the eight products weight * k. A value -0 takes the products of +0;
-// the running sums start at +0 and never become -0, so adding either zero gives
-// the same sums.
+// and then the eight products weight * k; values holds each value k as a byte. A
+// value -0 takes the products of +0; the running sums start at +0 and never
+// become -0, so adding either zero gives the same sums.
 template <int Groups>
 struct TableCells
 {
     static constexpr int kGroups = Groups;
     static constexpr size_t kRow = size_t(2) * kLanes * Groups;
-    const float *rows, *values;
+    const float *rows;
+    const uint8_t *values;
     LV_KERNEL_INLINE void at(size_t i, v8fLanes (&w)[Groups], v8fLanes (&j)[Groups]) const
     {
-        const float *row = rows + size_t(int(values[i])) * kRow;
+        const float *row = rows + size_t(values[i]) * kRow;
         for (int g = 0; g < Groups; ++g) {
             std::memcpy(&w[g], row + size_t(2 * g) * kLanes, sizeof w[g]);
             std::memcpy(&j[g], row + size_t(2 * g + 1) * kLanes, sizeof j[g]);
@@ -187,9 +188,11 @@ struct TableCells
 };
 
 // moveLevels on the lanes: each lane is the running sum of its level, updated in
-// the same order as alone; the groups' sums are updated side by side.
+// the same order as alone; the groups' sums are updated side by side. edges holds
+// the row edge's weights sign * table[half][|dx|] for dx = -half .. half, those
+// of a subtracted row and then those of an added one.
 template <typename Cells>
-LV_KERNEL_INLINE void moveLanes(const Cells &cells, const float *table, int col, int row,
+LV_KERNEL_INLINE void moveLanes(const Cells &cells, const float *table, const float *edges, int col, int row,
                                 v8fLanes (&num)[Cells::kGroups], v8fLanes (&den)[Cells::kGroups], int type,
                                 int width, int height, int half)
 {
@@ -200,9 +203,11 @@ LV_KERNEL_INLINE void moveLanes(const Cells &cells, const float *table, int col,
         if (row < 0 || row >= height)
             return;
         const int x0 = std::max(0, col - half), x1 = std::min(width - 1, col + half);
-        for (int x = x0; x <= x1; ++x) {
-            const float t = sign * table[half * (half + 1) + std::abs(x - col)];
-            cells.at(columnCell(x, row, width, height), w, j);
+        const float *edge = edges + (type > 0 ? 2 * half + 1 : 0) + (x0 - col + half);
+        size_t cell = columnCell(x0, row, width, height);
+        for (int x = x0; x <= x1; ++x, ++edge, cell += size_t(height)) {
+            const float t = *edge;
+            cells.at(cell, w, j);
             for (int g = 0; g < groups; ++g) {
                 num[g] += t * j[g];
                 den[g] += t * w[g];
@@ -232,9 +237,15 @@ template <typename Cells>
 LV_KERNEL_INLINE void walkLanes(const Cells &cells, int first, const float *table, const uint8_t *level,
                                 float *lower, float *upper, int width, int height, int ksize)
 {
-    constexpr int groups = Cells::kGroups;
+    constexpr int groups = Cells::kGroups, lanes = groups * kLanes;
     const int half = ksize / 2;
+    float scratch = 0;
     v8fLanes num[groups] = {}, den[groups] = {}, w[groups], j[groups];
+    std::vector<float> edges(size_t(2) * size_t(2 * half + 1));
+    for (int dx = -half; dx <= half; ++dx) {
+        edges[size_t(dx + half)] = -1.f * table[half * (half + 1) + std::abs(dx)];
+        edges[size_t(2 * half + 1 + dx + half)] = 1.f * table[half * (half + 1) + std::abs(dx)];
+    }
     for (int dy = 0; dy <= half && dy < height; ++dy)
         for (int dx = 0; dx <= half && dx < width; ++dx) {
             const float t = table[dy * (half + 1) + dx];
@@ -245,20 +256,27 @@ LV_KERNEL_INLINE void walkLanes(const Cells &cells, int first, const float *tabl
             }
         }
     auto move = [&](int col, int row, int type) LV_KERNEL_LAMBDA {
-        moveLanes(cells, table, col, row, num, den, type, width, height, half);
+        moveLanes(cells, table, edges.data(), col, row, num, den, type, width, height, half);
     };
     for (int x = 0; x < width; ++x) {
         const bool down = x % 2 == 0;
         for (int step = 0; step < height; ++step) {
             const int y = down ? step : height - 1 - step;
             const size_t at = columnCell(x, y, width, height);
+            // The lanes are read from copies, so that the sums stay in registers;
+            // a ratio of a level outside the walk goes to a scratch float rather
+            // than through a branch on the pixel's level.
+            float n[lanes], d[lanes];
             for (int g = 0; g < groups; ++g) {
-                const unsigned lo = unsigned(level[at] - first - g * kLanes), hi = lo + 1;
-                if (lo < kLanes)
-                    lower[at] = den[g][lo] > 0 ? num[g][lo] / den[g][lo] : -1.f;
-                if (hi < kLanes)
-                    upper[at] = den[g][hi] > 0 ? num[g][hi] / den[g][hi] : -1.f;
+                std::memcpy(n + g * kLanes, &num[g], sizeof num[g]);
+                std::memcpy(d + g * kLanes, &den[g], sizeof den[g]);
             }
+            const int lo = int(level[at]) - first, hi = lo + 1;
+            const int loLane = std::min(std::max(lo, 0), lanes - 1), hiLane = std::min(std::max(hi, 0), lanes - 1);
+            float *const lowerAt = unsigned(lo) < unsigned(lanes) ? lower + at : &scratch;
+            float *const upperAt = unsigned(hi) < unsigned(lanes) ? upper + at : &scratch;
+            *lowerAt = d[loLane] > 0 ? n[loLane] / d[loLane] : -1.f;
+            *upperAt = d[hiLane] > 0 ? n[hiLane] / d[hiLane] : -1.f;
             stepZigZag(move, x, y, half, down, step + 1 < height, width);
         }
     }
@@ -314,8 +332,8 @@ bool FilterDenoiseBilateralEngine::doBilateralFilter(const float *src, float *ds
     if (!table)
         return false;
     Floats across = floats(plane), lower = floats(plane), upper = floats(plane);
-    std::unique_ptr<uint8_t[]> level(new (std::nothrow) uint8_t[plane]);
-    if (!across || !lower || !upper || !level)
+    std::unique_ptr<uint8_t[]> level(new (std::nothrow) uint8_t[plane]), value(new (std::nothrow) uint8_t[plane]);
+    if (!across || !lower || !upper || !level || !value)
         return false;
     // The walks go down the columns: every plane is held column by column, so
     // that each step reads the cells entering the window in order; the other steps
@@ -332,7 +350,9 @@ bool FilterDenoiseBilateralEngine::doBilateralFilter(const float *src, float *ds
             const float v = across[i];
             int l = int(v / g);
             level[i] = uint8_t(l < 0 ? 0 : (l > levels - 1 ? levels - 1 : l));
-            whole = whole && v >= 0 && v <= 255 && float(int(v)) == v;
+            const bool inByte = v >= 0 && v <= 255;
+            value[i] = inByte ? uint8_t(int(v)) : 0;
+            whole = whole && inByte && float(int(v)) == v;
         }
         if (!whole)
             allWhole = false;
@@ -367,13 +387,13 @@ bool FilterDenoiseBilateralEngine::doBilateralFilter(const float *src, float *ds
                     }
             const int first = firstGroup * kLanes;
             if (count == 1)
-                walkTableLanes1(TableCells<1>{rows.data(), across.get()}, first, table.get(), level.get(),
+                walkTableLanes1(TableCells<1>{rows.data(), value.get()}, first, table.get(), level.get(),
                                 lower.get(), upper.get(), width, height, ksize);
             else if (count == 2)
-                walkTableLanes2(TableCells<2>{rows.data(), across.get()}, first, table.get(), level.get(),
+                walkTableLanes2(TableCells<2>{rows.data(), value.get()}, first, table.get(), level.get(),
                                 lower.get(), upper.get(), width, height, ksize);
             else
-                walkTableLanes3(TableCells<3>{rows.data(), across.get()}, first, table.get(), level.get(),
+                walkTableLanes3(TableCells<3>{rows.data(), value.get()}, first, table.get(), level.get(),
                                 lower.get(), upper.get(), width, height, ksize);
             return;
         }
