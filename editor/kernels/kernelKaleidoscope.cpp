@@ -448,34 +448,66 @@ void kaleidoscopeSamples(const KaleidoscopeRows &r, const float *sx, const float
 }
 
 #if defined(__x86_64__)
-// The same samples four at a time: where all four positions have their 2 x 2
+// The samples at positions i .. i + 3: where all four positions have their 2 x 2
 // neighbours inside the source, the integer bilinear samples come at once (the
 // arithmetic of the portable sampler); other groups take them one by one.
-LV_AVX2 void kaleidoscopeSamplesAvx2(const KaleidoscopeRows &r, const float *sx, const float *sy, int n,
-                                     uint32_t *dst)
+LV_AVX2 inline void kaleidoscopeSamplesFour(const KaleidoscopeRows &r, const float *sx, const float *sy, int i,
+                                            uint32_t *dst)
 {
     const __m128 zero = _mm_setzero_ps(), scale = _mm_set1_ps(256.0f);
     // x < W - 1 and y < H - 1 (as floats) leave x0 + 1 and y0 + 1 in the source.
     const __m128 lastX = _mm_set1_ps(float(r.W - 1)), lastY = _mm_set1_ps(float(r.H - 1));
-    const __m128i width = _mm_set1_epi32(r.W);
+    const __m128 u = _mm_loadu_ps(sx + i), v = _mm_loadu_ps(sy + i);
+    // Comparisons with a number that is not finite are false.
+    const __m128 inside = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(u, zero), _mm_cmplt_ps(u, lastX)),
+                                     _mm_and_ps(_mm_cmpge_ps(v, zero), _mm_cmplt_ps(v, lastY)));
+    if (_mm_movemask_ps(inside) != 15) {
+        kaleidoscopeSamples(r, sx, sy, i, i + 4, dst);
+        return;
+    }
+    const __m128i x0 = _mm_cvttps_epi32(u), y0 = _mm_cvttps_epi32(v);
+    const __m128i a = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(u, _mm_cvtepi32_ps(x0)), scale));
+    const __m128i b = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(v, _mm_cvtepi32_ps(y0)), scale));
+    alignas(16) int32_t at[4];
+    _mm_store_si128(reinterpret_cast<__m128i *>(at), _mm_add_epi32(x0, _mm_mullo_epi32(y0, _mm_set1_epi32(r.W))));
+    const uint32_t *p[4] = {r.src + at[0], r.src + at[1], r.src + at[2], r.src + at[3]};
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), KernelBilinear::samples4(p, r.W, a, b));
+}
+
+// Eight at a time where all eight lie inside: the positions' tests, fractions and
+// offsets in one pass of eight lanes, the same operations lane by lane.
+LV_AVX2 void kaleidoscopeSamplesAvx2(const KaleidoscopeRows &r, const float *sx, const float *sy, int n,
+                                     uint32_t *dst)
+{
+    const __m256 zero = _mm256_setzero_ps(), scale = _mm256_set1_ps(256.0f);
+    const __m256 lastX = _mm256_set1_ps(float(r.W - 1)), lastY = _mm256_set1_ps(float(r.H - 1));
+    const __m256i width = _mm256_set1_epi32(r.W);
     int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const __m128 u = _mm_loadu_ps(sx + i), v = _mm_loadu_ps(sy + i);
-        // Comparisons with a number that is not finite are false.
-        const __m128 inside = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(u, zero), _mm_cmplt_ps(u, lastX)),
-                                         _mm_and_ps(_mm_cmpge_ps(v, zero), _mm_cmplt_ps(v, lastY)));
-        if (_mm_movemask_ps(inside) != 15) {
-            kaleidoscopeSamples(r, sx, sy, i, i + 4, dst);
+    for (; i + 8 <= n; i += 8) {
+        const __m256 u = _mm256_loadu_ps(sx + i), v = _mm256_loadu_ps(sy + i);
+        const __m256 inside =
+            _mm256_and_ps(_mm256_and_ps(_mm256_cmp_ps(u, zero, _CMP_GE_OQ), _mm256_cmp_ps(u, lastX, _CMP_LT_OQ)),
+                          _mm256_and_ps(_mm256_cmp_ps(v, zero, _CMP_GE_OQ), _mm256_cmp_ps(v, lastY, _CMP_LT_OQ)));
+        if (_mm256_movemask_ps(inside) != 255) {
+            kaleidoscopeSamplesFour(r, sx, sy, i, dst);
+            kaleidoscopeSamplesFour(r, sx, sy, i + 4, dst);
             continue;
         }
-        const __m128i x0 = _mm_cvttps_epi32(u), y0 = _mm_cvttps_epi32(v);
-        const __m128i a = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(u, _mm_cvtepi32_ps(x0)), scale));
-        const __m128i b = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(v, _mm_cvtepi32_ps(y0)), scale));
-        alignas(16) int32_t at[4];
-        _mm_store_si128(reinterpret_cast<__m128i *>(at), _mm_add_epi32(x0, _mm_mullo_epi32(y0, width)));
-        const uint32_t *p[4] = {r.src + at[0], r.src + at[1], r.src + at[2], r.src + at[3]};
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), KernelBilinear::samples4(p, r.W, a, b));
+        const __m256i x0 = _mm256_cvttps_epi32(u), y0 = _mm256_cvttps_epi32(v);
+        const __m256i a = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_sub_ps(u, _mm256_cvtepi32_ps(x0)), scale));
+        const __m256i b = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_sub_ps(v, _mm256_cvtepi32_ps(y0)), scale));
+        alignas(32) int32_t at[8];
+        _mm256_store_si256(reinterpret_cast<__m256i *>(at), _mm256_add_epi32(x0, _mm256_mullo_epi32(y0, width)));
+        const uint32_t *p[8] = {r.src + at[0], r.src + at[1], r.src + at[2], r.src + at[3],
+                                r.src + at[4], r.src + at[5], r.src + at[6], r.src + at[7]};
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i),
+                         KernelBilinear::samples4(p, r.W, _mm256_castsi256_si128(a), _mm256_castsi256_si128(b)));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i + 4),
+                         KernelBilinear::samples4(p + 4, r.W, _mm256_extracti128_si256(a, 1),
+                                                  _mm256_extracti128_si256(b, 1)));
     }
+    for (; i + 4 <= n; i += 4)
+        kaleidoscopeSamplesFour(r, sx, sy, i, dst);
     kaleidoscopeSamples(r, sx, sy, i, n, dst);
 }
 
