@@ -417,25 +417,32 @@ LV_KERNEL_INLINE void kaleidoscopeFixed(const KaleidoscopeRows &r, double fy, co
     }
 }
 
-// The sample positions of row y in columns x0 .. x1 - 1 into sx and sy (room for
-// kKaleidoscopeRun - 1 more), from its stretches starting at s, which is left at
-// the first stretch reaching past x1.
-LV_KERNEL_CLONES void kaleidoscopePositions(const KaleidoscopeRows &r, int y, const double *vx,
-                                            const KaleidoscopeStretch *&s, int x0, int x1, float *sx, float *sy)
+// The row of a tile's sample positions, with room for kKaleidoscopeRun - 1 more.
+constexpr int kKaleidoscopeStride = kKaleidoscopeSpan + kKaleidoscopeRun;
+
+// The sample positions of rows y0 .. y1 - 1 in columns x0 .. x1 - 1 into rows of sx
+// and sy kKaleidoscopeStride apart, row y from its stretches starting at s[y - y0],
+// which is left at the first stretch reaching past x1.
+LV_KERNEL_CLONES void kaleidoscopePositions(const KaleidoscopeRows &r, int y0, int y1, const double *vx,
+                                            const KaleidoscopeStretch **s, int x0, int x1, float *sx, float *sy)
 {
-    const double fy = float(y - r.my);
-    for (;;) {
-        const int a = std::max(s->first, x0), b = std::min(s->last, x1);
-        if (s->wedge[0] < 0)
-            kaleidoscopeGeneral(r, fy, vx, a, b, sx + (a - x0), sy + (a - x0));
-        else
-            kaleidoscopeFixed(r, fy, vx, s->wedge, a, b, sx + (a - x0), sy + (a - x0));
-        if (s->last > x1)
-            return;
-        const bool end = s->last == x1;
-        ++s;
-        if (end)
-            return;
+    for (int y = y0; y < y1; ++y) {
+        const double fy = float(y - r.my);
+        const KaleidoscopeStretch *&at = s[y - y0];
+        float *rowX = sx + (y - y0) * kKaleidoscopeStride, *rowY = sy + (y - y0) * kKaleidoscopeStride;
+        for (;;) {
+            const int a = std::max(at->first, x0), b = std::min(at->last, x1);
+            if (at->wedge[0] < 0)
+                kaleidoscopeGeneral(r, fy, vx, a, b, rowX + (a - x0), rowY + (a - x0));
+            else
+                kaleidoscopeFixed(r, fy, vx, at->wedge, a, b, rowX + (a - x0), rowY + (a - x0));
+            if (at->last > x1)
+                break;
+            const bool end = at->last == x1;
+            ++at;
+            if (end)
+                break;
+        }
     }
 }
 
@@ -561,7 +568,7 @@ void kernelKaleidoscope(FilterThreadWorkerReq *req, const QVariantMap &band, Fil
     std::vector<KaleidoscopeStretch> rowStretches;
     const KaleidoscopeStretch *at[kTileRows];
     size_t rowFirst[kTileRows];
-    float sx[kKaleidoscopeSpan + kKaleidoscopeRun], sy[kKaleidoscopeSpan + kKaleidoscopeRun];
+    float sx[kTileRows * kKaleidoscopeStride], sy[kTileRows * kKaleidoscopeStride];
     // Blocks of tile rows as the threads come free: a thread the machine holds
     // back leaves its rows to the others.
     KernelBand::RowBlocks blocks(req, band, qMin(H, req->dstHeight), kTileRows, kTileRows, runner);
@@ -582,16 +589,18 @@ void kernelKaleidoscope(FilterThreadWorkerReq *req, const QVariantMap &band, Fil
                 at[y - y0] = rowStretches.data() + rowFirst[y - y0];
             for (int x0 = 0; x0 < W; x0 += kTileColumns) {
                 const int x1 = qMin(x0 + kTileColumns, W);
+                kaleidoscopePositions(r, y0, y1, vx.data(), at, x0, x1, sx, sy);
                 for (int y = y0; y < y1; ++y) {
-                    kaleidoscopePositions(r, y, vx.data(), at[y - y0], x0, x1, sx, sy);
+                    const float *rowX = sx + (y - y0) * kKaleidoscopeStride;
+                    const float *rowY = sy + (y - y0) * kKaleidoscopeStride;
                     uint32_t *dst = im.dstRow(y) + x0;
 #if defined(__x86_64__)
                     if (avx2) {
-                        kaleidoscopeSamplesAvx2(r, sx, sy, x1 - x0, dst);
+                        kaleidoscopeSamplesAvx2(r, rowX, rowY, x1 - x0, dst);
                         continue;
                     }
 #endif
-                    kaleidoscopeSamples(r, sx, sy, 0, x1 - x0, dst);
+                    kaleidoscopeSamples(r, rowX, rowY, 0, x1 - x0, dst);
                 }
             }
         }
