@@ -151,6 +151,35 @@ private Q_SLOTS:
         QCOMPARE(lab[3], 0.0f);
     }
 
+    // Every colour once (and a few twice) in rows of 4099, which leave a tail past
+    // the groups of four: the table has the bits of the per-pixel conversion, at
+    // one thread and with the rows shared by three and by eight.
+    void labOfEveryColourIsThePixelConversion()
+    {
+        QImage src(4099, 4094, QImage::Format_ARGB32_Premultiplied);
+        quint32 colour = 0;
+        for (int y = 0; y < src.height(); ++y) {
+            auto *in = reinterpret_cast<QRgb *>(src.scanLine(y));
+            for (int x = 0; x < src.width(); ++x, colour = (colour + 1) & 0xffffffu)
+                in[x] = 0xff000000u | colour;
+        }
+        const std::vector<float> reference = labTableOf(src);
+        for (int threads : {1, 3, 8}) {
+            const std::vector<float> lab = labTableByKernel(src, threads);
+            QCOMPARE(lab.size(), reference.size());
+            size_t at = 0;
+            while (at < lab.size() && std::memcmp(&lab[at], &reference[at], sizeof(float)) == 0)
+                ++at;
+            const QRgb p = at < lab.size() ? reinterpret_cast<const QRgb *>(src.constBits())[at / 3] : 0;
+            QVERIFY2(at == lab.size(), qPrintable(QStringLiteral("threads %1, colour %2: value %3 is %4, not %5")
+                                                      .arg(threads)
+                                                      .arg(p & 0xffffffu, 6, 16, QLatin1Char('0'))
+                                                      .arg(at % 3)
+                                                      .arg(double(at < lab.size() ? lab[at] : 0), 0, 'g', 9)
+                                                      .arg(double(at < lab.size() ? reference[at] : 0), 0, 'g', 9)));
+        }
+    }
+
     // The table is the per-pixel conversion, whatever the bands, and the distance
     // kernels read it as they read one made pixel by pixel.
     void labTableFeedsTheDistanceKernels()
