@@ -12,6 +12,8 @@
 #include "EditorBrushStroke.h"
 #include "FilterProcessor.h"
 #include "FilterWorker.h"
+#include "FilterWorkerController.h"
+#include "FilterWorkerControllerHolder.h"
 #include "GraphicsView.h"
 #include "ScaledImageHolder.h"
 
@@ -113,7 +115,7 @@ public:
 
 } // namespace
 
-EditorBrushEngine::EditorBrushEngine(EditorArea *area, QObject *parent)
+EditorBrushEngine::EditorBrushEngine(EditorArea *area, QObject *parent, FilterWorkerControllerHolder *holder)
     : QObject(parent)
     , mArea(EditorToolContext::of(area))
     , mBrushWorker(std::make_unique<BrushWorker>())
@@ -126,7 +128,10 @@ EditorBrushEngine::EditorBrushEngine(EditorArea *area, QObject *parent)
     EditorBrushStroke::registerMetaType();
     ActionProperty::registerMetaType();
     mFactory = new EditorBrushFactory(this);
-    mProcessor = new FilterProcessor(this);
+    if (!holder)
+        holder = FilterWorkerControllerHolder::instance();
+    mProcessor = new FilterProcessor(holder, this);
+    mContext->setThreadCount(holder->controller()->threadCount());
     mBrushMode = 0;
     const QImage pattern(CoResource::path(QStringLiteral(":/res/img/brushpattern.png")));
     if (!pattern.isNull())
@@ -453,6 +458,8 @@ void EditorBrushEngine::onProcessFinished(QImage image, ActionProperty actionPro
         _onCustomFinished(actionProperty);
     }
     _runDeferred();
+    if (isIdle())
+        emit idle();
 }
 
 void EditorBrushEngine::onStrokeCreated(EditorBrushEngineContext *context, const QVariantMap &parameters)

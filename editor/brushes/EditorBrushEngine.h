@@ -23,6 +23,7 @@ class EditorBrushEngineContext;
 class EditorBrushFactory;
 class FilterProcessor;
 class FilterWorker;
+class FilterWorkerControllerHolder;
 class QPainter;
 class QWidget;
 class ScaledImageHolder;
@@ -44,8 +45,11 @@ class EditorBrushEngine : public QObject
     Q_OBJECT
 
 public:
-    // area may be null: no busy overlay, zoom 1.
-    explicit EditorBrushEngine(EditorArea *area, QObject *parent = nullptr);
+    // area may be null: no busy overlay, zoom 1. The jobs run on holder's controller
+    // (null: the process-wide one), and the GUI thread's pixel work in as many row
+    // bands as it has filter threads.
+    explicit EditorBrushEngine(EditorArea *area, QObject *parent = nullptr,
+                               FilterWorkerControllerHolder *holder = nullptr);
     ~EditorBrushEngine() override;
 
     EditorBrushFactory *factory() const { return mFactory; }
@@ -117,6 +121,9 @@ Q_SIGNALS:
     void rectUpdated(QRectF rect);
     void restored(QImage image);
     void brushSizeChanged(int value);
+    // The end of a job has left the engine idle (isIdle()): nothing in flight, no
+    // stroke open, no input waiting.
+    void idle();
 
 private Q_SLOTS:
     void onParameterChanged();

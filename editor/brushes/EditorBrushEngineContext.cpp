@@ -4,11 +4,11 @@
 #include "EditorBrush.h"
 #include "EditorBrushStroke.h"
 #include "FilterBrushBlurWorker.h"
+#include "FilterWorkerController.h"
 #include "ImageUtil.h"
 
 #include <QPainter>
 #include <QPen>
-#include <QThread>
 
 #include <cmath>
 #include <cstring>
@@ -170,14 +170,14 @@ void takeBrushImageMetadata(QImage &to, const QImage &from)
 }
 
 // Runs job(first, end) over rows [0, rows) of width pixels in bands of at least a
-// quarter megapixel side by side on the cores. The GUI thread's pixel work: every
+// quarter megapixel side by side, at most threads of them. The GUI thread's pixel work: every
 // row reads its own pixels and writes only its own.
-template<typename RowJob> void inBrushRowBands(int rows, int width, const RowJob &job)
+template<typename RowJob> void inBrushRowBands(int rows, int width, int threads, const RowJob &job)
 {
     if (rows <= 0 || width <= 0)
         return;
     const qint64 pixels = qint64(rows) * width;
-    const int bands = int(qBound<qint64>(1, pixels >> 18, qMin(QThread::idealThreadCount(), rows)));
+    const int bands = int(qBound<qint64>(1, pixels >> 18, qMin(threads, rows)));
     CoParallel::inBands(rows, bands, job);
 }
 
@@ -207,7 +207,15 @@ void drawBrushSegments(QPainter &painter, const QPainterPath &path)
 
 } // namespace
 
-EditorBrushEngineContext::EditorBrushEngineContext() : mBlurWorker(std::make_unique<FilterBrushBlurWorker>()) {}
+EditorBrushEngineContext::EditorBrushEngineContext()
+    : mThreadCount(FilterWorkerController::defaultThreadCount()), mBlurWorker(std::make_unique<FilterBrushBlurWorker>())
+{
+}
+
+void EditorBrushEngineContext::setThreadCount(int count)
+{
+    mThreadCount = FilterWorkerController::threadCountFor(count);
+}
 
 EditorBrushEngineContext::~EditorBrushEngineContext()
 {
@@ -278,7 +286,7 @@ void EditorBrushEngineContext::_ownPixels(QImage *first, QImage *second) const
     // is one copy, which the library makes with stores that bypass the cache.
     const uchar *in = mSource.constBits();
     const qsizetype stride = mSource.bytesPerLine();
-    inBrushRowBands(mSource.height(), mSource.width(), [&](int firstRow, int endRow) {
+    inBrushRowBands(mSource.height(), mSource.width(), mThreadCount, [&](int firstRow, int endRow) {
         for (int i = 0; i < count; ++i)
             std::memcpy(out[i] + firstRow * stride, in + firstRow * stride, size_t(endRow - firstRow) * size_t(stride));
     });
@@ -390,7 +398,7 @@ void EditorBrushEngineContext::_holdFilterArea(const QRect &rect) const
     uchar *out = mFilter.bits();
     const uchar *in = mSource.constBits();
     const qsizetype stride = mSource.bytesPerLine();
-    inBrushRowBands(span.height(), span.width(), [&](int first, int end) {
+    inBrushRowBands(span.height(), span.width(), mThreadCount, [&](int first, int end) {
         for (int index : missing) {
             const QRect block = blockRect(index);
             for (int y = qMax(block.top(), span.top() + first); y <= qMin(block.bottom(), span.top() + end - 1); ++y)
@@ -710,7 +718,7 @@ void EditorBrushEngineContext::updateImage(bool isPlus)
     uchar *maskBits = mMask.bits();
     const qsizetype strokeStride = mStroke.bytesPerLine();
     const qsizetype maskStride = mMask.bytesPerLine();
-    inBrushRowBands(area.height(), area.width(), [&](int first, int end) {
+    inBrushRowBands(area.height(), area.width(), mThreadCount, [&](int first, int end) {
         for (int y = area.top() + first; y < area.top() + end; ++y) {
             const uchar *stroke = strokeBits + y * strokeStride + area.left();
             uchar *mask = maskBits + y * maskStride + area.left();
@@ -746,7 +754,7 @@ void EditorBrushEngineContext::updateResultImage(const QRect &rect, int opacity,
     const qsizetype fltStride = mFilter.bytesPerLine();
     const qsizetype maskStride = mMask.bytesPerLine();
     const qsizetype resStride = mResult.bytesPerLine();
-    inBrushRowBands(area.height(), area.width(), [&](int first, int end) {
+    inBrushRowBands(area.height(), area.width(), mThreadCount, [&](int first, int end) {
         for (int y = area.top() + first; y < area.top() + end; ++y) {
             const QRgb *src = reinterpret_cast<const QRgb *>(srcBits + y * srcStride);
             const QRgb *flt = reinterpret_cast<const QRgb *>(fltBits + y * fltStride);

@@ -75,6 +75,11 @@ public:
     bool isBlockEmpty(int x, int y, int width, int height) const;
 
     // ---- pixel work ----
+    // The most row bands the pixel work of the GUI thread runs in: the filter
+    // threads of the engine's controller (limited to 1..16; the default count
+    // until the engine sets it).
+    void setThreadCount(int count);
+    int threadCount() const { return mThreadCount; }
     // Draws path into the path image and softens the area around it into the
     // blurred path image; returns the area of the blurred path image it changed.
     QRectF updatePathImage(const QPainterPath &path, FilterWorkerController *controller, int progressStart,
@@ -165,6 +170,7 @@ private:
     QRect mBlurredPathWritten;
     double mRadius = 0;
     int mHardness = 0;
+    int mThreadCount = 1;
 
     QSize mBlockSize;
     int mBlockColumns = 0;

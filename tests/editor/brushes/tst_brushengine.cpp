@@ -6,6 +6,8 @@
 
 #include "EditorBrushEngineContext.h"
 #include "EditorBrushStroke.h"
+#include "FilterWorkerController.h"
+#include "FilterWorkerControllerHolder.h"
 #include "LvTest.h"
 
 #include <QPainter>
@@ -481,6 +483,38 @@ private Q_SLOTS:
         QCOMPARE(f.engine.context()->strokeCount(), 2);
         for (int x : {50, 150, 250})
             QCOMPARE(f.result(x, 50), kFiltered);
+    }
+
+    void engineWorksOnTheThreadsOfItsController_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::newRow("one thread") << 1;
+        QTest::newRow("three threads") << 3;
+    }
+
+    void engineWorksOnTheThreadsOfItsController()
+    {
+        // Given a controller of its own, the engine filters its blocks there and
+        // splits the GUI thread's pixel work into no more bands than that
+        // controller has threads, whatever the machine's core count; it says
+        // once that the stroke is done.
+        QFETCH(int, threads);
+        FilterWorkerControllerHolder holder(threads);
+        ScopedBrush scoped(kFilterType, [] { return new FilterBrush(0x0b, QSize()); });
+        EditorBrushEngine engine(nullptr, nullptr, &holder);
+        engine.setSourceImage(photo(QSize(300, 200), kPhoto));
+        engine.setBrushType(kFilterType);
+        engine.setBrushRadius(6);
+        engine.setBrushHardness(100);
+        QSignalSpy idle(&engine, &EditorBrushEngine::idle);
+        stroke(engine, {QPoint(40, 50), QPoint(120, 50)});
+        QVERIFY(idle.wait(10000));
+        QVERIFY(engine.isIdle());
+        QTest::qWait(20);
+        QCOMPARE(idle.count(), 1);
+        QCOMPARE(engine.context()->resultImage().pixel(80, 50), kFiltered);
+        QCOMPARE(engine.brushOfType(kFilterType)->workerController(), holder.controller());
+        QCOMPARE(engine.context()->threadCount(), threads);
     }
 
     void commandBrushGetsTheInputAsCommands()
