@@ -9,15 +9,21 @@
 #include "EditorBrushEngine.h"
 #include "EditorBrushEngineContext.h"
 #include "EditorBrushFactory.h"
+#include "FilterWorkerControllerHolder.h"
 #include "ProcessMemory.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPainter>
+#include <QTimer>
 
 namespace {
 
-constexpr int kBenchBrushType = 5;
+// The app's brushes enter their fixed type ids from their own files (1 to 18); the
+// bench's brush takes one far above them, so it neither is refused nor takes an
+// app brush's place.
+constexpr int kBenchBrushType = 100;
 
 class InvertBlocksBrush : public EditorBrush
 {
@@ -34,16 +40,28 @@ public:
     }
 };
 
-bool waitIdle(EditorBrushEngine &engine)
+// Sleeps in the event loop until the engine goes idle, as a user's GUI thread
+// does; a wait of two minutes ends the run.
+void waitIdle(EditorBrushEngine &engine)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!engine.isIdle()) {
-        if (timer.elapsed() > 120000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
+    if (engine.isIdle())
+        return;
+    QEventLoop loop;
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    QObject::connect(&engine, &EditorBrushEngine::idle, &loop, &QEventLoop::quit);
+    QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timeout.start(120000);
+    loop.exec();
+    if (!engine.isIdle())
+        qFatal("bench_brushengine: the brush engine did not go idle within two minutes");
+}
+
+// The filter threads of the engines: LV_BENCH_THREADS, as for every kernel bench.
+FilterWorkerControllerHolder &benchHolder()
+{
+    static auto *holder = new FilterWorkerControllerHolder(BenchKernels::threads(), QCoreApplication::instance());
+    return *holder;
 }
 
 // The photo's stroke: 4000 pixels left to right through the middle, a point every 4.
@@ -70,10 +88,13 @@ struct BenchEngine
 {
     BenchEngine()
     {
-        EditorBrushFactory::registerBrush(kBenchBrushType, [] { return new InvertBlocksBrush; });
-        engine = std::make_unique<EditorBrushEngine>(nullptr);
+        if (!EditorBrushFactory::registerBrush(kBenchBrushType, [] { return new InvertBlocksBrush; }))
+            qFatal("bench_brushengine: brush type %d is taken", kBenchBrushType);
+        engine = std::make_unique<EditorBrushEngine>(nullptr, nullptr, &benchHolder());
         engine->setSourceImage(BenchKernels::image24());
         engine->setBrushType(kBenchBrushType);
+        if (!engine->brush() || engine->brush()->type() != kBenchBrushType)
+            qFatal("bench_brushengine: the engine does not filter with the bench's brush");
         engine->setBrushRadius(60);
         engine->setBrushHardness(0);
     }
@@ -90,12 +111,12 @@ void BM_Stroke(benchmark::State &state)
     BenchEngine bench;
     for (auto _ : state) {
         drawStroke(*bench.engine, benchStroke());
-        if (!waitIdle(*bench.engine))
-            state.SkipWithError("the stroke did not finish");
+        waitIdle(*bench.engine);
         state.PauseTiming();
         bench.engine->setSourceImage(BenchKernels::image24());
         state.ResumeTiming();
     }
+    state.counters["threads"] = benchHolder().controller()->threadCount();
 }
 
 void BM_UndoReplay30(benchmark::State &state)
@@ -107,8 +128,7 @@ void BM_UndoReplay30(benchmark::State &state)
     }
     for (auto _ : state) {
         bench.engine->undo();
-        if (!waitIdle(*bench.engine))
-            state.SkipWithError("the undo did not finish");
+        waitIdle(*bench.engine);
         state.PauseTiming();
         bench.engine->redo();
         waitIdle(*bench.engine);
