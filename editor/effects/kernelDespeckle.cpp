@@ -48,47 +48,55 @@ constexpr int kMaxByteRadius = 7;
 // For the 32 windows of columns x - R .. x + R (x = x0 .. x0 + 31) over the rows of
 // levelRows (levels at or below black as 0, at or above white as 255): the median
 // in-range level (the largest t with at most half - 1 in-range levels below it,
-// found bit by bit), how many levels of the window are that level, and how many are
-// in range.
+// found bit by bit from the counts of levels at or above each t tried), how many
+// levels of the window are that level, and how many are in range. Where anything
+// is in range the median m lies below 255, and m + 1 is the last t refused (the
+// lowest bit clear in m, above it m's bits, below it none), m itself the last t
+// taken or 0: the count of m is the difference of those two counts. Each row's
+// sum is taken apart from the others' so that the rows' chains overlap.
 LV_KERNEL_CLONES void despeckleMedians(const uint8_t *const *levelRows, int rowsOf, int R, int x0, uint8_t *median,
                                        uint8_t *count, uint8_t *inRange)
 {
     const int n = 2 * R + 1;
-    v32b dark = {}, in = {};
+    v32b dark = {}, light = {};
     for (int i = 0; i < rowsOf; ++i) {
         const uint8_t *row = levelRows[i] + x0 - R;
+        v32b rowDark = {}, rowLight = {};
         for (int dx = 0; dx < n; ++dx) {
             v32b l;
             std::memcpy(&l, row + dx, sizeof l);
-            dark -= v32b(l == 0);
-            in -= v32b(v32b(l - 1) < 254);
+            rowDark -= v32b(l == 0);
+            rowLight -= v32b(l == 255);
         }
+        dark += rowDark;
+        light += rowLight;
     }
-    // At most dark + half - 1 levels below the median, dark ones included.
-    const v32b most = dark + ((in + 1) >> 1) - 1;
+    const uint8_t total = uint8_t(rowsOf * n);
+    const v32b in = total - dark - light;
+    // Refused where more than dark + half - 1 levels lie below t, that is where
+    // fewer than need lie at or above it.
+    const v32b need = total - (dark + ((in + 1) >> 1) - 1);
     v32b m = {};
+    v32b taken = v32b{} + total, refused = {};
     for (int bit = 128; bit > 0; bit >>= 1) {
         const v32b t = m | uint8_t(bit);
-        v32b below = {};
+        v32b atOrAbove = {};
         for (int i = 0; i < rowsOf; ++i) {
             const uint8_t *row = levelRows[i] + x0 - R;
+            v32b rowCount = {};
             for (int dx = 0; dx < n; ++dx) {
                 v32b l;
                 std::memcpy(&l, row + dx, sizeof l);
-                below -= v32b(l < t);
+                rowCount -= v32b(l >= t);
             }
+            atOrAbove += rowCount;
         }
-        m = below <= most ? t : m;
+        const v32b take = v32b(atOrAbove >= need);
+        m = take ? t : m;
+        taken = take ? atOrAbove : taken;
+        refused = take ? refused : atOrAbove;
     }
-    v32b same = {};
-    for (int i = 0; i < rowsOf; ++i) {
-        const uint8_t *row = levelRows[i] + x0 - R;
-        for (int dx = 0; dx < n; ++dx) {
-            v32b l;
-            std::memcpy(&l, row + dx, sizeof l);
-            same -= v32b(l == m);
-        }
-    }
+    const v32b same = taken - refused;
     std::memcpy(median + x0, &m, sizeof m);
     std::memcpy(count + x0, &same, sizeof same);
     std::memcpy(inRange + x0, &in, sizeof in);

@@ -443,6 +443,47 @@ private Q_SLOTS:
         QVERIFY2(firstDifference(out, expected).isEmpty(), qPrintable(firstDifference(out, expected)));
     }
 
+    // Near-greys at random around levels at the ends of the range and on either side
+    // of 64 and 128, each pixel's blue a little off its grey (pixels of one level
+    // differ): windows whose medians sit beside the dark or light ends or on a run
+    // of set low bits, and whose median level comes more than once. Each pixel is
+    // what the serial despeckle gives it, for a fixed seed.
+    void despeckleLevelsAtTheEndsIsTheSerialForm_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("radius");
+        QTest::addColumn<int>("black");
+        QTest::addColumn<int>("white");
+        QTest::addColumn<int>("threads");
+        QTest::newRow("47 x 19, radius 2, 1 thread") << QSize(47, 19) << 2 << 0 << 255 << 1;
+        QTest::newRow("59 x 25, radius 2, 3 threads") << QSize(59, 25) << 2 << 0 << 255 << 3;
+        QTest::newRow("71 x 21, radius 2, levels 2 .. 253, 8 threads") << QSize(71, 21) << 2 << 2 << 253 << 8;
+        QTest::newRow("45 x 15, radius 1, 3 threads") << QSize(45, 15) << 1 << 0 << 255 << 3;
+        QTest::newRow("63 x 17, radius 3, 8 threads") << QSize(63, 17) << 3 << 0 << 255 << 8;
+    }
+    void despeckleLevelsAtTheEndsIsTheSerialForm()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, radius);
+        QFETCH(int, black);
+        QFETCH(int, white);
+        QFETCH(int, threads);
+        const int greys[] = {0, 1, 2, 3, 63, 64, 65, 127, 128, 129, 252, 253, 254, 255};
+        QRandomGenerator rng(29);
+        QImage src(size, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                const int v = greys[rng.bounded(int(sizeof greys / sizeof *greys))];
+                setAt(src, x, y, qRgb(v, v, qBound(0, v + rng.bounded(5) - 2, 255)));
+            }
+        const int seed = 1234;
+        QVariantMap keys = despeckleKeys(radius, false, black, white);
+        keys.insert("seed", seed);
+        const QImage out = KernelFixtures::runRows("Despeckle", src, keys, threads);
+        const QImage expected = despeckleSerial(src, radius, false, black, white, seed);
+        QVERIFY2(firstDifference(out, expected).isEmpty(), qPrintable(firstDifference(out, expected)));
+    }
+
     // The levels of a row, taken several at a time, are luminanceOf of each pixel,
     // for every colour (rows of odd lengths, so that the last few go one by one).
     void luminanceRowIsLuminanceOf()
