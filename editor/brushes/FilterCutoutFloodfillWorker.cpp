@@ -14,8 +14,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 LV_FILTER_WORKER(FilterCutoutFloodfillWorker);
 
@@ -40,6 +44,14 @@ struct FloodFree
 {
     void operator()(void *p) const { std::free(p); }
 };
+
+// A moment's wait in a loop that polls another thread's work.
+inline void floodPause()
+{
+#if defined(__x86_64__)
+    _mm_pause();
+#endif
+}
 
 } // namespace
 
@@ -414,11 +426,14 @@ namespace {
 // The contiguous fill without a ramp from the seed outwards, one span at a time,
 // as long as the region stays within budget pixels: out's rows are the mask's,
 // and a taken pixel is 0 in out where the mask is not, so out alone tells what
-// may still be taken. The fill runs on the calling thread while the other threads
-// copy the mask's rows into out; each row is claimed once, by whoever reaches it
-// first, and the fill waits only for a row a copier is writing. Answers false when
-// the region outgrows the budget; out then holds a part of the fill and must be
-// made again.
+// may still be taken. The rows are dealt to the threads in blocks, round robin;
+// each thread fills the spans of its own rows and copies their mask rows as it
+// first reaches them, and between spans when it has none. A span next to another
+// thread's row sends that thread a probe, the columns of its own row to look at
+// for runs to take, so every row is read and written by its owner alone. The
+// fill ends when no thread has a span to fill or a probe coming. Answers false
+// when the region outgrows the budget; out then holds a part of the fill and must
+// be made again.
 bool floodFromSeed(const FloodTest &test, const QImage &source, const uchar *inBits, qsizetype inStride,
                    uchar *outBits, qsizetype outStride, const QPoint &seed, qint64 budget, int threads)
 {
@@ -426,116 +441,171 @@ bool floodFromSeed(const FloodTest &test, const QImage &source, const uchar *inB
     const int H = source.height();
     const uchar *srcBits = source.constBits();
     const qsizetype srcStride = source.bytesPerLine();
-    // Each row's copy: 0 not begun, 1 being written, 2 done.
-    constexpr uchar kCopying = 1;
-    constexpr uchar kCopied = 2;
-    std::vector<std::atomic<uchar>> rowCopy(static_cast<size_t>(H));
-    for (std::atomic<uchar> &r : rowCopy)
-        r.store(0, std::memory_order_relaxed);
-    auto copyIfFree = [&](int y) {
-        uchar free = 0;
-        if (!rowCopy[size_t(y)].compare_exchange_strong(free, kCopying, std::memory_order_acquire))
-            return false;
-        std::memcpy(outBits + y * outStride, inBits + y * inStride, size_t(W));
-        rowCopy[size_t(y)].store(kCopied, std::memory_order_release);
-        return true;
-    };
-    // Row y of out, its copy made or awaited first.
-    auto row = [&](int y) {
-        if (rowCopy[size_t(y)].load(std::memory_order_acquire) != kCopied && !copyIfFree(y))
-            while (rowCopy[size_t(y)].load(std::memory_order_acquire) != kCopied)
-                std::this_thread::yield();
-        return outBits + y * outStride;
-    };
+    const int owners = qBound(1, threads, qMax(1, H / 32));
+    // Blocks of a quarter of a thread's share of the rows, at least 32.
+    const int blockRows = qMax(32, (H + 4 * owners - 1) / (4 * owners));
+    auto ownerOf = [&](int y) { return (y / blockRows) % owners; };
 
-    // The pixels of one row: in tolerance and neither taken by the mask nor filled.
-    struct Line
-    {
-        uchar *o;
-        const QRgb *pixels;
-        qint64 start;
-    };
-    auto lineOf = [&](int y) {
-        return Line{row(y), reinterpret_cast<const QRgb *>(srcBits + y * srcStride), qint64(y) * W};
-    };
-    // A run to fill: row y, columns x0 .. x1 known to be in it, and whether it
-    // may go on right of x1.
-    struct Seed
+    // Columns x0 .. x1 of row y: for a span, known to be in it, and whether it may
+    // go on right of x1; for a probe, the columns to look at.
+    struct Run
     {
         int y, x0, x1;
         bool open;
     };
-    auto fill = [&]() {
+    struct Inbox
+    {
+        std::mutex lock;
+        std::vector<Run> probes;
+        std::atomic<int> count{0};
+    };
+    std::vector<Inbox> inboxes(static_cast<size_t>(owners));
+    // The threads with spans to fill plus the probes sent and not yet taken.
+    std::atomic<int> active{1};
+    std::atomic<qint64> filledAll{0};
+    std::atomic<bool> outgrown{false};
+    // Rows of out copied from the mask; each written by its owner alone.
+    std::vector<uchar> copied(static_cast<size_t>(H), 0);
+
+    CoParallel::inBands(owners, owners, [&](int me, int) {
         FloodVerdicts verdicts;
-        auto accepts = [&](const Line &l, int x) {
-            return l.o[x] != 0 && verdicts.within(test, l.pixels[x], l.start + x);
+        std::vector<Run> spans;
+        std::vector<Run> taken;
+        bool busy = me == ownerOf(seed.y());
+        qint64 filled = 0;
+        // The next of this thread's rows to copy while it waits.
+        int nextCopy = 0;
+        // Checks of an empty inbox in a row: after a few, the core is given up
+        // between checks.
+        int waits = 0;
+        auto row = [&](int y) {
+            uchar *o = outBits + y * outStride;
+            if (!copied[size_t(y)]) {
+                std::memcpy(o, inBits + y * inStride, size_t(W));
+                copied[size_t(y)] = 1;
+            }
+            return o;
         };
-        std::vector<Seed> seeds;
-        {
-            const Line l = lineOf(seed.y());
+        auto accepts = [&](const uchar *o, const QRgb *pixels, qint64 start, int x) {
+            return o[x] != 0 && verdicts.within(test, pixels[x], start + x);
+        };
+        // One span for every run of pixels to take in row y, columns x0 .. x1.
+        auto look = [&](int y, int x0, int x1) {
+            const uchar *o = row(y);
+            const QRgb *pixels = reinterpret_cast<const QRgb *>(srcBits + y * srcStride);
+            const qint64 start = qint64(y) * W;
+            int x = x0;
+            while (x <= x1) {
+                while (x <= x1 && !accepts(o, pixels, start, x))
+                    ++x;
+                if (x > x1)
+                    break;
+                const int first = x;
+                while (x <= x1 && accepts(o, pixels, start, x))
+                    ++x;
+                spans.push_back(Run{y, first, x - 1, x > x1});
+            }
+        };
+        if (busy) {
             // The seed's run, or, with the seed itself not in tolerance, the run
             // that begins just right of it.
-            if (accepts(l, seed.x()))
-                seeds.push_back(Seed{seed.y(), seed.x(), seed.x(), true});
-            else if (seed.x() + 1 < W && accepts(l, seed.x() + 1))
-                seeds.push_back(Seed{seed.y(), seed.x() + 1, seed.x() + 1, true});
+            const uchar *o = row(seed.y());
+            const QRgb *pixels = reinterpret_cast<const QRgb *>(srcBits + seed.y() * srcStride);
+            const qint64 start = qint64(seed.y()) * W;
+            if (accepts(o, pixels, start, seed.x()))
+                spans.push_back(Run{seed.y(), seed.x(), seed.x(), true});
+            else if (seed.x() + 1 < W && accepts(o, pixels, start, seed.x() + 1))
+                spans.push_back(Run{seed.y(), seed.x() + 1, seed.x() + 1, true});
         }
-        qint64 filled = 0;
-        while (!seeds.empty()) {
-            const Seed s = seeds.back();
-            seeds.pop_back();
-            const Line l = lineOf(s.y);
-            // A run reached from two sides is filled whole by the first.
-            if (l.o[s.x0] == 0)
-                continue;
-            int x0 = s.x0;
-            int x1 = s.x1;
-            while (x0 > 0 && accepts(l, x0 - 1))
-                --x0;
-            if (s.open)
-                while (x1 + 1 < W && accepts(l, x1 + 1))
-                    ++x1;
-            std::memset(l.o + x0, 0, size_t(x1 - x0 + 1));
-            filled += x1 - x0 + 1;
-            if (filled > budget)
-                return false;
-            // One seed for every run of pixels to take above and below the span.
-            for (const int ny : {s.y - 1, s.y + 1}) {
-                if (ny < 0 || ny >= H)
+        for (;;) {
+            if (outgrown.load(std::memory_order_relaxed))
+                return;
+            Inbox &inbox = inboxes[size_t(me)];
+            if (inbox.count.load(std::memory_order_acquire) > 0) {
+                {
+                    std::lock_guard<std::mutex> hold(inbox.lock);
+                    taken.swap(inbox.probes);
+                waits = 0;
+                    inbox.count.store(0, std::memory_order_relaxed);
+                }
+                // Busy before the probes stop counting, so that active never
+                // passes through 0 while work is left.
+                active.fetch_add((busy ? 0 : 1) - int(taken.size()), std::memory_order_acq_rel);
+                busy = true;
+                for (const Run &p : taken)
+                    look(p.y, p.x0, p.x1);
+                taken.clear();
+            }
+            // A batch of spans between looks at the inbox.
+            for (int n = 0; n < 64 && !spans.empty(); ++n) {
+                const Run s = spans.back();
+                spans.pop_back();
+                uchar *o = row(s.y);
+                // A run reached from two sides is filled whole by the first.
+                if (o[s.x0] == 0)
                     continue;
-                const Line n = lineOf(ny);
-                int x = x0;
-                while (x <= x1) {
-                    while (x <= x1 && !accepts(n, x))
-                        ++x;
-                    if (x > x1)
-                        break;
-                    const int first = x;
-                    while (x <= x1 && accepts(n, x))
-                        ++x;
-                    seeds.push_back(Seed{ny, first, x - 1, x > x1});
+                const QRgb *pixels = reinterpret_cast<const QRgb *>(srcBits + s.y * srcStride);
+                const qint64 start = qint64(s.y) * W;
+                int x0 = s.x0;
+                int x1 = s.x1;
+                while (x0 > 0 && accepts(o, pixels, start, x0 - 1))
+                    --x0;
+                if (s.open)
+                    while (x1 + 1 < W && accepts(o, pixels, start, x1 + 1))
+                        ++x1;
+                std::memset(o + x0, 0, size_t(x1 - x0 + 1));
+                filled += x1 - x0 + 1;
+                if (filled >= 4096) {
+                    if (filledAll.fetch_add(filled, std::memory_order_relaxed) + filled > budget)
+                        outgrown.store(true, std::memory_order_relaxed);
+                    filled = 0;
+                }
+                for (const int ny : {s.y - 1, s.y + 1}) {
+                    if (ny < 0 || ny >= H)
+                        continue;
+                    const int owner = ownerOf(ny);
+                    if (owner == me) {
+                        look(ny, x0, x1);
+                        continue;
+                    }
+                    active.fetch_add(1, std::memory_order_acq_rel);
+                    Inbox &theirs = inboxes[size_t(owner)];
+                    std::lock_guard<std::mutex> hold(theirs.lock);
+                    theirs.probes.push_back(Run{ny, x0, x1, false});
+                    theirs.count.store(int(theirs.probes.size()), std::memory_order_release);
                 }
             }
+            if (!spans.empty())
+                continue;
+            if (inbox.count.load(std::memory_order_acquire) > 0)
+                continue;
+            if (busy) {
+                busy = false;
+                waits = 0;
+                active.fetch_sub(1, std::memory_order_acq_rel);
+            }
+            if (active.load(std::memory_order_acquire) == 0)
+                break;
+            // Waiting: one of its rows copied, or the core given up a moment.
+            while (nextCopy < H && (ownerOf(nextCopy) != me || copied[size_t(nextCopy)]))
+                ++nextCopy;
+            if (nextCopy < H) {
+                row(nextCopy);
+            } else if (++waits < 256) {
+                for (int spin = 0; spin < 32; ++spin)
+                    floodPause();
+            } else {
+                std::this_thread::yield();
+            }
         }
-        return true;
-    };
-
-    bool whole = true;
-    const int copiers = qMax(1, qMin(threads, H)) - 1;
-    CoParallel::inBands(copiers + 1, copiers + 1, [&](int first, int) {
-        if (first == 0) {
-            whole = fill();
-            // The rows still to copy, from the top.
-            for (int y = 0; y < H; ++y)
-                copyIfFree(y);
-            return;
-        }
-        // Copier c sweeps every row from its own share's start on.
-        const int start = int(qint64(H) * (first - 1) / copiers);
-        for (int i = 0; i < H; ++i)
-            copyIfFree((start + i) % H);
+        if (filledAll.fetch_add(filled, std::memory_order_relaxed) + filled > budget)
+            outgrown.store(true, std::memory_order_relaxed);
+        // The rest of its rows.
+        for (int y = 0; y < H; ++y)
+            if (ownerOf(y) == me)
+                row(y);
     });
-    return whole;
+    return !outgrown.load();
 }
 
 } // namespace
