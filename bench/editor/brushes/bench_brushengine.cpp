@@ -40,21 +40,37 @@ public:
     }
 };
 
-// Sleeps in the event loop until the engine goes idle, as a user's GUI thread
-// does; a wait of two minutes ends the run.
+// Sleeps in the event loop until done() holds, looking again at each of the
+// engine's signal, as a user's GUI thread does; a wait of two minutes ends the run.
+template<typename Signal, typename Done>
+void waitFor(EditorBrushEngine &engine, Signal signal, const Done &done, const char *what)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        const qint64 left = 120000 - clock.elapsed();
+        if (left <= 0)
+            qFatal("bench_brushengine: the brush engine did not %s within two minutes", what);
+        QEventLoop loop;
+        QTimer timeout;
+        timeout.setSingleShot(true);
+        QObject::connect(&engine, signal, &loop, &QEventLoop::quit);
+        QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+        timeout.start(int(left));
+        loop.exec();
+    }
+}
+
 void waitIdle(EditorBrushEngine &engine)
 {
-    if (engine.isIdle())
-        return;
-    QEventLoop loop;
-    QTimer timeout;
-    timeout.setSingleShot(true);
-    QObject::connect(&engine, &EditorBrushEngine::idle, &loop, &QEventLoop::quit);
-    QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
-    timeout.start(120000);
-    loop.exec();
-    if (!engine.isIdle())
-        qFatal("bench_brushengine: the brush engine did not go idle within two minutes");
+    waitFor(engine, &EditorBrushEngine::idle, [&engine] { return engine.isIdle(); }, "go idle");
+}
+
+// Until the stroke image of the stroke in progress covers (x, y).
+void waitStroked(EditorBrushEngine &engine, int x, int y)
+{
+    waitFor(engine, &EditorBrushEngine::rectUpdated,
+            [&engine, x, y] { return engine.context()->strokeImage().constScanLine(y)[x] != 0; }, "draw the stroke");
 }
 
 // The filter threads of the engines: LV_BENCH_THREADS, as for every kernel bench.
@@ -145,14 +161,11 @@ void BM_MoveToRepaint(benchmark::State &state)
     const QRectF source(2040, 1400, 1920, 1200);
     int x = 2100;
     bench.engine->mousePressed(QPoint(x, 2000));
-    waitIdle(*bench.engine);
+    waitStroked(*bench.engine, x, 2000);
     for (auto _ : state) {
         x += 6;
         bench.engine->mouseMoved(QPoint(x, 2000));
-        QElapsedTimer timer;
-        timer.start();
-        while (bench.engine->context()->strokeImage().constScanLine(2000)[x] == 0 && timer.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        waitStroked(*bench.engine, x, 2000);
         QPainter painter(&view);
         bench.engine->paint(&painter, QRectF(-3000, -2000, 6000, 4000), QRectF(QPointF(0, 0), source.size()), source,
                             1.0, false);
