@@ -57,49 +57,55 @@ constexpr int kMaxByteRadius = 7;
 LV_KERNEL_CLONES void despeckleMedians(const uint8_t *const *levelRows, int rowsOf, int R, int x0, uint8_t *median,
                                        uint8_t *count, uint8_t *inRange)
 {
-    const int n = 2 * R + 1;
-    v32b dark = {}, light = {};
-    for (int i = 0; i < rowsOf; ++i) {
-        const uint8_t *row = levelRows[i] + x0 - R;
-        v32b rowDark = {}, rowLight = {};
-        for (int dx = 0; dx < n; ++dx) {
-            v32b l;
-            std::memcpy(&l, row + dx, sizeof l);
-            rowDark -= v32b(l == 0);
-            rowLight -= v32b(l == 255);
-        }
-        dark += rowDark;
-        light += rowLight;
-    }
-    const uint8_t total = uint8_t(rowsOf * n);
-    const v32b in = total - dark - light;
-    // Refused where more than dark + half - 1 levels lie below t, that is where
-    // fewer than need lie at or above it.
-    const v32b need = total - (dark + ((in + 1) >> 1) - 1);
-    v32b m = {};
-    v32b taken = v32b{} + total, refused = {};
-    for (int bit = 128; bit > 0; bit >>= 1) {
-        const v32b t = m | uint8_t(bit);
-        v32b atOrAbove = {};
+    // The windows n columns wide; the usual radius 2 with n known here.
+    const auto windows = [&](int n) LV_KERNEL_LAMBDA {
+        v32b dark = {}, light = {};
         for (int i = 0; i < rowsOf; ++i) {
             const uint8_t *row = levelRows[i] + x0 - R;
-            v32b rowCount = {};
+            v32b rowDark = {}, rowLight = {};
             for (int dx = 0; dx < n; ++dx) {
                 v32b l;
                 std::memcpy(&l, row + dx, sizeof l);
-                rowCount -= v32b(l >= t);
+                rowDark -= v32b(l == 0);
+                rowLight -= v32b(l == 255);
             }
-            atOrAbove += rowCount;
+            dark += rowDark;
+            light += rowLight;
         }
-        const v32b take = v32b(atOrAbove >= need);
-        m = take ? t : m;
-        taken = take ? atOrAbove : taken;
-        refused = take ? refused : atOrAbove;
-    }
-    const v32b same = taken - refused;
-    std::memcpy(median + x0, &m, sizeof m);
-    std::memcpy(count + x0, &same, sizeof same);
-    std::memcpy(inRange + x0, &in, sizeof in);
+        const uint8_t total = uint8_t(rowsOf * n);
+        const v32b in = total - dark - light;
+        // Refused where more than dark + half - 1 levels lie below t, that is where
+        // fewer than need lie at or above it.
+        const v32b need = total - (dark + ((in + 1) >> 1) - 1);
+        v32b m = {};
+        v32b taken = v32b{} + total, refused = {};
+        for (int bit = 128; bit > 0; bit >>= 1) {
+            const v32b t = m | uint8_t(bit);
+            v32b atOrAbove = {};
+            for (int i = 0; i < rowsOf; ++i) {
+                const uint8_t *row = levelRows[i] + x0 - R;
+                v32b rowCount = {};
+                for (int dx = 0; dx < n; ++dx) {
+                    v32b l;
+                    std::memcpy(&l, row + dx, sizeof l);
+                    rowCount -= v32b(l >= t);
+                }
+                atOrAbove += rowCount;
+            }
+            const v32b take = v32b(atOrAbove >= need);
+            m = take ? t : m;
+            taken = take ? atOrAbove : taken;
+            refused = take ? refused : atOrAbove;
+        }
+        const v32b same = taken - refused;
+        std::memcpy(median + x0, &m, sizeof m);
+        std::memcpy(count + x0, &same, sizeof same);
+        std::memcpy(inRange + x0, &in, sizeof in);
+    };
+    if (R == 2)
+        windows(5);
+    else
+        windows(2 * R + 1);
 }
 
 // For the same 32 windows: the place (column by column, each top to bottom) of the
@@ -388,8 +394,12 @@ void kernelDespeckle(FilterThreadWorkerReq *req, const QVariantMap &band, Filter
         std::vector<int> values;
         if (vector) {
             values.resize(size_t(W));
-            for (uint8_t &l : levels)
-                l = l <= engine.black ? 0 : l >= engine.white ? 255 : l;
+            // The same as l <= black ? 0 : l >= white ? 255 : l for the levels 0 .. 255,
+            // in bytes; nothing changes with black at most 0 and white at least 255.
+            const uint8_t dark = uint8_t(qBound(0, engine.black, 255)), light = uint8_t(qBound(0, engine.white, 255));
+            if (dark > 0 || light < 255)
+                for (uint8_t &l : levels)
+                    l = l <= dark ? uint8_t(0) : l >= light ? uint8_t(255) : l;
             for (auto *v : {&median, &count, &inRange, &target, &place})
                 v->resize(size_t(W));
         }

@@ -460,6 +460,8 @@ private Q_SLOTS:
         QTest::newRow("71 x 21, radius 2, levels 2 .. 253, 8 threads") << QSize(71, 21) << 2 << 2 << 253 << 8;
         QTest::newRow("45 x 15, radius 1, 3 threads") << QSize(45, 15) << 1 << 0 << 255 << 3;
         QTest::newRow("63 x 17, radius 3, 8 threads") << QSize(63, 17) << 3 << 0 << 255 << 8;
+        QTest::newRow("53 x 19, radius 2, levels 0 .. 253, 3 threads") << QSize(53, 19) << 2 << 0 << 253 << 3;
+        QTest::newRow("49 x 23, radius 2, levels 2 .. 255, 1 thread") << QSize(49, 23) << 2 << 2 << 255 << 1;
     }
     void despeckleLevelsAtTheEndsIsTheSerialForm()
     {
