@@ -24,7 +24,8 @@ using KernelSimd::v8u;
 LV_KERNEL_CLONES void luminosityRow(const uint32_t *s, uint32_t *d, int width, const float (*t)[256], bool stream)
 {
     const float *R = t[0], *G = t[1], *B = t[2];
-    auto eight = [R, G, B](const uint8_t *in, uint8_t *out, bool toMemory) LV_KERNEL_LAMBDA {
+    auto eight = [R, G, B](const uint32_t *px, uint32_t *out, bool toMemory) LV_KERNEL_LAMBDA {
+        const auto *in = reinterpret_cast<const uint8_t *>(px);
         v8u w;
         std::memcpy(&w, in, sizeof w);
         v8i r = __builtin_convertvector((w >> 16) & 255, v8i);
@@ -40,19 +41,10 @@ LV_KERNEL_CLONES void luminosityRow(const uint32_t *s, uint32_t *d, int width, c
             fb[j] = B[in[4 * j]];
         }
         KernelLuminosity::setLuminosityOfUnits(fr, fg, fb, l, r, g, b);
-        KernelSimd::putEight(reinterpret_cast<uint32_t *>(out),
+        KernelSimd::putEight(out,
                              KernelSimd::packPremultiplied(__builtin_convertvector(w >> 24, v8i), r, g, b), toMemory);
     };
-    int x = 0;
-    for (; x + 8 <= width; x += 8)
-        eight(reinterpret_cast<const uint8_t *>(s + x), reinterpret_cast<uint8_t *>(d + x), stream);
-    if (x < width) {
-        uint32_t in[8] = {};
-        uint32_t out[8];
-        std::memcpy(in, s + x, size_t(width - x) * 4);
-        eight(reinterpret_cast<const uint8_t *>(in), reinterpret_cast<uint8_t *>(out), false);
-        std::memcpy(d + x, out, size_t(width - x) * 4);
-    }
+    KernelSimd::forEightPixels(s, d, width, stream, eight);
 }
 
 #if defined(LV_LUMINOSITY_WIDE)

@@ -114,6 +114,23 @@ LV_KERNEL_INLINE void forEightPixels(const uint8_t *src, uint8_t *dst, int width
     }
 }
 
+// forEightPixels for groups that may be written around the caches: eight(in, out,
+// stream) on each group of eight pixels, the zero-padded last group with stream false.
+template <typename Eight>
+LV_KERNEL_INLINE void forEightPixels(const uint32_t *src, uint32_t *dst, int width, bool stream, Eight eight)
+{
+    int x = 0;
+    for (; x + 8 <= width; x += 8)
+        eight(src + x, dst + x, stream);
+    if (x < width) {
+        uint32_t in[8] = {};
+        uint32_t out[8];
+        std::memcpy(in, src + x, size_t(width - x) * 4);
+        eight(in, out, false);
+        std::memcpy(dst + x, out, size_t(width - x) * 4);
+    }
+}
+
 // Results larger than this go around the caches (putEight with stream): the
 // destination is not read for ownership, and the caches keep the source.
 constexpr long long kStreamBytes = 32LL << 20;

@@ -62,16 +62,7 @@ LV_KERNEL_CLONES_WIDE void mixRow(const uint32_t *s, uint32_t *d, int width, con
             c[k] = mixedChannel(r * mix.w[k][0] + g * mix.w[k][1] + b * mix.w[k][2], mix.constant[k], a);
         putEight(out, v8u(c[2]) | v8u(c[1]) << 8 | v8u(c[0]) << 16 | v8u(a) << 24, around);
     };
-    int x = 0;
-    for (; x + 8 <= width; x += 8)
-        eight(s + x, d + x, stream);
-    if (x < width) {
-        uint32_t in[8] = {};
-        uint32_t out[8];
-        std::memcpy(in, s + x, size_t(width - x) * 4);
-        eight(in, out, false);
-        std::memcpy(d + x, out, size_t(width - x) * 4);
-    }
+    KernelSimd::forEightPixels(s, d, width, stream, eight);
 }
 
 #if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)

@@ -390,6 +390,12 @@ LV_KERNEL_INLINE void kaleidoscopeFixed(const KaleidoscopeRows &r, double fy, co
         nx = x * t.c - y * t.ysn;
         ny = x * t.sn + y * t.yc;
     };
+    // The next fold of a group of four: the positions zoomed about the centre, then turned.
+    auto zoomAndFold = [&](const KaleidoscopeFold::Turn &t, v4d &n, v4d &m) {
+        const v4d x = n * k - mx;
+        const v4d y = m * k - my;
+        fold(t, x, y, n, m);
+    };
     for (int i = first; i < last; i += 8) {
         v4d xa, xb, na, nb, ma, mb;
         std::memcpy(&xa, vx + i, sizeof xa);
@@ -398,19 +404,10 @@ LV_KERNEL_INLINE void kaleidoscopeFixed(const KaleidoscopeRows &r, double fy, co
         ma = xa * t0.sn + yTurnedUp;
         nb = xb * t0.c - yTurned;
         mb = xb * t0.sn + yTurnedUp;
-        v4d ya, yb;
-        xa = na * k - mx;
-        ya = ma * k - my;
-        xb = nb * k - mx;
-        yb = mb * k - my;
-        fold(t1, xa, ya, na, ma);
-        fold(t1, xb, yb, nb, mb);
-        xa = na * k - mx;
-        ya = ma * k - my;
-        xb = nb * k - mx;
-        yb = mb * k - my;
-        fold(t2, xa, ya, na, ma);
-        fold(t2, xb, yb, nb, mb);
+        zoomAndFold(t1, na, ma);
+        zoomAndFold(t1, nb, mb);
+        zoomAndFold(t2, na, ma);
+        zoomAndFold(t2, nb, mb);
         kaleidoscopeStore(r, na, ma, sx + (i - first), sy + (i - first));
         if (i + 4 < last)
             kaleidoscopeStore(r, nb, mb, sx + (i - first) + 4, sy + (i - first) + 4);

@@ -208,18 +208,7 @@ private Q_SLOTS:
         engine.prepare(0, 10, temperature, 1.1, 0.5, 1.2, saturation);
         engine.preserveLuminosity = preserve;
         QImage src = KernelHarness::randomPremultiplied(203, 19, 21);
-        const int edges[] = {0, 1, 254, 255};
-        int i = 0;
-        for (int alpha : {255, 0}) {
-            for (int r : edges) {
-                for (int g : edges) {
-                    for (int b : edges) {
-                        KernelHarness::setAt(src, i % src.width(), i / src.width(), qRgba(r, g, b, alpha));
-                        ++i;
-                    }
-                }
-            }
-        }
+        KernelHarness::setEdgeColours(src);
         FilterWorkerController controller(threads);
         const QImage out = KernelHarness::run(controller, "WhiteBalance", FilterParamSpec::Bands::Rows, src,
                                               {{"engine", QVariant::fromValue<void *>(&engine)}});

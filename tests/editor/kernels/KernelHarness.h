@@ -118,6 +118,24 @@ inline void setAt(QImage &image, int x, int y, QRgb p)
     reinterpret_cast<QRgb *>(image.scanLine(y))[x] = p;
 }
 
+// Writes every colour whose channels are 0, 1, 254 or 255, opaque and then fully
+// transparent, over the first 128 pixels of the image (row by row).
+inline void setEdgeColours(QImage &image)
+{
+    const int edges[] = {0, 1, 254, 255};
+    int i = 0;
+    for (int alpha : {255, 0}) {
+        for (int r : edges) {
+            for (int g : edges) {
+                for (int b : edges) {
+                    setAt(image, i % image.width(), i / image.width(), qRgba(r, g, b, alpha));
+                    ++i;
+                }
+            }
+        }
+    }
+}
+
 // The 32-bit pixels of an image, row by row.
 inline QList<QRgb> pixelsOf(const QImage &image)
 {

@@ -148,18 +148,7 @@ private Q_SLOTS:
         }
         FilterWorkerController controller(threads);
         QImage src = randomPremultiplied(31, 7, 11);
-        const int edges[] = {0, 1, 254, 255};
-        int i = 0;
-        for (int alpha : {255, 0}) {
-            for (int r : edges) {
-                for (int g : edges) {
-                    for (int b : edges) {
-                        setAt(src, i % src.width(), i / src.width(), qRgba(r, g, b, alpha));
-                        ++i;
-                    }
-                }
-            }
-        }
+        setEdgeColours(src);
         for (const ColorMatrix &matrix : matrices) {
             const int mode = colorMatrixMode(matrix);
             const QImage got = run(controller, "ColorMatrix", FilterParamSpec::Bands::Rows, src,
