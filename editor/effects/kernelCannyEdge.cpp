@@ -190,11 +190,8 @@ void cannyGradientRow(const int32_t *top, const int32_t *mid, const int32_t *bot
                       uint8_t *magnitude, uint8_t *sector)
 {
     for (int x = 0; x < width; ++x) {
-        const int32_t *t = top + x;
-        const int32_t *m = mid + x;
-        const int32_t *b = bottom + x;
-        const int X = (t[0] + 2 * m[0] + b[0]) - (t[2] + 2 * m[2] + b[2]);
-        const int Y = (b[0] + 2 * b[1] + b[2]) - (t[0] + 2 * t[1] + t[2]);
+        int X, Y;
+        KernelSobelGray::gradient(top + x, mid + x, bottom + x, X, Y);
         magnitude[x] = uint8_t(cannyMagnitude(X * X + Y * Y, gain.f));
         sector[x] = cannySector(X, Y);
     }

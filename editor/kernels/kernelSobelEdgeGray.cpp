@@ -83,11 +83,8 @@ void sobelGrayRow(const int32_t *top, const int32_t *mid, const int32_t *bottom,
                   uint32_t *dst, float *angle, const SobelGrayAngles &angles)
 {
     for (int x = 0; x < width; ++x) {
-        const int32_t *t = top + x;
-        const int32_t *m = mid + x;
-        const int32_t *b = bottom + x;
-        const int X = (t[0] + 2 * m[0] + b[0]) - (t[2] + 2 * m[2] + b[2]);
-        const int Y = (b[0] + 2 * b[1] + b[2]) - (t[0] + 2 * t[1] + t[2]);
+        int X, Y;
+        KernelSobelGray::gradient(top + x, mid + x, bottom + x, X, Y);
         dst[x] = sobelGrayPixel(X, Y, f, reverse);
         if (angle)
             angle[x] = sobelAngle(X, Y, angles);
