@@ -81,19 +81,6 @@ LV_KERNEL_INLINE bool dericheLineFits(int n, int P)
 constexpr int kSweepRows = 8;
 constexpr int kSweepColumns = 32;
 
-template <typename T>
-LV_KERNEL_INLINE T loadAt(const double *p)
-{
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-template <typename T>
-LV_KERNEL_INLINE void storeAt(double *p, T v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
-
 // body(i, T{}) for the doubles i .. i + 3 of a position four at a time (T a vector
 // of four), then for the doubles left over one at a time (T double): the same
 // operations on each double either way.
@@ -130,8 +117,8 @@ LV_KERNEL_CLONES void dericheForward(const double *x, ptrdiff_t xStep, double *l
             using T = decltype(zero);
             T sum = zero;
             for (int q = 0; q <= P; ++q)
-                sum = sum + c.gauss[size_t(q)] * loadAt<T>(in(q + j) + i);
-            storeAt(at(P + j) + i, sum);
+                sum = sum + c.gauss[size_t(q)] * KernelSimd::loadAs<T>(in(q + j) + i);
+            KernelSimd::storeAs(at(P + j) + i, sum);
         });
     for (int k = P + 3; k <= n - P - 1; ++k) {
         const double *x0 = in(k), *x1 = in(k - 1), *x2 = in(k - 2);
@@ -142,9 +129,9 @@ LV_KERNEL_CLONES void dericheForward(const double *x, ptrdiff_t xStep, double *l
                 __builtin_prefetch(in(k + ahead) + i);
         acrossWidth(width, [&](int i, auto zero) {
             using T = decltype(zero);
-            const T v = (n0 * loadAt<T>(x0 + i) + n1 * loadAt<T>(x1 + i) + n2 * loadAt<T>(x2 + i)) / S -
-                        d1 * loadAt<T>(y1 + i) - d2 * loadAt<T>(y2 + i) - d3 * loadAt<T>(y3 + i);
-            storeAt(y0 + i, v);
+            const T v = (n0 * KernelSimd::loadAs<T>(x0 + i) + n1 * KernelSimd::loadAs<T>(x1 + i) + n2 * KernelSimd::loadAs<T>(x2 + i)) / S -
+                        d1 * KernelSimd::loadAs<T>(y1 + i) - d2 * KernelSimd::loadAs<T>(y2 + i) - d3 * KernelSimd::loadAs<T>(y3 + i);
+            KernelSimd::storeAs(y0 + i, v);
         });
     }
 }
@@ -161,7 +148,7 @@ LV_KERNEL_CLONES void dericheBackward(const double *x, ptrdiff_t xStep, double *
     for (int k = from; k >= to; --k) {
         double *sum = at(k);
         if (k < P || k > n - P - 1) {
-            acrossWidth(width, [&](int i, auto zero) { storeAt(sum + i, zero + zero); });
+            acrossWidth(width, [&](int i, auto zero) { KernelSimd::storeAs(sum + i, zero + zero); });
         } else if (k > n - P - 4) {
             // The start values, from the last P values of the input.
             const int j = n - 1 - P - k;
@@ -169,9 +156,9 @@ LV_KERNEL_CLONES void dericheBackward(const double *x, ptrdiff_t xStep, double *
                 using T = decltype(zero);
                 T start = zero;
                 for (int q = 0; q < P; ++q)
-                    start = start + c.gauss[size_t(q)] * loadAt<T>(in(n - 1 - j - q) + i);
-                storeAt(ys(k) + i, start);
-                storeAt(sum + i, loadAt<T>(sum + i) + start);
+                    start = start + c.gauss[size_t(q)] * KernelSimd::loadAs<T>(in(n - 1 - j - q) + i);
+                KernelSimd::storeAs(ys(k) + i, start);
+                KernelSimd::storeAs(sum + i, KernelSimd::loadAs<T>(sum + i) + start);
             });
         } else {
             const double *x1 = in(k + 1), *x2 = in(k + 2), *x3 = in(k + 3), *y1 = ys(k + 1), *y2 = ys(k + 2);
@@ -181,10 +168,10 @@ LV_KERNEL_CLONES void dericheBackward(const double *x, ptrdiff_t xStep, double *
                     __builtin_prefetch(in(k - ahead) + i);
             acrossWidth(width, [&](int i, auto zero) {
                 using T = decltype(zero);
-                const T v = (m1 * loadAt<T>(x1 + i) + m2 * loadAt<T>(x2 + i) + m3 * loadAt<T>(x3 + i)) / S -
-                            d1 * loadAt<T>(y1 + i) - d2 * loadAt<T>(y2 + i) - d3 * loadAt<T>(y3 + i);
-                storeAt(y3 + i, v);
-                storeAt(sum + i, loadAt<T>(sum + i) + v);
+                const T v = (m1 * KernelSimd::loadAs<T>(x1 + i) + m2 * KernelSimd::loadAs<T>(x2 + i) + m3 * KernelSimd::loadAs<T>(x3 + i)) / S -
+                            d1 * KernelSimd::loadAs<T>(y1 + i) - d2 * KernelSimd::loadAs<T>(y2 + i) - d3 * KernelSimd::loadAs<T>(y3 + i);
+                KernelSimd::storeAs(y3 + i, v);
+                KernelSimd::storeAs(sum + i, KernelSimd::loadAs<T>(sum + i) + v);
             });
         }
     }

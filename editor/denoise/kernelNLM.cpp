@@ -140,20 +140,6 @@ typedef double v4d __attribute__((vector_size(32)));
 typedef float v4f __attribute__((vector_size(16)));
 typedef int32_t v4i __attribute__((vector_size(16)));
 
-template <typename V>
-LV_KERNEL_INLINE V loadNlm(const float *p)
-{
-    V v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-template <typename V>
-LV_KERNEL_INLINE void storeNlm(float *p, V v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
-
 // f(V{}, i) for i = begin .. end - 1, eight at a time (V = v8f) and then one by
 // one (V = float).
 template <typename F>
@@ -269,26 +255,26 @@ LV_KERNEL_INLINE void nlmStripOf(Band &b, NlmStripScratch &s, int y, int xs, int
                     V sum = {};
                     for (int c = 0; c < kCh; ++c) {
                         for (int dy = -kP; dy <= kP; ++dy) {
-                            const V e = loadNlm<V>(b.P[c] + (y + dy) * Wq + u)
-                                        - loadNlm<V>(b.P[c] + (j + dy) * Wq + u + di);
+                            const V e = KernelSimd::loadAs<V>(b.P[c] + (y + dy) * Wq + u)
+                                        - KernelSimd::loadAs<V>(b.P[c] + (j + dy) * Wq + u + di);
                             sum += e * e;
                         }
                     }
-                    storeNlm(col + u, sum);
+                    KernelSimd::storeAs(col + u, sum);
                 });
                 eachNlm(a0, a1, [&](auto v, int x) {
                     using V = decltype(v);
                     V d = {};
                     for (int dx = -kP; dx <= kP; ++dx)
-                        d += loadNlm<V>(col + x + dx);
+                        d += KernelSimd::loadAs<V>(col + x + dx);
                     V t = d - b.bias;
                     t = t < V{} ? V{} : t;
                     const V w = weightOf(t / b.h2, b.lut, gather);
                     const int i = x - xs;
-                    storeNlm(wrow + i, w);
-                    const V m = loadNlm<V>(s.maxW + i);
-                    storeNlm(s.maxW + i, m < w ? w : m);
-                    storeNlm(s.sumW + i, loadNlm<V>(s.sumW + i) + w);
+                    KernelSimd::storeAs(wrow + i, w);
+                    const V m = KernelSimd::loadAs<V>(s.maxW + i);
+                    KernelSimd::storeAs(s.maxW + i, m < w ? w : m);
+                    KernelSimd::storeAs(s.sumW + i, KernelSimd::loadAs<V>(s.sumW + i) + w);
                 });
             }
             wrow += kNlmStrip;
@@ -299,9 +285,9 @@ LV_KERNEL_INLINE void nlmStripOf(Band &b, NlmStripScratch &s, int y, int xs, int
     // sum to nothing gives no estimate.
     eachNlm(0, n, [&](auto v, int i) {
         using V = decltype(v);
-        const V sw = loadNlm<V>(s.sumW + i) + loadNlm<V>(s.maxW + i);
+        const V sw = KernelSimd::loadAs<V>(s.sumW + i) + KernelSimd::loadAs<V>(s.maxW + i);
         const V one = V{} + 1.0f;
-        storeNlm(s.inv + i, sw > V{} + 1e-8f ? one / sw : V{});
+        KernelSimd::storeAs(s.inv + i, sw > V{} + 1e-8f ? one / sw : V{});
     });
 
     // Pass 2: the estimates into the strip's rows. First each position's sums of
@@ -324,7 +310,7 @@ LV_KERNEL_INLINE void nlmStripOf(Band &b, NlmStripScratch &s, int y, int xs, int
             return;
         eachNlm(xs, xe, [&](auto v, int x) LV_KERNEL_LAMBDA {
             using V = decltype(v);
-            storeNlm(norm + x, loadNlm<V>(weights + (x - xs)) * loadNlm<V>(s.inv + (x - xs)));
+            KernelSimd::storeAs(norm + x, KernelSimd::loadAs<V>(weights + (x - xs)) * KernelSimd::loadAs<V>(s.inv + (x - xs)));
         });
         // Columns a0 - p .. a1 + p - 1 are the ones these patches cover, all inside
         // the image at this position; the others hold 0.
@@ -334,8 +320,8 @@ LV_KERNEL_INLINE void nlmStripOf(Band &b, NlmStripScratch &s, int y, int xs, int
             using V = decltype(v);
             V k = {};
             for (int dx = -kP; dx <= kP; ++dx)
-                k += loadNlm<V>(norm + u - dx);
-            storeNlm(cover + u, k);
+                k += KernelSimd::loadAs<V>(norm + u - dx);
+            KernelSimd::storeAs(cover + u, k);
         });
         s.posJ[size_t(count)] = j;
         s.posDi[size_t(count)] = di;
@@ -359,7 +345,7 @@ LV_KERNEL_INLINE void nlmStripOf(Band &b, NlmStripScratch &s, int y, int xs, int
             V acc[kCh * side] = {};
             const float *cover = s.cover.data() + u;
             for (int i = 0; i < count; ++i) {
-                const V k = loadNlm<V>(cover + size_t(i) * NlmStripScratch::kCoverRow);
+                const V k = KernelSimd::loadAs<V>(cover + size_t(i) * NlmStripScratch::kCoverRow);
                 const auto live = k != V{};
                 const qint64 at = ox + u + posDi[i];
                 for (int c = 0; c < kCh; ++c) {
@@ -367,12 +353,12 @@ LV_KERNEL_INLINE void nlmStripOf(Band &b, NlmStripScratch &s, int y, int xs, int
                         // A column no pixel weighs adds nothing (not even 0 times
                         // a value that is not finite).
                         V &sum = acc[c * side + kP + dy];
-                        sum = sum + (live ? k * loadNlm<V>(b.P[c] + (posJ[i] + dy) * Wq + at) : V{});
+                        sum = sum + (live ? k * KernelSimd::loadAs<V>(b.P[c] + (posJ[i] + dy) * Wq + at) : V{});
                     }
                 }
             }
             for (int r = 0; r < kCh * side; ++r)
-                storeNlm(out + r * rowLen + u, acc[r]);
+                KernelSimd::storeAs(out + r * rowLen + u, acc[r]);
         });
     } else {
         std::memset(out, 0, sizeof(float) * size_t(kCh * side * rowLen));
@@ -386,8 +372,8 @@ LV_KERNEL_INLINE void nlmStripOf(Band &b, NlmStripScratch &s, int y, int xs, int
                     float *o = out + (c * side + kP + dy) * rowLen - ox;
                     eachNlm(a0 - kP, a1 + kP, [&](auto v, int u) LV_KERNEL_LAMBDA {
                         using V = decltype(v);
-                        const V k = loadNlm<V>(cover + u);
-                        storeNlm(o + u, loadNlm<V>(o + u) + (k != V{} ? k * loadNlm<V>(q + u) : V{}));
+                        const V k = KernelSimd::loadAs<V>(cover + u);
+                        KernelSimd::storeAs(o + u, KernelSimd::loadAs<V>(o + u) + (k != V{} ? k * KernelSimd::loadAs<V>(q + u) : V{}));
                     });
                 }
             }
@@ -412,7 +398,7 @@ LV_KERNEL_INLINE void nlmStripOf(Band &b, NlmStripScratch &s, int y, int xs, int
             float *to = b.priv + c * b.privPlane + (y + dy - b.top) * Wq + ox;
             eachNlm(0, rowLen, [&](auto v, int u) {
                 using V = decltype(v);
-                storeNlm(to + u, loadNlm<V>(to + u) + loadNlm<V>(o + u));
+                KernelSimd::storeAs(to + u, KernelSimd::loadAs<V>(to + u) + KernelSimd::loadAs<V>(o + u));
             });
         }
     }

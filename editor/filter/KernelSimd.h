@@ -97,6 +97,21 @@ LV_KERNEL_INLINE v8u packPremultiplied(v8i a, v8i r, v8i g, v8i b)
            | __builtin_convertvector(r < a ? r : a, v8u) << 16 | __builtin_convertvector(a, v8u) << 24;
 }
 
+// A value of type V (a vector, or one element) read from or written to p,
+// which need not be aligned for V.
+template <typename V, typename E>
+LV_KERNEL_INLINE V loadAs(const E *p)
+{
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+template <typename V, typename E>
+LV_KERNEL_INLINE void storeAs(E *p, V v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
 // Calls eight(in, out) on each group of eight 32-bit pixels of a row; the last few
 // pixels go through a zero-padded copy.
 template <typename Eight>
