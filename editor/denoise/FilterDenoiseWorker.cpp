@@ -319,36 +319,44 @@ QImage FilterDenoiseWorker::processFastBF(const QImage &source, const QVariantMa
         return source;
     const int w = source.width(), h = source.height();
     const size_t count = size_t(w) * size_t(h);
-    Buffer<double> planes = zeroed<double>(3 * count), filtered = zeroed<double>(3 * count);
+    Buffer<double> planes = zeroed<double>(3 * count);
     QImage result = newResult(source.size());
-    if (!planes || !filtered || result.isNull())
+    if (!planes || result.isNull())
         return QImage();
-    for (int y = 0; y < h; ++y) {
-        const auto *row = reinterpret_cast<const uint32_t *>(source.constScanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const size_t i = size_t(y) * w + x;
-            planes[i] = ((row[x] >> 16) & 0xff) / 255.0;
-            planes[count + i] = ((row[x] >> 8) & 0xff) / 255.0;
-            planes[2 * count + i] = (row[x] & 0xff) / 255.0;
+    // Rows in bands over the threads, each band's part of the planes first
+    // touched by its own thread.
+    CoParallel::inBands(h, threadCount(), [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            const auto *row = reinterpret_cast<const uint32_t *>(source.constScanLine(y));
+            for (int x = 0; x < w; ++x) {
+                const size_t i = size_t(y) * w + x;
+                planes[i] = ((row[x] >> 16) & 0xff) / 255.0;
+                planes[count + i] = ((row[x] >> 8) & 0xff) / 255.0;
+                planes[2 * count + i] = (row[x] & 0xff) / 255.0;
+            }
         }
-    }
+    });
     // The filter threads wait while this thread filters, so each plane's steps are
-    // split over as many threads as the controller has.
-    if (ShiftableBF::shiftableBF(h, w, sigma, 40.0, planes.get(), filtered.get(), 0.001, threadCount(), 3)
-        != 0)
+    // split over as many threads as the controller has. The planes are filtered
+    // in place.
+    if (ShiftableBF::shiftableBF(h, w, sigma, 40.0, planes.get(), planes.get(), 0.001, threadCount(), 3) != 0)
         return QImage();
     // Rounding of the recursive filters can leave a value just outside 0..255,
     // which is rounded and held there rather than truncated and wrapped.
     auto byte = [](double v) { return uint32_t(qBound(0L, std::lround(v * 255), 255L)); };
-    for (int y = 0; y < h; ++y) {
-        const auto *in = reinterpret_cast<const uint32_t *>(source.constScanLine(y));
-        auto *out = reinterpret_cast<uint32_t *>(result.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const size_t i = size_t(y) * w + x;
-            out[x] = byte(filtered[i]) << 16 | byte(filtered[count + i]) << 8 | byte(filtered[2 * count + i]) |
-                     (in[x] & 0xff000000u);
+    uchar *bits = result.bits();
+    const qsizetype bytesPerLine = result.bytesPerLine();
+    CoParallel::inBands(h, threadCount(), [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            const auto *in = reinterpret_cast<const uint32_t *>(source.constScanLine(y));
+            auto *out = reinterpret_cast<uint32_t *>(bits + y * bytesPerLine);
+            for (int x = 0; x < w; ++x) {
+                const size_t i = size_t(y) * w + x;
+                out[x] = byte(planes[i]) << 16 | byte(planes[count + i]) << 8 | byte(planes[2 * count + i]) |
+                         (in[x] & 0xff000000u);
+            }
         }
-    }
+    });
     limitToAlpha(result);
     return result;
 }

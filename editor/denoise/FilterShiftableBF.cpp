@@ -440,6 +440,8 @@ double localRange(const double *in, int w, int rows, int cols, double sigmaR, in
 constexpr int kTermRows = 8;
 constexpr int kTermColumns = 8;
 constexpr int kSumRows = 16;
+// How many strips ahead the first step asks for the phasors and units it reads.
+constexpr int kPrefetchStrips = 2;
 
 // Where pixel (y, x) of a plane of count rows lies in a work image of
 // shiftableDeriche, whose columns are in strips of kTermColumns (the last one
@@ -474,6 +476,139 @@ LV_KERNEL_INLINE void streamed()
 #if defined(__SSE2__)
     _mm_sfence();
 #endif
+}
+
+// The four doubles of a pixel's lane cell for a term: u = v t and t, the pixel's
+// conj(phasor).
+LV_KERNEL_INLINE void termCell(double *cell, double v, complex t)
+{
+    const complex u = v * t;
+    cell[0] = u.real();
+    cell[1] = u.imag();
+    cell[2] = t.real();
+    cell[3] = t.imag();
+}
+
+// The lane cells of one strip's rows 0 .. n - 1 of a group (w columns, their
+// phasors and units row after row, value x of row k at values[k * cols + x]) for a
+// term after the first, and the cells of the rows n .. kTermRows - 1 zero: each
+// phasor is multiplied by its unit and kept, and the cell of column j and row k,
+// at cells + j * 4 kTermRows + 4 k, gets termCell of the pixel's value and
+// conj(phasor). Two pixels at a time, the complex products as the scalar ones
+// (real part ac - bd, imaginary ad + bc, each product rounded on its own); a pair
+// with a NaN in its products is done again one pixel at a time, as the scalar
+// product then has its own rules.
+LV_KERNEL_CLONES void nextTermCells(const double *values, int cols, complex *phasor, const complex *unit, int n,
+                                    int w, double *cells)
+{
+    constexpr int cellStep = 4 * kTermRows;
+    typedef long long SignVector __attribute__((vector_size(32)));
+    const SignVector conjugate = {0, static_cast<long long>(0x8000000000000000ull), 0,
+                                  static_cast<long long>(0x8000000000000000ull)};
+    for (int k = 0; k < kTermRows; ++k) {
+        double *row = cells + 4 * k;
+        if (k >= n) {
+            for (int j = 0; j < w; ++j)
+                std::memset(row + size_t(j) * cellStep, 0, sizeof(HalfVector));
+            continue;
+        }
+        complex *p = phasor + size_t(k) * size_t(w);
+        const complex *q = unit + size_t(k) * size_t(w);
+        const double *v = values + size_t(k) * size_t(cols);
+        int j = 0;
+        for (; j + 2 <= w; j += 2) {
+            HalfVector a, b;
+            std::memcpy(&a, p + j, sizeof a);
+            std::memcpy(&b, q + j, sizeof b);
+            const HalfVector re = __builtin_shufflevector(a, a, 0, 0, 2, 2);
+            const HalfVector im = __builtin_shufflevector(a, a, 1, 1, 3, 3);
+            const HalfVector x = re * b, y = im * __builtin_shufflevector(b, b, 1, 0, 3, 2);
+            HalfVector r = __builtin_shufflevector(x - y, x + y, 0, 5, 2, 7);
+            const auto nan = r != r;
+            if (nan[0] | nan[1] | nan[2] | nan[3]) {
+                p[j] *= q[j];
+                p[j + 1] *= q[j + 1];
+                std::memcpy(&r, p + j, sizeof r);
+            } else {
+                std::memcpy(static_cast<void *>(p + j), &r, sizeof r);
+            }
+            const HalfVector t = reinterpret_cast<HalfVector>(reinterpret_cast<SignVector>(r) ^ conjugate);
+            const HalfVector u = HalfVector{v[j], v[j], v[j + 1], v[j + 1]} * t;
+            const HalfVector left = __builtin_shufflevector(u, t, 0, 1, 4, 5);
+            const HalfVector right = __builtin_shufflevector(u, t, 2, 3, 6, 7);
+            std::memcpy(row + size_t(j) * cellStep, &left, sizeof left);
+            std::memcpy(row + size_t(j + 1) * cellStep, &right, sizeof right);
+        }
+        for (; j < w; ++j) {
+            p[j] *= q[j];
+            termCell(row + size_t(j) * cellStep, v[j], std::conj(p[j]));
+        }
+    }
+}
+
+// One row of a strip's sums (w pixels) for a term of coefficient cm: each
+// pixel's num and den (0 before the first term) plus the real parts of p u and
+// p t, p = cm phasor and u, t the four doubles of its blurred cell, and when last
+// num / den into out. Four pixels at a time, the products as the scalar ones
+// (real part ac - bd, each product rounded on its own); four pixels with a NaN
+// among those real parts are done again one at a time, as the scalar product then
+// has its own rules.
+LV_KERNEL_CLONES void addTermRow(const double *cells, const complex *phasor, double *num, double *den, double *out,
+                                 int w, double cm, bool first, bool last)
+{
+    const auto one = [&](int j) {
+        const complex p = cm * phasor[j];
+        const double *cell = cells + 4 * j;
+        num[j] = (first ? 0.0 : num[j]) + (p * complex(cell[0], cell[1])).real();
+        den[j] = (first ? 0.0 : den[j]) + (p * complex(cell[2], cell[3])).real();
+        if (last)
+            out[j] = num[j] / den[j];
+    };
+    int j = 0;
+    for (; j + 4 <= w; j += 4) {
+        HalfVector a, b;
+        std::memcpy(&a, phasor + j, sizeof a);
+        std::memcpy(&b, phasor + j + 2, sizeof b);
+        const HalfVector pr = cm * __builtin_shufflevector(a, b, 0, 2, 4, 6);
+        const HalfVector pi = cm * __builtin_shufflevector(a, b, 1, 3, 5, 7);
+        const double *cell = cells + 4 * j;
+        HalfVector c0, c1, c2, c3;
+        std::memcpy(&c0, cell, sizeof c0);
+        std::memcpy(&c1, cell + 4, sizeof c1);
+        std::memcpy(&c2, cell + 8, sizeof c2);
+        std::memcpy(&c3, cell + 12, sizeof c3);
+        // The cells' doubles by kind: u.re, u.im, t.re and t.im of the four pixels.
+        const HalfVector e01 = __builtin_shufflevector(c0, c1, 0, 4, 2, 6);
+        const HalfVector o01 = __builtin_shufflevector(c0, c1, 1, 5, 3, 7);
+        const HalfVector e23 = __builtin_shufflevector(c2, c3, 0, 4, 2, 6);
+        const HalfVector o23 = __builtin_shufflevector(c2, c3, 1, 5, 3, 7);
+        const HalfVector ur = __builtin_shufflevector(e01, e23, 0, 1, 4, 5);
+        const HalfVector tr = __builtin_shufflevector(e01, e23, 2, 3, 6, 7);
+        const HalfVector ui = __builtin_shufflevector(o01, o23, 0, 1, 4, 5);
+        const HalfVector ti = __builtin_shufflevector(o01, o23, 2, 3, 6, 7);
+        const HalfVector nu = pr * ur - pi * ui, de = pr * tr - pi * ti;
+        const auto nan = (nu != nu) | (de != de);
+        if (nan[0] | nan[1] | nan[2] | nan[3]) {
+            for (int q = 0; q < 4; ++q)
+                one(j + q);
+            continue;
+        }
+        HalfVector n{}, d{};
+        if (!first) {
+            std::memcpy(&n, num + j, sizeof n);
+            std::memcpy(&d, den + j, sizeof d);
+        }
+        n += nu;
+        d += de;
+        std::memcpy(num + j, &n, sizeof n);
+        std::memcpy(den + j, &d, sizeof d);
+        if (last) {
+            const HalfVector q = n / d;
+            std::memcpy(out + j, &q, sizeof q);
+        }
+    }
+    for (; j < w; ++j)
+        one(j);
 }
 
 // shiftableBF with Deriche's filter on a plane whose padded rows and columns are
@@ -525,38 +660,35 @@ int shiftableDeriche(int rows, int cols, int sigmaS, const Series &s, const doub
                 const int y0 = g * kTermRows, n = std::min(kTermRows, rows - y0);
                 for (int x0 = 0; x0 < cols; x0 += kTermColumns) {
                     const int w = pixels.width(x0);
-                    // The next strip's rows of this group lie elsewhere in memory.
-                    if (x0 + kTermColumns < cols) {
-                        const size_t next = pixels.at(y0, x0 + kTermColumns);
-                        const int lines = n * pixels.width(x0 + kTermColumns) * int(sizeof(complex)) / 64;
+                    // The strips' rows of this group lie apart in memory.
+                    const int ahead = x0 + kPrefetchStrips * kTermColumns;
+                    if (ahead < cols) {
+                        const size_t next = pixels.at(y0, ahead);
+                        const int lines = n * pixels.width(ahead) * int(sizeof(complex)) / 64;
                         for (int l = 0; l <= lines; ++l) {
                             __builtin_prefetch(reinterpret_cast<const char *>(phasor + next) + 64 * l);
                             __builtin_prefetch(reinterpret_cast<const char *>(unit + next) + 64 * l);
                         }
                     }
-                    size_t at[kTermRows];
-                    for (int k = 0; k < n; ++k)
-                        at[k] = pixels.at(y0 + k, x0);
+                    double *cells = lanes + size_t(P + x0) * rowDoubles;
+                    const double *values = in + size_t(y0) * cols + x0;
+                    const size_t first = pixels.at(y0, x0);
+                    if (m > 0) {
+                        nextTermCells(values, cols, phasor + first, unit + first, n, w, cells);
+                        continue;
+                    }
                     for (int j = 0; j < w; ++j) {
-                        double *cell = lanes + size_t(P + x0 + j) * rowDoubles;
+                        double *cell = cells + size_t(j) * rowDoubles;
                         for (int k = 0; k < kTermRows; ++k, cell += pixelDoubles) {
-                            complex u, t;
+                            complex t;
                             if (k < n) {
-                                const size_t i = at[k] + size_t(j);
-                                const double v = in[size_t(y0 + k) * cols + x0 + j];
-                                if (m > 0) {
-                                    phasor[i] *= unit[i];
-                                } else {
-                                    unit[i] = complex(std::cos(w0 * v), std::sin(w0 * v));
-                                    phasor[i] = complex(1, 0);
-                                }
+                                const size_t i = first + size_t(k) * size_t(w) + size_t(j);
+                                const double v = values[size_t(k) * cols + j];
+                                unit[i] = complex(std::cos(w0 * v), std::sin(w0 * v));
+                                phasor[i] = complex(1, 0);
                                 t = std::conj(phasor[i]);
-                                u = v * t;
                             }
-                            cell[0] = u.real();
-                            cell[1] = u.imag();
-                            cell[2] = t.real();
-                            cell[3] = t.imag();
+                            termCell(cell, k < n ? values[size_t(k) * cols + j] : 0.0, t);
                         }
                     }
                 }
@@ -571,10 +703,12 @@ int shiftableDeriche(int rows, int cols, int sigmaS, const Series &s, const doub
                 for (int x0 = 0; x0 < cols; x0 += kTermColumns) {
                     const int w = padded.width(x0);
                     double *rows0 = blurred + pixelDoubles * padded.at(P + y0, x0);
-                    for (int j = 0; j < w; ++j) {
-                        const double *cell = result + size_t(P + x0 + j) * rowDoubles;
-                        for (int k = 0; k < n; ++k)
-                            streamPixel(rows0 + pixelDoubles * (size_t(k) * w + j), cell + pixelDoubles * k);
+                    // Row by row, so that each cache line's writes come one after the other.
+                    for (int k = 0; k < n; ++k) {
+                        const double *cell = result + size_t(P + x0) * rowDoubles + pixelDoubles * k;
+                        double *row = rows0 + pixelDoubles * size_t(k) * w;
+                        for (int j = 0; j < w; ++j)
+                            streamPixel(row + pixelDoubles * j, cell + size_t(j) * rowDoubles);
                     }
                 }
                 streamed();
@@ -602,16 +736,9 @@ int shiftableDeriche(int rows, int cols, int sigmaS, const Series &s, const doub
                 end = std::max(0, end - kSumRows);
                 dericheBackward(first, doubles, line, ring, height, doubles, from, end, c, P);
                 for (int y = std::min(from, P + rows - 1); y >= std::max(end, P); --y) {
-                    const double *cell = line + size_t(y) * doubles;
                     const size_t i0 = pixels.at(y - P, x0);
-                    for (int j = 0; j < w; ++j, cell += pixelDoubles) {
-                        const size_t i = i0 + size_t(j);
-                        const complex p = cm * phasor[i];
-                        num[i] = (m > 0 ? num[i] : 0.0) + (p * complex(cell[0], cell[1])).real();
-                        den[i] = (m > 0 ? den[i] : 0.0) + (p * complex(cell[2], cell[3])).real();
-                        if (last)
-                            out[size_t(y - P) * cols + x0 + j] = num[i] / den[i];
-                    }
+                    addTermRow(line + size_t(y) * doubles, phasor + i0, num + i0, den + i0,
+                               out + size_t(y - P) * cols + x0, w, cm, m == 0, last);
                 }
             }
         });

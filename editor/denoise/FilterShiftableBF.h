@@ -26,9 +26,11 @@ Series series(double T, double sigmaR, double tol);
 // of planes planes one after the other in both (each filtered on its own, the
 // work images made once for all). Returns 0, or -1 (out then holds no result)
 // when sigmaS < 1, the planes are empty or the work images cannot be allocated.
-// Every work image is released on return. The pixels, rows and
-// columns of each step are split over threads threads (the caller's among them) in
-// bands; the result does not depend on their number.
+// out may be in itself: each plane's result is written after the plane's last
+// read (after a -1, in may then hold part of a result). Every work image is
+// released on return. The pixels, rows and columns of each step are split over
+// threads threads (the caller's among them) in bands; the result does not depend
+// on their number.
 int shiftableBF(int rows, int cols, int sigmaS, double sigmaR, const double *in, double *out, double tol,
                 int threads = 1, int planes = 1);
 

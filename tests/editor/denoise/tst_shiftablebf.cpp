@@ -362,7 +362,7 @@ private Q_SLOTS:
     void planesOneAfterTheOther()
     {
         // Three planes in one call, the middle one in 0..255 (Young's filter
-        // between two of Deriche's), each as filtered alone.
+        // between two of Deriche's), each as filtered alone, also in place.
         const int rows = 27, cols = 35, sigma = 2, threads = 3;
         const size_t count = size_t(rows) * cols;
         std::vector<double> in;
@@ -374,9 +374,15 @@ private Q_SLOTS:
         QCOMPARE(shiftableBF(rows, cols, sigma, 40, in.data(), together.data(), 0.001, threads, 3), 0);
         for (size_t at = 0; at < in.size(); at += count)
             QCOMPARE(shiftableBF(rows, cols, sigma, 40, in.data() + at, alone.data() + at, 0.001, threads), 0);
-        for (size_t i = 0; i < in.size(); ++i)
+        // And in place, the result over the planes.
+        std::vector<double> inPlace = in;
+        QCOMPARE(shiftableBF(rows, cols, sigma, 40, inPlace.data(), inPlace.data(), 0.001, threads, 3), 0);
+        for (size_t i = 0; i < in.size(); ++i) {
             QVERIFY2(together[i] == alone[i],
                      qPrintable(QStringLiteral("plane %1, pixel %2").arg(i / count).arg(i % count)));
+            QVERIFY2(inPlace[i] == alone[i],
+                     qPrintable(QStringLiteral("in place, plane %1, pixel %2").arg(i / count).arg(i % count)));
+        }
         QCOMPARE(shiftableBF(rows, cols, sigma, 40, in.data(), together.data(), 0.001, threads, 0), -1);
     }
 
