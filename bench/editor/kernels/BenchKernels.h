@@ -10,6 +10,7 @@
 #include "FilterThreadWorkerReq.h"
 #include "FilterWorker.h"
 #include "FilterWorkerController.h"
+#include "ImageUtil.h"
 #include "LvBench.h"
 
 #include <QCoreApplication>
@@ -31,7 +32,7 @@ namespace BenchKernels {
 inline const QImage &image24()
 {
     static const QImage img = [] {
-        QImage image(6000, 4000, QImage::Format_ARGB32_Premultiplied);
+        QImage image = ImageUtil::newImage(QSize(6000, 4000), QImage::Format_ARGB32_Premultiplied);
         QRandomGenerator rng(24);
         for (int y = 0; y < image.height(); ++y) {
             auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
@@ -88,10 +89,12 @@ public:
     QImage processImage(const QImage &image, const QVariantMap &, int progressStart, int progressEnd) override
     {
         // The result is made once: the first touch of fresh pages is the
-        // allocator's cost, not the kernel's.
-        static std::vector<uchar> keep;
-        keep.resize(size_t(image.sizeInBytes()));
-        QImage dst(keep.data(), image.width(), image.height(), image.bytesPerLine(), image.format());
+        // allocator's cost, not the kernel's. It comes from ImageUtil::newImage,
+        // as the workers' results do (in huge pages where the system gives them).
+        static QImage keep;
+        if (keep.size() != image.size() || keep.format() != image.format())
+            keep = ImageUtil::newImage(image.size(), image.format());
+        QImage dst(keep.bits(), image.width(), image.height(), image.bytesPerLine(), image.format());
         QVariantMap keys = common;
         if (extraKeys)
             extraKeys(image, keys);
