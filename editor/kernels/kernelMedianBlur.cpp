@@ -149,6 +149,120 @@ LV_KERNEL_CLONES void median3GreyRow(const uint32_t *above, const uint32_t *midd
     }
 }
 
+#if defined(__x86_64__)
+// The 3 x 3 grey median with the red and alpha bytes of each source row taken out
+// once into byte lines, 32 pixels to a register.
+
+// Bytes a line holds past the row: the last group reads up to 33 past its first pixel.
+constexpr int kGreyLinePad = 64;
+
+// The red and alpha bytes of pixels x .. x + 31 into red and alpha.
+__attribute__((target("avx2"))) inline void greyBytes32(const uint32_t *src, int x, uint8_t *red, uint8_t *alpha)
+{
+    // Two packs interleave the 128-bit lanes' groups of four pixels; the
+    // permutation puts them back in order.
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    const __m256i low = _mm256_set1_epi16(0xff);
+    __m256i w[4];
+    for (int k = 0; k < 4; ++k)
+        w[k] = _mm256_srli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + x + 8 * k)), 16);
+    // Words alpha << 8 | red.
+    const __m256i a = _mm256_packus_epi32(w[0], w[1]), b = _mm256_packus_epi32(w[2], w[3]);
+    const __m256i r = _mm256_packus_epi16(_mm256_and_si256(a, low), _mm256_and_si256(b, low));
+    const __m256i al = _mm256_packus_epi16(_mm256_srli_epi16(a, 8), _mm256_srli_epi16(b, 8));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(red + x), _mm256_permutevar8x32_epi32(r, order));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(alpha + x), _mm256_permutevar8x32_epi32(al, order));
+}
+
+// The red and alpha bytes of width pixels into red and alpha.
+__attribute__((target("avx2"))) void greyLineAvx2(const uint32_t *src, int width, uint8_t *red, uint8_t *alpha)
+{
+    int x = 0;
+    for (; x + 32 <= width; x += 32)
+        greyBytes32(src, x, red, alpha);
+    for (; x < width; ++x) {
+        red[x] = uint8_t(src[x] >> 16);
+        alpha[x] = uint8_t(src[x] >> 24);
+    }
+}
+
+// The pixels x .. x + 31 of a row whose windows lie inside the image, from the
+// red lines above, middle and below and the middle row's alpha: each column of a
+// window sorted (lo, mid, hi), then the median of the largest lo, the middle mid
+// and the smallest hi, clamped to the alpha. Aligned to 32 bytes, out may be
+// written around the caches.
+__attribute__((target("avx2"))) inline void median3Grey32(const uint8_t *above, const uint8_t *middle,
+    const uint8_t *below, const uint8_t *alpha, int x, uint32_t *out, bool stream)
+{
+    auto at = [](const uint8_t *p) __attribute__((target("avx2"), always_inline)) {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+    };
+    __m256i lo[3], mi[3], hi[3];
+    for (int d = 0; d < 3; ++d) {
+        const __m256i a = at(above + x - 1 + d), b = at(middle + x - 1 + d), c = at(below + x - 1 + d);
+        const __m256i l = _mm256_min_epu8(a, b), h = _mm256_max_epu8(a, b);
+        lo[d] = _mm256_min_epu8(l, c);
+        hi[d] = _mm256_max_epu8(h, c);
+        mi[d] = _mm256_max_epu8(l, _mm256_min_epu8(h, c));
+    }
+    const __m256i maxLo = _mm256_max_epu8(_mm256_max_epu8(lo[0], lo[1]), lo[2]);
+    const __m256i minHi = _mm256_min_epu8(_mm256_min_epu8(hi[0], hi[1]), hi[2]);
+    const __m256i medMid = _mm256_max_epu8(_mm256_min_epu8(mi[0], mi[1]),
+        _mm256_min_epu8(_mm256_max_epu8(mi[0], mi[1]), mi[2]));
+    const __m256i m = _mm256_max_epu8(_mm256_min_epu8(maxLo, medMid),
+        _mm256_min_epu8(_mm256_max_epu8(maxLo, medMid), minHi));
+    // Groups of four pixels in the order the lanes' unpacks take them: the low
+    // halves of the 128-bit lanes hold pixels 0 .. 7 and 8 .. 15 as
+    // 0-3 8-11 | 4-7 12-15, the high halves the same for 16 .. 31.
+    const __m256i order = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i a = _mm256_permutevar8x32_epi32(at(alpha + x), order);
+    const __m256i v = _mm256_min_epu8(_mm256_permutevar8x32_epi32(m, order), a);
+    const __m256i vvLow = _mm256_unpacklo_epi8(v, v), vaLow = _mm256_unpacklo_epi8(v, a);
+    const __m256i vvHigh = _mm256_unpackhi_epi8(v, v), vaHigh = _mm256_unpackhi_epi8(v, a);
+    const __m256i pixels[4] = {_mm256_unpacklo_epi16(vvLow, vaLow), _mm256_unpackhi_epi16(vvLow, vaLow),
+                               _mm256_unpacklo_epi16(vvHigh, vaHigh), _mm256_unpackhi_epi16(vvHigh, vaHigh)};
+    auto *o = reinterpret_cast<__m256i *>(out);
+    for (int k = 0; k < 4; ++k) {
+        if (stream)
+            _mm256_stream_si256(o + k, pixels[k]);
+        else
+            _mm256_storeu_si256(o + k, pixels[k]);
+    }
+}
+
+// Pixels 1 .. width - 2 of a row whose windows lie inside the image, from the
+// byte lines of greyLineAvx2 (padded by kGreyLinePad). With stream the groups on
+// 32-byte boundaries of dst go around the caches, the pieces before and after
+// them through a copy. The row next (null for none), read after this one, is
+// asked for meanwhile: a row read from memory only when its bytes are taken out
+// would leave the memory idle while this row is computed and written.
+__attribute__((target("avx2"))) void median3GreyLine(const uint8_t *above, const uint8_t *middle,
+    const uint8_t *below, const uint8_t *alpha, int width, bool stream, uint32_t *dst, const uint32_t *next)
+{
+    alignas(32) uint32_t piece[32];
+    const int end = width - 1;
+    int x = 1;
+    while (x < end) {
+        if (next) {
+            __builtin_prefetch(next + x, 0, 3);
+            __builtin_prefetch(next + x + 16, 0, 3);
+        }
+        const int misaligned = int(reinterpret_cast<uintptr_t>(dst + x) & 31) / 4;
+        if (x + 32 <= end && (!stream || misaligned == 0)) {
+            median3Grey32(above, middle, below, alpha, x, dst + x, stream);
+            x += 32;
+            continue;
+        }
+        int count = qMin(32, end - x);
+        if (stream && misaligned != 0)
+            count = qMin(count, 8 - misaligned);
+        median3Grey32(above, middle, below, alpha, x, piece, false);
+        std::memcpy(dst + x, piece, size_t(count) * 4);
+        x += count;
+    }
+}
+#endif
+
 // Rows go to the filter threads in blocks as they come free: the windows near the
 // transparent borders of a photo cost more than the others, and a band holding
 // many of them would otherwise finish last.
@@ -172,6 +286,23 @@ void greyMedian(FilterThreadWorkerReq *req, const QVariantMap &band, const Kerne
     const int groups = left == 1 && right == 1 ? qMax(0, (W - 2) / 8) : 0;
     const bool stream = KernelSimd::streamsResult(W, H);
     KernelBand::RowBlocks blocks(req, band, H, kGreyBlockRows, kGreyStealRows, runner);
+#if defined(__x86_64__)
+    // With AVX2 the inside of each row comes from byte lines of the red and alpha
+    // values, three rows kept (row r in slot r % 3), each taken out once while the
+    // rows of a block go by.
+    const bool lines = groups > 0 && KernelShortcuts::avx2();
+    const size_t lineBytes = size_t(W) + kGreyLinePad;
+    std::vector<uint8_t> bytes(lines ? 6 * lineBytes : 0);
+    int held[3] = {-1, -1, -1};
+    auto line = [&](int r) {
+        uint8_t *red = bytes.data() + size_t(r % 3) * 2 * lineBytes;
+        if (held[r % 3] != r) {
+            greyLineAvx2(im.srcRow(r), W, red, red + lineBytes);
+            held[r % 3] = r;
+        }
+        return red;
+    };
+#endif
     int first = 0, last = 0;
     while (blocks.next(first, last)) {
         for (int y = first; y < last; ++y) {
@@ -179,6 +310,16 @@ void greyMedian(FilterThreadWorkerReq *req, const QVariantMap &band, const Kerne
             uint32_t *dst = im.dstRow(y);
             int x = 0;
             const bool network = groups > 0 && y > 0 && y + 1 < H;
+#if defined(__x86_64__)
+            if (network && lines) {
+                const uint8_t *above = line(y - 1), *middle = line(y), *below = line(y + 1);
+                median3GreyLine(above, middle, below, middle + lineBytes, W, stream, dst,
+                    y + 2 < H ? im.srcRow(y + 2) : nullptr);
+                dst[0] = greyPixel(src[0], clippedMedian(im, 0, y, left, right, values.data()));
+                dst[W - 1] = greyPixel(src[W - 1], clippedMedian(im, W - 1, y, left, right, values.data()));
+                continue;
+            }
+#endif
             for (; x < W; ++x) {
                 if (network && x == 1) {
                     median3GreyRow(im.srcRow(y - 1), src, im.srcRow(y + 1), groups, stream, dst);

@@ -271,6 +271,49 @@ private Q_SLOTS:
         QVERIFY2(firstDifference(out, expected).isEmpty(), qPrintable(firstDifference(out, expected)));
     }
 
+    // The 3 x 3 grey medians from byte lines of the rows (AVX2) give every pixel of
+    // the portable column network and of the definition, on widths around the
+    // 32-pixel groups and rows across the threads' blocks, at 1, 3 and 8 threads;
+    // the largest image is one whose result goes around the caches, its rows
+    // starting at every offset from the 32-byte boundaries.
+    void greyMedian3Lines_data()
+    {
+        QTest::addColumn<QString>("kernel");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<bool>("reference");
+        const QSize sizes[] = { QSize(10, 3), QSize(33, 5), QSize(35, 67), QSize(67, 131), QSize(101, 9) };
+        for (int threads : { 1, 3, 8 }) {
+            for (const QSize &size : sizes) {
+                QTest::newRow(qPrintable(QString("Gray3 %1 x %2, %3 threads").arg(size.width()).arg(size.height()).arg(threads)))
+                    << "MedianBlurGray3" << size << threads << true;
+            }
+            QTest::newRow(qPrintable(QString("grey 3 67 x 131, %1 threads").arg(threads)))
+                << "MedianBlur" << QSize(67, 131) << threads << true;
+            QTest::newRow(qPrintable(QString("Gray3 4099 x 2051, %1 threads").arg(threads)))
+                << "MedianBlurGray3" << QSize(4099, 2051) << threads << false;
+        }
+    }
+    void greyMedian3Lines()
+    {
+        QFETCH(QString, kernel);
+        QFETCH(QSize, size);
+        QFETCH(int, threads);
+        QFETCH(bool, reference);
+        const QImage src = randomPremultiplied(size.width(), size.height(), quint32(size.width() + threads));
+        const QVariantMap keys { { "radius", 3 }, { "isgray", 1 } };
+        FilterWorkerController controller(threads);
+        KernelShortcuts::setAvx2(false);
+        const QImage portable = KernelHarness::run(controller, kernel, Bands::Rows, src, keys);
+        KernelShortcuts::setAvx2(true);
+        const QImage lines = KernelHarness::run(controller, kernel, Bands::Rows, src, keys);
+        QVERIFY2(firstDifference(lines, portable).isEmpty(), qPrintable(firstDifference(lines, portable)));
+        if (reference) {
+            const QImage expected = greyMedianReference(src, 1, 1);
+            QVERIFY2(firstDifference(lines, expected).isEmpty(), qPrintable(firstDifference(lines, expected)));
+        }
+    }
+
     // A radius below 1 counts as 1: the grey of each pixel itself.
     void medianRadiusBelowOne()
     {
