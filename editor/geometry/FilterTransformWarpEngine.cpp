@@ -68,6 +68,20 @@ void warpClear(void *data, size_t bytes, int threads)
     });
 }
 
+// Makes the zeroed buffer at data of bytes bytes writable from up to threads
+// threads before work that reads each value before it writes it: the read of an
+// untouched page would map the shared zero page, and the write after it copy the
+// page and stop the other threads to drop the mapping. Large buffers have their
+// pages faulted in as they are; smaller ones, which populate leaves alone, are
+// zeroed once more.
+void warpTouch(void *data, size_t bytes, int threads)
+{
+    if (bytes >= CoParallel::Prefault::kMinBytes)
+        CoParallel::populate(data, bytes, threads);
+    else
+        warpClear(data, bytes, threads);
+}
+
 bool warpMoved(const QPointF &p)
 {
     return std::abs(p.x()) > 1e-12 || std::abs(p.y()) > 1e-12;
@@ -613,7 +627,7 @@ bool TransformWarp::setSize(const QSize &size, int threads)
     if (!warpMap)
         return false;
     // "calc" reads every value before it writes it.
-    CoParallel::populate(warpMap, size_t(2 * plane) * sizeof(double), threads);
+    warpTouch(warpMap, size_t(2 * plane) * sizeof(double), threads);
     warpMapX = warpMap;
     warpMapY = warpMap + plane;
     gridSize = size;
@@ -645,9 +659,9 @@ float *TransformWarp::makeOutBuffer(int outW, int outH, int threads)
         _releaseOut();
         return nullptr;
     }
-    // Every splat reads the sums it adds to.
-    CoParallel::populate(outBuffer, size_t(5 * plane) * sizeof(float), threads);
-    CoParallel::populate(outOwner, size_t(plane), threads);
+    // Every splat reads the sums and pass ids it adds to.
+    warpTouch(outBuffer, size_t(5 * plane) * sizeof(float), threads);
+    warpTouch(outOwner, size_t(plane), threads);
     mStripeCount = stripes;
     outRed = outBuffer;
     outGreen = outBuffer + plane;

@@ -47,7 +47,10 @@ int warpChannel(float sum, float weight)
 
 // One row of "apply": the pixels whose weight is not 0 from their sums, eight at
 // a time with warpChannel's steps in each lane (the same quotients, the same
-// truncation), the rest one at a time.
+// truncation), the rest one at a time. The row is only written, never read: the
+// first touch of a fresh result's page is then a write, which the kernel serves
+// with a page of its own, instead of a read that maps the shared zero page and a
+// write after it that copies it and stops the other threads to drop the mapping.
 LV_KERNEL_CLONES void warpApplyRow(const float *red, const float *green, const float *blue, const float *alpha,
                                    const float *weight, quint32 *line, int width)
 {
@@ -74,10 +77,14 @@ LV_KERNEL_CLONES void warpApplyRow(const float *red, const float *green, const f
         const v8i a = channel(load(alpha + x), w);
         const v8u pixels = KernelSimd::packPremultiplied(a, channel(load(red + x), w), channel(load(green + x), w),
                                                           channel(load(blue + x), w));
-        v8u old;
-        std::memcpy(&old, line + x, sizeof old);
-        const v8u out = reached ? pixels : old;
-        std::memcpy(line + x, &out, sizeof out);
+        if (!KernelSimd::anyLane(~reached)) {
+            std::memcpy(line + x, &pixels, sizeof pixels);
+            return;
+        }
+        for (int k = 0; k < 8; ++k) {
+            if (reached[k])
+                line[x + k] = pixels[k];
+        }
     };
     int x = 0;
     for (; x + 8 <= width; x += 8)
