@@ -16,5 +16,11 @@ bool fma();
 bool avx512();
 // Turns the wide shortcuts off and on again (tests compare them with the AVX2 ones).
 void setAvx512(bool on);
+// True when avx2() is and the processor has BMI2 with its bit deposit and extract
+// as fast as an addition (AMD's before family 19h take them apart in microcode,
+// tens of cycles each), and the bit shortcuts were not turned off.
+bool bitDeposit();
+// Turns the bit shortcuts off and on again.
+void setBitDeposit(bool on);
 
 } // namespace KernelShortcuts

@@ -570,6 +570,18 @@ LV_MEDIAN_AVX2_INLINE __m256i withPlace(__m256i idx, __m256i identity, int i, in
     return _mm256_blendv_epi8(idx, _mm256_set1_epi8(char(source)), _mm256_cmpeq_epi8(identity, _mm256_set1_epi8(char(i))));
 }
 
+// The keys a and b in ascending order, their places sa and sb with them, without
+// a branch: a swap only where a is greater, as in quickSelect.
+inline void orderKeys(int &a, int &sa, int &b, int &sb)
+{
+    const int flip = -int(a > b);
+    const int d = (a ^ b) & flip, ds = (sa ^ sb) & flip;
+    a ^= d;
+    b ^= d;
+    sa ^= ds;
+    sb ^= ds;
+}
+
 // quickSelectSmall over the count (< 32) keys at keys (32 bytes, the median key
 // median known) with the keys and their places in two registers: each pass's moves
 // gathered into one rearrangement of both, the median of three and the choice of
@@ -589,14 +601,6 @@ LV_MEDIAN_AVX2 int quickSelectPlace(const uint8_t *keys, int count, int median)
     int low = 0;
     int high = count - 1;
     alignas(32) uint8_t out[32];
-    auto order = [](int &a, int &sa, int &b, int &sb) {
-        const int flip = -int(a > b);
-        const int d = (a ^ b) & flip, ds = (sa ^ sb) & flip;
-        a ^= d;
-        b ^= d;
-        sa ^= ds;
-        sb ^= ds;
-    };
     for (;;) {
         if (high <= low || k < low || k > high)
             break;
@@ -617,9 +621,9 @@ LV_MEDIAN_AVX2 int quickSelectPlace(const uint8_t *keys, int count, int median)
         const int middle = (low + high) / 2;
         int a = bytes[low], b = bytes[middle], c = bytes[high];
         int sa = low, sb = middle, sc = high;
-        order(b, sb, c, sc);
-        order(a, sa, c, sc);
-        order(b, sb, a, sa);
+        orderKeys(b, sb, c, sc);
+        orderKeys(a, sa, c, sc);
+        orderKeys(b, sb, a, sa);
         __m256i idx = withPlace(identity, identity, low, sa);
         idx = withPlace(idx, identity, high, sc);
         idx = withPlace(idx, identity, middle, middle != low + 1 ? low + 1 : sb);
@@ -658,6 +662,225 @@ LV_MEDIAN_AVX2 int quickSelectPlace(const uint8_t *keys, int count, int median)
     }
     _mm256_store_si256(reinterpret_cast<__m256i *>(out), place);
     return out[k];
+}
+
+// The ties of many windows at once: the same passes as quickSelectPlace, each
+// one arithmetic without branches on the keys and places in two registers, so
+// that nothing waits on a branch that goes either way at random, and several
+// windows in flight side by side.
+#define LV_MEDIAN_TIES __attribute__((target("avx2,bmi,bmi2,lzcnt,popcnt")))
+#define LV_MEDIAN_TIES_INLINE inline __attribute__((target("avx2,bmi,bmi2,lzcnt,popcnt"), always_inline))
+
+// Bytes 0 .. 31 of kFromLane + 32 - t are set from lane t on; of kAtLane + 32 -
+// t at lane t alone (t = 0 .. 32).
+alignas(64) constexpr uint8_t kFromLane[64] = {
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+    255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+alignas(64) constexpr uint8_t kAtLane[64] = {
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+
+LV_MEDIAN_TIES_INLINE __m256i lanesFrom(int t)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(kFromLane + 32 - t));
+}
+
+// v with lane i set to value.
+LV_MEDIAN_TIES_INLINE __m256i withLane(__m256i v, int i, int value)
+{
+    return _mm256_blendv_epi8(v, _mm256_set1_epi8(char(value)),
+                              _mm256_loadu_si256(reinterpret_cast<const __m256i *>(kAtLane + 32 - i)));
+}
+
+LV_MEDIAN_TIES_INLINE int choose(bool c, int a, int b)
+{
+    return b ^ ((a ^ b) & -int(c));
+}
+
+LV_MEDIAN_TIES_INLINE __m256i laneIndices()
+{
+    return _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
+                            25, 26, 27, 28, 29, 30, 31);
+}
+
+// The sums of the bytes of x from lane 0 up to each lane, and from each lane up to 31.
+LV_MEDIAN_TIES_INLINE __m256i sumsUp(__m256i x)
+{
+    x = _mm256_add_epi8(x, _mm256_slli_si256(x, 1));
+    x = _mm256_add_epi8(x, _mm256_slli_si256(x, 2));
+    x = _mm256_add_epi8(x, _mm256_slli_si256(x, 4));
+    x = _mm256_add_epi8(x, _mm256_slli_si256(x, 8));
+    const __m256i last = _mm256_shuffle_epi8(x, _mm256_set1_epi8(15));
+    return _mm256_add_epi8(x, _mm256_permute2x128_si256(last, last, 0x08));
+}
+LV_MEDIAN_TIES_INLINE __m256i sumsDown(__m256i x)
+{
+    x = _mm256_add_epi8(x, _mm256_srli_si256(x, 1));
+    x = _mm256_add_epi8(x, _mm256_srli_si256(x, 2));
+    x = _mm256_add_epi8(x, _mm256_srli_si256(x, 4));
+    x = _mm256_add_epi8(x, _mm256_srli_si256(x, 8));
+    const __m256i first = _mm256_shuffle_epi8(x, _mm256_setzero_si256());
+    return _mm256_add_epi8(x, _mm256_permute2x128_si256(first, first, 0x81));
+}
+
+// The rearrangement that reverses the order of the lanes in the set (lanes as the
+// bits of set, and as the set bytes of setLanes): each lane of it takes the place
+// of its mirror in the set, every other lane its own. The five bits of the places
+// found as bit masks, each the lanes' bit in ascending order laid down in the
+// set's lanes in descending order.
+LV_MEDIAN_TIES_INLINE __m256i reversedWithin(__m256i setLanes, uint32_t set)
+{
+    const __m256i mirror = _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11,
+                                            10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    const uint32_t reversed =
+        uint32_t(_mm256_movemask_epi8(_mm256_shuffle_epi8(_mm256_permute4x64_epi64(setLanes, 0x4e), mirror)));
+    // Lane 31 - t of the reversed set holds place t; bit b of 31 - t is the
+    // complement of bit b of t.
+    const uint32_t b0 = _pdep_u32(_pext_u32(0x55555555u, reversed), set);
+    const uint32_t b1 = _pdep_u32(_pext_u32(0x33333333u, reversed), set);
+    const uint32_t b2 = _pdep_u32(_pext_u32(0x0f0f0f0fu, reversed), set);
+    const uint32_t b3 = _pdep_u32(_pext_u32(0x00ff00ffu, reversed), set);
+    const uint32_t b4 = _pdep_u32(_pext_u32(0x0000ffffu, reversed), set);
+    const __m256i low = _mm256_broadcastsi128_si256(_mm_insert_epi64(
+        _mm_cvtsi64_si128(int64_t(uint64_t(b0) | uint64_t(b1) << 32)), int64_t(uint64_t(b2) | uint64_t(b3) << 32), 1));
+    const __m256i high = _mm256_set1_epi32(int(b4));
+    const __m256i bit = _mm256_set1_epi64x(int64_t(0x8040201008040201ull));
+    const __m256i byteOf = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 3,
+                                            3, 3, 3, 3, 3, 3, 3);
+    __m256i out = _mm256_andnot_si256(setLanes, laneIndices());
+    for (int b = 0; b < 5; ++b) {
+        const __m256i bytes =
+            _mm256_shuffle_epi8(b < 4 ? low : high, _mm256_add_epi8(byteOf, _mm256_set1_epi8(char(4 * (b & 3)))));
+        const __m256i on = _mm256_cmpeq_epi8(_mm256_and_si256(bytes, bit), bit);
+        out = _mm256_or_si256(out, _mm256_and_si256(on, _mm256_set1_epi8(char(1 << b))));
+    }
+    return out;
+}
+
+// One window of the ties: its keys and places (lanes beyond the part still to
+// be ordered are never looked at), the median key in every lane, the part low ..
+// high.
+struct TieWindow {
+    __m256i key, place, median;
+    int low, high;
+};
+
+// Whether quickSelectPlace stops before the next pass, with the place it returns.
+LV_MEDIAN_TIES_INLINE bool tieSettled(const TieWindow &t, int k, int &place)
+{
+    const __m256i part = _mm256_andnot_si256(lanesFrom(t.high + 1), lanesFrom(t.low));
+    const uint32_t equal =
+        uint32_t(_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(t.key, t.median), part)));
+    const bool outside = (t.high <= t.low) | (k < t.low) | (k > t.high);
+    const bool single = (equal & (equal - 1)) == 0;
+    alignas(32) uint8_t places[32];
+    _mm256_store_si256(reinterpret_cast<__m256i *>(places), t.place);
+    place = places[choose(!outside & single, int(_tzcnt_u32(equal)) & 31, k)];
+    return outside | (t.high == t.low + 1) | single;
+}
+
+// One pass of quickSelectPlace over a window it does not stop at: the median of
+// three as one rearrangement; then the partition's pairs, the i-th key at least
+// the pivot from the left with the i-th at most it from the right while the
+// first lies left of the second, found from the counts of both kinds up to each
+// lane; the pairs' swaps reverse the order of their lanes; the pivot to the lane
+// where the right scan stops.
+LV_MEDIAN_TIES_INLINE void tiePass(TieWindow &t, int k)
+{
+    const int low = t.low, high = t.high;
+    alignas(32) uint8_t keys[32];
+    _mm256_store_si256(reinterpret_cast<__m256i *>(keys), t.key);
+    const int middle = (low + high) >> 1;
+    int a = keys[low], b = keys[middle], c = keys[high];
+    int sa = low, sb = middle, sc = high;
+    orderKeys(b, sb, c, sc);
+    orderKeys(a, sa, c, sc);
+    orderKeys(b, sb, a, sa);
+    __m256i three = withLane(laneIndices(), low, sa);
+    three = withLane(three, high, sc);
+    three = withLane(three, middle, low + 1);
+    three = withLane(three, low + 1, sb);
+    const __m256i key = gatherBytes(t.key, three);
+    const __m256i pivot = _mm256_set1_epi8(char(a));
+    const __m256i atLeast = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_max_epu8(key, pivot), key),
+                                             _mm256_andnot_si256(lanesFrom(high + 1), lanesFrom(low + 2)));
+    const __m256i atMost = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(key, pivot), key),
+                                            _mm256_andnot_si256(lanesFrom(high), lanesFrom(low + 1)));
+    // Counts as negative numbers: a lane at least the pivot is the left of a pair
+    // when as many lanes at most it lie from there up as such lanes up to there.
+    const __m256i fromLeft = sumsUp(atLeast), fromRight = sumsDown(atMost);
+    const __m256i left = _mm256_andnot_si256(_mm256_cmpgt_epi8(fromRight, fromLeft), atLeast);
+    const __m256i right = _mm256_andnot_si256(_mm256_cmpgt_epi8(fromLeft, fromRight), atMost);
+    const __m256i paired = _mm256_or_si256(left, right);
+    const uint32_t lefts = uint32_t(_mm256_movemask_epi8(left));
+    const uint32_t rights = uint32_t(_mm256_movemask_epi8(right));
+    const uint32_t self = lefts & rights;
+    // Where the scans stop after the last pair: at the next key of their kind, or
+    // at the last pair other than a key swapped with itself, whichever comes first.
+    const int nextLeft = int(_tzcnt_u32(uint32_t(_mm256_movemask_epi8(atLeast)) & ~lefts));
+    const int nextRight = 31 - int(_lzcnt_u32(uint32_t(_mm256_movemask_epi8(atMost)) & ~rights));
+    const int lastLeft = 31 - int(_lzcnt_u32(lefts & ~self));
+    const int lastRight = int(_tzcnt_u32(rights & ~self));
+    const int hh = choose(nextRight > lastLeft, nextRight, lastLeft);
+    const int ll = choose(nextLeft < lastRight, nextLeft, lastRight);
+    __m256i moves = reversedWithin(paired, uint32_t(_mm256_movemask_epi8(paired)));
+    moves = withLane(moves, low, choose(hh == lastLeft, lastRight, hh));
+    moves = withLane(moves, hh, low);
+    t.key = gatherBytes(key, moves);
+    t.place = gatherBytes(t.place, gatherBytes(three, moves));
+    const int nextLow = choose(hh <= k, ll, low);
+    t.high = choose(hh >= k, hh - 1, high);
+    t.low = nextLow;
+}
+
+// The places quickSelectPlace returns for count keys (count < 32) of each of
+// the windows, at keys + starts[i] (32 bytes readable there), median key
+// medians[i], into places[i]. Windows of several lanes in flight: a lane whose
+// window stops takes the next one.
+LV_MEDIAN_TIES void selectTies(const uint8_t *keys, const int *starts, const uint8_t *medians, int windows,
+    int count, uint8_t *places)
+{
+    constexpr int kLanes = 6;
+    if (windows <= 0)
+        return;
+    const int k = (count - 1) / 2;
+    TieWindow lane[kLanes];
+    int window[kLanes];
+    uint8_t spare = 0;
+    // Lanes past the last window go through its keys again, their places to spare.
+    int next = 0;
+    for (int l = 0; l < kLanes; ++l, ++next) {
+        const int i = qMin(next, windows - 1);
+        lane[l].key = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(keys + starts[i]));
+        lane[l].median = _mm256_set1_epi8(char(medians[i]));
+        lane[l].place = laneIndices();
+        lane[l].low = 0;
+        lane[l].high = count - 1;
+        window[l] = qMin(next, windows);
+    }
+    int left = windows;
+    while (left > 0) {
+        for (int l = 0; l < kLanes; ++l) {
+            TieWindow &t = lane[l];
+            int place;
+            const bool done = tieSettled(t, k, place);
+            uint8_t *to = done && window[l] < windows ? places + window[l] : &spare;
+            *to = uint8_t(place);
+            left -= int(done & (window[l] < windows));
+            const int i = choose(next < windows, next, windows - 1);
+            const __m256i fresh = _mm256_set1_epi8(char(-int(done)));
+            t.key = _mm256_blendv_epi8(t.key, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(keys + starts[i])),
+                                       fresh);
+            t.median = _mm256_blendv_epi8(t.median, _mm256_set1_epi8(char(medians[i])), fresh);
+            t.place = _mm256_blendv_epi8(t.place, laneIndices(), fresh);
+            t.low = choose(done, 0, t.low);
+            t.high = choose(done, count - 1, t.high);
+            window[l] = choose(done, qMin(next, windows), window[l]);
+            next += int(done);
+            tiePass(t, k);
+        }
+    }
 }
 #endif
 
@@ -728,6 +951,25 @@ void colourMedian(FilterThreadWorkerReq *req, const QVariantMap &band, const Ker
     std::vector<const uint8_t *> keyRows(static_cast<size_t>(n));
     std::vector<const uint32_t *> pixelRows(static_cast<size_t>(n));
     [[maybe_unused]] const bool wide = KernelShortcuts::avx512();
+#if defined(__x86_64__)
+    // The ties of windows of fewer than 32 pixels many at a time, where the
+    // processor deposits and extracts bits as fast as it adds.
+    const bool batchTies = inner > 0 && n >= 2 && n * n < 32 && KernelShortcuts::avx2() && KernelShortcuts::bitDeposit();
+    std::vector<int> tieAt, tieStarts;
+    std::vector<uint8_t> tieMedians, tiePlaces, columns;
+    int placeRow[32] = {}, placeColumn[32] = {};
+    if (batchTies) {
+        tieAt.resize(size_t(inner));
+        tieStarts.resize(size_t(inner));
+        tieMedians.resize(size_t(inner));
+        tiePlaces.resize(size_t(inner));
+        columns.resize(size_t(inner + n - 1) * size_t(n) + 32);
+        for (int place = 0; place < n * n; ++place) {
+            placeRow[place] = place % n;
+            placeColumn[place] = place / n;
+        }
+    }
+#endif
     KernelBand::RowBlocks blocks(req, band, H, kMedianBlockRows, kMedianStealRows, runner);
     int first = 0, last = 0;
     while (blocks.next(first, last)) {
@@ -763,14 +1005,39 @@ void colourMedian(FilterThreadWorkerReq *req, const QVariantMap &band, const Ker
                 pickRow(pixelRows.data(), keyRows.data(), n, inner - picked, med.data() + picked,
                     dst + innerFrom + picked, ambiguous.data() + picked);
             }
-                // The ambiguous windows eight flags at a time (each 0 or 1), one bit
-                // per window: a branch per window would go either way at random.
-                for (int i = 0; i < inner; i += 8) {
-                    uint64_t flags;
-                    std::memcpy(&flags, ambiguous.data() + i, sizeof flags);
-                    for (; flags != 0; flags &= flags - 1) {
-                        const int at = i + __builtin_ctzll(flags) / 8;
-                        dst[innerFrom + at] = exact(innerFrom + at, y, med[size_t(at)]);
+#if defined(__x86_64__)
+                if (batchTies) {
+                    // The ambiguous windows listed without a branch per window, their
+                    // keys read from the row's columns (the window at column at holds
+                    // the n keys of each of its columns in turn).
+                    int ties = 0;
+                    for (int i = 0; i < inner; ++i) {
+                        tieAt[size_t(ties)] = i;
+                        tieStarts[size_t(ties)] = i * n;
+                        tieMedians[size_t(ties)] = med[size_t(i)];
+                        ties += ambiguous[size_t(i)];
+                    }
+                    for (int c = 0; c < inner + n - 1; ++c) {
+                        for (int dy = 0; dy < n; ++dy)
+                            columns[size_t(c * n + dy)] = keys[size_t(y - w + dy - top) * keyStride + size_t(c)];
+                    }
+                    selectTies(columns.data(), tieStarts.data(), tieMedians.data(), ties, n * n, tiePlaces.data());
+                    for (int i = 0; i < ties; ++i) {
+                        const int at = tieAt[size_t(i)], place = tiePlaces[size_t(i)];
+                        dst[innerFrom + at] = im.srcRow(y - w + placeRow[place])[at + placeColumn[place]];
+                    }
+                } else
+#endif
+                {
+                    // The ambiguous windows eight flags at a time (each 0 or 1), one
+                    // bit per window: a branch per window would go either way at random.
+                    for (int i = 0; i < inner; i += 8) {
+                        uint64_t flags;
+                        std::memcpy(&flags, ambiguous.data() + i, sizeof flags);
+                        for (; flags != 0; flags &= flags - 1) {
+                            const int at = i + __builtin_ctzll(flags) / 8;
+                            dst[innerFrom + at] = exact(innerFrom + at, y, med[size_t(at)]);
+                        }
                     }
                 }
             }

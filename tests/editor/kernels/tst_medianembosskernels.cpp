@@ -138,6 +138,33 @@ QImage tiedKeys(int w, int h, quint32 seed)
     return image;
 }
 
+// Three neighbouring keys, each worn by four different pixels, drawn at random:
+// nearly every window holds long runs of keys equal to its pivots and to its
+// median, of several colours.
+QImage fewKeys(int w, int h, quint32 seed)
+{
+    QVector<QRgb> palette;
+    for (int g = 120; g <= 122; ++g) {
+        int found = 0;
+        for (int dr = 0; dr < 40 && found < 4; ++dr) {
+            for (int db = 0; db < 40 && found < 4; ++db) {
+                const QRgb p = qRgba(g + dr, g - dr / 2 - db / 5, g + db, 255);
+                if (keyOf(p) == g && !palette.contains(p)) {
+                    palette << p;
+                    ++found;
+                }
+            }
+        }
+    }
+    QRandomGenerator rng(seed);
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x)
+            setAt(image, x, y, palette[int(rng.bounded(palette.size()))]);
+    }
+    return image;
+}
+
 int mirrored(int v, int size)
 {
     while (v < 0 || v >= size) {
@@ -371,6 +398,8 @@ private Q_SLOTS:
         QTest::newRow("ties 3 wide") << "ties" << 3 << QSize(301, 7);
         QTest::newRow("random 5") << "random" << 5 << QSize(70, 23);
         QTest::newRow("random 4") << "random" << 4 << QSize(41, 17);
+        for (int n : { 2, 3, 4, 5 })
+            QTest::newRow(qPrintable(QString("few keys %1").arg(n))) << "few" << n << QSize(53, 31);
     }
     void colourMedianTies()
     {
@@ -378,43 +407,56 @@ private Q_SLOTS:
         QFETCH(int, n);
         QFETCH(QSize, size);
         const QImage src = image == "ties" ? tiedKeys(size.width(), size.height(), quint32(n))
+            : image == "few"               ? fewKeys(size.width(), size.height(), quint32(n))
                                            : randomPremultiplied(size.width(), size.height(), quint32(n));
         const QImage expected = colourMedianReference(src, n);
         // With the AVX-512 rows where the processor has them, with AVX2 only (its
-        // quick-select of the ties too), and with neither.
+        // ties many windows at a time where bit deposits are fast, or one by one),
+        // and with neither.
         const struct {
-            bool avx2, wide;
-        } ways[] = { { true, true }, { true, false }, { false, false } };
+            bool avx2, wide, bits;
+        } ways[] = { { true, true, true }, { true, false, true }, { true, false, false }, { false, false, false } };
         for (const auto &way : ways) {
             KernelShortcuts::setAvx2(way.avx2);
             KernelShortcuts::setAvx512(way.wide);
+            KernelShortcuts::setBitDeposit(way.bits);
             const QImage out = run("MedianBlur", src, { { "radius", n } });
             KernelShortcuts::setAvx2(true);
             KernelShortcuts::setAvx512(true);
+            KernelShortcuts::setBitDeposit(true);
             QVERIFY2(firstDifference(out, expected).isEmpty(),
-                qPrintable(QString("avx2 %1, wide %2: %3").arg(way.avx2).arg(way.wide).arg(firstDifference(out, expected))));
+                qPrintable(QString("avx2 %1, wide %2, bits %3: %4")
+                               .arg(way.avx2)
+                               .arg(way.wide)
+                               .arg(way.bits)
+                               .arg(firstDifference(out, expected))));
         }
     }
 
     // Rows handed out in blocks to the threads as they come free, blocks taken
     // from other bands included: every row once, with the windows reaching into the
-    // rows of neighbouring blocks, whichever thread does it.
+    // rows of neighbouring blocks, whichever thread does it; the colour median's
+    // ties also on keys of long equal runs.
     void mediansOverSharedRows_data()
     {
         QTest::addColumn<QString>("kernel");
         QTest::addColumn<int>("n");
         QTest::addColumn<int>("isgray");
         QTest::addColumn<int>("threads");
+        QTest::addColumn<bool>("few");
         for (int threads : { 1, 2, 3, 5, 8 }) {
             QTest::newRow(qPrintable(QString("colour 5, %1 threads").arg(threads)))
-                << "MedianBlur" << 5 << 0 << threads;
+                << "MedianBlur" << 5 << 0 << threads << false;
             QTest::newRow(qPrintable(QString("colour 4, %1 threads").arg(threads)))
-                << "MedianBlur" << 4 << 0 << threads;
+                << "MedianBlur" << 4 << 0 << threads << false;
             QTest::newRow(qPrintable(QString("grey 4, %1 threads").arg(threads)))
-                << "MedianBlur" << 4 << 1 << threads;
+                << "MedianBlur" << 4 << 1 << threads << false;
             QTest::newRow(qPrintable(QString("Gray3 3, %1 threads").arg(threads)))
-                << "MedianBlurGray3" << 3 << 0 << threads;
+                << "MedianBlurGray3" << 3 << 0 << threads << false;
         }
+        for (int threads : { 1, 3, 8 })
+            QTest::newRow(qPrintable(QString("colour 5 few keys, %1 threads").arg(threads)))
+                << "MedianBlur" << 5 << 0 << threads << true;
     }
     void mediansOverSharedRows()
     {
@@ -422,7 +464,8 @@ private Q_SLOTS:
         QFETCH(int, n);
         QFETCH(int, isgray);
         QFETCH(int, threads);
-        const QImage src = tiedKeys(45, 301, quint32(n + threads));
+        QFETCH(bool, few);
+        const QImage src = few ? fewKeys(43, 167, quint32(threads)) : tiedKeys(45, 301, quint32(n + threads));
         const QImage expected = kernel == "MedianBlur" && isgray == 0 ? colourMedianReference(src, n)
             : kernel == "MedianBlur"                                  ? greyMedianReference(src, n / 2, n - 1 - n / 2)
                                                                       : greyMedianReference(src, n / 2, n / 2);
