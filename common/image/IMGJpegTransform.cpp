@@ -66,22 +66,6 @@ bool readInput(QIODevice *in, qint64 maxBytes, QByteArray *bytes)
     return true;
 }
 
-// Whether a block's coefficients fit the standard Huffman tables that the result
-// is written with: AC values within ten bits, DC values whose differences stay
-// within eleven. No 8-bit JPEG encoder makes others; damaged files that still
-// decode can hold them, and the codec would write them as data that does not read
-// back, or reads back as other pixels, so such a result must never replace a photo.
-bool blockInRange(const JCOEF *block)
-{
-    if (block[0] < -1024 || block[0] > 1023)
-        return false;
-    for (int k = 1; k < DCTSIZE2; ++k) {
-        if (block[k] < -1023 || block[k] > 1023)
-            return false;
-    }
-    return true;
-}
-
 // One component of the result: which source blocks make its blocks and how, and
 // the row of blocks the encoder is handed. The encoder takes the component for the
 // array the coefficient writer was given.
@@ -102,53 +86,103 @@ struct ResultArrays
     ResultComponent components[MAX_COMPONENTS];
 };
 
-// Block (x, y) of the result from its source block. Inside the mirrored span a
+// How a result block is made from its source block: the odd frequencies across the
+// columns and/or the rows of the source negated, and for the quarter turns the
+// block transposed after that.
+enum BlockForm { OddColumns = 1, OddRows = 2, Transposed = 4 };
+
+// The source block of result block (x, y) and its form. Inside the mirrored span a
 // flip takes the block from the other side and negates the odd frequencies across
 // it; quarter turns also transpose the block. Edge blocks beyond the span (when an
 // image is smaller than one block group) are moved without the mirroring.
-void makeBlock(int code, const ResultComponent &c, JDIMENSION x, JDIMENSION y, JCOEF *dst)
+const JCOEF *sourceBlock(int code, const ResultComponent &c, JDIMENSION x, JDIMENSION y, int *form)
 {
     const bool inX = x < c.spanX;
     const bool inY = y < c.spanY;
-    const JCOEF *src = nullptr;
-    bool transpose = false;
-    bool oddRows = false; // of the source block
-    bool oddColumns = false;
     switch (code) {
     case 2:
-        src = c.sourceRows[y][inX ? c.spanX - 1 - x : x];
-        oddColumns = inX;
-        break;
+        *form = inX ? OddColumns : 0;
+        return c.sourceRows[y][inX ? c.spanX - 1 - x : x];
     case 3:
-        src = c.sourceRows[inY ? c.spanY - 1 - y : y][x];
-        oddRows = inY;
-        break;
+        *form = inY ? OddRows : 0;
+        return c.sourceRows[inY ? c.spanY - 1 - y : y][x];
     case 4:
-        src = c.sourceRows[inX ? c.spanX - 1 - x : x][y];
-        transpose = true;
-        oddRows = inX;
-        break;
+        *form = Transposed | (inX ? OddRows : 0);
+        return c.sourceRows[inX ? c.spanX - 1 - x : x][y];
     case 5:
-        src = c.sourceRows[inY ? c.spanY - 1 - y : y][inX ? c.spanX - 1 - x : x];
-        oddRows = inY;
-        oddColumns = inX;
-        break;
+        *form = (inY ? OddRows : 0) | (inX ? OddColumns : 0);
+        return c.sourceRows[inY ? c.spanY - 1 - y : y][inX ? c.spanX - 1 - x : x];
     case 6:
-        src = c.sourceRows[x][inY ? c.spanY - 1 - y : y];
-        transpose = true;
-        oddColumns = inY;
-        break;
+        *form = Transposed | (inY ? OddColumns : 0);
+        return c.sourceRows[x][inY ? c.spanY - 1 - y : y];
     default:
-        src = c.sourceRows[y][x];
-        break;
+        *form = 0;
+        return c.sourceRows[y][x];
     }
-    for (int i = 0; i < DCTSIZE; ++i) {
-        for (int j = 0; j < DCTSIZE; ++j) {
-            const JCOEF v = src[i * DCTSIZE + j];
-            const bool negate = (oddRows && (i & 1)) != (oddColumns && (j & 1));
-            dst[transpose ? j * DCTSIZE + i : i * DCTSIZE + j] = negate ? JCOEF(-v) : v;
+}
+
+// A block as eight rows of eight coefficients in vector registers. Each block is
+// moved by a fixed run of branch-free vector operations: a loop over the 64
+// coefficients with a test for each took about three times as long, and its speed
+// changed by several percent with nothing but the loop's place in the code.
+typedef JCOEF CoefficientRow __attribute__((vector_size(DCTSIZE * sizeof(JCOEF))));
+static_assert(sizeof(JCOEF) == 2 && DCTSIZE == 8, "a block row is eight 16-bit coefficients");
+
+// Whether a block's coefficients fit the standard Huffman tables that the result
+// is written with: AC values within ten bits, DC values whose differences stay
+// within eleven. No 8-bit JPEG encoder makes others; damaged files that still
+// decode can hold them, and the codec would write them as data that does not read
+// back, or reads back as other pixels, so such a result must never replace a photo.
+// The bounds are symmetric for the AC values and the DC value is never negated, so
+// the source block's rows answer for the result block.
+bool rowsInRange(const CoefficientRow *row)
+{
+    CoefficientRow outside = (row[0] > 1023) | (row[0] < -1023);
+    for (int i = 1; i < DCTSIZE; ++i)
+        outside |= (row[i] > 1023) | (row[i] < -1023);
+    if (row[0][0] == -1024)
+        outside[0] = 0;
+    quint64 lanes[2];
+    std::memcpy(lanes, &outside, sizeof(lanes));
+    return (lanes[0] | lanes[1]) == 0;
+}
+
+// The block of form from src into dst: each row times its signs, then for the
+// quarter turns the 8 x 8 transpose in three rounds of interleaving (pairs of rows,
+// pairs of pairs, halves). False when a coefficient lies beyond the standard tables.
+bool moveBlock(int form, const JCOEF *src, JCOEF *dst)
+{
+    CoefficientRow row[DCTSIZE];
+    std::memcpy(row, src, sizeof(row));
+    if (!rowsInRange(row))
+        return false;
+    const CoefficientRow columnSigns = (form & OddColumns) ? CoefficientRow{1, -1, 1, -1, 1, -1, 1, -1}
+                                                           : CoefficientRow{1, 1, 1, 1, 1, 1, 1, 1};
+    const CoefficientRow oddRowSigns = (form & OddRows) ? -columnSigns : columnSigns;
+    for (int i = 0; i < DCTSIZE; i += 2) {
+        row[i] *= columnSigns;
+        row[i + 1] *= oddRowSigns;
+    }
+    if (form & Transposed) {
+        CoefficientRow a[DCTSIZE];
+        CoefficientRow b[DCTSIZE];
+        for (int i = 0; i < DCTSIZE; i += 2) {
+            a[i] = __builtin_shufflevector(row[i], row[i + 1], 0, 8, 1, 9, 2, 10, 3, 11);
+            a[i + 1] = __builtin_shufflevector(row[i], row[i + 1], 4, 12, 5, 13, 6, 14, 7, 15);
+        }
+        for (int i = 0; i < DCTSIZE; i += 4) {
+            for (int k = 0; k < 2; ++k) {
+                b[i + 2 * k] = __builtin_shufflevector(a[i + k], a[i + k + 2], 0, 1, 8, 9, 2, 3, 10, 11);
+                b[i + 2 * k + 1] = __builtin_shufflevector(a[i + k], a[i + k + 2], 4, 5, 12, 13, 6, 7, 14, 15);
+            }
+        }
+        for (int k = 0; k < 4; ++k) {
+            row[2 * k] = __builtin_shufflevector(b[k], b[k + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+            row[2 * k + 1] = __builtin_shufflevector(b[k], b[k + 4], 4, 5, 6, 7, 12, 13, 14, 15);
         }
     }
+    std::memcpy(dst, row, sizeof(row));
+    return true;
 }
 
 ResultArrays *resultArraysOf(j_common_ptr cinfo)
@@ -179,8 +213,9 @@ JBLOCKARRAY accessResultRows(j_common_ptr cinfo, jvirt_barray_ptr array, JDIMENS
             continue;
         }
         for (JDIMENSION x = 0; x < width; ++x) {
-            makeBlock(result->code, *component, x, y, row[x]);
-            if (!blockInRange(row[x]))
+            int form = 0;
+            const JCOEF *src = sourceBlock(result->code, *component, x, y, &form);
+            if (!moveBlock(form, src, row[x]))
                 ERREXIT(cinfo, JERR_BAD_DCT_COEF);
         }
     }

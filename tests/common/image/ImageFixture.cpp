@@ -144,15 +144,21 @@ QByteArray encoded(const QImage &image, const char *format)
     return bytes;
 }
 
-QByteArray outOfRangeCoefficientJpeg()
+QByteArray coefficientJpeg(int index, int value)
 {
-    return compressed(16, 16, 1, JCS_GRAYSCALE, [](j_compress_ptr cinfo) {
+    return compressed(16, 16, 1, JCS_GRAYSCALE, [index, value](j_compress_ptr cinfo) {
         JHUFF_TBL *ac = cinfo->ac_huff_tbl_ptrs[0];
         memset(ac->bits, 0, sizeof(ac->bits));
         memset(ac->huffval, 0, sizeof(ac->huffval));
-        ac->bits[4] = 12; // end of block and run 0 with sizes 1 to 11, four-bit codes
-        for (int i = 0; i < 12; ++i)
-            ac->huffval[i] = UINT8(i);
+        // Eight-bit codes for the end of block, the run of sixteen zeros and every
+        // run of 0 to 15 zeros followed by a value of 1 to 11 bits.
+        int symbols = 0;
+        ac->huffval[symbols++] = 0x00;
+        ac->huffval[symbols++] = 0xF0;
+        for (int run = 0; run < 16; ++run)
+            for (int size = 1; size <= 11; ++size)
+                ac->huffval[symbols++] = UINT8(run << 4 | size);
+        ac->bits[8] = UINT8(symbols);
         const auto common = reinterpret_cast<j_common_ptr>(cinfo);
         jvirt_barray_ptr coefficients[1];
         coefficients[0] = cinfo->mem->request_virt_barray(common, JPOOL_IMAGE, TRUE, 2, 2, 1);
@@ -161,7 +167,7 @@ QByteArray outOfRangeCoefficientJpeg()
             JBLOCKARRAY blocks = cinfo->mem->access_virt_barray(common, coefficients[0], row, 1, TRUE);
             for (JDIMENSION col = 0; col < 2; ++col) {
                 memset(blocks[0][col], 0, sizeof(JBLOCK));
-                blocks[0][col][1] = 1500;
+                blocks[0][col][index] = JCOEF(value);
             }
         }
         jpeg_finish_compress(cinfo);

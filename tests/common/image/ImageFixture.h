@@ -38,10 +38,11 @@ QString rgbaText(QRgb c);
 // The image in one of Qt's writable formats ("PNG", "BMP", "TIFF", ...).
 QByteArray encoded(const QImage &image, const char *format);
 
-// A 16 x 16 grey JPEG whose one non-zero coefficient (1500, eleven bits) needs an
-// AC code that the standard tables do not have: it is written with a table of its
-// own, and decoders read it without complaint.
-QByteArray outOfRangeCoefficientJpeg();
+// A 16 x 16 grey JPEG whose four blocks hold value at coefficient index (in the
+// block's row order; 0 is the DC value) and zeros elsewhere. The AC codes come from
+// a table of its own with values of up to eleven bits (up to 2047), which the
+// standard tables do not have; decoders read them without complaint.
+QByteArray coefficientJpeg(int index, int value);
 
 // The picture changed by a transform code, as Qt turns it: 2 mirrored left and
 // right, 3 top and bottom, 4, 5 and 6 turned 90, 180 and 270 degrees clockwise;

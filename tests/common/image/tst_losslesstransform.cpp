@@ -380,7 +380,7 @@ private Q_SLOTS:
         const QByteArray whole = jpegWith(quadrants(64, 32), [](Exiv2::Image &i) { setOrientation(i, 6); });
         QTest::newRow("truncated") << whole.left(whole.size() * 2 / 3);
         QTest::newRow("start marker only") << QByteArray("\xFF\xD8\xFF", 3);
-        QTest::newRow("coefficients beyond the standard tables") << ImageFixture::outOfRangeCoefficientJpeg();
+        QTest::newRow("coefficients beyond the standard tables") << ImageFixture::coefficientJpeg(1, 1500);
         // Damaged Huffman tables (DC differences of 15 bits) that decode to coefficients
         // beyond the standard tables; turned, they read back without complaint but as
         // other values, so the photo would change.
@@ -412,6 +412,46 @@ private Q_SLOTS:
         QCOMPARE(IMG::Transform::lossless(4, file, temp, false), 0);
         QCOMPARE(LvTest::readFile(file), bytes);
         QVERIFY(!QFile::exists(temp));
+    }
+
+    // The coefficient bounds of the standard tables at their edges, in several places
+    // of the block and for every code: a DC value from -1024 to 1023 and AC values
+    // from -1023 to 1023 are turned, one step beyond refuses the file.
+    void coefficientBounds_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<bool>("turned");
+        QTest::newRow("DC -1024") << 0 << -1024 << true;
+        QTest::newRow("DC 1023") << 0 << 1023 << true;
+        QTest::newRow("DC -1025") << 0 << -1025 << false;
+        QTest::newRow("DC 1024") << 0 << 1024 << false;
+        QTest::newRow("first AC -1023") << 1 << -1023 << true;
+        QTest::newRow("first AC 1023") << 1 << 1023 << true;
+        QTest::newRow("first AC -1024") << 1 << -1024 << false;
+        QTest::newRow("first AC 1024") << 1 << 1024 << false;
+        QTest::newRow("second row -1023") << 8 << -1023 << true;
+        QTest::newRow("second row -1024") << 8 << -1024 << false;
+        QTest::newRow("middle 1024") << 35 << 1024 << false;
+        QTest::newRow("last -1023") << 63 << -1023 << true;
+        QTest::newRow("last 1024") << 63 << 1024 << false;
+    }
+    void coefficientBounds()
+    {
+        QFETCH(int, index);
+        QFETCH(int, value);
+        QFETCH(bool, turned);
+        const QByteArray source = ImageFixture::coefficientJpeg(index, value);
+        for (int code = 1; code <= 6; ++code) {
+            QBuffer in;
+            in.setData(source);
+            in.open(QIODevice::ReadOnly);
+            QByteArray result;
+            QBuffer out(&result);
+            out.open(QIODevice::WriteOnly);
+            QVERIFY2(IMG::Jpeg::losslessTransform(code, &in, &out, nullptr, nullptr) == turned,
+                     qPrintable(QString("code %1").arg(code)));
+        }
     }
 
     // The copied markers still carry the old orientation until the metadata is
