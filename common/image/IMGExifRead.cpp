@@ -174,7 +174,11 @@ std::unique_ptr<Exiv2::Image> openFile(const QString &path, const QByteArray &he
     ++gOpenCount;
     // Through a file I/O of our own: the library's path form would also take
     // "http://" and "data:" names as remote or inline sources.
+    // The library takes it in a std::auto_ptr, which C++17 marks deprecated.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     Exiv2::BasicIo::AutoPtr io(new Exiv2::FileIo(QFile::encodeName(path).toStdString()));
+#pragma GCC diagnostic pop
     return std::unique_ptr<Exiv2::Image>(Exiv2::ImageFactory::open(io).release());
 }
 
@@ -641,7 +645,7 @@ const std::unordered_set<std::string> &xmpPropertiesOfIptc()
         for (const Exiv2::DataSet *set = Exiv2::IptcDataSets::application2RecordList(); set && set->number_ != 0xFFFF;
              ++set) {
             try {
-                Exiv2::Value::AutoPtr value = Exiv2::Value::create(set->type_);
+                auto value = Exiv2::Value::create(set->type_);
                 const char *text = set->type_ == Exiv2::date   ? "2010-01-01"
                                    : set->type_ == Exiv2::time ? "12:00:00+00:00"
                                                                : "1";

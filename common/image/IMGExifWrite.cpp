@@ -404,7 +404,7 @@ void ExifPrivate::setKeywords(const QStringList &list)
     if (cleaned.isEmpty())
         return;
     try {
-        Exiv2::Value::AutoPtr bag = Exiv2::Value::create(Exiv2::xmpBag);
+        auto bag = Exiv2::Value::create(Exiv2::xmpBag);
         for (const QString &entry : cleaned)
             bag->read(entry.toStdString());
         const Exiv2::XmpKey key("Xmp.dc.subject");
