@@ -1,32 +1,66 @@
 #include "BatchDuplicateWorker.h"
 
-#include "CoParallel.h"
-
 #include <QFileInfo>
 
-BatchDuplicateWorker::BatchDuplicateWorker() = default;
+BatchDuplicateWorker::BatchDuplicateWorker()
+{
+    mHelper.setMaxThreadCount(1);
+}
+
+void BatchDuplicateWorker::onHelper(std::function<void()> job)
+{
+    ++mHelperJobs;
+    mHelper.start([this, job = std::move(job)] {
+        job();
+        mHelperDone.release();
+    });
+}
+
+void BatchDuplicateWorker::waitForHelper()
+{
+    mHelperDone.acquire(mHelperJobs);
+    mHelperJobs = 0;
+}
+
+FS::CopyResult BatchDuplicateWorker::syncedCopy(const QString &src)
+{
+    if (mSyncing && mCopySource == src) {
+        mSyncing = false;
+        // A copy whose sync failed is gone already: the disk failed this file.
+        if (mSyncResult != FS::CopyResult::Done)
+            return mSyncResult;
+        if (mCopy.isCopyOf(src))
+            return FS::CopyResult::Done;
+    }
+    mSyncing = false;
+    mCopySource = src;
+    FS::CopyResult result = mCopy.stage(src, QFileInfo(src).absolutePath(), FS::CopyOptions());
+    if (result == FS::CopyResult::Done)
+        result = mCopy.finish(true);
+    return result;
+}
 
 void BatchDuplicateWorker::process(const QString &src, const QVariantMap &parameters)
 {
-    FS::StagedCopy copy;
-    if (mAhead.isCopyOf(src))
-        copy = std::move(mAhead);
-    mAhead.discard();
-    if (!copy.isStaged() && copy.stage(src, QFileInfo(src).absolutePath(), FS::CopyOptions()) != FS::CopyResult::Done) {
-        emitProcessed(src, Failed, OperationFailed);
-        return;
-    }
-    // The sync on this thread, the next file's copy on a helper; a next copy that
-    // fails is made again (and answered) by its own request.
+    // This file's copy on the disk on the helper (after the sync under way there),
+    // the next file's copy made here meanwhile; a next copy that fails is made
+    // again (and answered) by its own request.
+    onHelper([this, src] { mResult = syncedCopy(src); });
     const QString next = parameters.value(QStringLiteral("nextSource")).toString();
-    FS::CopyResult synced = FS::CopyResult::Done;
-    CoParallel::inBands(next.isEmpty() ? 1 : 2, 2, [&](int first, int) {
-        if (first == 0)
-            synced = copy.finish(true);
-        else
-            mAhead.stage(next, QFileInfo(next).absolutePath(), FS::CopyOptions());
-    });
-    const QString dst = synced == FS::CopyResult::Done ? copy.commitNumbered() : QString();
+    FS::StagedCopy ahead;
+    if (!next.isEmpty())
+        ahead.stage(next, QFileInfo(next).absolutePath(), FS::CopyOptions());
+    waitForHelper();
+    const QString dst = mResult == FS::CopyResult::Done ? mCopy.commitNumbered() : QString();
+    mCopy.discard();
+    // The next copy goes to the disk on the helper while this answer goes out and
+    // the next request comes in.
+    if (ahead.isStaged()) {
+        mCopy = std::move(ahead);
+        mCopySource = next;
+        mSyncing = true;
+        onHelper([this] { mSyncResult = mCopy.finish(true); });
+    }
     if (dst.isEmpty())
         emitProcessed(src, Failed, OperationFailed);
     else
@@ -35,6 +69,7 @@ void BatchDuplicateWorker::process(const QString &src, const QVariantMap &parame
 
 void BatchDuplicateWorker::finish()
 {
-    mAhead.discard();
+    waitForHelper();
+    mCopy.discard();
     BatchWorker::finish();
 }

@@ -3,12 +3,19 @@
 #include "BatchWorker.h"
 #include "FS.h"
 
+#include <QSemaphore>
+#include <QThreadPool>
+
+#include <functional>
+
 // Copies each file beside itself under the first free numbered name. Every copy is
-// on the disk before it takes its name; while it goes there, the next file of the
-// run (the request's "nextSource") is copied beside that file under a temporary
-// name, so that the wait for the disk overlaps the next copy. That copy serves the
-// next request when it asks for the same, unchanged file; otherwise, and when the
-// thread ends (the run is over or stopped), it is removed.
+// on the disk before it takes its name, and the disk is kept busy: while one copy
+// goes there, the next file of the run (the request's "nextSource") is copied
+// beside that file under a temporary name, and once this file's copy has its name
+// that next copy goes to the disk while the answer goes out and the next request
+// comes in. It serves the next request when that asks for the same, unchanged file
+// (a failed sync fails that file); otherwise, and when the thread ends (the run is
+// over or stopped), it is removed.
 class BatchDuplicateWorker : public BatchWorker
 {
     Q_OBJECT
@@ -21,5 +28,25 @@ public Q_SLOTS:
     void finish() override;
 
 private:
-    FS::StagedCopy mAhead;
+    // On the helper: the copy of src on the disk in mCopy, the one made ahead when
+    // it is of src as the file is now, else one made now; what its last step ended
+    // with.
+    FS::CopyResult syncedCopy(const QString &src);
+    // Jobs on the helper, in order; waitForHelper returns once all are done.
+    void onHelper(std::function<void()> job);
+    void waitForHelper();
+
+    // The copy of the file being answered, or of the next one, going to the disk
+    // on the helper between two requests (mSyncing).
+    FS::StagedCopy mCopy;
+    QString mCopySource;
+    bool mSyncing = false;
+    FS::CopyResult mSyncResult = FS::CopyResult::Done;
+    FS::CopyResult mResult = FS::CopyResult::Done;
+    // One thread, kept between requests (a pool's wait for all its jobs would end
+    // its threads), for the syncs; destroyed first, so that it is done with mCopy
+    // before that goes.
+    QSemaphore mHelperDone;
+    int mHelperJobs = 0;
+    QThreadPool mHelper;
 };

@@ -318,6 +318,40 @@ private Q_SLOTS:
         }
     }
 
+    // The copy made (and sent to the disk) ahead of its request serves it only while
+    // it is still a copy of that file: a file saved again meanwhile, or a request for
+    // another file, gets a copy of what is there now, and the copy made ahead goes.
+    void duplicateAheadOfItsRequest_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("as announced") << "";
+        QTest::newRow("next file saved again") << "save";
+        QTest::newRow("next file replaced") << "replace";
+        QTest::newRow("another file asked for") << "other";
+    }
+    void duplicateAheadOfItsRequest()
+    {
+        QFETCH(QString, change);
+        const QString first = write("a.jpg", QByteArray(30000, 'a'));
+        const QString next = write("b.jpg", QByteArray(40000, 'b'));
+        const QString other = write("c.jpg", QByteArray(50000, 'c'));
+        BatchDuplicateWorker worker;
+        QCOMPARE(BatchFixture::run(worker, first, {{"nextSource", next}}).result, 1);
+        if (change == "save")
+            QVERIFY(LvTest::writeFile(next, QByteArray(40001, 'B')));
+        if (change == "replace") {
+            QVERIFY(LvTest::writeFile(mDir + "/new.jpg", QByteArray(40000, 'N')));
+            QVERIFY(QFile::rename(mDir + "/new.jpg", next) || (QFile::remove(next) && QFile::rename(mDir + "/new.jpg", next)));
+        }
+        const QString asked = change == "other" ? other : next;
+        const Answer answer = BatchFixture::run(worker, asked, {});
+        QCOMPARE(answer.result, 1);
+        QCOMPARE(LvTest::readFile(answer.dst), LvTest::readFile(asked));
+        QStringList expected{"a (1).jpg", "a.jpg", "b.jpg", "c.jpg", QFileInfo(asked).completeBaseName() + " (1).jpg"};
+        expected.sort();
+        QCOMPARE(QDir(mDir).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+    }
+
     // Runs of duplicates through the progress dialog, as the viewer starts them:
     // every copy is whole when it goes to the disk and takes its name only after its
     // sync; a failure answers that file alone (the others are copied) and no run
