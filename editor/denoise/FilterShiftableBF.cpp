@@ -67,6 +67,8 @@ constexpr int kPrefetchRows = 8;
 
 // Four doubles, for the passes that run side by side over runs of doubles.
 typedef double HalfVector __attribute__((vector_size(32)));
+// Two doubles: a complex value in a register.
+typedef double PairVector __attribute__((vector_size(16)));
 
 // The lines long enough for dericheSweep: the start sums of both passes lie inside
 // the span P .. n - P - 1 their recursions fill.
@@ -443,6 +445,38 @@ constexpr int kSumRows = 16;
 // How many strips ahead the first step asks for the phasors and units it reads.
 constexpr int kPrefetchStrips = 2;
 
+// The levels of an 8-bit plane, k / kLevelSteps for k = 0 .. kLevelSteps, and the
+// step k of a value that is one.
+constexpr int kLevelSteps = 255;
+LV_KERNEL_INLINE double levelValue(int k)
+{
+    return double(k) / kLevelSteps;
+}
+LV_KERNEL_INLINE int levelOf(double v)
+{
+    return int(v * kLevelSteps + 0.5);
+}
+
+// Whether every value of the plane is, bit for bit, one of the levels of an 8-bit
+// plane (so neither -0.0 nor NaN).
+bool eightBitPlane(const double *in, int rows, int cols, int threads)
+{
+    double levels[kLevelSteps + 1];
+    for (int k = 0; k <= kLevelSteps; ++k)
+        levels[k] = levelValue(k);
+    std::atomic<bool> all{true};
+    inRows(rows, threads, [&](int first, int end) {
+        for (int y = first; y < end && all; ++y) {
+            bool row = true;
+            for (const double *v = in + size_t(y) * cols, *e = v + cols; v < e; ++v)
+                row = row && *v >= 0 && *v <= 1 && std::memcmp(&levels[levelOf(*v)], v, sizeof(double)) == 0;
+            if (!row)
+                all = false;
+        }
+    });
+    return all;
+}
+
 // Where pixel (y, x) of a plane of count rows lies in a work image of
 // shiftableDeriche, whose columns are in strips of kTermColumns (the last one
 // narrower) that lie one after the other, each row by row: a strip's rows are
@@ -492,14 +526,15 @@ LV_KERNEL_INLINE void termCell(double *cell, double v, complex t)
 // The lane cells of one strip's rows 0 .. n - 1 of a group (w columns, their
 // phasors and units row after row, value x of row k at values[k * cols + x]) for a
 // term after the first, and the cells of the rows n .. kTermRows - 1 zero: each
-// phasor is multiplied by its unit and kept, and the cell of column j and row k,
+// phasor is multiplied by its unit (for a plane of 8-bit levels, with unit null,
+// the one of its level in levels) and kept, and the cell of column j and row k,
 // at cells + j * 4 kTermRows + 4 k, gets termCell of the pixel's value and
 // conj(phasor). Two pixels at a time, the complex products as the scalar ones
 // (real part ac - bd, imaginary ad + bc, each product rounded on its own); a pair
 // with a NaN in its products is done again one pixel at a time, as the scalar
 // product then has its own rules.
-LV_KERNEL_CLONES void nextTermCells(const double *values, int cols, complex *phasor, const complex *unit, int n,
-                                    int w, double *cells)
+LV_KERNEL_CLONES void nextTermCells(const double *values, int cols, complex *phasor, const complex *unit,
+                                    const complex *levels, int n, int w, double *cells)
 {
     constexpr int cellStep = 4 * kTermRows;
     typedef long long SignVector __attribute__((vector_size(32)));
@@ -513,21 +548,30 @@ LV_KERNEL_CLONES void nextTermCells(const double *values, int cols, complex *pha
             continue;
         }
         complex *p = phasor + size_t(k) * size_t(w);
-        const complex *q = unit + size_t(k) * size_t(w);
+        const complex *q = unit ? unit + size_t(k) * size_t(w) : nullptr;
         const double *v = values + size_t(k) * size_t(cols);
+        const auto unitOf = [q, levels, v](int j) -> const complex & { return q ? q[j] : levels[levelOf(v[j])]; };
         int j = 0;
         for (; j + 2 <= w; j += 2) {
             HalfVector a, b;
             std::memcpy(&a, p + j, sizeof a);
-            std::memcpy(&b, q + j, sizeof b);
+            if (q) {
+                std::memcpy(&b, q + j, sizeof b);
+            } else {
+                // Put together in registers: a load of two smaller stores would wait.
+                PairVector b0, b1;
+                std::memcpy(&b0, &levels[levelOf(v[j])], sizeof b0);
+                std::memcpy(&b1, &levels[levelOf(v[j + 1])], sizeof b1);
+                b = __builtin_shufflevector(b0, b1, 0, 1, 2, 3);
+            }
             const HalfVector re = __builtin_shufflevector(a, a, 0, 0, 2, 2);
             const HalfVector im = __builtin_shufflevector(a, a, 1, 1, 3, 3);
             const HalfVector x = re * b, y = im * __builtin_shufflevector(b, b, 1, 0, 3, 2);
             HalfVector r = __builtin_shufflevector(x - y, x + y, 0, 5, 2, 7);
             const auto nan = r != r;
             if (nan[0] | nan[1] | nan[2] | nan[3]) {
-                p[j] *= q[j];
-                p[j + 1] *= q[j + 1];
+                p[j] *= unitOf(j);
+                p[j + 1] *= unitOf(j + 1);
                 std::memcpy(&r, p + j, sizeof r);
             } else {
                 std::memcpy(static_cast<void *>(p + j), &r, sizeof r);
@@ -540,7 +584,7 @@ LV_KERNEL_CLONES void nextTermCells(const double *values, int cols, complex *pha
             std::memcpy(row + size_t(j + 1) * cellStep, &right, sizeof right);
         }
         for (; j < w; ++j) {
-            p[j] *= q[j];
+            p[j] *= unitOf(j);
             termCell(row + size_t(j) * cellStep, v[j], std::conj(p[j]));
         }
     }
@@ -644,7 +688,16 @@ int shiftableDeriche(int rows, int cols, int sigmaS, const Series &s, const doub
             throw std::bad_alloc();
         return b.get();
     };
-    complex *unit = reinterpret_cast<complex *>(doubles(work.unit, 2 * count));
+    // A plane of 8-bit levels takes its pixels' units from a table of the levels'
+    // units (the same doubles) instead of an image of them.
+    std::vector<complex> levels;
+    if (eightBitPlane(in, rows, cols, threads))
+        for (int k = 0; k <= kLevelSteps; ++k) {
+            const double v = levelValue(k);
+            levels.push_back(complex(std::cos(w0 * v), std::sin(w0 * v)));
+        }
+    const complex *table = levels.empty() ? nullptr : levels.data();
+    complex *unit = table ? nullptr : reinterpret_cast<complex *>(doubles(work.unit, 2 * count));
     complex *phasor = reinterpret_cast<complex *>(doubles(work.phasor, 2 * count));
     double *num = doubles(work.sums, 2 * count), *den = num + count;
     double *blurred = doubles(work.blurred, pixelDoubles * size_t(height) * size_t(cols));
@@ -667,14 +720,16 @@ int shiftableDeriche(int rows, int cols, int sigmaS, const Series &s, const doub
                         const int lines = n * pixels.width(ahead) * int(sizeof(complex)) / 64;
                         for (int l = 0; l <= lines; ++l) {
                             __builtin_prefetch(reinterpret_cast<const char *>(phasor + next) + 64 * l);
-                            __builtin_prefetch(reinterpret_cast<const char *>(unit + next) + 64 * l);
+                            if (unit)
+                                __builtin_prefetch(reinterpret_cast<const char *>(unit + next) + 64 * l);
                         }
                     }
                     double *cells = lanes + size_t(P + x0) * rowDoubles;
                     const double *values = in + size_t(y0) * cols + x0;
                     const size_t first = pixels.at(y0, x0);
                     if (m > 0) {
-                        nextTermCells(values, cols, phasor + first, unit + first, n, w, cells);
+                        nextTermCells(values, cols, phasor + first, unit ? unit + first : nullptr, table, n, w,
+                                      cells);
                         continue;
                     }
                     for (int j = 0; j < w; ++j) {
@@ -684,7 +739,8 @@ int shiftableDeriche(int rows, int cols, int sigmaS, const Series &s, const doub
                             if (k < n) {
                                 const size_t i = first + size_t(k) * size_t(w) + size_t(j);
                                 const double v = values[size_t(k) * cols + j];
-                                unit[i] = complex(std::cos(w0 * v), std::sin(w0 * v));
+                                if (unit)
+                                    unit[i] = complex(std::cos(w0 * v), std::sin(w0 * v));
                                 phasor[i] = complex(1, 0);
                                 t = std::conj(phasor[i]);
                             }

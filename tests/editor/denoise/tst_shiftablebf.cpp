@@ -296,25 +296,31 @@ private Q_SLOTS:
         QTest::addColumn<int>("sigma");
         QTest::addColumn<double>("scale");
         QTest::addColumn<int>("threads");
+        QTest::addColumn<bool>("levels");
         // Odd sizes, not a multiple of the four lines the passes run side by side;
         // data 0..1 chooses Deriche's filter (the worker's case), 0..255 Young's.
-        QTest::newRow("deriche 23 x 37, 3 threads") << 23 << 37 << 2 << 1.0 << 3;
-        QTest::newRow("deriche 9 x 5, 7 threads") << 9 << 5 << 1 << 1.0 << 7;
-        QTest::newRow("young 17 x 21, 4 threads") << 17 << 21 << 3 << 255.0 << 4;
-        QTest::newRow("young 1 x 30, 2 threads") << 1 << 30 << 1 << 255.0 << 2;
-        QTest::newRow("deriche 31 x 45, 1 thread") << 31 << 45 << 2 << 1.0 << 1;
-        QTest::newRow("deriche 41 x 19, sigma 3, 8 threads") << 41 << 19 << 3 << 1.0 << 8;
+        QTest::newRow("deriche 23 x 37, 3 threads") << 23 << 37 << 2 << 1.0 << 3 << false;
+        QTest::newRow("deriche 9 x 5, 7 threads") << 9 << 5 << 1 << 1.0 << 7 << false;
+        QTest::newRow("young 17 x 21, 4 threads") << 17 << 21 << 3 << 255.0 << 4 << false;
+        QTest::newRow("young 1 x 30, 2 threads") << 1 << 30 << 1 << 255.0 << 2 << false;
+        QTest::newRow("deriche 31 x 45, 1 thread") << 31 << 45 << 2 << 1.0 << 1 << false;
+        QTest::newRow("deriche 41 x 19, sigma 3, 8 threads") << 41 << 19 << 3 << 1.0 << 8 << false;
         // Columns in several strips of sixteen groups, the strips over two bands.
-        QTest::newRow("deriche 7 x 530, 8 threads") << 7 << 530 << 1 << 1.0 << 8;
+        QTest::newRow("deriche 7 x 530, 8 threads") << 7 << 530 << 1 << 1.0 << 8 << false;
         // Odd sizes made and summed term by term in blocks of rows and strips of
         // columns, a narrower one last, at one, three and eight threads.
-        QTest::newRow("deriche 45 x 83, 1 thread") << 45 << 83 << 2 << 1.0 << 1;
-        QTest::newRow("deriche 45 x 83, 3 threads") << 45 << 83 << 2 << 1.0 << 3;
-        QTest::newRow("deriche 61 x 37, sigma 1, 8 threads") << 61 << 37 << 1 << 1.0 << 8;
-        QTest::newRow("deriche 29 x 101, sigma 3, 3 threads") << 29 << 101 << 3 << 1.0 << 3;
+        QTest::newRow("deriche 45 x 83, 1 thread") << 45 << 83 << 2 << 1.0 << 1 << false;
+        QTest::newRow("deriche 45 x 83, 3 threads") << 45 << 83 << 2 << 1.0 << 3 << false;
+        QTest::newRow("deriche 61 x 37, sigma 1, 8 threads") << 61 << 37 << 1 << 1.0 << 8 << false;
+        QTest::newRow("deriche 29 x 101, sigma 3, 3 threads") << 29 << 101 << 3 << 1.0 << 3 << false;
         // Values 0..135: a local range above the 128 of range sigma 40, found by
         // the max filter, still chooses Deriche's filter (135 / 40 < 3.5).
-        QTest::newRow("deriche 33 x 47, range 135, 8 threads") << 33 << 47 << 2 << 135.0 << 8;
+        QTest::newRow("deriche 33 x 47, range 135, 8 threads") << 33 << 47 << 2 << 135.0 << 8 << false;
+        // Every value one of the levels k / 255 of an 8-bit plane (the worker's
+        // planes), whose units come from a table of the levels.
+        QTest::newRow("deriche 45 x 83, levels, 3 threads") << 45 << 83 << 2 << 1.0 << 3 << true;
+        QTest::newRow("deriche 61 x 37, levels, sigma 1, 8 threads") << 61 << 37 << 1 << 1.0 << 8 << true;
+        QTest::newRow("deriche 23 x 37, levels, 1 thread") << 23 << 37 << 2 << 1.0 << 1 << true;
     }
     void threadsGiveTheSerialResult()
     {
@@ -325,7 +331,11 @@ private Q_SLOTS:
         QFETCH(int, sigma);
         QFETCH(double, scale);
         QFETCH(int, threads);
-        const std::vector<double> in = randomPlane(rows, cols, 23, scale);
+        QFETCH(bool, levels);
+        std::vector<double> in = randomPlane(rows, cols, 23, scale);
+        if (levels)
+            for (double &v : in)
+                v = std::round(v * 255) / 255;
         const double sigmaR = 40;
         const int P = 3 * sigma, stride = cols + 2 * P;
         QCOMPARE(maxfilterfind(in.data(), 6 * sigma + 1, rows, cols, threads),
@@ -362,7 +372,9 @@ private Q_SLOTS:
     void planesOneAfterTheOther()
     {
         // Three planes in one call, the middle one in 0..255 (Young's filter
-        // between two of Deriche's), each as filtered alone, also in place.
+        // between two of Deriche's) and the first in 8-bit levels (its units from a
+        // table, the last plane's from an image), each as filtered alone, also in
+        // place.
         const int rows = 27, cols = 35, sigma = 2, threads = 3;
         const size_t count = size_t(rows) * cols;
         std::vector<double> in;
@@ -370,6 +382,8 @@ private Q_SLOTS:
             const std::vector<double> plane = randomPlane(rows, cols, unsigned(in.size() + 5), scale);
             in.insert(in.end(), plane.begin(), plane.end());
         }
+        for (size_t i = 0; i < count; ++i)
+            in[i] = std::round(in[i] * 255) / 255;
         std::vector<double> together(in.size(), -1), alone(in.size(), -2);
         QCOMPARE(shiftableBF(rows, cols, sigma, 40, in.data(), together.data(), 0.001, threads, 3), 0);
         for (size_t at = 0; at < in.size(); at += count)
