@@ -272,11 +272,11 @@ typedef int32_t v8i __attribute__((vector_size(32)));
 typedef uint32_t v8u __attribute__((vector_size(32)));
 
 // Eight pixels at a time, in the same double-precision arithmetic as the tail
-// loop. Bytes over 255.0 are taken as the product with the reciprocal: for every
-// byte it rounds to the same float as the quotient, without a division. The
-// vector steps are written out in the loop itself rather than in helpers: a
-// helper taking or returning these vectors is called differently with and
-// without AVX, which clang refuses from a clone.
+// loop. Bytes over 255 are divided in float, eight to an instruction: the float
+// quotient is rounded once, and for every byte it is the float that the double
+// quotient rounds to. The vector steps are written out in the loop itself rather
+// than in helpers: a helper taking or returning these vectors is called
+// differently with and without AVX, which clang refuses from a clone.
 LV_KERNEL_CLONES_WIDE void rgbRowToYcc(const uchar *src, float *Y, float *Cb, float *Cr, int width)
 {
     int x = 0;
@@ -284,12 +284,9 @@ LV_KERNEL_CLONES_WIDE void rgbRowToYcc(const uchar *src, float *Y, float *Cb, fl
         v8u p;
         std::memcpy(&p, src + 4 * x, sizeof p);
         const v8u mask = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
-        const v8d b = __builtin_convertvector(
-            __builtin_convertvector(__builtin_convertvector((v8i)(p & mask), v8d) * (1.0 / 255.0), v8f), v8d);
-        const v8d g = __builtin_convertvector(
-            __builtin_convertvector(__builtin_convertvector((v8i)(p >> 8 & mask), v8d) * (1.0 / 255.0), v8f), v8d);
-        const v8d r = __builtin_convertvector(
-            __builtin_convertvector(__builtin_convertvector((v8i)(p >> 16 & mask), v8d) * (1.0 / 255.0), v8f), v8d);
+        const v8d b = __builtin_convertvector(__builtin_convertvector((v8i)(p & mask), v8f) / 255.0f, v8d);
+        const v8d g = __builtin_convertvector(__builtin_convertvector((v8i)(p >> 8 & mask), v8f) / 255.0f, v8d);
+        const v8d r = __builtin_convertvector(__builtin_convertvector((v8i)(p >> 16 & mask), v8f) / 255.0f, v8d);
         const v8f y = __builtin_convertvector(0.114 * b + 0.587 * g + 0.299 * r, v8f);
         const v8f cb = __builtin_convertvector(0.5 * b - 0.3313 * g - 0.1687 * r + 0.5, v8f);
         const v8f cr = __builtin_convertvector(-0.0813 * b - 0.4187 * g + 0.5 * r + 0.5, v8f);
@@ -337,8 +334,11 @@ LV_KERNEL_INLINE int byteOf(float v)
 }
 
 // Eight pixels at a time, as byteOf per channel: holding v to 0..1 first gives the
-// same bytes (below 0 the rounded product is at most 0, above 1 at least 255), and
-// the product plus one half is then never negative, so truncation rounds it down.
+// same bytes (below 0 the rounded product is at most 0, above 1 at least 255). The
+// byte of a held value h = m * 2^(e - 150) (m its 24-bit mantissa with the leading
+// bit, e its biased exponent) comes from those in integers: h * 255 + 1/2 rounded
+// down is ((255 * m >> (149 - e)) + 1) >> 1, and 0 for e below 118, where
+// h * 255 < 1/2; this is the double product's byte for every float 0..1.
 LV_KERNEL_CLONES_WIDE void yccRowToRgb(const float *Y, const float *Cb, const float *Cr, const uint32_t *src,
                                        uint32_t *dst, int width)
 {
@@ -361,7 +361,11 @@ LV_KERNEL_CLONES_WIDE void yccRowToRgb(const float *Y, const float *Cb, const fl
             v8f held = v < zero ? zero : v;
             held = held > one ? one : held;
             held = (v - v) == zero ? held : zero;
-            bytes[c] = (v8u)__builtin_convertvector(__builtin_convertvector(held, v8d) * 255.0 + 0.5, v8i);
+            const v8u bits = (v8u)held;
+            const v8u e = bits >> 23;
+            const v8u m = (bits & 0x7fffffu) | 0x800000u;
+            const v8u rounded = (((m * 255u) >> ((149u - e) & 31u)) + 1u) >> 1;
+            bytes[c] = e >= 118u ? rounded : v8u{};
         }
         v8u s;
         std::memcpy(&s, src + x, sizeof s);

@@ -1055,6 +1055,87 @@ private Q_SLOTS:
         }
     }
 
+    // Both conversions on odd sizes at 1, 3 and 8 threads give every float and
+    // byte of their formulas in double precision, written out here: random
+    // pixels forwards, and backwards planes of random values in and around 0..1
+    // and random bit patterns (tiny, huge and not finite values among them).
+    void yccConversionsOverThreads_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("threads");
+        for (int threads : {1, 3, 8})
+            for (const QSize &size : {QSize(37, 71), QSize(101, 9), QSize(7, 5), QSize(259, 33)})
+                QTest::newRow(qPrintable(QString("%1 x %2, %3 threads").arg(size.width()).arg(size.height()).arg(threads)))
+                    << size << threads;
+    }
+    void yccConversionsOverThreads()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, threads);
+        const int w = size.width(), h = size.height();
+        const size_t plane = size_t(w) * h;
+        FilterWorkerController controller(threads);
+        const QImage src = KernelHarness::randomPremultiplied(w, h, quint32(w * threads + h));
+        std::vector<float> ycc(3 * plane);
+        run(controller, src, [&](Steps &worker, const QImage &image) {
+            QImage dst = image.copy();
+            FilterThreadWorkerReq req;
+            req.name = "Rgb2YCC";
+            req.setImages(image, dst);
+            worker.runThreadWorkerY(&req, {{"ycc", pointer(ycc.data())}}, true, 0, 100);
+            return dst;
+        });
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const QRgb p = src.pixel(x, y);
+                const double b = float(qBlue(p) / 255.0), g = float(qGreen(p) / 255.0), r = float(qRed(p) / 255.0);
+                const size_t i = size_t(y) * w + x;
+                const float expected[3] = {float(0.114 * b + 0.587 * g + 0.299 * r),
+                                           float(0.5 * b - 0.3313 * g - 0.1687 * r + 0.5),
+                                           float(-0.0813 * b - 0.4187 * g + 0.5 * r + 0.5)};
+                for (int q = 0; q < 3; ++q)
+                    QVERIFY2(std::memcmp(&ycc[q * plane + i], &expected[q], sizeof(float)) == 0,
+                             qPrintable(QString("plane %1 at (%2, %3): %4 vs %5").arg(q).arg(x).arg(y)
+                                            .arg(double(ycc[q * plane + i]), 0, 'g', 9).arg(double(expected[q]), 0, 'g', 9)));
+            }
+        }
+
+        QRandomGenerator rng(quint32(7 + threads));
+        std::vector<float> planes(3 * plane);
+        for (float &v : planes) {
+            if (rng.bounded(4) == 0) {
+                const quint32 bits = rng.generate();
+                std::memcpy(&v, &bits, sizeof v);
+            } else {
+                v = float(rng.generateDouble() * 1.6 - 0.3);
+            }
+        }
+        const QImage out = run(controller, src, [&](Steps &worker, const QImage &image) {
+            QImage dst(image.size(), QImage::Format_ARGB32_Premultiplied);
+            FilterThreadWorkerReq req;
+            req.name = "YCC2Rgb";
+            req.setImages(image, dst);
+            worker.runThreadWorkerY(&req, {{"ycc", pointer(planes.data())}}, true, 0, 100);
+            return dst;
+        });
+        auto byte = [](float v) {
+            const double s = std::floor(double(v) * 255.0 + 0.5);
+            return std::isfinite(s) ? int(qBound(0.0, s, 255.0)) : 0;
+        };
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const size_t i = size_t(y) * w + x;
+                const float Y = planes[i], cb = planes[plane + i] - 0.5f, cr = planes[2 * plane + i] - 0.5f;
+                const int a = qAlpha(src.pixel(x, y));
+                const QRgb expected = qRgba(qMin(byte(float(Y + 1.402 * cr)), a),
+                                            qMin(byte(float(Y - 0.34414 * cb - 0.71414 * cr)), a),
+                                            qMin(byte(float(Y + 1.772 * cb)), a), a);
+                QVERIFY2(out.pixel(x, y) == expected, qPrintable(QStringLiteral("(%1, %2): %3 vs %4").arg(x).arg(y)
+                                                                     .arg(out.pixel(x, y), 8, 16).arg(expected, 8, 16)));
+            }
+        }
+    }
+
     // Five levels on an image narrower than the largest scale (16): without
     // thresholding the levels add back up to the source, with it every value stays
     // a colour within its alpha.
