@@ -695,7 +695,7 @@ LV_MEDIAN_TIES_INLINE __m256i withLane(__m256i v, int i, int value)
 
 LV_MEDIAN_TIES_INLINE int choose(bool c, int a, int b)
 {
-    return b ^ ((a ^ b) & -int(c));
+    return c ? a : b;
 }
 
 LV_MEDIAN_TIES_INLINE __m256i laneIndices()
@@ -836,8 +836,9 @@ LV_MEDIAN_TIES_INLINE void tiePass(TieWindow &t, int k)
 
 // The places quickSelectPlace returns for count keys (count < 32) of each of
 // the windows, at keys + starts[i] (32 bytes readable there), median key
-// medians[i], into places[i]. Windows of several lanes in flight: a lane whose
-// window stops takes the next one.
+// medians[i], into places[i] (places[windows] is written too). Windows of
+// several lanes in flight: a lane whose window stops takes the next one, the
+// passes themselves without a branch.
 LV_MEDIAN_TIES void selectTies(const uint8_t *keys, const int *starts, const uint8_t *medians, int windows,
     int count, uint8_t *places)
 {
@@ -847,8 +848,8 @@ LV_MEDIAN_TIES void selectTies(const uint8_t *keys, const int *starts, const uin
     const int k = (count - 1) / 2;
     TieWindow lane[kLanes];
     int window[kLanes];
-    uint8_t spare = 0;
-    // Lanes past the last window go through its keys again, their places to spare.
+    // Lanes past the last window go through its keys again, their places to
+    // places[windows].
     int next = 0;
     for (int l = 0; l < kLanes; ++l, ++next) {
         const int i = qMin(next, windows - 1);
@@ -864,20 +865,18 @@ LV_MEDIAN_TIES void selectTies(const uint8_t *keys, const int *starts, const uin
         for (int l = 0; l < kLanes; ++l) {
             TieWindow &t = lane[l];
             int place;
-            const bool done = tieSettled(t, k, place);
-            uint8_t *to = done && window[l] < windows ? places + window[l] : &spare;
-            *to = uint8_t(place);
-            left -= int(done & (window[l] < windows));
-            const int i = choose(next < windows, next, windows - 1);
-            const __m256i fresh = _mm256_set1_epi8(char(-int(done)));
-            t.key = _mm256_blendv_epi8(t.key, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(keys + starts[i])),
-                                       fresh);
-            t.median = _mm256_blendv_epi8(t.median, _mm256_set1_epi8(char(medians[i])), fresh);
-            t.place = _mm256_blendv_epi8(t.place, laneIndices(), fresh);
-            t.low = choose(done, 0, t.low);
-            t.high = choose(done, count - 1, t.high);
-            window[l] = choose(done, qMin(next, windows), window[l]);
-            next += int(done);
+            if (tieSettled(t, k, place)) {
+                places[window[l]] = uint8_t(place);
+                left -= int(window[l] < windows);
+                const int i = qMin(next, windows - 1);
+                t.key = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(keys + starts[i]));
+                t.median = _mm256_set1_epi8(char(medians[i]));
+                t.place = laneIndices();
+                t.low = 0;
+                t.high = count - 1;
+                window[l] = qMin(next, windows);
+                ++next;
+            }
             tiePass(t, k);
         }
     }
@@ -962,7 +961,7 @@ void colourMedian(FilterThreadWorkerReq *req, const QVariantMap &band, const Ker
         tieAt.resize(size_t(inner));
         tieStarts.resize(size_t(inner));
         tieMedians.resize(size_t(inner));
-        tiePlaces.resize(size_t(inner));
+        tiePlaces.resize(size_t(inner) + 1);
         columns.resize(size_t(inner + n - 1) * size_t(n) + 32);
         for (int place = 0; place < n * n; ++place) {
             placeRow[place] = place % n;
