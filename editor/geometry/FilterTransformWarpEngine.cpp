@@ -532,6 +532,104 @@ __attribute__((target("avx2"), always_inline)) inline void splatBoxes4Avx2(const
 }
 #endif
 
+// The one-column step of orderColumnRow for column x (rows at fx, fy and, one
+// row on, at nx, ny): the mark and the stops; true while a scan of it runs.
+LV_KERNEL_INLINE bool orderColumnStep(const double *fx, const double *fy, const double *nx, const double *ny, int x,
+                                      double here, double next, int d, unsigned char *row, unsigned char &left,
+                                      unsigned char &right)
+{
+    if (!left && !right)
+        return false;
+    if (row[x] != 0)
+        row[x] = 2;
+    const double X0 = x + fx[x], Y0 = here + fy[x], Xn = x + nx[x], Yn = next + ny[x];
+    const bool far = std::abs(Xn - X0) > 0.25;
+    if (left) {
+        const double Ynl = next + ny[x - 1];
+        if (d < 0 ? Yn >= Y0 || (Ynl >= Y0 && far) : Y0 >= Yn || (Y0 >= Ynl && far))
+            left = 0;
+    }
+    if (right) {
+        const double Ynr = next + ny[x + 1];
+        if (d < 0 ? Yn >= Y0 || Ynr >= Y0 : Y0 >= Yn || (Y0 >= Ynr && far))
+            right = 0;
+    }
+    return left || right;
+}
+
+// One row y of the column sweeps of the order map (d -1 upwards, 1 downwards) for
+// the columns x0..x0 + n - 1: a column whose scan leftwards or rightwards still
+// runs (left, right: 1 while it does) has its reached pixel in row marked 2, then
+// its scans that stop at the row end. Four columns at a time where their
+// neighbours all lie in the grid, with the comparisons of the one-column step, so
+// the same marks and stops; true while a scan of the band runs.
+LV_KERNEL_CLONES bool orderColumnRow(const double *planeX, const double *planeY, int W, int y, int d,
+                                     unsigned char *row, int x0, int n, unsigned char *left, unsigned char *right)
+{
+    typedef double v4d __attribute__((vector_size(32)));
+    typedef int64_t v4l __attribute__((vector_size(32)));
+    const double *fx = planeX + qint64(y) * W;
+    const double *fy = planeY + qint64(y) * W;
+    const double *nx = planeX + qint64(y + d) * W;
+    const double *ny = planeY + qint64(y + d) * W;
+    const double here = y, next = y + d;
+    // Vectors go by reference: the portable clone has no 256-bit registers to pass them in.
+    auto load = [](v4d &q, const double *p) LV_KERNEL_LAMBDA { std::memcpy(&q, p, sizeof q); };
+    const v4d lanes = {0, 1, 2, 3};
+    // The byte of each lane of a comparison.
+    auto bytes = [](const v4l &m) LV_KERNEL_LAMBDA {
+        return uint32_t(m[0] & 1) | uint32_t(m[1] & 1) << 8 | uint32_t(m[2] & 1) << 16 | uint32_t(m[3] & 1) << 24;
+    };
+    uint32_t anyRunning = 0;
+    int i = 0;
+    // The first column whose left neighbour lies in the grid.
+    const int firstVector = std::max(0, 1 - x0);
+    for (; i < firstVector && i < n; ++i)
+        anyRunning |= orderColumnStep(fx, fy, nx, ny, x0 + i, here, next, d, row, left[i], right[i]);
+    for (; i + 4 <= n && x0 + i + 4 <= W - 1; i += 4) {
+        uint32_t l, r, marks;
+        std::memcpy(&l, left + i, 4);
+        std::memcpy(&r, right + i, 4);
+        if (!(l | r))
+            continue;
+        const int x = x0 + i;
+        // Reached pixels (not 0) of the running columns become 2.
+        std::memcpy(&marks, row + x, 4);
+        const uint32_t nonzero = ((((marks & 0x7f7f7f7fu) + 0x7f7f7f7fu) | marks) & 0x80808080u) >> 7;
+        const uint32_t mark = (nonzero & (l | r)) * 0xffu;
+        marks = (marks & ~mark) | (0x02020202u & mark);
+        std::memcpy(row + x, &marks, 4);
+        v4d px, py, qx, qy, qyl, qyr;
+        load(px, fx + x);
+        load(py, fy + x);
+        load(qx, nx + x);
+        load(qy, ny + x);
+        load(qyl, ny + x - 1);
+        load(qyr, ny + x + 1);
+        const v4d xs = double(x) + lanes;
+        const v4d X0 = xs + px, Y0 = here + py, Xn = xs + qx, Yn = next + qy;
+        const v4d Ynl = next + qyl, Ynr = next + qyr;
+        const v4d apart = Xn - X0;
+        const v4l far = (apart < 0 ? -apart : apart) > 0.25;
+        v4l stopLeft, stopRight;
+        if (d < 0) {
+            stopLeft = (Yn >= Y0) | ((Ynl >= Y0) & far);
+            stopRight = (Yn >= Y0) | (Ynr >= Y0);
+        } else {
+            stopLeft = (Y0 >= Yn) | ((Y0 >= Ynl) & far);
+            stopRight = (Y0 >= Yn) | ((Y0 >= Ynr) & far);
+        }
+        l &= ~bytes(stopLeft);
+        r &= ~bytes(stopRight);
+        std::memcpy(left + i, &l, 4);
+        std::memcpy(right + i, &r, 4);
+        anyRunning |= l | r;
+    }
+    for (; i < n; ++i)
+        anyRunning |= orderColumnStep(fx, fy, nx, ny, x0 + i, here, next, d, row, left[i], right[i]);
+    return anyRunning != 0;
+}
+
 } // namespace
 
 TransformWarp::SplatLock::SplatLock(TransformWarp &engine)
@@ -939,23 +1037,10 @@ unsigned char *TransformWarp::makeOutOrder(int threads)
         for (int x = cx; x <= W - 2 && cy + 1 < H && !(X(x, cy) >= X(x + 1, cy + 1)); ++x)
             rightLast = x;
     }
-    // Whether the scan of column x, in the leftward or the rightward sweep, stops
-    // at row y: upwards (d -1) or downwards (d 1). The upward scan of the
-    // rightward sweep has no 0.25 tolerance.
-    auto stopsLeft = [&](int x, int y, int d) {
-        if (d < 0)
-            return Y(x, y - 1) >= Y(x, y)
-                   || (Y(x - 1, y - 1) >= Y(x, y) && std::abs(X(x, y - 1) - X(x, y)) > 0.25);
-        return Y(x, y) >= Y(x, y + 1) || (Y(x, y) >= Y(x - 1, y + 1) && std::abs(X(x, y + 1) - X(x, y)) > 0.25);
-    };
-    auto stopsRight = [&](int x, int y, int d) {
-        if (d < 0)
-            return Y(x, y - 1) >= Y(x, y) || Y(x + 1, y - 1) >= Y(x, y);
-        return Y(x, y) >= Y(x, y + 1) || (Y(x, y) >= Y(x + 1, y + 1) && std::abs(X(x, y + 1) - X(x, y)) > 0.25);
-    };
     // A band of columns runs its scans row by row, each column as long as its own
-    // scan has not stopped: the marks of every column are those of its own scan
-    // from the centre row.
+    // scan has not stopped (orderColumnRow): the marks of every column are those
+    // of its own scan from the centre row. The upward scan of the rightward sweep
+    // has no 0.25 tolerance.
     const int columnsFirst = std::min(leftFirst, cx);
     const int columnsLast = std::max(rightLast, cx);
     CoParallel::inBands(columnsLast - columnsFirst + 1, threads, [&](int first, int end) {
@@ -963,33 +1048,16 @@ unsigned char *TransformWarp::makeOutOrder(int threads)
         const int n = end - first;
         std::vector<unsigned char> left(size_t(std::max(n, 0))), right(left.size());
         for (int d : {-1, 1}) {
-            int running = 0;
+            bool running = false;
             for (int i = 0; i < n; ++i) {
                 const int x = x0 + i;
                 left[size_t(i)] = x >= leftFirst && x <= cx;
                 right[size_t(i)] = x >= cx && x <= rightLast;
-                running += left[size_t(i)] + right[size_t(i)];
+                running = running || left[size_t(i)] || right[size_t(i)];
             }
-            for (int y = cy; running > 0 && (d < 0 ? y >= 1 : y <= H - 2); y += d) {
-                unsigned char *row = map + qint64(y) * W;
-                for (int i = 0; i < n; ++i) {
-                    unsigned char &l = left[size_t(i)];
-                    unsigned char &r = right[size_t(i)];
-                    if (!l && !r)
-                        continue;
-                    const int x = x0 + i;
-                    if (row[x] != 0)
-                        row[x] = 2;
-                    if (l && stopsLeft(x, y, d)) {
-                        l = 0;
-                        --running;
-                    }
-                    if (r && stopsRight(x, y, d)) {
-                        r = 0;
-                        --running;
-                    }
-                }
-            }
+            for (int y = cy; running && (d < 0 ? y >= 1 : y <= H - 2); y += d)
+                running = orderColumnRow(planeX, planeY, W, y, d, map + qint64(y) * W, x0, n, left.data(),
+                                         right.data());
         }
     });
     CoParallel::inBands(H, threads, [&](int first, int end) {

@@ -31,6 +31,74 @@ QString orderText(const TransformWarp &e)
     return rows.join('/');
 }
 
+// The order map as the engine is specified to make it, one scan after another on
+// one thread: the rows from the centre row up and down while the centre column
+// runs in order there, each scanned from the centre column while its pixels run
+// left to right; then the columns from the centre column left and right while the
+// centre row runs in order there, each scanned from the centre row while it runs
+// top to bottom, turning the pixels the row scans reached into 2; what stays 1
+// becomes 0.
+QString serialOrderText(const TransformWarp &e)
+{
+    const int W = e.gridSize.width(), H = e.gridSize.height();
+    auto X = [&](int x, int y) { return x + e.warpMapX[y * W + x]; };
+    auto Y = [&](int x, int y) { return y + e.warpMapY[y * W + x]; };
+    std::vector<unsigned char> map(size_t(W) * H, 0);
+    const int cx = W / 2, cy = H / 2;
+    auto scanRow = [&](int y, int d) {
+        for (int x = cx; x >= 1; --x) {
+            map[size_t(y * W + x)] = 1;
+            if (X(x - 1, y) >= X(x, y) || (X(x - 1, y + d) >= X(x, y) && std::abs(Y(x - 1, y) - Y(x, y)) > 0.25))
+                break;
+        }
+        for (int x = cx; x <= W - 2; ++x) {
+            map[size_t(y * W + x)] = 1;
+            if (X(x, y) >= X(x + 1, y) || (X(x, y) >= X(x + 1, y + d) && std::abs(Y(x + 1, y) - Y(x, y)) > 0.25))
+                break;
+        }
+    };
+    for (int y = cy; y >= 1 && !(Y(cx, y - 1) >= Y(cx, y)); --y)
+        scanRow(y, -1);
+    for (int y = cy; y <= H - 2 && !(Y(cx, y) >= Y(cx, y + 1)); ++y)
+        scanRow(y, 1);
+    auto mark = [&](int x, int y) {
+        if (map[size_t(y * W + x)] != 0)
+            map[size_t(y * W + x)] = 2;
+    };
+    for (int x = cx; x >= 1 && !(X(x - 1, cy) >= X(x, cy)); --x) {
+        for (int y = cy; y >= 1; --y) {
+            mark(x, y);
+            if (Y(x, y - 1) >= Y(x, y) || (Y(x - 1, y - 1) >= Y(x, y) && std::abs(X(x, y - 1) - X(x, y)) > 0.25))
+                break;
+        }
+        for (int y = cy; y <= H - 2; ++y) {
+            mark(x, y);
+            if (Y(x, y) >= Y(x, y + 1) || (Y(x, y) >= Y(x - 1, y + 1) && std::abs(X(x, y + 1) - X(x, y)) > 0.25))
+                break;
+        }
+    }
+    for (int x = cx; x <= W - 2 && cy + 1 < H && !(X(x, cy) >= X(x + 1, cy + 1)); ++x) {
+        for (int y = cy; y >= 1; --y) {
+            mark(x, y);
+            if (Y(x, y - 1) >= Y(x, y) || Y(x + 1, y - 1) >= Y(x, y))
+                break;
+        }
+        for (int y = cy; y <= H - 2; ++y) {
+            mark(x, y);
+            if (Y(x, y) >= Y(x, y + 1) || (Y(x, y) >= Y(x + 1, y + 1) && std::abs(X(x, y + 1) - X(x, y)) > 0.25))
+                break;
+        }
+    }
+    QStringList rows;
+    for (int y = 0; y < H; ++y) {
+        QString row;
+        for (int x = 0; x < W; ++x)
+            row += QString::number(map[size_t(y * W + x)] == 2 ? 2 : 0);
+        rows << row;
+    }
+    return rows.join('/');
+}
+
 bool nearPoint(const QPointF &a, const QPointF &b, double tolerance = 1e-9)
 {
     return std::abs(a.x() - b.x()) <= tolerance && std::abs(a.y() - b.y()) <= tolerance;
@@ -415,6 +483,52 @@ private Q_SLOTS:
         QVERIFY(one.count('0') > 2 * (size.width() + size.height()));
         for (int threads : {2, 3, 5, 16, 64})
             QCOMPARE(e.makeOutOrder(threads) ? orderText(e) : QString(), one);
+    }
+
+    // The order map on odd sizes, split over 1, 3 and 8 threads, on rippled grids
+    // whose row and column scans stop at different places (folds across a row and
+    // down a column, ripples in steps of a half, so that positions meet exactly,
+    // and not-a-number positions, which compare false), against the serial scans,
+    // byte for byte.
+    void orderMapAgreesWithSerialForm_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<double>("ripple");
+        QTest::addColumn<bool>("halves");
+        QTest::addColumn<bool>("notANumber");
+        QTest::newRow("37 x 23") << QSize(37, 23) << 1.3 << false << false;
+        QTest::newRow("101 x 67, gentle") << QSize(101, 67) << 0.45 << false << false;
+        QTest::newRow("259 x 97") << QSize(259, 97) << 0.8 << false << false;
+        QTest::newRow("259 x 97, halves") << QSize(259, 97) << 0.8 << true << false;
+        QTest::newRow("77 x 41, halves") << QSize(77, 41) << 1.2 << true << false;
+        QTest::newRow("131 x 51, not a number") << QSize(131, 51) << 0.6 << false << true;
+        QTest::newRow("6 x 9") << QSize(6, 9) << 0.7 << false << false;
+    }
+    void orderMapAgreesWithSerialForm()
+    {
+        QFETCH(QSize, size);
+        QFETCH(double, ripple);
+        QFETCH(bool, halves);
+        QFETCH(bool, notANumber);
+        auto step = [halves](double v) { return halves ? std::round(2 * v) / 2 : v; };
+        const int W = size.width(), H = size.height();
+        TransformWarp e;
+        QVERIFY(e.setSize(size));
+        for (int y = 0; y < H; ++y) {
+            for (int x = 0; x < W; ++x) {
+                const int i = y * W + x;
+                e.warpMapX[i] = step(ripple * std::sin(0.9 * y + 0.35 * x)) - (x == W * 4 / 5 ? 1.5 : 0.0);
+                e.warpMapY[i] = step(ripple * std::cos(0.8 * x - 0.3 * y)) - (y == H / 5 ? 1.5 : 0.0);
+                if (notANumber && (x * 7 + y * 11) % 97 == 0)
+                    (i % 2 ? e.warpMapX : e.warpMapY)[i] = std::nan("");
+            }
+        }
+        const QString serial = serialOrderText(e);
+        QVERIFY(serial.count('2') > W * H / 20);
+        for (int threads : {1, 3, 8}) {
+            QVERIFY(e.makeOutOrder(threads));
+            QCOMPARE(orderText(e), serial);
+        }
     }
 
     // A row splatted in one call (runs of every length, the grid's edges, pixels
