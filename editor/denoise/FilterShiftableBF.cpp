@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -523,18 +524,46 @@ LV_KERNEL_INLINE void termCell(double *cell, double v, complex t)
     cell[3] = t.imag();
 }
 
+// The lane cells of one strip's rows 0 .. n - 1 of a group (w columns, value x of
+// row k at values[k * cols + x]) of a plane of 8-bit levels for a term, each
+// pixel's phasor the one of its level in phasors, and the cells of the rows n ..
+// kTermRows - 1 zero; laid out as those of nextTermCells.
+LV_KERNEL_CLONES void levelTermCells(const double *values, int cols, const complex *phasors, int n, int w,
+                                     double *cells)
+{
+    constexpr int cellStep = 4 * kTermRows;
+    typedef long long SignPair __attribute__((vector_size(16)));
+    const SignPair conjugate = {0, static_cast<long long>(0x8000000000000000ull)};
+    for (int k = 0; k < kTermRows; ++k) {
+        double *row = cells + 4 * k;
+        if (k >= n) {
+            for (int j = 0; j < w; ++j)
+                std::memset(row + size_t(j) * cellStep, 0, sizeof(HalfVector));
+            continue;
+        }
+        const double *v = values + size_t(k) * size_t(cols);
+        for (int j = 0; j < w; ++j) {
+            PairVector p;
+            std::memcpy(&p, &phasors[levelOf(v[j])], sizeof p);
+            const PairVector t = reinterpret_cast<PairVector>(reinterpret_cast<SignPair>(p) ^ conjugate);
+            const PairVector u = v[j] * t;
+            const HalfVector cell = __builtin_shufflevector(u, t, 0, 1, 2, 3);
+            std::memcpy(row + size_t(j) * cellStep, &cell, sizeof cell);
+        }
+    }
+}
+
 // The lane cells of one strip's rows 0 .. n - 1 of a group (w columns, their
 // phasors and units row after row, value x of row k at values[k * cols + x]) for a
 // term after the first, and the cells of the rows n .. kTermRows - 1 zero: each
-// phasor is multiplied by its unit (for a plane of 8-bit levels, with unit null,
-// the one of its level in levels) and kept, and the cell of column j and row k,
+// phasor is multiplied by its unit and kept, and the cell of column j and row k,
 // at cells + j * 4 kTermRows + 4 k, gets termCell of the pixel's value and
 // conj(phasor). Two pixels at a time, the complex products as the scalar ones
 // (real part ac - bd, imaginary ad + bc, each product rounded on its own); a pair
 // with a NaN in its products is done again one pixel at a time, as the scalar
 // product then has its own rules.
-LV_KERNEL_CLONES void nextTermCells(const double *values, int cols, complex *phasor, const complex *unit,
-                                    const complex *levels, int n, int w, double *cells)
+LV_KERNEL_CLONES void nextTermCells(const double *values, int cols, complex *phasor, const complex *unit, int n,
+                                    int w, double *cells)
 {
     constexpr int cellStep = 4 * kTermRows;
     typedef long long SignVector __attribute__((vector_size(32)));
@@ -548,30 +577,21 @@ LV_KERNEL_CLONES void nextTermCells(const double *values, int cols, complex *pha
             continue;
         }
         complex *p = phasor + size_t(k) * size_t(w);
-        const complex *q = unit ? unit + size_t(k) * size_t(w) : nullptr;
+        const complex *q = unit + size_t(k) * size_t(w);
         const double *v = values + size_t(k) * size_t(cols);
-        const auto unitOf = [q, levels, v](int j) -> const complex & { return q ? q[j] : levels[levelOf(v[j])]; };
         int j = 0;
         for (; j + 2 <= w; j += 2) {
             HalfVector a, b;
             std::memcpy(&a, p + j, sizeof a);
-            if (q) {
-                std::memcpy(&b, q + j, sizeof b);
-            } else {
-                // Put together in registers: a load of two smaller stores would wait.
-                PairVector b0, b1;
-                std::memcpy(&b0, &levels[levelOf(v[j])], sizeof b0);
-                std::memcpy(&b1, &levels[levelOf(v[j + 1])], sizeof b1);
-                b = __builtin_shufflevector(b0, b1, 0, 1, 2, 3);
-            }
+            std::memcpy(&b, q + j, sizeof b);
             const HalfVector re = __builtin_shufflevector(a, a, 0, 0, 2, 2);
             const HalfVector im = __builtin_shufflevector(a, a, 1, 1, 3, 3);
             const HalfVector x = re * b, y = im * __builtin_shufflevector(b, b, 1, 0, 3, 2);
             HalfVector r = __builtin_shufflevector(x - y, x + y, 0, 5, 2, 7);
             const auto nan = r != r;
             if (nan[0] | nan[1] | nan[2] | nan[3]) {
-                p[j] *= unitOf(j);
-                p[j + 1] *= unitOf(j + 1);
+                p[j] *= q[j];
+                p[j + 1] *= q[j + 1];
                 std::memcpy(&r, p + j, sizeof r);
             } else {
                 std::memcpy(static_cast<void *>(p + j), &r, sizeof r);
@@ -584,7 +604,7 @@ LV_KERNEL_CLONES void nextTermCells(const double *values, int cols, complex *pha
             std::memcpy(row + size_t(j + 1) * cellStep, &right, sizeof right);
         }
         for (; j < w; ++j) {
-            p[j] *= unitOf(j);
+            p[j] *= q[j];
             termCell(row + size_t(j) * cellStep, v[j], std::conj(p[j]));
         }
     }
@@ -593,15 +613,20 @@ LV_KERNEL_CLONES void nextTermCells(const double *values, int cols, complex *pha
 // One row of a strip's sums (w pixels) for a term of coefficient cm: each
 // pixel's num and den (0 before the first term) plus the real parts of p u and
 // p t, p = cm phasor and u, t the four doubles of its blurred cell, and when last
-// num / den into out. Four pixels at a time, the products as the scalar ones
-// (real part ac - bd, each product rounded on its own); four pixels with a NaN
-// among those real parts are done again one at a time, as the scalar product then
-// has its own rules.
-LV_KERNEL_CLONES void addTermRow(const double *cells, const complex *phasor, double *num, double *den, double *out,
-                                 int w, double cm, bool first, bool last)
+// num / den into out. For a plane of 8-bit levels, with phasor null, a pixel's
+// phasor is levelPhasors[steps[j]], the one of its level. Four pixels at a time,
+// the products as the scalar ones (real part ac - bd, each product rounded on its
+// own); four pixels with a NaN among those real parts are done again one at a
+// time, as the scalar product then has its own rules.
+LV_KERNEL_CLONES void addTermRow(const double *cells, const complex *phasor, const uint8_t *steps,
+                                 const complex *levelPhasors, double *num, double *den, double *out, int w, double cm,
+                                 bool first, bool last)
 {
+    const auto phasorOf = [&](int j) -> const complex & {
+        return phasor ? phasor[j] : levelPhasors[steps[j]];
+    };
     const auto one = [&](int j) {
-        const complex p = cm * phasor[j];
+        const complex p = cm * phasorOf(j);
         const double *cell = cells + 4 * j;
         num[j] = (first ? 0.0 : num[j]) + (p * complex(cell[0], cell[1])).real();
         den[j] = (first ? 0.0 : den[j]) + (p * complex(cell[2], cell[3])).real();
@@ -611,8 +636,18 @@ LV_KERNEL_CLONES void addTermRow(const double *cells, const complex *phasor, dou
     int j = 0;
     for (; j + 4 <= w; j += 4) {
         HalfVector a, b;
-        std::memcpy(&a, phasor + j, sizeof a);
-        std::memcpy(&b, phasor + j + 2, sizeof b);
+        if (phasor) {
+            std::memcpy(&a, phasor + j, sizeof a);
+            std::memcpy(&b, phasor + j + 2, sizeof b);
+        } else {
+            PairVector l0, l1, l2, l3;
+            std::memcpy(&l0, &phasorOf(j), sizeof l0);
+            std::memcpy(&l1, &phasorOf(j + 1), sizeof l1);
+            std::memcpy(&l2, &phasorOf(j + 2), sizeof l2);
+            std::memcpy(&l3, &phasorOf(j + 3), sizeof l3);
+            a = __builtin_shufflevector(l0, l1, 0, 1, 2, 3);
+            b = __builtin_shufflevector(l2, l3, 0, 1, 2, 3);
+        }
         const HalfVector pr = cm * __builtin_shufflevector(a, b, 0, 2, 4, 6);
         const HalfVector pi = cm * __builtin_shufflevector(a, b, 1, 3, 5, 7);
         const double *cell = cells + 4 * j;
@@ -669,6 +704,8 @@ struct DericheWork
 {
     using Buffer = std::unique_ptr<double[], ImageUtil::BufferFree>;
     Buffer unit, phasor, sums, blurred;
+    // The level steps of a plane of 8-bit levels, laid out as the images.
+    std::unique_ptr<uint8_t[], ImageUtil::BufferFree> steps;
 };
 
 int shiftableDeriche(int rows, int cols, int sigmaS, const Series &s, const double *in, double *out,
@@ -688,22 +725,32 @@ int shiftableDeriche(int rows, int cols, int sigmaS, const Series &s, const doub
             throw std::bad_alloc();
         return b.get();
     };
-    // A plane of 8-bit levels takes its pixels' units from a table of the levels'
-    // units (the same doubles) instead of an image of them.
-    std::vector<complex> levels;
+    // A plane of 8-bit levels takes its pixels' units and phasors from tables of
+    // the levels' ones (the same doubles: the same products of the same values)
+    // instead of images of them.
+    std::vector<complex> levels, phasors;
     if (eightBitPlane(in, rows, cols, threads))
         for (int k = 0; k <= kLevelSteps; ++k) {
             const double v = levelValue(k);
             levels.push_back(complex(std::cos(w0 * v), std::sin(w0 * v)));
+            phasors.push_back(complex(1, 0));
         }
-    const complex *table = levels.empty() ? nullptr : levels.data();
+    const complex *table = phasors.empty() ? nullptr : phasors.data();
     complex *unit = table ? nullptr : reinterpret_cast<complex *>(doubles(work.unit, 2 * count));
-    complex *phasor = reinterpret_cast<complex *>(doubles(work.phasor, 2 * count));
+    complex *phasor = table ? nullptr : reinterpret_cast<complex *>(doubles(work.phasor, 2 * count));
+    if (table && !work.steps)
+        work.steps.reset(static_cast<uint8_t *>(ImageUtil::newBuffer(count)));
+    if (table && !work.steps)
+        throw std::bad_alloc();
+    uint8_t *steps = table ? work.steps.get() : nullptr;
     double *num = doubles(work.sums, 2 * count), *den = num + count;
     double *blurred = doubles(work.blurred, pixelDoubles * size_t(height) * size_t(cols));
     const int strips = (cols + kTermColumns - 1) / kTermColumns;
     const int terms = int(s.coefficients.size());
     for (int m = 0; m < terms; ++m) {
+        if (table && m > 0)
+            for (size_t k = 0; k < phasors.size(); ++k)
+                phasors[k] *= levels[k];
         const size_t rowScratch = size_t(2 * width + 3) * rowDoubles;
         const int rowGroups = (rows + kTermRows - 1) / kTermRows;
         const bool rowsDone =
@@ -715,21 +762,28 @@ int shiftableDeriche(int rows, int cols, int sigmaS, const Series &s, const doub
                     const int w = pixels.width(x0);
                     // The strips' rows of this group lie apart in memory.
                     const int ahead = x0 + kPrefetchStrips * kTermColumns;
-                    if (ahead < cols) {
+                    if (phasor && ahead < cols) {
                         const size_t next = pixels.at(y0, ahead);
                         const int lines = n * pixels.width(ahead) * int(sizeof(complex)) / 64;
                         for (int l = 0; l <= lines; ++l) {
                             __builtin_prefetch(reinterpret_cast<const char *>(phasor + next) + 64 * l);
-                            if (unit)
-                                __builtin_prefetch(reinterpret_cast<const char *>(unit + next) + 64 * l);
+                            __builtin_prefetch(reinterpret_cast<const char *>(unit + next) + 64 * l);
                         }
                     }
                     double *cells = lanes + size_t(P + x0) * rowDoubles;
                     const double *values = in + size_t(y0) * cols + x0;
                     const size_t first = pixels.at(y0, x0);
+                    if (table) {
+                        if (m == 0)
+                            for (int k = 0; k < n; ++k)
+                                for (int j = 0; j < w; ++j)
+                                    steps[first + size_t(k) * size_t(w) + size_t(j)] =
+                                        uint8_t(levelOf(values[size_t(k) * cols + j]));
+                        levelTermCells(values, cols, table, n, w, cells);
+                        continue;
+                    }
                     if (m > 0) {
-                        nextTermCells(values, cols, phasor + first, unit ? unit + first : nullptr, table, n, w,
-                                      cells);
+                        nextTermCells(values, cols, phasor + first, unit + first, n, w, cells);
                         continue;
                     }
                     for (int j = 0; j < w; ++j) {
@@ -739,8 +793,7 @@ int shiftableDeriche(int rows, int cols, int sigmaS, const Series &s, const doub
                             if (k < n) {
                                 const size_t i = first + size_t(k) * size_t(w) + size_t(j);
                                 const double v = values[size_t(k) * cols + j];
-                                if (unit)
-                                    unit[i] = complex(std::cos(w0 * v), std::sin(w0 * v));
+                                unit[i] = complex(std::cos(w0 * v), std::sin(w0 * v));
                                 phasor[i] = complex(1, 0);
                                 t = std::conj(phasor[i]);
                             }
@@ -793,7 +846,8 @@ int shiftableDeriche(int rows, int cols, int sigmaS, const Series &s, const doub
                 dericheBackward(first, doubles, line, ring, height, doubles, from, end, c, P);
                 for (int y = std::min(from, P + rows - 1); y >= std::max(end, P); --y) {
                     const size_t i0 = pixels.at(y - P, x0);
-                    addTermRow(line + size_t(y) * doubles, phasor + i0, num + i0, den + i0,
+                    addTermRow(line + size_t(y) * doubles, phasor ? phasor + i0 : nullptr,
+                               steps ? steps + i0 : nullptr, table, num + i0, den + i0,
                                out + size_t(y - P) * cols + x0, w, cm, m == 0, last);
                 }
             }
