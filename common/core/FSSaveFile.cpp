@@ -41,6 +41,31 @@ bool writeAll(int fd, const char *data, size_t size)
     return true;
 }
 
+// Bytes between two requests to write a synced new file's pages out.
+constexpr qint64 kWritebackBlock = qint64(1) << 20;
+
+// Asks the kernel to begin writing the bytes from..to of a file that is to be synced
+// out to the disk now, without waiting: the disk works while the rest is written, and
+// the sync that follows waits for less. A hint only; the sync checks the outcome.
+void startWriteback(int fd, qint64 from, qint64 to)
+{
+    if (to > from)
+        ::sync_file_range(fd, off_t(from), off_t(to - from), SYNC_FILE_RANGE_WRITE);
+}
+
+// writeAll for a file that is synced next: block by block, each sent on to the disk.
+bool writeAllToSync(int fd, const char *data, qint64 size)
+{
+    for (qint64 done = 0; done < size;) {
+        const qint64 block = qMin(kWritebackBlock, size - done);
+        if (!writeAll(fd, data + done, size_t(block)))
+            return false;
+        startWriteback(fd, done, done + block);
+        done += block;
+    }
+    return true;
+}
+
 // The mode bits of Qt's permissions (the owner's bits stand for the user's).
 mode_t unixMode(QFileDevice::Permissions permissions)
 {
@@ -186,14 +211,27 @@ QByteArray _writeBeside(const QByteArray &targetName, const QByteArray &bytes, b
     bool ok = !permissions || ::fchmod(fd, unixMode(permissions)) == 0;
     // Every write is checked, and so is the close: some file systems (and a full
     // disk or the file-size limit) report a failed write only there or at the sync.
-    ok = ok && writeAll(fd, bytes.constData(), size_t(bytes.size()));
+    // A file to be synced goes to the disk while it is written, block by block.
+    ok = ok && (syncToDisk ? writeAllToSync(fd, bytes.constData(), bytes.size())
+                           : writeAll(fd, bytes.constData(), size_t(bytes.size())));
     if (ok && tailFd >= 0) {
         // The tail to the end of its file, all of it: a file cut meanwhile fails.
         struct stat st;
         qint64 copied = 0;
+        CopyOptions options;
+        if (syncToDisk) {
+            options.blockSize = kWritebackBlock;
+            const qint64 head = bytes.size();
+            qint64 sent = 0;
+            options.step = [fd, head, &sent](qint64 bytesCopied) {
+                startWriteback(fd, head + sent, head + bytesCopied);
+                sent = bytesCopied;
+                return true;
+            };
+        }
         ok = ::fstat(tailFd, &st) == 0 && S_ISREG(st.st_mode) && tailOffset >= 0 && tailOffset <= st.st_size
              && ::lseek(tailFd, off_t(tailOffset), SEEK_SET) == off_t(tailOffset)
-             && _copyContent(tailFd, fd, CopyOptions(), &copied) == CopyResult::Done
+             && _copyContent(tailFd, fd, options, &copied) == CopyResult::Done
              && copied == qint64(st.st_size) - tailOffset;
     }
     if (ok && syncToDisk)

@@ -115,6 +115,7 @@ private Q_SLOTS:
         QTest::newRow("duplicate") << "duplicate";
         QTest::newRow("copy synced") << "copy";
         QTest::newRow("replace") << "replace";
+        QTest::newRow("replace with a tail") << "replace tail";
     }
     void aFailedSyncLeavesNoCopy()
     {
@@ -123,7 +124,7 @@ private Q_SLOTS:
         const QString target = operation == "duplicate" ? mDir + "/x (1).jpg" : mDir + "/y.jpg";
         QVERIFY(LvTest::writeFile(source, "source bytes"));
         QVERIFY(LvTest::writeFile(mDir + "/y.jpg.old", "old"));
-        if (operation == "replace")
+        if (operation.startsWith("replace"))
             QVERIFY(QFile::rename(mDir + "/y.jpg.old", target));
         const QStringList before = QDir(mDir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
         // The temporaries seen at the syncs, with what they held and whether the
@@ -135,6 +136,10 @@ private Q_SLOTS:
                 return !FS::duplicate(source).isEmpty();
             if (operation == "replace")
                 return FS::replaceFile(target, "source bytes");
+            if (operation == "replace tail") {
+                QFile tail(source);
+                return tail.open(QIODevice::ReadOnly) && FS::replaceFile(target, "source", tail.handle(), 6);
+            }
             FS::CopyOptions options;
             options.syncToDisk = true;
             return FS::copyFile(source, target, options) == FS::CopyResult::Done;
@@ -312,6 +317,20 @@ private Q_SLOTS:
             QVERIFY2(LvTest::readFile(path) == expected, r.why);
             QVERIFY2(entries() == alone, r.why);
         }
+        // A write cut off (a full disk) after the first blocks of a long head or tail.
+        for (const bool tail : {false, true}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            LvTest::FileSizeLimit limit(1536 * 1024);
+            QVERIFY(limit.isSet());
+            QVERIFY(tail ? !FS::replaceFile(path, "other", file.handle(), 0) : !FS::replaceFile(path, content));
+            QVERIFY(LvTest::readFile(path) == expected);
+            QVERIFY(entries() == alone);
+        }
+        // A long head alone goes whole.
+        QVERIFY(FS::replaceFile(path, content));
+        QVERIFY(LvTest::readFile(path) == content);
+        QVERIFY(FS::replaceFile(path, expected));
         // The whole file after a head, and nothing after it.
         {
             QFile file(path);
