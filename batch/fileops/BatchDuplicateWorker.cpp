@@ -2,25 +2,7 @@
 
 #include <QFileInfo>
 
-BatchDuplicateWorker::BatchDuplicateWorker()
-{
-    mHelper.setMaxThreadCount(1);
-}
-
-void BatchDuplicateWorker::onHelper(std::function<void()> job)
-{
-    ++mHelperJobs;
-    mHelper.start([this, job = std::move(job)] {
-        job();
-        mHelperDone.release();
-    });
-}
-
-void BatchDuplicateWorker::waitForHelper()
-{
-    mHelperDone.acquire(mHelperJobs);
-    mHelperJobs = 0;
-}
+BatchDuplicateWorker::BatchDuplicateWorker() = default;
 
 FS::CopyResult BatchDuplicateWorker::syncedCopy(const QString &src)
 {
@@ -45,12 +27,12 @@ void BatchDuplicateWorker::process(const QString &src, const QVariantMap &parame
     // This file's copy on the disk on the helper (after the sync under way there),
     // the next file's copy made here meanwhile; a next copy that fails is made
     // again (and answered) by its own request.
-    onHelper([this, src] { mResult = syncedCopy(src); });
+    mHelper.run([this, src] { mResult = syncedCopy(src); });
     const QString next = parameters.value(QStringLiteral("nextSource")).toString();
     FS::StagedCopy ahead;
     if (!next.isEmpty())
         ahead.stage(next, QFileInfo(next).absolutePath(), FS::CopyOptions());
-    waitForHelper();
+    mHelper.wait();
     const QString dst = mResult == FS::CopyResult::Done ? mCopy.commitNumbered() : QString();
     mCopy.discard();
     // The next copy goes to the disk on the helper while this answer goes out and
@@ -59,7 +41,7 @@ void BatchDuplicateWorker::process(const QString &src, const QVariantMap &parame
         mCopy = std::move(ahead);
         mCopySource = next;
         mSyncing = true;
-        onHelper([this] { mSyncResult = mCopy.finish(true); });
+        mHelper.run([this] { mSyncResult = mCopy.finish(true); });
     }
     if (dst.isEmpty())
         emitProcessed(src, Failed, OperationFailed);
@@ -69,7 +51,7 @@ void BatchDuplicateWorker::process(const QString &src, const QVariantMap &parame
 
 void BatchDuplicateWorker::finish()
 {
-    waitForHelper();
+    mHelper.wait();
     mCopy.discard();
     BatchWorker::finish();
 }

@@ -1,12 +1,8 @@
 #pragma once
 
+#include "BatchDiskHelper.h"
 #include "BatchWorker.h"
 #include "FS.h"
-
-#include <QSemaphore>
-#include <QThreadPool>
-
-#include <functional>
 
 // Copies each file beside itself under the first free numbered name. Every copy is
 // on the disk before it takes its name, and the disk is kept busy: while one copy
@@ -32,9 +28,6 @@ private:
     // it is of src as the file is now, else one made now; what its last step ended
     // with.
     FS::CopyResult syncedCopy(const QString &src);
-    // Jobs on the helper, in order; waitForHelper returns once all are done.
-    void onHelper(std::function<void()> job);
-    void waitForHelper();
 
     // The copy of the file being answered, or of the next one, going to the disk
     // on the helper between two requests (mSyncing).
@@ -43,10 +36,6 @@ private:
     bool mSyncing = false;
     FS::CopyResult mSyncResult = FS::CopyResult::Done;
     FS::CopyResult mResult = FS::CopyResult::Done;
-    // One thread, kept between requests (a pool's wait for all its jobs would end
-    // its threads), for the syncs; destroyed first, so that it is done with mCopy
-    // before that goes.
-    QSemaphore mHelperDone;
-    int mHelperJobs = 0;
-    QThreadPool mHelper;
+    // The syncs; destroyed first, so that it is done with mCopy before that goes.
+    BatchDiskHelper mHelper;
 };
