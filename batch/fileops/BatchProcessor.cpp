@@ -277,10 +277,11 @@ void BatchProcessor::processFile(const QString &overwriteMode)
     parameters.insert(QStringLiteral("overwriteMode"), overwriteMode);
     parameters.insert(QStringLiteral("dstpath"), entry.dst);
     parameters.insert(QStringLiteral("_data"), entry.value);
-    // The entry after this one (empty for the last): a worker may begin on it while
-    // it finishes this one; it is still asked for it on its own.
-    parameters.insert(QStringLiteral("nextSource"),
-                      mCurrent + 1 < mEntries.size() ? mEntries.at(mCurrent + 1).src : QString());
+    // The entry after this one and its value (empty for the last): a worker may begin
+    // on it while it finishes this one; it is still asked for it on its own.
+    const bool hasNext = mCurrent + 1 < mEntries.size();
+    parameters.insert(QStringLiteral("nextSource"), hasNext ? mEntries.at(mCurrent + 1).src : QString());
+    parameters.insert(QStringLiteral("nextData"), hasNext ? mEntries.at(mCurrent + 1).value : QVariant());
     emit processRequested(entry.src, parameters);
 }
 

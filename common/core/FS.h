@@ -97,6 +97,44 @@ bool replaceFile(const QString &path, const QByteArray &bytes, bool syncToDisk =
 // through memory. tailFd may be the file being replaced; a tail that cannot be read
 // to the end the file had when the copy began fails the call like a failed write.
 bool replaceFile(const QString &path, const QByteArray &head, int tailFd, qint64 tailOffset);
+// replaceFile with a tail in its three steps, for a caller that makes the next
+// file's new content while one goes to the disk. stage writes the new content
+// beside the file (its head, then the tail of tailFd from tailOffset when given)
+// and begins its writeback; finish syncs it to the disk and closes it; commit gives
+// it the file's name in one rename, only while the file there is still the one it
+// was made from (the same file, size, modification and change times as at stage). Every
+// step is checked, and a replacement that is not committed (a failed step, a
+// changed file, discard, a new stage or the destructor) is removed: the file is
+// replaced only by a complete new content on the disk, never before finish.
+class StagedReplace
+{
+public:
+    StagedReplace() = default;
+    ~StagedReplace() { discard(); }
+    StagedReplace(StagedReplace &&other) noexcept { *this = std::move(other); }
+    StagedReplace &operator=(StagedReplace &&other) noexcept;
+    StagedReplace(const StagedReplace &) = delete;
+    StagedReplace &operator=(const StagedReplace &) = delete;
+
+    bool stage(const QString &path, const QByteArray &head, int tailFd = -1, qint64 tailOffset = 0);
+    bool finish();
+    bool commit();
+    void discard();
+    bool isStaged() const { return !mTemp.isEmpty(); }
+    // Whether this is the staged replacement of path as the file is now.
+    bool isReplacementOf(const QString &path) const;
+
+private:
+    QString mPath;
+    QByteArray mTarget;
+    QByteArray mTemp;
+    int mFd = -1;
+    quint64 mDevice = 0;
+    quint64 mInode = 0;
+    qint64 mSize = -1;
+    qint64 mModifiedNs = 0;
+    qint64 mChangedNs = 0;
+};
 // The same for a file that must be new: the written file takes the name only while
 // it is free (an existing file or link of that name fails the call and stays).
 bool writeNewFile(const QString &path, const QByteArray &bytes);

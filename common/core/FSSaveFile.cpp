@@ -198,28 +198,32 @@ int _createUniqueFile(const QByteArray &prefix, QByteArray *name, int mode)
     return -1;
 }
 
-QByteArray _writeBeside(const QByteArray &targetName, const QByteArray &bytes, bool syncToDisk,
-                        QFileDevice::Permissions permissions, int tailFd, qint64 tailOffset)
+namespace {
+
+// The first half of _writeBeside: the new file made and written, left open (its
+// descriptor, -1 with nothing left behind on failure). sendToDisk begins its
+// writeback while it is written.
+int stageBeside(const QByteArray &targetName, const QByteArray &bytes, bool sendToDisk,
+                QFileDevice::Permissions permissions, int tailFd, qint64 tailOffset, QByteArray *tempName)
 {
-    QByteArray tempName;
     // In place of an existing file the new one is private from the start and takes
     // the old one's mode before a byte is written: a photo only its owner may read
     // is never readable by others while it is saved.
-    const int fd = _createUniqueFile(targetName + kTemporaryMark, &tempName, permissions ? 0600 : 0666);
+    const int fd = _createUniqueFile(targetName + kTemporaryMark, tempName, permissions ? 0600 : 0666);
     if (fd < 0)
-        return QByteArray();
+        return -1;
     bool ok = !permissions || ::fchmod(fd, unixMode(permissions)) == 0;
     // Every write is checked, and so is the close: some file systems (and a full
     // disk or the file-size limit) report a failed write only there or at the sync.
     // A file to be synced goes to the disk while it is written, block by block.
-    ok = ok && (syncToDisk ? writeAllToSync(fd, bytes.constData(), bytes.size())
+    ok = ok && (sendToDisk ? writeAllToSync(fd, bytes.constData(), bytes.size())
                            : writeAll(fd, bytes.constData(), size_t(bytes.size())));
     if (ok && tailFd >= 0) {
         // The tail to the end of its file, all of it: a file cut meanwhile fails.
         struct stat st;
         qint64 copied = 0;
         CopyOptions options;
-        if (syncToDisk) {
+        if (sendToDisk) {
             options.blockSize = kWritebackBlock;
             const qint64 head = bytes.size();
             qint64 sent = 0;
@@ -234,13 +238,77 @@ QByteArray _writeBeside(const QByteArray &targetName, const QByteArray &bytes, b
              && _copyContent(tailFd, fd, options, &copied) == CopyResult::Done
              && copied == qint64(st.st_size) - tailOffset;
     }
-    if (ok && syncToDisk)
-        ok = _syncNewFile(fd, tempName);
-    ok = ::close(fd) == 0 && ok;
     if (!ok) {
-        ::unlink(tempName.constData());
-        return QByteArray();
+        ::close(fd);
+        ::unlink(tempName->constData());
+        return -1;
     }
+    return fd;
+}
+
+// The second half: the file synced when asked and closed, both checked; on failure
+// it is removed.
+bool finishBeside(int fd, const QByteArray &tempName, bool syncToDisk)
+{
+    bool ok = !syncToDisk || _syncNewFile(fd, tempName);
+    ok = ::close(fd) == 0 && ok;
+    if (!ok)
+        ::unlink(tempName.constData());
+    return ok;
+}
+
+// The file a replacement takes the place of: a link's target, or empty.
+QString replacedTarget(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isSymLink() ? info.canonicalFilePath() : path;
+}
+
+// The new file takes the target's name; then what an earlier save left behind when
+// it was killed goes.
+bool renameOver(const QByteArray &tempName, const QByteArray &targetName)
+{
+    if (::rename(tempName.constData(), targetName.constData()) != 0) {
+        ::unlink(tempName.constData());
+        return false;
+    }
+    _removeStaleTemporaries(targetName);
+    return true;
+}
+
+// What identifies a file's content as it is now: its file, size, modification time
+// and change time (which a write moves on even where the modification time is put
+// back).
+struct FileIdentity
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = -1;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+};
+bool fileIdentity(const QByteArray &name, FileIdentity *identity)
+{
+    struct stat st;
+    if (::stat(name.constData(), &st) != 0)
+        return false;
+    identity->device = quint64(st.st_dev);
+    identity->inode = quint64(st.st_ino);
+    identity->size = qint64(st.st_size);
+    identity->modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    identity->changedNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return true;
+}
+
+} // namespace
+
+QByteArray _writeBeside(const QByteArray &targetName, const QByteArray &bytes, bool syncToDisk,
+                        QFileDevice::Permissions permissions, int tailFd, qint64 tailOffset)
+{
+    QByteArray tempName;
+    const int fd = stageBeside(targetName, bytes, syncToDisk, permissions, tailFd, tailOffset, &tempName);
+    if (fd < 0 || !finishBeside(fd, tempName, syncToDisk))
+        return QByteArray();
     return tempName;
 }
 
@@ -248,22 +316,13 @@ namespace {
 
 bool replaceWith(const QString &path, const QByteArray &bytes, bool syncToDisk, int tailFd, qint64 tailOffset)
 {
-    const QFileInfo info(path);
-    const QString target = info.isSymLink() ? info.canonicalFilePath() : path;
+    const QString target = replacedTarget(path);
     if (target.isEmpty())
         return false;
     const QByteArray targetName = QFile::encodeName(target);
     const QByteArray tempName =
         _writeBeside(targetName, bytes, syncToDisk, QFile::permissions(target), tailFd, tailOffset);
-    if (tempName.isEmpty())
-        return false;
-    if (::rename(tempName.constData(), targetName.constData()) != 0) {
-        ::unlink(tempName.constData());
-        return false;
-    }
-    // What an earlier save left behind when it was killed.
-    _removeStaleTemporaries(targetName);
-    return true;
+    return !tempName.isEmpty() && renameOver(tempName, targetName);
 }
 
 } // namespace
@@ -276,6 +335,97 @@ bool replaceFile(const QString &path, const QByteArray &bytes, bool syncToDisk)
 bool replaceFile(const QString &path, const QByteArray &head, int tailFd, qint64 tailOffset)
 {
     return tailFd >= 0 && replaceWith(path, head, true, tailFd, tailOffset);
+}
+
+StagedReplace &StagedReplace::operator=(StagedReplace &&other) noexcept
+{
+    if (this != &other) {
+        discard();
+        std::swap(mPath, other.mPath);
+        std::swap(mTarget, other.mTarget);
+        std::swap(mTemp, other.mTemp);
+        std::swap(mFd, other.mFd);
+        mDevice = other.mDevice;
+        mInode = other.mInode;
+        mSize = other.mSize;
+        mModifiedNs = other.mModifiedNs;
+        mChangedNs = other.mChangedNs;
+    }
+    return *this;
+}
+
+void StagedReplace::discard()
+{
+    if (mFd >= 0)
+        ::close(mFd);
+    mFd = -1;
+    if (!mTemp.isEmpty())
+        ::unlink(mTemp.constData());
+    mTemp.clear();
+    mPath.clear();
+    mTarget.clear();
+}
+
+bool StagedReplace::stage(const QString &path, const QByteArray &head, int tailFd, qint64 tailOffset)
+{
+    discard();
+    const QString target = replacedTarget(path);
+    if (target.isEmpty())
+        return false;
+    const QByteArray targetName = QFile::encodeName(target);
+    // The file as it is before its new content is made from it.
+    FileIdentity identity;
+    if (!fileIdentity(targetName, &identity))
+        return false;
+    mDevice = identity.device;
+    mInode = identity.inode;
+    mSize = identity.size;
+    mModifiedNs = identity.modifiedNs;
+    mChangedNs = identity.changedNs;
+    QByteArray tempName;
+    const int fd = stageBeside(targetName, head, true, QFile::permissions(target), tailFd, tailOffset, &tempName);
+    if (fd < 0)
+        return false;
+    mPath = path;
+    mTarget = targetName;
+    mTemp = tempName;
+    mFd = fd;
+    return true;
+}
+
+bool StagedReplace::finish()
+{
+    if (!isStaged())
+        return false;
+    if (mFd < 0)
+        return true;
+    const int fd = mFd;
+    mFd = -1;
+    if (finishBeside(fd, mTemp, true))
+        return true;
+    mTemp.clear();
+    discard();
+    return false;
+}
+
+bool StagedReplace::isReplacementOf(const QString &path) const
+{
+    FileIdentity now;
+    return isStaged() && path == mPath && fileIdentity(mTarget, &now) && now.device == mDevice
+           && now.inode == mInode && now.size == mSize && now.modifiedNs == mModifiedNs
+           && now.changedNs == mChangedNs;
+}
+
+bool StagedReplace::commit()
+{
+    if (!isStaged() || mFd >= 0 || !isReplacementOf(mPath)) {
+        discard();
+        return false;
+    }
+    const bool done = renameOver(mTemp, mTarget);
+    mTemp.clear();
+    discard();
+    return done;
 }
 
 } // namespace FS

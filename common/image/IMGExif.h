@@ -12,6 +12,10 @@
 
 class QDebug;
 
+namespace FS {
+class StagedReplace;
+}
+
 namespace IMG {
 
 // A GPS position: decimal degrees, north and east positive.
@@ -122,6 +126,11 @@ public:
     bool writeMem(QByteArray &bytes);
     bool writeFile(const QString &path, int width, int height, bool eraseWhitePoint);
     bool writeMem(QByteArray &bytes, int width, int height, bool eraseWhitePoint);
+    // writeFile in steps, for a caller that makes the next file's new content while
+    // one goes to the disk: the new content is staged in replacement (see
+    // FS::StagedReplace) and the file is left as it is. False on failure, and for a
+    // project file, which is written in place of its own.
+    bool stageFile(const QString &path, FS::StagedReplace &replacement);
 
     ExifTag tag(int key) const;
     QList<ExifTag> tagList() const;
@@ -163,6 +172,9 @@ public:
     // the modification time back afterwards.
     static bool eraseAll(const QString &path, bool keepFileTime);
     static bool eraseGps(const QString &path, bool keepFileTime);
+    // eraseGps in steps as stageFile; untouched tells that the file has nothing to
+    // strip (a GIF or BMP), so that nothing was staged.
+    static bool stageEraseGps(const QString &path, FS::StagedReplace &replacement, bool *untouched);
 
     // Turns pixels upright by the Exif orientation code; true when width and
     // height were exchanged.

@@ -193,11 +193,13 @@ public:
     // metadataMutex; library errors pass to the caller.
     bool writeMetadata(Exiv2::Image &image) const;
     bool writeFile(const QString &path) const;
+    bool stageFile(const QString &path, FS::StagedReplace &replacement) const;
     bool writeMem(QByteArray &bytes) const;
     static bool eraseAll(const QString &path);
     static bool eraseAllMem(QByteArray &bytes);
     static bool eraseGps(const QString &path);
     static bool eraseGpsMem(QByteArray &bytes);
+    static bool stageEraseGps(const QString &path, FS::StagedReplace &replacement, bool *untouched);
 
     static ExifPrivate *get(Exif &exif) { return exif.d; }
     static const ExifPrivate *get(const Exif &exif) { return exif.d; }

@@ -161,9 +161,26 @@ bool stripBytes(QByteArray &bytes, Strip what, bool skipGifBmp, bool *untouched)
 // library rewrites the segments and copies what follows them as it stands, so the
 // scan and the rest of the file follow the new head straight from the file (copied
 // inside the kernel) and the picture never passes through memory. Any other file is
-// rewritten whole.
-bool rewriteFile(const QString &path, const std::function<Rewrite(QByteArray &)> &change)
+// rewritten whole. With staged, the new content is only staged there (see
+// FS::StagedReplace) and the file stays as it is; untouched (when given) tells that
+// change left the file alone.
+bool rewriteFile(const QString &path, const std::function<Rewrite(QByteArray &)> &change,
+                 FS::StagedReplace *staged = nullptr, bool *untouched = nullptr)
 {
+    if (untouched)
+        *untouched = false;
+    auto replace = [&](Rewrite outcome, const QByteArray &head, int tailFd, qint64 tailOffset) {
+        if (outcome == Rewrite::Untouched) {
+            if (untouched)
+                *untouched = true;
+            return true;
+        }
+        if (outcome != Rewrite::Done)
+            return false;
+        if (staged)
+            return staged->stage(path, head, tailFd, tailOffset);
+        return tailFd < 0 ? FS::replaceFile(path, head) : FS::replaceFile(path, head, tailFd, tailOffset);
+    };
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || file.size() > maxFileBytes)
         return false;
@@ -173,8 +190,7 @@ bool rewriteFile(const QString &path, const std::function<Rewrite(QByteArray &)>
         QByteArray bytes = FS::readWholeFile(path, maxFileBytes, &ok);
         if (!ok)
             return false;
-        const Rewrite outcome = change(bytes);
-        return outcome == Rewrite::Untouched || (outcome == Rewrite::Done && FS::replaceFile(path, bytes));
+        return replace(change(bytes), bytes, -1, 0);
     }
     const qint64 tail = scanAt + 2;
     QByteArray head;
@@ -182,20 +198,22 @@ bool rewriteFile(const QString &path, const std::function<Rewrite(QByteArray &)>
         head = file.read(tail);
     if (head.size() != tail)
         return false;
-    const Rewrite outcome = change(head);
-    return outcome == Rewrite::Untouched
-           || (outcome == Rewrite::Done && FS::replaceFile(path, head, file.handle(), tail));
+    return replace(change(head), head, file.handle(), tail);
 }
 
-// Strips a file, replacing it only when something changed.
-bool stripFile(const QString &path, Strip what)
+// Strips a file, replacing it (or staging its replacement) only when something
+// changed.
+bool stripFile(const QString &path, Strip what, FS::StagedReplace *staged = nullptr, bool *untouched = nullptr)
 {
-    return rewriteFile(path, [what](QByteArray &bytes) {
-        bool untouched = false;
-        if (!stripBytes(bytes, what, true, &untouched))
-            return Rewrite::Failed;
-        return untouched ? Rewrite::Untouched : Rewrite::Done;
-    });
+    return rewriteFile(
+        path,
+        [what](QByteArray &bytes) {
+            bool left = false;
+            if (!stripBytes(bytes, what, true, &left))
+                return Rewrite::Failed;
+            return left ? Rewrite::Untouched : Rewrite::Done;
+        },
+        staged, untouched);
 }
 
 // Strips a project file's metadata JPEG: nothing to do when it has none.
@@ -622,6 +640,14 @@ bool ExifPrivate::writeMem(QByteArray &bytes) const
     return true;
 }
 
+bool ExifPrivate::stageFile(const QString &path, FS::StagedReplace &replacement) const
+{
+    return !LVQ::isProjectPath(path)
+           && rewriteFile(
+               path, [this](QByteArray &bytes) { return writeMem(bytes) ? Rewrite::Done : Rewrite::Failed; },
+               &replacement);
+}
+
 bool ExifPrivate::writeFile(const QString &path) const
 {
     if (LVQ::isProjectPath(path)) {
@@ -648,6 +674,11 @@ bool ExifPrivate::eraseAllMem(QByteArray &bytes)
 bool ExifPrivate::eraseGps(const QString &path)
 {
     return stripPath(path, Strip::Gps);
+}
+
+bool ExifPrivate::stageEraseGps(const QString &path, FS::StagedReplace &replacement, bool *untouched)
+{
+    return !LVQ::isProjectPath(path) && stripFile(path, Strip::Gps, &replacement, untouched);
 }
 
 bool ExifPrivate::eraseGpsMem(QByteArray &bytes)
@@ -701,6 +732,12 @@ bool Exif::writeFile(const QString &path)
     return d->writeFile(path);
 }
 
+bool Exif::stageFile(const QString &path, FS::StagedReplace &replacement)
+{
+    d->syncMetadata();
+    return d->stageFile(path, replacement);
+}
+
 bool Exif::writeMem(QByteArray &bytes)
 {
     d->syncMetadata();
@@ -735,6 +772,11 @@ QByteArray Exif::dataImage() const
 bool Exif::eraseAll(const QString &path, bool keepFileTime)
 {
     return FS::keepingFileTime(path, keepFileTime, [&path] { return ExifPrivate::eraseAll(path); });
+}
+
+bool Exif::stageEraseGps(const QString &path, FS::StagedReplace &replacement, bool *untouched)
+{
+    return ExifPrivate::stageEraseGps(path, replacement, untouched);
 }
 
 bool Exif::eraseGps(const QString &path, bool keepFileTime)

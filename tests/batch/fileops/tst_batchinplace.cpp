@@ -210,6 +210,111 @@ private Q_SLOTS:
         QCOMPARE(back.time(), value.time());
     }
 
+    // The new content of the next file, made (and sent to the disk) ahead of its
+    // request, serves that request only for the same change of the same, unchanged
+    // file; the file is then what the change in one step makes of it today. A file
+    // saved or replaced meanwhile, a request for another file or another value, gets
+    // the change of what is there now; a failed sync of the content made ahead fails
+    // its file and leaves it as it was. No temporary is left.
+    void metadataAheadOfItsRequest_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<QString>("change");
+        for (const int operation : {2, 4, 5}) {
+            const QByteArray name = QByteArray::number(operation) + ": ";
+            for (const char *change : {"", "save", "replace", "other", "value", "sync"})
+                QTest::newRow(name + (*change ? change : "as announced")) << operation << QString(change);
+        }
+    }
+    void metadataAheadOfItsRequest()
+    {
+        QFETCH(int, operation);
+        QFETCH(QString, change);
+        auto photo = [](int rating, int size) {
+            return ExifFixture::withMetadata(ExifFixture::encoded("JPEG", size, size), [rating](Exiv2::Image &image) {
+                image.exifData()["Exif.Image.Rating"] = uint16_t(rating);
+                image.exifData()["Exif.GPSInfo.GPSLatitudeRef"] = "N";
+                image.exifData()["Exif.GPSInfo.GPSLatitude"] = Exiv2::URational(52, 1);
+            });
+        };
+        const QDateTime announced(QDate(2019, 4, 1), QTime(8, 30), Qt::UTC);
+        const QDateTime asked = change == "value" ? announced.addDays(3) : announced;
+        auto request = [&](const QDateTime &time) {
+            QVariantMap parameters{{"operation", operation}, {"data", 4}};
+            if (operation == 4)
+                parameters.insert("_data", time);
+            return parameters;
+        };
+        // What the change in one step makes of bytes.
+        auto oneStep = [&](const QByteArray &bytes, const QDateTime &time) {
+            const QString path = write("reference.jpg", bytes);
+            if (operation == 2) {
+                IMG::Exif::eraseGps(path, true);
+            } else {
+                IMG::Exif exif(path);
+                if (operation == 4) {
+                    const QString text = time.toString("yyyy:MM:dd HH:mm:ss");
+                    exif.setValue(IMG::Exif::TagDateTimeOriginal, text);
+                    exif.setValue(IMG::Exif::TagDateTimeDigitized, text);
+                } else {
+                    exif.setValue(IMG::Exif::TagRating, 4);
+                }
+                exif.writeFile(path);
+            }
+            const QByteArray result = LvTest::readFile(path);
+            QFile::remove(path);
+            return result;
+        };
+        const QString first = write("a.jpg", photo(1, 16));
+        const QString next = write("b.jpg", photo(2, 24));
+        const QString other = write("c.jpg", photo(3, 32));
+        const QByteArray nextBefore = LvTest::readFile(next);
+        // The syncs of the next file's new content fail in the sync case.
+        const struct SyncFault
+        {
+            explicit SyncFault(bool fail)
+            {
+                FS::setSyncHandlerForTesting([fail](const QByteArray &name) { return !(fail && name.contains("/b.jpg.")); });
+            }
+            ~SyncFault() { FS::setSyncHandlerForTesting({}); }
+        } fault(change == "sync");
+        BatchExifWorker worker;
+        QVariantMap firstRequest = request(announced);
+        firstRequest.insert("nextSource", next);
+        firstRequest.insert("nextData", announced);
+        const QByteArray firstExpected = oneStep(LvTest::readFile(first), announced);
+        QCOMPARE(BatchFixture::run(worker, first, firstRequest).result, 1);
+        QCOMPARE(LvTest::readFile(first), firstExpected);
+        QByteArray nowThere = nextBefore;
+        // Saved again in place with the same size and modification time, or replaced.
+        if (change == "save") {
+            QThread::msleep(20); // a tick of the file system's clock
+            nowThere = photo(5, 24);
+            QVERIFY(LvTest::writeFile(next, nowThere));
+            QVERIFY(FS::setFileTime(next, 0, kOldTime));
+        }
+        if (change == "replace") {
+            nowThere = photo(2, 48);
+            QVERIFY(FS::atomicRename(write("new.jpg", nowThere), next));
+        }
+        const QString target = change == "other" ? other : next;
+        const QByteArray targetBefore = LvTest::readFile(target);
+        const QByteArray expected = oneStep(change == "other" ? targetBefore : nowThere, asked);
+        const Answer answer = BatchFixture::run(worker, target, request(asked));
+        worker.finish();
+        if (change == "sync") {
+            QCOMPARE(answer.result, 0);
+            QCOMPARE(LvTest::readFile(target), targetBefore);
+        } else {
+            QCOMPARE(answer.result, 1);
+            QCOMPARE(LvTest::readFile(target), expected);
+        }
+        if (change == "other")
+            QCOMPARE(LvTest::readFile(next), nextBefore);
+        QCOMPARE(modified(target), kOldTime);
+        QCOMPARE(QDir(mDir).entryList(QDir::Files | QDir::Hidden, QDir::Name), (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
+    }
+
     void flags_data()
     {
         QTest::addColumn<int>("stored");

@@ -42,14 +42,16 @@ struct Script
     QStringList requests;  // "name:mode"
     QList<QVariant> values;
     QStringList nextSources;
+    QList<QVariant> nextValues;
     QStringList restores;
 
-    void record(const QString &request, const QVariant &value, const QString &next)
+    void record(const QString &request, const QVariant &value, const QString &next, const QVariant &nextValue)
     {
         QMutexLocker lock(&mutex);
         requests << request;
         values << value;
         nextSources << next;
+        nextValues << nextValue;
     }
     QStringList requested()
     {
@@ -67,7 +69,8 @@ public:
     void process(const QString &src, const QVariantMap &parameters) override
     {
         const QString mode = parameters.value("overwriteMode").toString();
-        mScript->record(src + ":" + mode, parameters.value("_data"), parameters.value("nextSource").toString());
+        mScript->record(src + ":" + mode, parameters.value("_data"), parameters.value("nextSource").toString(),
+                        parameters.value("nextData"));
         if (mScript->gate)
             mScript->gate->acquire();
         if (mScript->delayMs > 0)
@@ -166,7 +169,7 @@ private Q_SLOTS:
 
     void progressOfThreeFiles()
     {
-        QPointer<BatchProcessor> dialog = makeDialog({"a", "b", "c"});
+        QPointer<BatchProcessor> dialog = makeDialog({"a", "b", "c"}, {"value a", "value b", "value c"});
         QSignalSpy progress(LvTest::child<QProgressBar>(dialog, "progressBar"), &QProgressBar::valueChanged);
         QSignalSpy succeeded(dialog.data(), &BatchProcessor::success);
         dialog->start();
@@ -176,8 +179,9 @@ private Q_SLOTS:
             values << args.at(0).toInt();
         QCOMPARE(values, (QList<int>{33, 66, 100}));
         QCOMPARE(succeeded.size(), 3);
-        // Each request names the file after it, the last none.
+        // Each request names the file after it and its value, the last none.
         QCOMPARE(mScript->nextSources, (QStringList{"b", "c", ""}));
+        QCOMPARE(mScript->nextValues, (QList<QVariant>{"value b", "value c", QVariant()}));
         QCOMPARE(succeeded.at(2), (QList<QVariant>{"c", "c.out"}));
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Batch test"));
         delete dialog;

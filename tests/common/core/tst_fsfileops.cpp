@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QRandomGenerator>
+#include <QThread>
 
 #include <atomic>
 #include <poll.h>
@@ -211,6 +212,66 @@ private Q_SLOTS:
             QVERIFY(!copy.isStaged());
         }
         QCOMPARE(files(), (QStringList{"x (1).jpg", "x (2).jpg", "x.jpg"}));
+    }
+
+    // A replacement in its steps: the file keeps its content until commit, commit
+    // refuses before finish and once the file was written or replaced meanwhile, and
+    // a replacement that is refused, dropped or fails its sync leaves no temporary.
+    void stagedReplaceSteps()
+    {
+        const QString path = mDir + "/x.jpg";
+        QVERIFY(LvTest::writeFile(path, "old content"));
+        auto files = [this] { return QDir(mDir).entryList(QDir::Files | QDir::Hidden, QDir::Name); };
+        const struct
+        {
+            const char *why;
+            QString meanwhile; // "write", "replace" or "" before commit
+            bool finish;
+            bool syncFails;
+            bool replaced;
+        } cases[] = {{"finished", "", true, false, true},
+                     {"not finished", "", false, false, false},
+                     {"written meanwhile", "write", true, false, false},
+                     {"replaced meanwhile", "replace", true, false, false},
+                     {"a failed sync", "", true, true, false}};
+        for (const auto &c : cases) {
+            QVERIFY(LvTest::writeFile(path, "old content"));
+            QFile tail(path);
+            QVERIFY(tail.open(QIODevice::ReadOnly));
+            FS::StagedReplace replacement;
+            QVERIFY2(replacement.stage(path, "new", tail.handle(), 3), c.why);
+            tail.close();
+            QVERIFY2(LvTest::readFile(path) == "old content", c.why);
+            QVERIFY2(replacement.isReplacementOf(path) && !replacement.isReplacementOf(path + "2"), c.why);
+            QByteArray before = "old content";
+            if (c.meanwhile == "write") {
+                // Written again with the same size and modification time, a tick of
+                // the file system's clock later.
+                QThread::msleep(20);
+                qint64 created = 0, modified = 0;
+                QVERIFY(FS::getFileTime(path, created, modified));
+                QVERIFY(LvTest::writeFile(path, before = "OLD CONTENT"));
+                QVERIFY(FS::setFileTime(path, created, modified));
+            } else if (c.meanwhile == "replace") {
+                QVERIFY(LvTest::writeFile(mDir + "/y.jpg", before = "other"));
+                QVERIFY(FS::atomicRename(mDir + "/y.jpg", path));
+            }
+            FS::setSyncHandlerForTesting([&c](const QByteArray &) { return !c.syncFails; });
+            const bool finished = !c.finish || replacement.finish();
+            FS::setSyncHandlerForTesting({});
+            QCOMPARE(finished, !c.syncFails);
+            QVERIFY2(replacement.commit() == c.replaced, c.why);
+            QVERIFY2(LvTest::readFile(path) == (c.replaced ? QByteArray("new content") : before), c.why);
+            QVERIFY2(files() == QStringList{"x.jpg"}, c.why);
+        }
+        {
+            // Dropped by the destructor.
+            FS::StagedReplace replacement;
+            QVERIFY(replacement.stage(path, "whole"));
+            QCOMPARE(files().size(), 2);
+        }
+        QCOMPARE(files(), QStringList{"x.jpg"});
+        QCOMPARE(LvTest::readFile(path), QByteArray("old content"));
     }
 
     void copyToANewNameNeverReplaces()
