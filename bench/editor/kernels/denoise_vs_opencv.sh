@@ -12,9 +12,10 @@
 # which gives its peak memory; the figure is their median). Ratios are ours / peer: below 1.0 we are
 # faster. Then the peak memory of each of our runs above the source, beside what
 # the run holds by design: the result and the kernels' planes and private sums.
-# Everything runs on the whole photo; fastNlMeansDenoisingColored, tens of seconds
-# a call there, is timed once without a warm-up (LV_BENCH_RUNS runs after a
-# warm-up for a full run), which keeps the script within three minutes.
+# Everything runs on the whole photo; our other kernels run three times, the figure
+# their median, while our non-local means runs once and fastNlMeansDenoisingColored,
+# tens of seconds a call there, is timed once without a warm-up (LV_BENCH_RUNS runs
+# after a warm-up for a full run), which keeps the script within three minutes.
 set -euo pipefail
 source "$(dirname "$0")/../../peer.bash"
 here=$(cd "$(dirname "$0")" && pwd)
@@ -24,15 +25,26 @@ peer_opencv_threads
 peer_shm
 read -r width height < <("$build/bench/bench_denoise" --dump "$shm/image.bgra")
 
-# One repetition: non-local means on the whole photo is most of the script's time.
+# Non-local means on the whole photo, most of the script's time, runs once; the
+# other kernels three times, their figure the median.
 ours_repetitions=1
-ours_run bench_denoise
+ours_run bench_denoise --benchmark_filter='^BM_NLM10/'
+nlm_ms=$(ours_ms BM_NLM10)
+nlm_peak=$(ours_peaks NLM10)
+ours_repetitions=3
+ours_run bench_denoise --benchmark_filter='^BM_(Bilateral|HistogramMedian5|WeightedMedian5|Wavelet|YCCRoundTrip)/'
 names=(Bilateral HistogramMedian5 WeightedMedian5 NLM10 Wavelet YCCRoundTrip)
 ours=()
+peaks=()
 for name in "${names[@]}"; do
-  ours+=("$(ours_ms "BM_$name")")
+  if [ "$name" = NLM10 ]; then
+    ours+=("$nlm_ms")
+    peaks+=("$nlm_peak")
+  else
+    ours+=("$(ours_ms "BM_$name")")
+    peaks+=("$(ours_peaks "$name")")
+  fi
 done
-peaks=$(ours_peaks "${names[@]}")
 
 peer() { "$py" "$here/opencv_peer.py" "$shm/image.bgra" "$width" "$height" "$threads" "$@"; }
 nlmeans=$(peer nlmeans 10)
@@ -40,7 +52,7 @@ peers=("$(peer bilateral 8)" "$(peer medianbgra 11)" "$(peer median 11)" "$nlmea
 bytes=$(peer ycrcb)
 rm -f "$shm/image.bgra"
 
-"$py" - "$threads" "$width" "$height" "$bytes" "${ours[@]}" "${peers[@]}" $peaks <<'PY'
+"$py" - "$threads" "$width" "$height" "$bytes" "${ours[@]}" "${peers[@]}" "${peaks[@]}" <<'PY'
 import sys
 threads, width, height, bytes_ms = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), float(sys.argv[4])
 v = list(map(float, sys.argv[5:]))
