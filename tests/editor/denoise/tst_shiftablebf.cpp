@@ -3,6 +3,8 @@
 #include "FilterShiftableBF.h"
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -54,6 +56,12 @@ double largestDifference(const std::vector<double> &a, const std::vector<double>
     for (size_t i = 0; i < a.size(); ++i)
         d = std::max(d, std::abs(a[i] - b[i]));
     return d;
+}
+
+// The same double bit for bit, or NaN in both (whatever its sign and payload).
+bool sameDouble(double a, double b)
+{
+    return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 // The 2-D blur in its plain serial form: the margins padded, then every padded
@@ -296,46 +304,75 @@ private Q_SLOTS:
         QTest::addColumn<int>("sigma");
         QTest::addColumn<double>("scale");
         QTest::addColumn<int>("threads");
-        QTest::addColumn<bool>("levels");
+        QTest::addColumn<QString>("values");
         // Odd sizes, not a multiple of the four lines the passes run side by side;
         // data 0..1 chooses Deriche's filter (the worker's case), 0..255 Young's.
-        QTest::newRow("deriche 23 x 37, 3 threads") << 23 << 37 << 2 << 1.0 << 3 << false;
-        QTest::newRow("deriche 9 x 5, 7 threads") << 9 << 5 << 1 << 1.0 << 7 << false;
-        QTest::newRow("young 17 x 21, 4 threads") << 17 << 21 << 3 << 255.0 << 4 << false;
-        QTest::newRow("young 1 x 30, 2 threads") << 1 << 30 << 1 << 255.0 << 2 << false;
-        QTest::newRow("deriche 31 x 45, 1 thread") << 31 << 45 << 2 << 1.0 << 1 << false;
-        QTest::newRow("deriche 41 x 19, sigma 3, 8 threads") << 41 << 19 << 3 << 1.0 << 8 << false;
+        QTest::newRow("deriche 23 x 37, 3 threads") << 23 << 37 << 2 << 1.0 << 3 << "random";
+        QTest::newRow("deriche 9 x 5, 7 threads") << 9 << 5 << 1 << 1.0 << 7 << "random";
+        QTest::newRow("young 17 x 21, 4 threads") << 17 << 21 << 3 << 255.0 << 4 << "random";
+        QTest::newRow("young 1 x 30, 2 threads") << 1 << 30 << 1 << 255.0 << 2 << "random";
+        QTest::newRow("deriche 31 x 45, 1 thread") << 31 << 45 << 2 << 1.0 << 1 << "random";
+        QTest::newRow("deriche 41 x 19, sigma 3, 8 threads") << 41 << 19 << 3 << 1.0 << 8 << "random";
         // Columns in several strips of sixteen groups, the strips over two bands.
-        QTest::newRow("deriche 7 x 530, 8 threads") << 7 << 530 << 1 << 1.0 << 8 << false;
+        QTest::newRow("deriche 7 x 530, 8 threads") << 7 << 530 << 1 << 1.0 << 8 << "random";
         // Odd sizes made and summed term by term in blocks of rows and strips of
         // columns, a narrower one last, at one, three and eight threads.
-        QTest::newRow("deriche 45 x 83, 1 thread") << 45 << 83 << 2 << 1.0 << 1 << false;
-        QTest::newRow("deriche 45 x 83, 3 threads") << 45 << 83 << 2 << 1.0 << 3 << false;
-        QTest::newRow("deriche 61 x 37, sigma 1, 8 threads") << 61 << 37 << 1 << 1.0 << 8 << false;
-        QTest::newRow("deriche 29 x 101, sigma 3, 3 threads") << 29 << 101 << 3 << 1.0 << 3 << false;
+        QTest::newRow("deriche 45 x 83, 1 thread") << 45 << 83 << 2 << 1.0 << 1 << "random";
+        QTest::newRow("deriche 45 x 83, 3 threads") << 45 << 83 << 2 << 1.0 << 3 << "random";
+        QTest::newRow("deriche 61 x 37, sigma 1, 8 threads") << 61 << 37 << 1 << 1.0 << 8 << "random";
+        QTest::newRow("deriche 29 x 101, sigma 3, 3 threads") << 29 << 101 << 3 << 1.0 << 3 << "random";
         // Values 0..135: a local range above the 128 of range sigma 40, found by
         // the max filter, still chooses Deriche's filter (135 / 40 < 3.5).
-        QTest::newRow("deriche 33 x 47, range 135, 8 threads") << 33 << 47 << 2 << 135.0 << 8 << false;
+        QTest::newRow("deriche 33 x 47, range 135, 8 threads") << 33 << 47 << 2 << 135.0 << 8 << "random";
         // Every value one of the levels k / 255 of an 8-bit plane (the worker's
         // planes), whose units come from a table of the levels.
-        QTest::newRow("deriche 45 x 83, levels, 3 threads") << 45 << 83 << 2 << 1.0 << 3 << true;
-        QTest::newRow("deriche 61 x 37, levels, sigma 1, 8 threads") << 61 << 37 << 1 << 1.0 << 8 << true;
-        QTest::newRow("deriche 23 x 37, levels, 1 thread") << 23 << 37 << 2 << 1.0 << 1 << true;
+        QTest::newRow("deriche 45 x 83, levels, 3 threads") << 45 << 83 << 2 << 1.0 << 3 << "levels";
+        QTest::newRow("deriche 61 x 37, levels, sigma 1, 8 threads") << 61 << 37 << 1 << 1.0 << 8 << "levels";
+        QTest::newRow("deriche 23 x 37, levels, 1 thread") << 23 << 37 << 2 << 1.0 << 1 << "levels";
+        // Levels with a few NaN among them, of either sign: such a plane takes each
+        // pixel's own phasors, their vector products falling back to the scalar ones
+        // wherever a NaN turns up, and the recursive blurs carry a NaN over the
+        // whole plane, so every result is NaN.
+        QTest::newRow("deriche 45 x 83, levels and NaN, 1 thread") << 45 << 83 << 2 << 1.0 << 1 << "NaN";
+        QTest::newRow("deriche 23 x 37, levels and NaN, 3 threads") << 23 << 37 << 2 << 1.0 << 3 << "NaN";
+        QTest::newRow("deriche 61 x 37, levels and NaN, sigma 1, 8 threads") << 61 << 37 << 1 << 1.0 << 8 << "NaN";
+        // Levels with a few -0.0 among them, which is not bit for bit the level 0.
+        QTest::newRow("deriche 45 x 83, levels and -0.0, 1 thread") << 45 << 83 << 2 << 1.0 << 1 << "-0.0";
+        QTest::newRow("deriche 29 x 101, levels and -0.0, sigma 3, 3 threads") << 29 << 101 << 3 << 1.0 << 3 << "-0.0";
+        QTest::newRow("deriche 61 x 37, levels and -0.0, sigma 1, 8 threads") << 61 << 37 << 1 << 1.0 << 8 << "-0.0";
+        // Every fifth value one ulp above or below its level: not a level, so its
+        // phasors are its own and not its level's (a few results differ in their
+        // last bits between the two).
+        QTest::newRow("deriche 45 x 83, levels one ulp off, 1 thread") << 45 << 83 << 2 << 1.0 << 1 << "ulp";
+        QTest::newRow("deriche 29 x 101, levels one ulp off, sigma 3, 3 threads") << 29 << 101 << 3 << 1.0 << 3 << "ulp";
+        QTest::newRow("deriche 61 x 37, levels one ulp off, sigma 1, 8 threads") << 61 << 37 << 1 << 1.0 << 8 << "ulp";
     }
     void threadsGiveTheSerialResult()
     {
         // Rows and columns blurred several at a time in bands over threads, and the
-        // pixel steps in bands, give the serial form's doubles exactly.
+        // pixel steps in bands, give the serial form's doubles exactly (NaN where
+        // it has NaN).
         QFETCH(int, rows);
         QFETCH(int, cols);
         QFETCH(int, sigma);
         QFETCH(double, scale);
         QFETCH(int, threads);
-        QFETCH(bool, levels);
+        QFETCH(QString, values);
         std::vector<double> in = randomPlane(rows, cols, 23, scale);
-        if (levels)
+        if (values != "random")
             for (double &v : in)
                 v = std::round(v * 255) / 255;
+        const size_t last = in.size() - 1;
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        if (values == "NaN")
+            for (size_t i : {size_t(0), size_t(cols) + 5, last / 2, last})
+                in[i] = i % 2 ? -nan : nan;
+        if (values == "-0.0")
+            for (size_t i : {size_t(1), size_t(cols) + 6, last / 3, last / 2 + 1, last})
+                in[i] = -0.0;
+        if (values == "ulp")
+            for (size_t i = 0; i <= last; i += 5)
+                in[i] = std::nextafter(in[i], in[i] == 0 ? 1.0 : in[i] == 1 ? 0.0 : i % 2 ? 1.0 : 0.0);
         const double sigmaR = 40;
         const int P = 3 * sigma, stride = cols + 2 * P;
         QCOMPARE(maxfilterfind(in.data(), 6 * sigma + 1, rows, cols, threads),
@@ -353,20 +390,22 @@ private Q_SLOTS:
             for (int y = 0; y < rows; ++y)
                 for (int x = 0; x < cols; ++x) {
                     const size_t i = size_t(y + P) * stride + x + P;
-                    QVERIFY2(serial[i] == banded[i], qPrintable(QStringLiteral("%1 blur at %2, %3")
-                                                                    .arg(deriche ? "Deriche" : "Young")
-                                                                    .arg(x)
-                                                                    .arg(y)));
+                    QVERIFY2(sameDouble(serial[i].real(), banded[i].real()) &&
+                                 sameDouble(serial[i].imag(), banded[i].imag()),
+                             qPrintable(QStringLiteral("%1 blur at %2, %3")
+                                            .arg(deriche ? "Deriche" : "Young")
+                                            .arg(x)
+                                            .arg(y)));
                 }
         }
         const std::vector<double> serial = serialShiftable(in, rows, cols, sigma, sigmaR);
         std::vector<double> out(in.size(), -1);
         QCOMPARE(shiftableBF(rows, cols, sigma, sigmaR, in.data(), out.data(), 0.001, threads), 0);
         for (size_t i = 0; i < out.size(); ++i)
-            QVERIFY2(out[i] == serial[i], qPrintable(QStringLiteral("pixel %1: %2, serially %3")
-                                                         .arg(i)
-                                                         .arg(out[i], 0, 'g', 17)
-                                                         .arg(serial[i], 0, 'g', 17)));
+            QVERIFY2(sameDouble(out[i], serial[i]), qPrintable(QStringLiteral("pixel %1: %2, serially %3")
+                                                                   .arg(i)
+                                                                   .arg(out[i], 0, 'g', 17)
+                                                                   .arg(serial[i], 0, 'g', 17)));
     }
 
     void planesOneAfterTheOther()
