@@ -97,6 +97,31 @@ bool replaceFile(const QString &path, const QByteArray &bytes, bool syncToDisk =
 // through memory. tailFd may be the file being replaced; a tail that cannot be read
 // to the end the file had when the copy began fails the call like a failed write.
 bool replaceFile(const QString &path, const QByteArray &head, int tailFd, qint64 tailOffset);
+// What identifies a file's content as it is now: its file, size, modification time
+// and change time (which a write moves on even where the modification time is put
+// back). A copy asks only that its source's content be the same (sameContent); a
+// replacement that nothing at all was done to the file (==).
+struct FileIdentity
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = -1;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+
+    bool sameContent(const FileIdentity &other) const
+    {
+        return device == other.device && inode == other.inode && size == other.size
+               && modifiedNs == other.modifiedNs;
+    }
+    bool operator==(const FileIdentity &other) const { return sameContent(other) && changedNs == other.changedNs; }
+};
+// The identity of the file at name (links followed) or of an open file; false when
+// it cannot be read.
+bool fileIdentity(const QByteArray &name, FileIdentity *identity);
+bool fileIdentity(int fd, FileIdentity *identity);
+// A staged file's temporary closed and removed, its name and descriptor cleared.
+void _discardStaged(int &fd, QByteArray &temp);
 // replaceFile with a tail in its three steps, for a caller that makes the next
 // file's new content while one goes to the disk. stage writes the new content
 // beside the file (its head, then the tail of tailFd from tailOffset when given)
@@ -129,11 +154,7 @@ private:
     QByteArray mTarget;
     QByteArray mTemp;
     int mFd = -1;
-    quint64 mDevice = 0;
-    quint64 mInode = 0;
-    qint64 mSize = -1;
-    qint64 mModifiedNs = 0;
-    qint64 mChangedNs = 0;
+    FileIdentity mIdentity;
 };
 // The same for a file that must be new: the written file takes the name only while
 // it is free (an existing file or link of that name fails the call and stays).
@@ -241,10 +262,7 @@ private:
     QString mSource;
     QByteArray mTemp;
     int mFd = -1;
-    quint64 mDevice = 0;
-    quint64 mInode = 0;
-    qint64 mSize = -1;
-    qint64 mModifiedNs = 0;
+    FileIdentity mIdentity;
 };
 // Times in whole seconds since 1970 UTC; created is 0 where the file system does not
 // record a birth time.

@@ -232,24 +232,16 @@ StagedCopy &StagedCopy::operator=(StagedCopy &&other) noexcept
         std::swap(mSource, other.mSource);
         std::swap(mTemp, other.mTemp);
         std::swap(mFd, other.mFd);
-        mDevice = other.mDevice;
-        mInode = other.mInode;
-        mSize = other.mSize;
-        mModifiedNs = other.mModifiedNs;
+        mIdentity = other.mIdentity;
     }
     return *this;
 }
 
 void StagedCopy::discard()
 {
-    if (mFd >= 0)
-        ::close(mFd);
-    mFd = -1;
-    if (!mTemp.isEmpty())
-        ::unlink(mTemp.constData());
-    mTemp.clear();
+    _discardStaged(mFd, mTemp);
     mSource.clear();
-    mSize = -1;
+    mIdentity = FileIdentity();
 }
 
 CopyResult StagedCopy::stage(const QString &from, const QString &folder, const CopyOptions &options, qint64 *bytes)
@@ -263,7 +255,8 @@ CopyResult StagedCopy::stage(const QString &from, const QString &folder, const C
     if (in < 0)
         return CopyResult::OpenSource;
     struct stat st;
-    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    FileIdentity source;
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode) || !fileIdentity(in, &source)) {
         ::close(in);
         return CopyResult::OpenSource;
     }
@@ -293,10 +286,7 @@ CopyResult StagedCopy::stage(const QString &from, const QString &folder, const C
         return result;
     }
     mSource = from;
-    mDevice = quint64(st.st_dev);
-    mInode = quint64(st.st_ino);
-    mSize = qint64(st.st_size);
-    mModifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    mIdentity = source;
     return CopyResult::Done;
 }
 
@@ -353,10 +343,9 @@ QString StagedCopy::commitNumbered()
 
 bool StagedCopy::isCopyOf(const QString &from) const
 {
-    struct stat st;
-    return isStaged() && from == mSource && ::stat(QFile::encodeName(from).constData(), &st) == 0
-           && quint64(st.st_dev) == mDevice && quint64(st.st_ino) == mInode && qint64(st.st_size) == mSize
-           && qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec == mModifiedNs;
+    FileIdentity now;
+    return isStaged() && from == mSource && fileIdentity(QFile::encodeName(from), &now)
+           && now.sameContent(mIdentity);
 }
 
 CopyResult copyFile(const QString &from, const QString &to, const CopyOptions &options, qint64 *bytes)

@@ -276,31 +276,46 @@ bool renameOver(const QByteArray &tempName, const QByteArray &targetName)
     return true;
 }
 
-// What identifies a file's content as it is now: its file, size, modification time
-// and change time (which a write moves on even where the modification time is put
-// back).
-struct FileIdentity
+FileIdentity identityOf(const struct stat &st)
 {
-    quint64 device = 0;
-    quint64 inode = 0;
-    qint64 size = -1;
-    qint64 modifiedNs = 0;
-    qint64 changedNs = 0;
-};
+    FileIdentity identity;
+    identity.device = quint64(st.st_dev);
+    identity.inode = quint64(st.st_ino);
+    identity.size = qint64(st.st_size);
+    identity.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    identity.changedNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return identity;
+}
+
+} // namespace
+
 bool fileIdentity(const QByteArray &name, FileIdentity *identity)
 {
     struct stat st;
     if (::stat(name.constData(), &st) != 0)
         return false;
-    identity->device = quint64(st.st_dev);
-    identity->inode = quint64(st.st_ino);
-    identity->size = qint64(st.st_size);
-    identity->modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    identity->changedNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    *identity = identityOf(st);
     return true;
 }
 
-} // namespace
+bool fileIdentity(int fd, FileIdentity *identity)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return false;
+    *identity = identityOf(st);
+    return true;
+}
+
+void _discardStaged(int &fd, QByteArray &temp)
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+    if (!temp.isEmpty())
+        ::unlink(temp.constData());
+    temp.clear();
+}
 
 QByteArray _writeBeside(const QByteArray &targetName, const QByteArray &bytes, bool syncToDisk,
                         QFileDevice::Permissions permissions, int tailFd, qint64 tailOffset)
@@ -345,23 +360,14 @@ StagedReplace &StagedReplace::operator=(StagedReplace &&other) noexcept
         std::swap(mTarget, other.mTarget);
         std::swap(mTemp, other.mTemp);
         std::swap(mFd, other.mFd);
-        mDevice = other.mDevice;
-        mInode = other.mInode;
-        mSize = other.mSize;
-        mModifiedNs = other.mModifiedNs;
-        mChangedNs = other.mChangedNs;
+        mIdentity = other.mIdentity;
     }
     return *this;
 }
 
 void StagedReplace::discard()
 {
-    if (mFd >= 0)
-        ::close(mFd);
-    mFd = -1;
-    if (!mTemp.isEmpty())
-        ::unlink(mTemp.constData());
-    mTemp.clear();
+    _discardStaged(mFd, mTemp);
     mPath.clear();
     mTarget.clear();
 }
@@ -374,14 +380,8 @@ bool StagedReplace::stage(const QString &path, const QByteArray &head, int tailF
         return false;
     const QByteArray targetName = QFile::encodeName(target);
     // The file as it is before its new content is made from it.
-    FileIdentity identity;
-    if (!fileIdentity(targetName, &identity))
+    if (!fileIdentity(targetName, &mIdentity))
         return false;
-    mDevice = identity.device;
-    mInode = identity.inode;
-    mSize = identity.size;
-    mModifiedNs = identity.modifiedNs;
-    mChangedNs = identity.changedNs;
     QByteArray tempName;
     const int fd = stageBeside(targetName, head, true, QFile::permissions(target), tailFd, tailOffset, &tempName);
     if (fd < 0)
@@ -411,9 +411,7 @@ bool StagedReplace::finish()
 bool StagedReplace::isReplacementOf(const QString &path) const
 {
     FileIdentity now;
-    return isStaged() && path == mPath && fileIdentity(mTarget, &now) && now.device == mDevice
-           && now.inode == mInode && now.size == mSize && now.modifiedNs == mModifiedNs
-           && now.changedNs == mChangedNs;
+    return isStaged() && path == mPath && fileIdentity(mTarget, &now) && now == mIdentity;
 }
 
 bool StagedReplace::commit()

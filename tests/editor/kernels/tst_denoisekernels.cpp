@@ -272,6 +272,36 @@ void yccStep(const QVariantMap &keys, int w, int h, int threads = 3)
                nullptr, nullptr, w, h, 4, keys);
 }
 
+// One of the two YCbCr conversions ("Rgb2YCC", "YCC2Rgb") of src and the planes
+// on the controller's threads; the image it writes.
+QImage yccConversion(FilterWorkerController &controller, const QImage &src, const char *kernel,
+                     std::vector<float> &planes)
+{
+    return run(controller, src, [&](Steps &worker, const QImage &image) {
+        QImage dst = image.copy();
+        FilterThreadWorkerReq req;
+        req.name = kernel;
+        req.setImages(image, dst);
+        worker.runThreadWorkerY(&req, {{"ycc", pointer(planes.data())}}, true, 0, 100);
+        return dst;
+    });
+}
+
+// The pixel of alpha a that YCbCr planes' values make, from the formulas in double
+// precision: each channel's byte rounded half up, limited to 0 .. 255 (0 when not
+// finite) and to the alpha.
+QRgb yccPixel(float Y, float cb, float cr, int a)
+{
+    auto byte = [](float v) {
+        const double s = std::floor(double(v) * 255.0 + 0.5);
+        return std::isfinite(s) ? int(qBound(0.0, s, 255.0)) : 0;
+    };
+    cb -= 0.5f;
+    cr -= 0.5f;
+    return qRgba(qMin(byte(float(Y + 1.402 * cr)), a), qMin(byte(float(Y - 0.34414 * cb - 0.71414 * cr)), a),
+                 qMin(byte(float(Y + 1.772 * cb)), a), a);
+}
+
 } // namespace
 
 class TstDenoiseKernels : public QObject
@@ -992,14 +1022,7 @@ private Q_SLOTS:
                 src.setPixel(i, y, qRgba(y == 0 ? x : 255 - x, y == 1 ? x : (x * 7) % 256, y == 2 ? x : 40, 255));
             }
         std::vector<float> ycc(size_t(3) * w * h);
-        run(controller, src, [&](Steps &worker, const QImage &image) {
-            QImage dst = image.copy();
-            FilterThreadWorkerReq req;
-            req.name = "Rgb2YCC";
-            req.setImages(image, dst);
-            worker.runThreadWorkerY(&req, {{"ycc", pointer(ycc.data())}}, true, 0, 100);
-            return dst;
-        });
+        yccConversion(controller, src, "Rgb2YCC", ycc);
         const size_t plane = size_t(w) * h;
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
@@ -1032,24 +1055,10 @@ private Q_SLOTS:
         QImage alpha(n, 1, QImage::Format_ARGB32_Premultiplied);
         for (int x = 0; x < n; ++x)
             alpha.setPixel(x, 0, qRgba(0, 0, 0, x % 5 == 1 ? 90 : 255));
-        const QImage out = run(controller, alpha, [&](Steps &worker, const QImage &image) {
-            QImage dst(image.size(), QImage::Format_ARGB32_Premultiplied);
-            FilterThreadWorkerReq req;
-            req.name = "YCC2Rgb";
-            req.setImages(image, dst);
-            worker.runThreadWorkerY(&req, {{"ycc", pointer(planes.data())}}, true, 0, 100);
-            return dst;
-        });
-        auto byte = [](float v) {
-            const double s = std::floor(double(v) * 255.0 + 0.5);
-            return std::isfinite(s) ? int(qBound(0.0, s, 255.0)) : 0;
-        };
+        const QImage out = yccConversion(controller, alpha, "YCC2Rgb", planes);
         for (int x = 0; x < n; ++x) {
-            const float Y = planes[x], cb = planes[size_t(n) + x] - 0.5f, cr = planes[size_t(2 * n) + x] - 0.5f;
-            const int a = qAlpha(alpha.pixel(x, 0));
-            const QRgb expected = qRgba(qMin(byte(float(Y + 1.402 * cr)), a),
-                                        qMin(byte(float(Y - 0.34414 * cb - 0.71414 * cr)), a),
-                                        qMin(byte(float(Y + 1.772 * cb)), a), a);
+            const QRgb expected =
+                yccPixel(planes[x], planes[size_t(n) + x], planes[size_t(2 * n) + x], qAlpha(alpha.pixel(x, 0)));
             QVERIFY2(out.pixel(x, 0) == expected,
                      qPrintable(QStringLiteral("%1: %2 vs %3").arg(x).arg(out.pixel(x, 0), 8, 16).arg(expected, 8, 16)));
         }
@@ -1077,14 +1086,7 @@ private Q_SLOTS:
         FilterWorkerController controller(threads);
         const QImage src = KernelHarness::randomPremultiplied(w, h, quint32(w * threads + h));
         std::vector<float> ycc(3 * plane);
-        run(controller, src, [&](Steps &worker, const QImage &image) {
-            QImage dst = image.copy();
-            FilterThreadWorkerReq req;
-            req.name = "Rgb2YCC";
-            req.setImages(image, dst);
-            worker.runThreadWorkerY(&req, {{"ycc", pointer(ycc.data())}}, true, 0, 100);
-            return dst;
-        });
+        yccConversion(controller, src, "Rgb2YCC", ycc);
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
                 const QRgb p = src.pixel(x, y);
@@ -1110,26 +1112,11 @@ private Q_SLOTS:
                 v = float(rng.generateDouble() * 1.6 - 0.3);
             }
         }
-        const QImage out = run(controller, src, [&](Steps &worker, const QImage &image) {
-            QImage dst(image.size(), QImage::Format_ARGB32_Premultiplied);
-            FilterThreadWorkerReq req;
-            req.name = "YCC2Rgb";
-            req.setImages(image, dst);
-            worker.runThreadWorkerY(&req, {{"ycc", pointer(planes.data())}}, true, 0, 100);
-            return dst;
-        });
-        auto byte = [](float v) {
-            const double s = std::floor(double(v) * 255.0 + 0.5);
-            return std::isfinite(s) ? int(qBound(0.0, s, 255.0)) : 0;
-        };
+        const QImage out = yccConversion(controller, src, "YCC2Rgb", planes);
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
                 const size_t i = size_t(y) * w + x;
-                const float Y = planes[i], cb = planes[plane + i] - 0.5f, cr = planes[2 * plane + i] - 0.5f;
-                const int a = qAlpha(src.pixel(x, y));
-                const QRgb expected = qRgba(qMin(byte(float(Y + 1.402 * cr)), a),
-                                            qMin(byte(float(Y - 0.34414 * cb - 0.71414 * cr)), a),
-                                            qMin(byte(float(Y + 1.772 * cb)), a), a);
+                const QRgb expected = yccPixel(planes[i], planes[plane + i], planes[2 * plane + i], qAlpha(src.pixel(x, y)));
                 QVERIFY2(out.pixel(x, y) == expected, qPrintable(QStringLiteral("(%1, %2): %3 vs %4").arg(x).arg(y)
                                                                      .arg(out.pixel(x, y), 8, 16).arg(expected, 8, 16)));
             }
