@@ -344,11 +344,18 @@ QImage newTransparentImage(const QSize &size, QImage::Format format)
     const qint64 bytesPerLine = (qint64(size.width()) * depth + 31) / 32 * 4;
     if (bytesPerLine > std::numeric_limits<int>::max())
         return QImage();
-    void *pixels = newZeroedBuffer(size_t(size.height()), size_t(bytesPerLine));
+    // The pixels start on a cache line, as those of newImage do: the processor's
+    // string copy between a line-aligned row and one 16 bytes past a line (where a
+    // large calloc block starts) runs several times slower than between two rows
+    // of the same alignment.
+    constexpr size_t kLine = 64;
+    const size_t bytes = size_t(size.height()) * size_t(bytesPerLine);
+    void *pixels = newZeroedBuffer(1, bytes + kLine);
     if (!pixels)
         return QImage();
-    QImage image(static_cast<uchar *>(pixels), size.width(), size.height(), int(bytesPerLine), format, std::free,
-                 pixels);
+    uchar *first = static_cast<uchar *>(pixels);
+    first += (kLine - reinterpret_cast<uintptr_t>(first) % kLine) % kLine;
+    QImage image(first, size.width(), size.height(), int(bytesPerLine), format, std::free, pixels);
     if (image.isNull())
         std::free(pixels);
     return image;

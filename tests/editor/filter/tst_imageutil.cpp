@@ -155,6 +155,8 @@ private Q_SLOTS:
         QCOMPARE(clear.bytesPerLine(), plain.bytesPerLine());
         const QByteArray bytes(reinterpret_cast<const char *>(clear.constBits()), int(clear.sizeInBytes()));
         QCOMPARE(bytes.count('\0'), bytes.size());
+        // Its pixels start on a cache line, whatever its size.
+        QCOMPARE(reinterpret_cast<quintptr>(clear.constBits()) % 64, quintptr(0));
         QCOMPARE(image.size(), size);
         QCOMPARE(image.format(), format);
         QCOMPARE(image.bytesPerLine(), plain.bytesPerLine());
