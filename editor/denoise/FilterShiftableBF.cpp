@@ -524,6 +524,16 @@ LV_KERNEL_INLINE void termCell(double *cell, double v, complex t)
     cell[3] = t.imag();
 }
 
+// The cells of a group's rows n .. kTermRows - 1 zero (w columns, laid out as in
+// levelTermCells and nextTermCells).
+LV_KERNEL_INLINE void zeroTermRows(double *cells, int n, int w)
+{
+    constexpr int cellStep = 4 * kTermRows;
+    for (int k = std::max(n, 0); k < kTermRows; ++k)
+        for (int j = 0; j < w; ++j)
+            std::memset(cells + 4 * k + size_t(j) * cellStep, 0, sizeof(HalfVector));
+}
+
 // The lane cells of one strip's rows 0 .. n - 1 of a group (w columns, value x of
 // row k at values[k * cols + x]) of a plane of 8-bit levels for a term, each
 // pixel's phasor the one of its level in phasors, and the cells of the rows n ..
@@ -534,13 +544,9 @@ LV_KERNEL_CLONES void levelTermCells(const double *values, int cols, const compl
     constexpr int cellStep = 4 * kTermRows;
     typedef long long SignPair __attribute__((vector_size(16)));
     const SignPair conjugate = {0, static_cast<long long>(0x8000000000000000ull)};
-    for (int k = 0; k < kTermRows; ++k) {
+    zeroTermRows(cells, n, w);
+    for (int k = 0; k < std::min(n, kTermRows); ++k) {
         double *row = cells + 4 * k;
-        if (k >= n) {
-            for (int j = 0; j < w; ++j)
-                std::memset(row + size_t(j) * cellStep, 0, sizeof(HalfVector));
-            continue;
-        }
         const double *v = values + size_t(k) * size_t(cols);
         for (int j = 0; j < w; ++j) {
             PairVector p;
@@ -569,13 +575,9 @@ LV_KERNEL_CLONES void nextTermCells(const double *values, int cols, complex *pha
     typedef long long SignVector __attribute__((vector_size(32)));
     const SignVector conjugate = {0, static_cast<long long>(0x8000000000000000ull), 0,
                                   static_cast<long long>(0x8000000000000000ull)};
-    for (int k = 0; k < kTermRows; ++k) {
+    zeroTermRows(cells, n, w);
+    for (int k = 0; k < std::min(n, kTermRows); ++k) {
         double *row = cells + 4 * k;
-        if (k >= n) {
-            for (int j = 0; j < w; ++j)
-                std::memset(row + size_t(j) * cellStep, 0, sizeof(HalfVector));
-            continue;
-        }
         complex *p = phasor + size_t(k) * size_t(w);
         const complex *q = unit + size_t(k) * size_t(w);
         const double *v = values + size_t(k) * size_t(cols);

@@ -91,8 +91,9 @@ public:
         // The result is made once: the first touch of fresh pages is the
         // allocator's cost, not the kernel's. It comes from ImageUtil::newImage,
         // as the workers' results do (in huge pages where the system gives them).
+        // A smaller image than the last reuses its pages.
         static QImage keep;
-        if (keep.size() != image.size() || keep.format() != image.format())
+        if (keep.sizeInBytes() < image.sizeInBytes())
             keep = ImageUtil::newImage(image.size(), image.format());
         QImage dst(keep.bits(), image.width(), image.height(), image.bytesPerLine(), image.format());
         QVariantMap keys = common;
