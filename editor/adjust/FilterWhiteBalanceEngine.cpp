@@ -300,18 +300,17 @@ LV_WHITE_WIDE void adjustSixteens(const RowModel &m, const uint32_t *src, uint32
 #if defined(LV_LUMINOSITY_WIDE)
 #define LV_WHITE_AVX2 __attribute__((target("avx2,fma")))
 
-// adjustColours on the eight pixels at in (AVX2 with FMA): their bytes and
+// adjustColours on the eight pixels w (AVX2 with FMA): their bytes and
 // corrected colours. The tone table's gains are gathered in one instruction; with
 // plain (a saturation of 1, where (v - 1 x (v - u)) is u) the products are
 // u x gain alone, in double as before.
-LV_WHITE_AVX2 LV_KERNEL_INLINE void colours8(const RowModel &m, const uint32_t *in, bool plain, __m256i byte[3],
+LV_WHITE_AVX2 LV_KERNEL_INLINE void colours8(const RowModel &m, __m256i w, bool plain, __m256i byte[3],
                                              __m256i c[3])
 {
     const __m256i top = _mm256_set1_epi32(m.range - 1);
     const __m256i range = _mm256_set1_epi32(m.range);
     const __m256i zero = _mm256_setzero_si256();
     const __m256i mask = _mm256_set1_epi32(255);
-    const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in));
     byte[0] = _mm256_and_si256(_mm256_srli_epi32(w, 16), mask);
     byte[1] = _mm256_and_si256(_mm256_srli_epi32(w, 8), mask);
     byte[2] = _mm256_and_si256(w, mask);
@@ -353,23 +352,23 @@ LV_WHITE_AVX2 void adjustRowAvx2(const RowModel &m, const uint32_t *src, uint32_
     const RowModel model = m;
     if (model.preserveLuminosity) {
         KernelLuminosity::luminosityRow8(src, dst, count, stream,
-                                         [&model](const uint32_t *in, v8i &r, v8i &g, v8i &b, v8i &l)
+                                         [&model](int, __m256i w, __m256i &packed)
                                              __attribute__((target("avx2,fma"), always_inline)) {
                                                  __m256i byte[3], c[3];
-                                                 colours8(model, in, plain, byte, c);
-                                                 r = v8i(c[0]);
-                                                 g = v8i(c[1]);
-                                                 b = v8i(c[2]);
-                                                 const v8i sr = v8i(byte[0]), sg = v8i(byte[1]), sb = v8i(byte[2]);
-                                                 KernelLuminosity::luminosityOf(sr, sg, sb, l);
+                                                 colours8(model, w, plain, byte, c);
+                                                 packed = _mm256_or_si256(
+                                                     _mm256_or_si256(_mm256_slli_epi32(c[0], 16),
+                                                                     _mm256_slli_epi32(c[1], 8)),
+                                                     c[2]);
                                              });
         return;
     }
     const bool streamed = stream && (reinterpret_cast<uintptr_t>(dst) & 31) == 0;
     auto eight = [&model](const uint32_t *in, uint32_t *out, bool around) __attribute__((target("avx2,fma"), always_inline)) {
         __m256i byte[3], c[3];
-        colours8(model, in, plain, byte, c);
-        const __m256i alpha = _mm256_srli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(in)), 24);
+        const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in));
+        colours8(model, w, plain, byte, c);
+        const __m256i alpha = _mm256_srli_epi32(w, 24);
         const __m256i o = KernelLuminosity::packed8(alpha, c[0], c[1], c[2]);
         if (around)
             _mm256_stream_si256(reinterpret_cast<__m256i *>(out), o);

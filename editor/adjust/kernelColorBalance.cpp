@@ -8,6 +8,7 @@
 #include "kernelLut.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -17,7 +18,8 @@ using KernelSimd::v8u;
 
 // Three channel tables on the pixels of a row, each pixel's luminosity restored
 // afterwards (ColorUtil::getL and setL, eight pixels at once), colours limited to
-// the alpha; with stream the result goes around the caches. The tables hold
+// the alpha; with stream the result goes around the caches. For processors
+// without AVX2 and FMA (luminosityRowAvx2 serves those with them). The tables hold
 // their entries divided by 255, as setL takes them, and are indexed by the
 // pixels' bytes as they lie in memory (loads the processor does at once, where
 // indices taken out of vector lanes cost an extraction each).
@@ -137,6 +139,44 @@ bool balanceWideAvailable()
 }
 #endif
 
+#if defined(LV_LUMINOSITY_WIDE)
+// The three tables as two that the row looks up by gathers: green and blue
+// together by the low 16 bits of a pixel (0xGGBB, one entry over for the
+// gather's 32-bit reads), red by its byte already in place (0x00RR0000).
+struct BalanceGathers
+{
+    explicit BalanceGathers(const unsigned char *const t[3]) : greenBlue(65536 + 1)
+    {
+        for (int i = 0; i < 256; ++i)
+            red[i] = uint32_t(t[0][i]) << 16;
+        for (int i = 0; i < 65536; ++i)
+            greenBlue[size_t(i)] = uint16_t(t[1][i >> 8] << 8 | t[2][i & 255]);
+    }
+    uint32_t red[256];
+    std::vector<uint16_t> greenBlue;
+};
+
+// luminosityRow's result on the AVX2 processors with FMA, through
+// KernelLuminosity::luminosityRow8.
+LV_LUMINOSITY_AVX2 void luminosityRowAvx2(const uint32_t *s, uint32_t *d, int width, const BalanceGathers &tables,
+                                          bool stream)
+{
+    const int *red = reinterpret_cast<const int *>(tables.red);
+    const int *greenBlue = reinterpret_cast<const int *>(tables.greenBlue.data());
+    KernelLuminosity::luminosityRow8(s, d, width, stream,
+                                     [red, greenBlue](int, __m256i w, __m256i &c)
+                                         __attribute__((target("avx2,fma"), always_inline)) {
+                                             const __m256i low = _mm256_set1_epi32(0xffff);
+                                             const __m256i gb = _mm256_and_si256(
+                                                 _mm256_i32gather_epi32(greenBlue, _mm256_and_si256(w, low), 2), low);
+                                             const __m256i r = _mm256_i32gather_epi32(
+                                                 red, _mm256_and_si256(_mm256_srli_epi32(w, 16), _mm256_set1_epi32(255)),
+                                                 4);
+                                             c = _mm256_or_si256(gb, r);
+                                         });
+}
+#endif
+
 // The tables (with keep, then setL) on the pixels of the band's rows, rows shared
 // out between the filter threads. Without keep only for the sixteen-lane rows
 // (kernelLut serves the others).
@@ -157,6 +197,18 @@ void balanceRows(FilterThreadWorkerReq *req, const QVariantMap &band, const unsi
         while (blocks.next(top, bottom)) {
             for (int y = top; y < bottom; ++y)
                 balanceRowWide(srcRow(y), dstRow(y), req->srcWidth, t, keep, stream);
+        }
+        KernelSimd::endStream(stream);
+        return;
+    }
+#endif
+#if defined(LV_LUMINOSITY_WIDE)
+    if (keep && KernelShortcuts::avx2() && KernelShortcuts::fma()) {
+        const BalanceGathers tables(t);
+        const bool stream = KernelSimd::streamsResult(req->dstWidth, height);
+        while (blocks.next(top, bottom)) {
+            for (int y = top; y < bottom; ++y)
+                luminosityRowAvx2(srcRow(y), dstRow(y), req->srcWidth, tables, stream);
         }
         KernelSimd::endStream(stream);
         return;

@@ -168,9 +168,11 @@ LV_LUMINOSITY_AVX2 LV_KERNEL_INLINE __m256i packed8(__m256i a, __m256i r, __m256
 }
 
 // setLuminosityOfAllUnits on the colours of a row (AVX2 with FMA), eight pixels
-// at a time: bytes(in, r, g, b, l) gives eight pixels' colours and luminosity
-// (0..255), the alphas are the top bytes of in. Each result goes to dst limited
-// to its alpha; with stream (and dst on a 32-byte boundary) around the caches.
+// at a time, each moved to the luminosity of its source pixel: colours(x, words,
+// c) gives in c the colours of the eight pixels from x on (words: their source
+// pixels, zero past the row's end) as 0x00RRGGBB words. Each result goes to dst
+// limited to its source's alpha; with stream (and dst on a 32-byte boundary)
+// around the caches.
 //
 // Most pixels take a route in integers with the same result. For bytes the
 // exact value of the moved colour is x = c + D / 100 (D = 100 l - 30 r - 59 g -
@@ -179,23 +181,39 @@ LV_LUMINOSITY_AVX2 LV_KERNEL_INLINE __m256i packed8(__m256i a, __m256i r, __m256
 // one half (D + 50 not a multiple of 100), byteOf's rounding half up gives
 // c + floor((D + 50) / 100); and where every moved colour lies strictly inside
 // 0..255 (100 min + D > 0, 100 max + D < 25500) the float steps find nothing to
-// correct either. A group of eight with a lane outside that is set aside and,
-// after each run of kLuminosityRun pixels, taken through the float steps, the
-// same operations on the same lanes: with a tie alone (its colours inside) the
-// move and byteOf, with a colour reaching 0 or 255 or beyond all of
-// setLuminosityOfAllUnits, its corrections toward the luminosity included.
+// correct either. The route works on the packed words: the weighted sums by
+// byte multiply-adds, the least and most channel by byte minimum and maximum,
+// the shift added to the three colour bytes at once (the sums inside 0..255,
+// so a byte's wrap-around never shows). A group of eight with a lane outside
+// that is set aside and, after each run of kLuminosityRun pixels, taken through
+// the float steps, the same operations on the same lanes: with a tie alone (its
+// colours inside) the move and byteOf, with a colour reaching 0 or 255 or beyond
+// all of setLuminosityOfAllUnits, its corrections toward the luminosity included.
 constexpr int kLuminosityRun = 64;
 
-template <typename Bytes>
+template <typename Colours>
 LV_LUMINOSITY_AVX2 LV_KERNEL_INLINE void luminosityRow8(const uint32_t *src, uint32_t *dst, int width, bool stream,
-                                                        Bytes bytes)
+                                                        Colours colours)
 {
     constexpr int groups = kLuminosityRun / 8;
     alignas(32) uint32_t run[kLuminosityRun];
-    v8i kept[groups][4];
-    __m256i alphas[groups];
+    // Per group the colours with the luminosity in the top byte, and the sources.
+    __m256i kept[groups], sources[groups];
     int marked[groups], tied[groups];
     const bool around = stream && (reinterpret_cast<uintptr_t>(dst) & 31) == 0;
+    const __m256i weights = _mm256_set1_epi32(30 << 16 | 59 << 8 | 11);
+    const __m256i ones = _mm256_set1_epi16(1);
+    const __m256i hundred = _mm256_set1_epi32(100);
+    const __m256i byte = _mm256_set1_epi32(255);
+    // The low byte of each word to its three colour bytes; the alpha to all four.
+    const __m256i spread = _mm256_setr_epi8(0, 0, 0, -1, 4, 4, 4, -1, 8, 8, 8, -1, 12, 12, 12, -1, 0, 0, 0, -1, 4, 4,
+                                            4, -1, 8, 8, 8, -1, 12, 12, 12, -1);
+    const __m256i alphas = _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3, 3, 7, 7,
+                                            7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+    const __m256i alphaByte = _mm256_set1_epi32(int(0xff000000u));
+    auto weighted = [weights, ones](__m256i w) __attribute__((target("avx2,fma"), always_inline)) {
+        return _mm256_madd_epi16(_mm256_maddubs_epi16(w, weights), ones);
+    };
     for (int x0 = 0; x0 < width; x0 += kLuminosityRun) {
         const int count = width - x0 < kLuminosityRun ? width - x0 : kLuminosityRun;
         // The lines kLuminosityRun pixels on are asked for: the stream the
@@ -204,62 +222,77 @@ LV_LUMINOSITY_AVX2 LV_KERNEL_INLINE void luminosityRow8(const uint32_t *src, uin
             _mm_prefetch(reinterpret_cast<const char *>(src + x0 + kLuminosityRun * 4 + k), _MM_HINT_T0);
         int n = 0, m = 0;
         for (int j = 0; j * 8 < count; ++j) {
-            alignas(32) uint32_t padded[8] = {};
-            const uint32_t *in = src + x0 + 8 * j;
+            __m256i w;
             if (count - 8 * j < 8) {
-                std::memcpy(padded, in, size_t(count - 8 * j) * 4);
-                in = padded;
+                alignas(32) uint32_t padded[8] = {};
+                std::memcpy(padded, src + x0 + 8 * j, size_t(count - 8 * j) * 4);
+                w = _mm256_load_si256(reinterpret_cast<const __m256i *>(padded));
+            } else {
+                w = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + x0 + 8 * j));
             }
-            v8i r, g, b, l;
-            bytes(in, r, g, b, l);
-            const __m256i D = __m256i(l * 100 - ((r * 30 + g * 59) + b * 11));
-            const __m256i least = _mm256_min_epi32(__m256i(r), _mm256_min_epi32(__m256i(g), __m256i(b)));
-            const __m256i most = _mm256_max_epi32(__m256i(r), _mm256_max_epi32(__m256i(g), __m256i(b)));
-            const __m256i hundred = _mm256_set1_epi32(100);
+            __m256i c;
+            colours(x0 + 8 * j, w, c);
+            // luminosityOf of the source bytes.
+            const __m256i l = _mm256_srli_epi32(
+                _mm256_mullo_epi32(_mm256_add_epi32(weighted(w), _mm256_set1_epi32(50)), _mm256_set1_epi32(5243)), 19);
+            const __m256i D = _mm256_sub_epi32(_mm256_mullo_epi32(l, hundred), weighted(c));
+            const __m256i c8 = _mm256_srli_epi32(c, 8), c16 = _mm256_srli_epi32(c, 16);
+            const __m256i least = _mm256_and_si256(_mm256_min_epu8(_mm256_min_epu8(c, c8), c16), byte);
+            const __m256i most = _mm256_and_si256(_mm256_max_epu8(_mm256_max_epu8(c, c8), c16), byte);
             const __m256i inside = _mm256_and_si256(
                 _mm256_cmpgt_epi32(_mm256_add_epi32(_mm256_mullo_epi32(least, hundred), D), _mm256_setzero_si256()),
                 _mm256_cmpgt_epi32(_mm256_set1_epi32(25500), _mm256_add_epi32(_mm256_mullo_epi32(most, hundred), D)));
             // t / 100 for t = D + 50 + 25600 (150 .. 51150): a whole number plus
             // at least 0.005 and at most 0.995 before the truncation, far more
-            // than the float error.
+            // than the float error. The quotient is the shift plus 256, the same
+            // low byte.
             const __m256i t = _mm256_add_epi32(D, _mm256_set1_epi32(25650));
             const __m256i q = _mm256_cvttps_epi32(
                 _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(t), _mm256_set1_ps(0.01f)), _mm256_set1_ps(0.005f)));
             const __m256i tie = _mm256_cmpeq_epi32(_mm256_mullo_epi32(q, hundred), t);
-            const __m256i shift = _mm256_sub_epi32(q, _mm256_set1_epi32(256));
-            alphas[j] = _mm256_srli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(in)), 24);
-            kept[j][0] = r;
-            kept[j][1] = g;
-            kept[j][2] = b;
-            kept[j][3] = l;
+            kept[j] = _mm256_or_si256(c, _mm256_slli_epi32(l, 24));
+            sources[j] = w;
             const bool outside = _mm256_movemask_ps(_mm256_castsi256_ps(inside)) != 0xff;
             const bool halves = _mm256_movemask_ps(_mm256_castsi256_ps(tie)) != 0;
             marked[n] = j;
             n += outside;
             tied[m] = j;
             m += !outside && halves;
+            const __m256i moved = _mm256_add_epi8(c, _mm256_shuffle_epi8(q, spread));
             _mm256_store_si256(reinterpret_cast<__m256i *>(run + 8 * j),
-                               packed8(alphas[j], _mm256_add_epi32(__m256i(r), shift),
-                                       _mm256_add_epi32(__m256i(g), shift), _mm256_add_epi32(__m256i(b), shift)));
+                               _mm256_or_si256(_mm256_min_epu8(moved, _mm256_shuffle_epi8(w, alphas)),
+                                               _mm256_and_si256(w, alphaByte)));
         }
+        // A group's colours, luminosity and alphas as lanes.
+        auto unpack = [byte, &kept, &sources](int j, v8i &r, v8i &g, v8i &b, v8i &l, __m256i &a)
+                          __attribute__((target("avx2,fma"), always_inline)) {
+                              r = v8i(_mm256_and_si256(_mm256_srli_epi32(kept[j], 16), byte));
+                              g = v8i(_mm256_and_si256(_mm256_srli_epi32(kept[j], 8), byte));
+                              b = v8i(_mm256_and_si256(kept[j], byte));
+                              l = v8i(_mm256_srli_epi32(kept[j], 24));
+                              a = _mm256_srli_epi32(sources[j], 24);
+                          };
         for (int i = 0; i < m; ++i) {
             const int j = tied[i];
-            v8f R = unitsOfBytes8(kept[j][0]), G = unitsOfBytes8(kept[j][1]), B = unitsOfBytes8(kept[j][2]);
-            const v8f d = unitsOfBytes8(kept[j][3]) - ((0.3f * R + 0.59f * G) + 0.11f * B);
+            v8i kr, kg, kb, kl;
+            __m256i a;
+            unpack(j, kr, kg, kb, kl, a);
+            v8f R = unitsOfBytes8(kr), G = unitsOfBytes8(kg), B = unitsOfBytes8(kb);
+            const v8f d = unitsOfBytes8(kl) - ((0.3f * R + 0.59f * G) + 0.11f * B);
             v8i r, g, b;
             byteOf(R + d, r);
             byteOf(G + d, g);
             byteOf(B + d, b);
-            _mm256_store_si256(reinterpret_cast<__m256i *>(run + 8 * j),
-                               packed8(alphas[j], __m256i(r), __m256i(g), __m256i(b)));
+            _mm256_store_si256(reinterpret_cast<__m256i *>(run + 8 * j), packed8(a, __m256i(r), __m256i(g), __m256i(b)));
         }
         for (int i = 0; i < n; ++i) {
             const int j = marked[i];
+            v8i kr, kg, kb, kl;
+            __m256i a;
+            unpack(j, kr, kg, kb, kl, a);
             v8i r, g, b;
-            setLuminosityOfAllUnits(unitsOfBytes8(kept[j][0]), unitsOfBytes8(kept[j][1]), unitsOfBytes8(kept[j][2]),
-                                    unitsOfBytes8(kept[j][3]), r, g, b);
-            _mm256_store_si256(reinterpret_cast<__m256i *>(run + 8 * j),
-                               packed8(alphas[j], __m256i(r), __m256i(g), __m256i(b)));
+            setLuminosityOfAllUnits(unitsOfBytes8(kr), unitsOfBytes8(kg), unitsOfBytes8(kb), unitsOfBytes8(kl), r, g, b);
+            _mm256_store_si256(reinterpret_cast<__m256i *>(run + 8 * j), packed8(a, __m256i(r), __m256i(g), __m256i(b)));
         }
         if (around && count == kLuminosityRun) {
             for (int j = 0; j < groups; ++j)

@@ -181,22 +181,27 @@ private Q_SLOTS:
     // ColorUtil::setL to the source's ColorUtil::getL, then the alpha clamp: for
     // tables after which keeping the luminosity pushes colours below 0 (red and
     // green lifted), above 1 (green and blue lowered), and random ones.
-    // Both with the sixteen-lane rows of AVX-512 and without them.
+    // Both with the sixteen-lane rows of AVX-512 and without them, on 1, 3 and 8
+    // filter threads.
     void luminosityRowsMatchColorUtil_data()
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<bool>("wide");
-        for (bool wide : {true, false}) {
-            const char *lanes = wide ? "" : ", eight lanes";
-            QTest::newRow(qPrintable(QStringLiteral("red and green lifted%1").arg(lanes))) << 0 << wide;
-            QTest::newRow(qPrintable(QStringLiteral("green and blue lowered%1").arg(lanes))) << 1 << wide;
-            QTest::newRow(qPrintable(QStringLiteral("random%1").arg(lanes))) << 2 << wide;
+        QTest::addColumn<int>("threads");
+        for (int threads : {1, 3, 8}) {
+            for (bool wide : {true, false}) {
+                const QString lanes = QStringLiteral("%1, %2 threads").arg(wide ? "" : ", eight lanes").arg(threads);
+                QTest::newRow(qPrintable(QStringLiteral("red and green lifted%1").arg(lanes))) << 0 << wide << threads;
+                QTest::newRow(qPrintable(QStringLiteral("green and blue lowered%1").arg(lanes))) << 1 << wide << threads;
+                QTest::newRow(qPrintable(QStringLiteral("random%1").arg(lanes))) << 2 << wide << threads;
+            }
         }
     }
     void luminosityRowsMatchColorUtil()
     {
         QFETCH(int, kind);
         QFETCH(bool, wide);
+        QFETCH(int, threads);
         KernelShortcuts::setAvx512(wide);
         auto restore = qScopeGuard([] { KernelShortcuts::setAvx512(true); });
         Lut lut;
@@ -210,7 +215,7 @@ private Q_SLOTS:
             }
         }
         const QImage src = KernelHarness::randomPremultiplied(203, 23, 17 + quint32(kind));
-        FilterWorkerController controller(3);
+        FilterWorkerController controller(threads);
         const QImage out = KernelHarness::run(controller, "ColorBalanceLut", FilterParamSpec::Bands::Rows, src,
                                               {{"lutRgb", QVariant::fromValue<void *>(&lut)}, {"preserve_luminosity", true}});
         for (int y = 0; y < src.height(); ++y) {
