@@ -156,11 +156,14 @@ inline bool streamsResult(long long width, long long height)
     return width * height * 4 > kStreamBytes;
 }
 
-// Eight results at d: with stream (and d on a 16-byte boundary) around the caches.
+// Eight results at d: with stream (and d on a 32-byte boundary) around the caches.
+// The eight then fill half a line; a group 16 bytes past a boundary would leave
+// two lines part written in the write-combining buffers, which the processor
+// flushes in pieces (slower than storing through the caches).
 LV_KERNEL_INLINE void putEight(uint32_t *d, v8u p, bool stream)
 {
 #if defined(__SSE2__)
-    if (stream && (reinterpret_cast<uintptr_t>(d) & 15) == 0) {
+    if (stream && (reinterpret_cast<uintptr_t>(d) & 31) == 0) {
         __m128i halves[2];
         std::memcpy(halves, &p, sizeof halves);
         _mm_stream_si128(reinterpret_cast<__m128i *>(d), halves[0]);

@@ -287,8 +287,8 @@ LV_GLASS_AVX2 void glassShiftsAvx2(const GlassImage &g, const GlassRun &run, int
 }
 
 // glassSamples eight pixels at a time, the source pixels gathered through 32-bit
-// offsets; with stream the results go around the caches (where they fall on a
-// 16-byte boundary, as KernelSimd::putEight writes them).
+// offsets; with stream the results go around the caches where they fall on a
+// 32-byte boundary, as KernelSimd::putEight writes them.
 LV_GLASS_AVX2 void glassSamplesAvx2(const GlassImage &g, int y, int x0, int x1, const int32_t *dx,
                                     const int32_t *dy, uint32_t *dst, bool stream)
 {
@@ -305,12 +305,10 @@ LV_GLASS_AVX2 void glassSamplesAvx2(const GlassImage &g, int y, int x0, int x1, 
                                             lastY);
         const __m256i p = _mm256_i32gather_epi32(src, _mm256_add_epi32(_mm256_mullo_epi32(sy, width), sx), 4);
         uint32_t *d = dst + x;
-        if (stream && (reinterpret_cast<uintptr_t>(d) & 15) == 0) {
-            _mm_stream_si128(reinterpret_cast<__m128i *>(d), _mm256_castsi256_si128(p));
-            _mm_stream_si128(reinterpret_cast<__m128i *>(d + 4), _mm256_extracti128_si256(p, 1));
-        } else {
+        if (stream && (reinterpret_cast<uintptr_t>(d) & 31) == 0)
+            _mm256_stream_si256(reinterpret_cast<__m256i *>(d), p);
+        else
             _mm256_storeu_si256(reinterpret_cast<__m256i *>(d), p);
-        }
     }
     glassSamples(g, y, x, x1, dx + x - x0, dy + x - x0, dst);
 }

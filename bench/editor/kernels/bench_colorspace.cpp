@@ -7,6 +7,7 @@
 #include "BenchKernels.h"
 #include "CoBrush.h"
 #include "FilterScaleEngine.h"
+#include "ImageUtil.h"
 
 #include "../../ProcessMemory.h"
 
@@ -47,7 +48,7 @@ public:
     QImage processImage(const QImage &image, const QVariantMap &, int progressStart, int progressEnd) override
     {
         if (result.size() != run.size || result.format() != run.format)
-            result = QImage(run.size, run.format);
+            result = ImageUtil::newImage(run.size, run.format);
         if (run.clear)
             result.fill(0);
         FilterThreadWorkerReq req;
