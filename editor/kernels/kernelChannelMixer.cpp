@@ -4,6 +4,8 @@
 #include "KernelShortcuts.h"
 #include "KernelSimd.h"
 
+#include <cstdint>
+
 #if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -80,7 +82,23 @@ LV_MIXER_AVX2 LV_KERNEL_INLINE __m256i mixedChannelAvx2(__m256i sum, __m256d con
     return _mm256_max_epi32(_mm256_min_epi32(_mm256_set_m128i(h, l), a), _mm256_setzero_si256());
 }
 
-// mixRow in AVX2 instructions.
+// True when every weight fits a signed 16-bit word, as mixRowAvx2<true> takes them.
+bool wordWeights(const Mix &m)
+{
+    for (const auto &row : m.w) {
+        for (int w : row) {
+            if (w < INT16_MIN || w > INT16_MAX)
+                return false;
+        }
+    }
+    return true;
+}
+
+// mixRow in AVX2 instructions. With words (every weight a signed 16-bit word,
+// wordWeights) each sum comes from two word multiply-adds on the pixels' bytes
+// in place, blue and red from the even bytes, green (and the alpha, weighed 0)
+// from the odd ones: the same whole numbers as the three products.
+template <bool words>
 LV_MIXER_AVX2 void mixRowAvx2(const uint32_t *s, uint32_t *d, int width, const Mix &m, bool stream)
 {
     __m256i w[3][3];
@@ -89,21 +107,37 @@ LV_MIXER_AVX2 void mixRowAvx2(const uint32_t *s, uint32_t *d, int width, const M
         for (int i = 0; i < 3; ++i)
             w[k][i] = _mm256_set1_epi32(m.w[k][i]);
         constant[k] = _mm256_set1_pd(m.constant[k]);
+        if (words) {
+            // Weights of the even bytes (blue low, red high) and the odd ones.
+            w[k][0] = _mm256_set1_epi32(int(uint32_t(m.w[k][0]) << 16 | (uint32_t(m.w[k][2]) & 0xffffu)));
+            w[k][1] = _mm256_set1_epi32(int(uint32_t(m.w[k][1]) & 0xffffu));
+        }
     }
     const bool around = stream && (reinterpret_cast<uintptr_t>(d) & 31) == 0;
     auto eight = [&](const uint32_t *in, uint32_t *out, bool toMemory) __attribute__((target("avx2"), always_inline)) {
         const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in));
         const __m256i mask = _mm256_set1_epi32(255);
         const __m256i a = _mm256_srli_epi32(p, 24);
-        const __m256i r = _mm256_and_si256(_mm256_srli_epi32(p, 16), mask);
-        const __m256i g = _mm256_and_si256(_mm256_srli_epi32(p, 8), mask);
-        const __m256i b = _mm256_and_si256(p, mask);
         __m256i c[3];
-        for (int k = 0; k < 3; ++k) {
-            const __m256i sum = _mm256_add_epi32(
-                _mm256_add_epi32(_mm256_mullo_epi32(r, w[k][0]), _mm256_mullo_epi32(g, w[k][1])),
-                _mm256_mullo_epi32(b, w[k][2]));
-            c[k] = mixedChannelAvx2(sum, constant[k], a);
+        if (words) {
+            const __m256i even = _mm256_set1_epi32(0x00ff00ff);
+            const __m256i blueRed = _mm256_and_si256(p, even);
+            const __m256i greenAlpha = _mm256_and_si256(_mm256_srli_epi32(p, 8), even);
+            for (int k = 0; k < 3; ++k) {
+                const __m256i sum =
+                    _mm256_add_epi32(_mm256_madd_epi16(blueRed, w[k][0]), _mm256_madd_epi16(greenAlpha, w[k][1]));
+                c[k] = mixedChannelAvx2(sum, constant[k], a);
+            }
+        } else {
+            const __m256i r = _mm256_and_si256(_mm256_srli_epi32(p, 16), mask);
+            const __m256i g = _mm256_and_si256(_mm256_srli_epi32(p, 8), mask);
+            const __m256i b = _mm256_and_si256(p, mask);
+            for (int k = 0; k < 3; ++k) {
+                const __m256i sum = _mm256_add_epi32(
+                    _mm256_add_epi32(_mm256_mullo_epi32(r, w[k][0]), _mm256_mullo_epi32(g, w[k][1])),
+                    _mm256_mullo_epi32(b, w[k][2]));
+                c[k] = mixedChannelAvx2(sum, constant[k], a);
+            }
         }
         const __m256i o = _mm256_or_si256(
             _mm256_or_si256(c[2], _mm256_slli_epi32(c[1], 8)),
@@ -185,6 +219,9 @@ void kernelChannelMixer(FilterThreadWorkerReq *req, const QVariantMap &band, Fil
     // so that a thread the machine holds up does not keep the others waiting.
     const bool stream = !mono && streamsResult(req->srcWidth, req->srcHeight);
     const bool avx2 = KernelShortcuts::avx2();
+#if defined(LV_MIXER_AVX2)
+    const bool words = !mono && wordWeights(mix);
+#endif
     KernelBand::RowBlocks shared(req, band, qMin(req->srcHeight, req->dstHeight), 16, 16, runner);
     int top = 0, bottom = 0;
     while (shared.next(top, bottom)) {
@@ -194,8 +231,10 @@ void kernelChannelMixer(FilterThreadWorkerReq *req, const QVariantMap &band, Fil
             if (mono)
                 greyRow(s, d, req->srcWidth, grey);
 #if defined(LV_MIXER_AVX2)
+            else if (avx2 && words)
+                mixRowAvx2<true>(s, d, req->srcWidth, mix, stream);
             else if (avx2)
-                mixRowAvx2(s, d, req->srcWidth, mix, stream);
+                mixRowAvx2<false>(s, d, req->srcWidth, mix, stream);
 #endif
             else
                 mixRow(s, d, req->srcWidth, mix, stream);
