@@ -318,6 +318,31 @@ LV_WHITE_AVX2 LV_KERNEL_INLINE void colours8(const RowModel &m, __m256i w, bool 
         c[k] = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(byte[k]), _mm256_set1_ps(m.multiplier[k])));
     const __m256i v = _mm256_min_epi32(_mm256_max_epi32(c[0], _mm256_max_epi32(c[1], c[2])), top);
     const __m256 gains = _mm256_i32gather_ps(m.curve, v, 4);
+    if (plain) {
+        __m256i u[3];
+        for (int k = 0; k < 3; ++k)
+            u[k] = _mm256_min_epi32(c[k], range);
+        // The products in float, each truncation mended by its fused residual
+        // (as truncatedProducts has it), where every u is at least 0 and every
+        // gain inside 0 .. 2^21, so that no product is negative or near 2^30.
+        const __m256 lowest = _mm256_cmp_ps(gains, _mm256_setzero_ps(), _CMP_GE_OQ);
+        const __m256 below = _mm256_cmp_ps(gains, _mm256_set1_ps(2097152.0f), _CMP_LT_OQ);
+        const __m256i signs = _mm256_or_si256(u[0], _mm256_or_si256(u[1], u[2]));
+        if (_mm256_movemask_ps(_mm256_and_ps(lowest, below)) == 0xff
+            && _mm256_movemask_ps(_mm256_castsi256_ps(signs)) == 0) {
+            for (int k = 0; k < 3; ++k) {
+                const __m256 x = _mm256_cvtepi32_ps(u[k]);
+                const __m256 p = _mm256_mul_ps(x, gains);
+                const __m256 residual = _mm256_fmsub_ps(x, gains, p);
+                const __m256i t = _mm256_cvttps_epi32(p);
+                const __m256 down = _mm256_and_ps(_mm256_cmp_ps(_mm256_cvtepi32_ps(t), p, _CMP_EQ_OQ),
+                                                  _mm256_cmp_ps(residual, _mm256_setzero_ps(), _CMP_LT_OQ));
+                const __m256i value = _mm256_add_epi32(t, _mm256_castps_si256(down));
+                c[k] = _mm256_min_epi32(_mm256_max_epi32(value, zero), top);
+            }
+            return;
+        }
+    }
     const __m256d gainLow = _mm256_cvtps_pd(_mm256_castps256_ps128(gains));
     const __m256d gainHigh = _mm256_cvtps_pd(_mm256_extractf128_ps(gains, 1));
     __m256d vLow = gainLow, vHigh = gainHigh, saturation = gainLow;

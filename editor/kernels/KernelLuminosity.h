@@ -232,16 +232,17 @@ LV_LUMINOSITY_AVX2 LV_KERNEL_INLINE void luminosityRow8(const uint32_t *src, uin
             }
             __m256i c;
             colours(x0 + 8 * j, w, c);
-            // luminosityOf of the source bytes.
+            // luminosityOf of the source bytes. The products here are of factors
+            // below 2^15, by word multiply-adds on the low halves of the words.
             const __m256i l = _mm256_srli_epi32(
-                _mm256_mullo_epi32(_mm256_add_epi32(weighted(w), _mm256_set1_epi32(50)), _mm256_set1_epi32(5243)), 19);
-            const __m256i D = _mm256_sub_epi32(_mm256_mullo_epi32(l, hundred), weighted(c));
+                _mm256_madd_epi16(_mm256_add_epi32(weighted(w), _mm256_set1_epi32(50)), _mm256_set1_epi32(5243)), 19);
+            const __m256i D = _mm256_sub_epi32(_mm256_madd_epi16(l, hundred), weighted(c));
             const __m256i c8 = _mm256_srli_epi32(c, 8), c16 = _mm256_srli_epi32(c, 16);
             const __m256i least = _mm256_and_si256(_mm256_min_epu8(_mm256_min_epu8(c, c8), c16), byte);
             const __m256i most = _mm256_and_si256(_mm256_max_epu8(_mm256_max_epu8(c, c8), c16), byte);
             const __m256i inside = _mm256_and_si256(
-                _mm256_cmpgt_epi32(_mm256_add_epi32(_mm256_mullo_epi32(least, hundred), D), _mm256_setzero_si256()),
-                _mm256_cmpgt_epi32(_mm256_set1_epi32(25500), _mm256_add_epi32(_mm256_mullo_epi32(most, hundred), D)));
+                _mm256_cmpgt_epi32(_mm256_add_epi32(_mm256_madd_epi16(least, hundred), D), _mm256_setzero_si256()),
+                _mm256_cmpgt_epi32(_mm256_set1_epi32(25500), _mm256_add_epi32(_mm256_madd_epi16(most, hundred), D)));
             // t / 100 for t = D + 50 + 25600 (150 .. 51150): a whole number plus
             // at least 0.005 and at most 0.995 before the truncation, far more
             // than the float error. The quotient is the shift plus 256, the same
@@ -249,7 +250,7 @@ LV_LUMINOSITY_AVX2 LV_KERNEL_INLINE void luminosityRow8(const uint32_t *src, uin
             const __m256i t = _mm256_add_epi32(D, _mm256_set1_epi32(25650));
             const __m256i q = _mm256_cvttps_epi32(
                 _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(t), _mm256_set1_ps(0.01f)), _mm256_set1_ps(0.005f)));
-            const __m256i tie = _mm256_cmpeq_epi32(_mm256_mullo_epi32(q, hundred), t);
+            const __m256i tie = _mm256_cmpeq_epi32(_mm256_madd_epi16(q, hundred), t);
             kept[j] = _mm256_or_si256(c, _mm256_slli_epi32(l, 24));
             sources[j] = w;
             const bool outside = _mm256_movemask_ps(_mm256_castsi256_ps(inside)) != 0xff;
