@@ -61,6 +61,9 @@ LV_KERNEL_INLINE Lanes &operator+=(Lanes &a, Lanes b)
 }
 constexpr int kLaneValues = 4;
 
+// A cache line, in bytes and in doubles.
+constexpr size_t kLineBytes = 64, kLineDoubles = kLineBytes / sizeof(double);
+
 // Each thread band of inGroupBands gets at least this many groups of lines.
 constexpr int kMinGroupsPerBand = 4;
 // How many rows ahead the column pass asks for the values it copies.
@@ -83,6 +86,8 @@ LV_KERNEL_INLINE bool dericheLineFits(int n, int P)
 // that the recursions of neighbouring lines overlap instead of waiting on each other.
 constexpr int kSweepRows = 8;
 constexpr int kSweepColumns = 32;
+// The width of the passes' lines in full groups of rows or strips of columns.
+constexpr int kFullWidth = 32;
 
 // body(i, T{}) for the doubles i .. i + 3 of a position four at a time (T a vector
 // of four), then for the doubles left over one at a time (T double): the same
@@ -105,32 +110,25 @@ LV_KERNEL_INLINE void acrossWidth(int width, Body body)
 // own (outside P .. n - P - 1 both are 0, so the sum is too), keeping the last
 // three values of its recursion in ring (3 x width doubles), indexed by position
 // modulo 3. The same expressions in the same order for each line as deriche1D.
-LV_KERNEL_CLONES void dericheForward(const double *x, ptrdiff_t xStep, double *line, int n, int width,
-                                     const DericheCoefficients &c, int P)
+// The recursion steps of dericheForward for positions from .. to (W the width
+// when it is known while compiling, else 0 and width it).
+template <int W>
+LV_KERNEL_INLINE void forwardSteps(const double *x, ptrdiff_t xStep, double *line, int from, int to, int width,
+                                   int n, const DericheCoefficients &c)
 {
-    // The coefficients as locals: the stores below could otherwise be to them.
     const double n0 = c.n0, n1 = c.n1, n2 = c.n2, d1 = c.d1, d2 = c.d2, d3 = c.d3, S = c.S;
-    const auto in = [x, xStep](int k) { return x + ptrdiff_t(k) * xStep; };
-    const auto at = [line, width](int k) { return line + ptrdiff_t(k) * width; };
+    const int w = W ? W : width;
     // Lines a stride apart are too far for the processor to see the pattern.
     constexpr int ahead = 8;
     const bool far = xStep > 64;
-    for (int j = 0; j < 3; ++j)
-        acrossWidth(width, [&](int i, auto zero) {
-            using T = decltype(zero);
-            T sum = zero;
-            for (int q = 0; q <= P; ++q)
-                sum = sum + c.gauss[size_t(q)] * KernelSimd::loadAs<T>(in(q + j) + i);
-            KernelSimd::storeAs(at(P + j) + i, sum);
-        });
-    for (int k = P + 3; k <= n - P - 1; ++k) {
-        const double *x0 = in(k), *x1 = in(k - 1), *x2 = in(k - 2);
-        const double *y1 = at(k - 1), *y2 = at(k - 2), *y3 = at(k - 3);
-        double *y0 = at(k);
+    for (int k = from; k <= to; ++k) {
+        const double *x0 = x + ptrdiff_t(k) * xStep, *x1 = x0 - xStep, *x2 = x1 - xStep;
+        double *y0 = line + ptrdiff_t(k) * w;
+        const double *y1 = y0 - w, *y2 = y1 - w, *y3 = y2 - w;
         if (far && k + ahead < n)
-            for (int i = 0; i < width; i += 8)
-                __builtin_prefetch(in(k + ahead) + i);
-        acrossWidth(width, [&](int i, auto zero) {
+            for (int i = 0; i < w; i += 8)
+                __builtin_prefetch(x0 + ahead * xStep + i);
+        acrossWidth(w, [&](int i, auto zero) {
             using T = decltype(zero);
             const T v = (n0 * KernelSimd::loadAs<T>(x0 + i) + n1 * KernelSimd::loadAs<T>(x1 + i) + n2 * KernelSimd::loadAs<T>(x2 + i)) / S -
                         d1 * KernelSimd::loadAs<T>(y1 + i) - d2 * KernelSimd::loadAs<T>(y2 + i) - d3 * KernelSimd::loadAs<T>(y3 + i);
@@ -139,15 +137,67 @@ LV_KERNEL_CLONES void dericheForward(const double *x, ptrdiff_t xStep, double *l
     }
 }
 
+// The recursion steps of dericheBackward for positions from down to to, all of
+// them inside P .. n - P - 4 (W as for forwardSteps).
+template <int W>
+LV_KERNEL_INLINE void backwardSteps(const double *x, ptrdiff_t xStep, double *line, double *ring, int from, int to,
+                                    int width, const DericheCoefficients &c)
+{
+    const double m1 = c.m1, m2 = c.m2, m3 = c.m3, d1 = c.d1, d2 = c.d2, d3 = c.d3, S = c.S;
+    const int w = W ? W : width;
+    constexpr int ahead = 8;
+    const bool far = xStep > 64;
+    // The ring's slots of k + 1, k + 2 and k + 3 (the slot of k), turned each step.
+    double *s1 = ring + ptrdiff_t((from + 1) % 3) * w, *s2 = ring + ptrdiff_t((from + 2) % 3) * w,
+           *s3 = ring + ptrdiff_t(from % 3) * w;
+    for (int k = from; k >= to; --k) {
+        double *sum = line + ptrdiff_t(k) * w;
+        const double *x1 = x + ptrdiff_t(k + 1) * xStep, *x2 = x1 + xStep, *x3 = x2 + xStep;
+        if (far && k - ahead >= 0)
+            for (int i = 0; i < w; i += 8)
+                __builtin_prefetch(x1 - (ahead + 1) * xStep + i);
+        const double *y1 = s1, *y2 = s2;
+        double *y3 = s3;
+        acrossWidth(w, [&](int i, auto zero) {
+            using T = decltype(zero);
+            const T v = (m1 * KernelSimd::loadAs<T>(x1 + i) + m2 * KernelSimd::loadAs<T>(x2 + i) + m3 * KernelSimd::loadAs<T>(x3 + i)) / S -
+                        d1 * KernelSimd::loadAs<T>(y1 + i) - d2 * KernelSimd::loadAs<T>(y2 + i) - d3 * KernelSimd::loadAs<T>(y3 + i);
+            KernelSimd::storeAs(y3 + i, v);
+            KernelSimd::storeAs(sum + i, KernelSimd::loadAs<T>(sum + i) + v);
+        });
+        // k's slot becomes that of k - 1 + 1; k + 1's that of k - 1 + 2; k + 2's that of k - 1 + 3.
+        double *t = s2;
+        s2 = s1;
+        s1 = s3;
+        s3 = t;
+    }
+}
+
+LV_KERNEL_CLONES void dericheForward(const double *x, ptrdiff_t xStep, double *line, int n, int width,
+                                     const DericheCoefficients &c, int P)
+{
+    const auto in = [x, xStep](int k) { return x + ptrdiff_t(k) * xStep; };
+    const auto at = [line, width](int k) { return line + ptrdiff_t(k) * width; };
+    for (int j = 0; j < 3; ++j)
+        acrossWidth(width, [&](int i, auto zero) {
+            using T = decltype(zero);
+            T sum = zero;
+            for (int q = 0; q <= P; ++q)
+                sum = sum + c.gauss[size_t(q)] * KernelSimd::loadAs<T>(in(q + j) + i);
+            KernelSimd::storeAs(at(P + j) + i, sum);
+        });
+    if (width == kFullWidth)
+        forwardSteps<kFullWidth>(x, xStep, line, P + 3, n - P - 1, width, n, c);
+    else
+        forwardSteps<0>(x, xStep, line, P + 3, n - P - 1, width, n, c);
+}
+
 LV_KERNEL_CLONES void dericheBackward(const double *x, ptrdiff_t xStep, double *line, double *ring, int n,
                                       int width, int from, int to, const DericheCoefficients &c, int P)
 {
-    const double m1 = c.m1, m2 = c.m2, m3 = c.m3, d1 = c.d1, d2 = c.d2, d3 = c.d3, S = c.S;
     const auto in = [x, xStep](int k) { return x + ptrdiff_t(k) * xStep; };
     const auto at = [line, width](int k) { return line + ptrdiff_t(k) * width; };
     const auto ys = [ring, width](int k) { return ring + ptrdiff_t(k % 3) * width; };
-    constexpr int ahead = 8;
-    const bool far = xStep > 64;
     for (int k = from; k >= to; --k) {
         double *sum = at(k);
         if (k < P || k > n - P - 1) {
@@ -164,18 +214,12 @@ LV_KERNEL_CLONES void dericheBackward(const double *x, ptrdiff_t xStep, double *
                 KernelSimd::storeAs(sum + i, KernelSimd::loadAs<T>(sum + i) + start);
             });
         } else {
-            const double *x1 = in(k + 1), *x2 = in(k + 2), *x3 = in(k + 3), *y1 = ys(k + 1), *y2 = ys(k + 2);
-            double *y3 = ys(k + 3); // the slot of k
-            if (far && k - ahead >= 0)
-                for (int i = 0; i < width; i += 8)
-                    __builtin_prefetch(in(k - ahead) + i);
-            acrossWidth(width, [&](int i, auto zero) {
-                using T = decltype(zero);
-                const T v = (m1 * KernelSimd::loadAs<T>(x1 + i) + m2 * KernelSimd::loadAs<T>(x2 + i) + m3 * KernelSimd::loadAs<T>(x3 + i)) / S -
-                            d1 * KernelSimd::loadAs<T>(y1 + i) - d2 * KernelSimd::loadAs<T>(y2 + i) - d3 * KernelSimd::loadAs<T>(y3 + i);
-                KernelSimd::storeAs(y3 + i, v);
-                KernelSimd::storeAs(sum + i, KernelSimd::loadAs<T>(sum + i) + v);
-            });
+            const int last = std::max(to, P);
+            if (width == kFullWidth)
+                backwardSteps<kFullWidth>(x, xStep, line, ring, k, last, width, c);
+            else
+                backwardSteps<0>(x, xStep, line, ring, k, last, width, c);
+            k = last;
         }
     }
 }
@@ -198,9 +242,14 @@ bool inGroupBands(int groups, int threads, size_t doubles, const Group &group)
     const int n = std::max(1, std::min(threads, groups / kMinGroupsPerBand));
     CoParallel::inBands(groups, n, [&](int first, int end) {
         try {
-            std::vector<double> scratch(doubles);
+            // On a cache line: the passes' 32-byte loads and stores then never
+            // straddle two lines.
+            std::vector<double> scratch(doubles + kLineDoubles);
+            void *start = scratch.data();
+            size_t space = scratch.size() * sizeof(double);
+            double *aligned = static_cast<double *>(std::align(kLineBytes, doubles * sizeof(double), start, space));
             for (int g = first; g < end; ++g)
-                group(g, scratch.data());
+                group(g, aligned);
         } catch (const std::bad_alloc &) {
             failed = true;
         }
