@@ -1,14 +1,14 @@
 #include "FilterKernelRegistry.h"
 #include "KernelBand.h"
+#include "KernelBoxMuller.h"
 #include "KernelRandom.h"
 #include "KernelSimd.h"
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 
 // Noise added to the colours: "type" 0 uniform, 1 Gaussian (Box-Muller, part of
-// it growing with the square root of the channel), 2 and 3 impulse (channels set
+// it growing with the square root of the channel: KernelBoxMuller), 2 and 3 impulse (channels set
 // to 0 or 255 with a small probability each); with "mono" one draw serves the
 // three colours of a pixel, otherwise red, green and blue draw in turn. Colours
 // stay within 0 .. alpha; alpha is kept. Other types write nothing.
@@ -22,24 +22,21 @@ struct NoiseDraw
     int type = NoiseUniform;
     float f = 0.0f; // amount / 4
     float p = 0.0f; // impulse probability of each side
-    double rootOf[256]; // the square root of each channel value
 
     // The most samples drawSamples takes at once: three for each pixel of a
     // stretch of a row.
     static constexpr int kPixels = 64;
     static constexpr int kSamples = 3 * kPixels;
 
-    // The channel c moved by the noise of one draw (or pair of draws).
+    // The channel c moved by the noise of one draw.
     struct Sample
     {
-        float a = 0.0f; // uniform: the shift; Gaussian: the factor of sqrt(c)
-        float b = 0.0f; // Gaussian: the shift
+        float a = 0.0f; // uniform: the shift
         float u = 0.0f; // impulse: the draw
     };
 
-    // The samples of n draws (or pairs) from "from", in the order they are drawn. The Gaussian's go stage by
-    // stage (its draws, the logarithms, the sines and cosines), so that the
-    // library calls of neighbouring samples overlap.
+    // The samples of n draws from "from", in the order they are drawn (the
+    // uniform and impulse types).
     LV_KERNEL_INLINE void drawSamples(KernelRandom::RowDraws &from, Sample *s, int n) const
     {
         switch (type) {
@@ -47,21 +44,6 @@ struct NoiseDraw
             for (int i = 0; i < n; ++i)
                 s[i].a = f * 3.984375f * (from.unit() - 0.5f);
             break;
-        case NoiseGaussian: {
-            // The pairs u1, u2 of each sample, in the order drawn.
-            float u[2 * kSamples], rho[kSamples];
-            from.units(u, 2 * n);
-            for (int i = 0; i < n; ++i) {
-                const float u1 = u[2 * i] == 0.0f ? 1.0f : u[2 * i];
-                rho[i] = std::sqrt(-2.0f * std::log(u1));
-            }
-            for (int i = 0; i < n; ++i) {
-                const float angle = float(2.0 * M_PI) * u[2 * i + 1];
-                s[i].a = f * rho[i] * std::cos(angle) * 0.00078125f;
-                s[i].b = f * rho[i] * std::sin(angle) * 0.99609375f;
-            }
-            break;
-        }
         default:
             for (int i = 0; i < n; ++i)
                 s[i].u = from.unit();
@@ -78,9 +60,6 @@ struct NoiseDraw
             // otherwise reach one level further than one above it.
             v = c + int(s.a);
             break;
-        case NoiseGaussian:
-            v = int(double(c) + double(s.a) * rootOf[c] + double(s.b));
-            break;
         default:
             v = s.u < p ? 0 : s.u >= 1.0f - p ? 255 : c;
             break;
@@ -94,10 +73,20 @@ LV_KERNEL_CLONES void noiseRow(const NoiseDraw &noise, bool mono, const QVariant
                                uint32_t *dst, int width)
 {
     KernelRandom::RowDraws from(seed, y);
+    const int perPixel = mono ? 1 : 3;
+    if (noise.type == NoiseGaussian) {
+        float u[2 * NoiseDraw::kSamples];
+        for (int x0 = 0; x0 < width; x0 += NoiseDraw::kPixels) {
+            const int n = std::min(NoiseDraw::kPixels, width - x0);
+            from.units(u, 2 * n * perPixel);
+            KernelBoxMuller::movePixels(u, src + x0, dst + x0, n, mono, noise.f);
+        }
+        from.finish();
+        return;
+    }
     NoiseDraw::Sample samples[NoiseDraw::kSamples];
     for (int x0 = 0; x0 < width; x0 += NoiseDraw::kPixels) {
         const int n = std::min(NoiseDraw::kPixels, width - x0);
-        const int perPixel = mono ? 1 : 3;
         noise.drawSamples(from, samples, n * perPixel);
         for (int i = 0; i < n; ++i) {
             const uint32_t p = src[x0 + i];
@@ -127,8 +116,6 @@ void kernelNoise(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThre
         noise.p = noise.f * 0.0390625f * 0.1f * 0.5f;
     else if (noise.type != NoiseUniform && noise.type != NoiseGaussian)
         return;
-    for (int c = 0; c < 256; ++c)
-        noise.rootOf[c] = std::sqrt(double(c));
     const bool mono = band.value(QStringLiteral("mono")).toBool();
     const QVariant seed = band.value(QStringLiteral("seed"));
     for (int y = rows.first; y < rows.last; ++y) {

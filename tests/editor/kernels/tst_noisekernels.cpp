@@ -2,6 +2,7 @@
 
 #include "ColorUtil.h"
 #include "FilterDespeckleEngine.h"
+#include "KernelBoxMuller.h"
 #include "KernelRandom.h"
 #include "KernelFixtures.h"
 #include "KernelHarness.h"
@@ -9,7 +10,9 @@
 #include <QRandomGenerator>
 #include <QSet>
 
+#include <cmath>
 #include <memory>
+#include <vector>
 
 using namespace KernelHarness;
 using KernelFixtures::pointer;
@@ -51,6 +54,68 @@ QImage flatTies(int w, int h, quint32 seed)
     return image;
 }
 
+// The Gaussian noise's sum for the level c and the pair u1, u2 at the factor f
+// (amount / 4), in float as Box-Muller takes it, before it is truncated.
+double gaussianSum(int c, float u1, float u2, float f)
+{
+    const float rho = std::sqrt(-2.0f * std::log(u1 == 0.0f ? 1.0f : u1));
+    const float a = f * rho * std::cos(float(2.0 * M_PI) * u2) * 0.00078125f;
+    const float b = f * rho * std::sin(float(2.0 * M_PI) * u2) * 0.99609375f;
+    return double(c) + double(a) * std::sqrt(double(c)) + double(b);
+}
+
+int gaussianLevel(int c, int alpha, float u1, float u2, float f)
+{
+    return qBound(0, int(gaussianSum(c, u1, u2, f)), alpha);
+}
+
+// The level of 0 .. 255 whose sum for the pair lies nearest to a whole level
+// from 1 to 255, where the truncated level steps: the hardest level to get right.
+int levelNearAStep(float u1, float u2, float f)
+{
+    int best = 0;
+    double nearest = 1.0;
+    for (int c = 0; c < 256; ++c) {
+        const double sum = gaussianSum(c, u1, u2, f);
+        const double step = std::round(sum);
+        if (step >= 1.0 && step <= 255.0 && std::abs(sum - step) < nearest) {
+            nearest = std::abs(sum - step);
+            best = c;
+        }
+    }
+    return best;
+}
+
+// A draw as the kernels' generators give them: r / 2^31 in float.
+float unitOf(quint32 r)
+{
+    return float(r >> 1) * (1.0f / 2147483648.0f);
+}
+
+// An opaque image for the Gaussian noise with a recorded seed whose every level
+// is the one nearest a step for the pair it draws (the draws of noiseSerial).
+QImage nearStepImage(QSize size, int amount, bool mono, int seed)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    const float f = float(amount * 0.25);
+    for (int y = 0; y < size.height(); ++y) {
+        KernelRandom::seedRow(seed, y);
+        for (int x = 0; x < size.width(); ++x) {
+            int levels[3];
+            float u1 = 0, u2 = 0;
+            for (int c = 0; c < 3; ++c) {
+                if (c == 0 || !mono) {
+                    u1 = KernelRandom::unit();
+                    u2 = KernelRandom::unit();
+                }
+                levels[c] = levelNearAStep(u1, u2, f);
+            }
+            setAt(image, x, y, qRgb(levels[0], levels[1], levels[2]));
+        }
+    }
+    return image;
+}
+
 // Noise of the whole image on one thread, draw by draw from the thread's
 // generator after each row's seed: red, green and blue of a pixel in turn (one
 // draw for the three with mono); Gaussian by Box-Muller.
@@ -65,24 +130,21 @@ QImage noiseSerial(const QImage &src, int amount, int type, bool mono, int seed)
             const QRgb px = at(src, x, y);
             const int alpha = qAlpha(px);
             int moved[3] = {qRed(px), qGreen(px), qBlue(px)};
-            float a = 0, b = 0, u = 0;
+            float a = 0, u = 0, u1 = 0, u2 = 0;
             for (int c = 0; c < 3; ++c) {
                 if (c == 0 || !mono) {
                     if (type == 0) {
                         a = f * 3.984375f * (KernelRandom::unit() - 0.5f);
                     } else if (type == 1) {
-                        float u1 = KernelRandom::unit();
-                        const float u2 = KernelRandom::unit();
-                        const float rho = std::sqrt(-2.0f * std::log(u1 == 0.0f ? 1.0f : u1));
-                        a = f * rho * std::cos(float(2.0 * M_PI) * u2) * 0.00078125f;
-                        b = f * rho * std::sin(float(2.0 * M_PI) * u2) * 0.99609375f;
+                        u1 = KernelRandom::unit();
+                        u2 = KernelRandom::unit();
                     } else {
                         u = KernelRandom::unit();
                     }
                 }
                 const int v = moved[c];
                 const int w = type == 0   ? v + int(a)
-                              : type == 1 ? int(double(v) + double(a) * std::sqrt(double(v)) + double(b))
+                              : type == 1 ? gaussianLevel(v, alpha, u1, u2, f)
                               : u < p     ? 0
                               : u >= 1.0f - p ? 255
                                               : v;
@@ -299,15 +361,22 @@ private Q_SLOTS:
         QTest::addColumn<int>("type");
         QTest::addColumn<bool>("mono");
         QTest::addColumn<int>("threads");
-        QTest::newRow("gaussian 100, 301 x 7, 1 thread") << QSize(301, 7) << 100 << 1 << false << 1;
-        QTest::newRow("gaussian 100, 301 x 7, 3 threads") << QSize(301, 7) << 100 << 1 << false << 3;
-        QTest::newRow("gaussian 400, 67 x 23, 8 threads") << QSize(67, 23) << 400 << 1 << false << 8;
-        QTest::newRow("gaussian 50 mono, 131 x 9, 3 threads") << QSize(131, 9) << 50 << 1 << true << 3;
-        QTest::newRow("gaussian 100, 1 x 13, 8 threads") << QSize(1, 13) << 100 << 1 << false << 8;
-        QTest::newRow("uniform 100, 67 x 23, 3 threads") << QSize(67, 23) << 100 << 0 << false << 3;
-        QTest::newRow("uniform 100 mono, 67 x 23, 8 threads") << QSize(67, 23) << 100 << 0 << true << 8;
-        QTest::newRow("impulse 400, 97 x 11, 3 threads") << QSize(97, 11) << 400 << 2 << false << 3;
-        QTest::newRow("fine impulse 400, 97 x 11, 1 thread") << QSize(97, 11) << 400 << 3 << false << 1;
+        QTest::addColumn<bool>("nearSteps");
+        QTest::newRow("gaussian 100, 301 x 7, 1 thread") << QSize(301, 7) << 100 << 1 << false << 1 << false;
+        QTest::newRow("gaussian 100, 301 x 7, 3 threads") << QSize(301, 7) << 100 << 1 << false << 3 << false;
+        QTest::newRow("gaussian 400, 67 x 23, 8 threads") << QSize(67, 23) << 400 << 1 << false << 8 << false;
+        QTest::newRow("gaussian 50 mono, 131 x 9, 3 threads") << QSize(131, 9) << 50 << 1 << true << 3 << false;
+        QTest::newRow("gaussian 100, 1 x 13, 8 threads") << QSize(1, 13) << 100 << 1 << false << 8 << false;
+        // Levels whose sums lie next to a step, where the roundings of the
+        // float form decide the level.
+        QTest::newRow("gaussian 400 near steps, 301 x 40, 3 threads") << QSize(301, 40) << 400 << 1 << false << 3
+                                                                       << true;
+        QTest::newRow("gaussian 100 mono near steps, 97 x 61, 8 threads") << QSize(97, 61) << 100 << 1 << true << 8
+                                                                           << true;
+        QTest::newRow("uniform 100, 67 x 23, 3 threads") << QSize(67, 23) << 100 << 0 << false << 3 << false;
+        QTest::newRow("uniform 100 mono, 67 x 23, 8 threads") << QSize(67, 23) << 100 << 0 << true << 8 << false;
+        QTest::newRow("impulse 400, 97 x 11, 3 threads") << QSize(97, 11) << 400 << 2 << false << 3 << false;
+        QTest::newRow("fine impulse 400, 97 x 11, 1 thread") << QSize(97, 11) << 400 << 3 << false << 1 << false;
     }
     void noiseIsTheSerialForm()
     {
@@ -316,13 +385,111 @@ private Q_SLOTS:
         QFETCH(int, type);
         QFETCH(bool, mono);
         QFETCH(int, threads);
-        const QImage src = randomPremultiplied(size.width(), size.height(), 23);
+        QFETCH(bool, nearSteps);
         const int seed = 4321;
+        const QImage src = nearSteps ? nearStepImage(size, amount, mono, seed)
+                                     : randomPremultiplied(size.width(), size.height(), 23);
         const QImage out = KernelFixtures::runRows(
             "Noise", src, {{"amount", amount}, {"type", type}, {"mono", mono}, {"seed", seed}}, threads);
         const QImage expected = noiseSerial(src, amount, type, mono, seed);
         QVERIFY2(firstDifference(out, expected).isEmpty(), qPrintable(firstDifference(out, expected)));
         QVERIFY(out != src);
+    }
+
+    // The Gaussian noise's pixels four at a time are the float form's, for
+    // the edges of the draws (0, which counts as 1, the least, next to a
+    // quarter turn, 1) against every level, for random draws and pixels, and
+    // for levels next to a step.
+    void gaussianPixelsAreTheFloatForm_data()
+    {
+        QTest::addColumn<QString>("draws");
+        QTest::addColumn<int>("amount");
+        QTest::addColumn<bool>("mono");
+        for (const char *draws : {"edges", "random", "near steps"}) {
+            for (int amount : {1, 100, 400, 100000}) {
+                for (bool mono : {false, true}) {
+                    QTest::newRow(qPrintable(QStringLiteral("%1, amount %2%3")
+                                                 .arg(QLatin1String(draws))
+                                                 .arg(amount)
+                                                 .arg(mono ? QStringLiteral(", mono") : QString())))
+                        << QString::fromLatin1(draws) << amount << mono;
+                }
+            }
+        }
+    }
+    void gaussianPixelsAreTheFloatForm()
+    {
+        QFETCH(QString, draws);
+        QFETCH(int, amount);
+        QFETCH(bool, mono);
+        const float f = float(amount * 0.25);
+        const int perPixel = mono ? 1 : 3;
+        QRandomGenerator rng(77);
+        std::vector<float> u;
+        QImage src;
+        if (draws == QLatin1String("edges")) {
+            // Every pair of the edges against every level: sample s takes pair
+            // s % 256 and level s / 256.
+            const float quarter = 0.25f, half = 0.5f, threeQuarters = 0.75f;
+            const float edges[] = {0.0f,
+                                   unitOf(2u),
+                                   unitOf(4u),
+                                   unitOf(1u << 8),
+                                   std::nextafter(quarter, 0.0f),
+                                   quarter,
+                                   std::nextafter(quarter, 1.0f),
+                                   std::nextafter(half, 0.0f),
+                                   half,
+                                   std::nextafter(half, 1.0f),
+                                   std::nextafter(threeQuarters, 0.0f),
+                                   threeQuarters,
+                                   std::nextafter(threeQuarters, 1.0f),
+                                   unitOf(0x55555555u),
+                                   std::nextafter(1.0f, 0.0f),
+                                   1.0f};
+            const int samples = 256 * 256, n = (samples + perPixel - 1) / perPixel;
+            src = QImage(n, 1, QImage::Format_ARGB32_Premultiplied);
+            for (int s = 0; s < n * perPixel; ++s) {
+                u.push_back(edges[s % 16]);
+                u.push_back(edges[s / 16 % 16]);
+            }
+            for (int i = 0; i < n; ++i) {
+                int levels[3];
+                for (int c = 0; c < 3; ++c)
+                    levels[c] = (mono ? i / 256 + 85 * c : (3 * i + c) / 256) % 256;
+                setAt(src, i, 0, qRgb(levels[0], levels[1], levels[2]));
+            }
+        } else {
+            const int n = draws == QLatin1String("random") ? 100003 : 20011;
+            for (int s = 0; s < 2 * perPixel * n; ++s)
+                u.push_back(unitOf(rng.generate()));
+            src = randomPremultiplied(n, 1, 5);
+            if (draws == QLatin1String("near steps")) {
+                for (int i = 0; i < n; ++i) {
+                    int levels[3];
+                    for (int c = 0; c < 3; ++c) {
+                        const int s = mono ? i : 3 * i + c;
+                        levels[c] = levelNearAStep(u[2 * s], u[2 * s + 1], f);
+                    }
+                    setAt(src, i, 0, qRgb(levels[0], levels[1], levels[2]));
+                }
+            }
+        }
+        const int n = src.width();
+        QImage out(n, 1, src.format()), expected(n, 1, src.format());
+        KernelBoxMuller::movePixels(u.data(), reinterpret_cast<const uint32_t *>(src.constBits()),
+                                    reinterpret_cast<uint32_t *>(out.bits()), n, mono, f);
+        for (int i = 0; i < n; ++i) {
+            const QRgb p = at(src, i, 0);
+            const int a = qAlpha(p), levels[3] = {qRed(p), qGreen(p), qBlue(p)};
+            int moved[3];
+            for (int c = 0; c < 3; ++c) {
+                const int s = mono ? i : 3 * i + c;
+                moved[c] = gaussianLevel(levels[c], a, u[2 * s], u[2 * s + 1], f);
+            }
+            setAt(expected, i, 0, qRgba(moved[0], moved[1], moved[2], a));
+        }
+        QVERIFY2(firstDifference(out, expected).isEmpty(), qPrintable(firstDifference(out, expected)));
     }
 
     // Without a pixel strictly between black and white there is no median to take:
