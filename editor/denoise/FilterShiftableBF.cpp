@@ -138,10 +138,11 @@ LV_KERNEL_INLINE void forwardSteps(const double *x, ptrdiff_t xStep, double *lin
 }
 
 // The recursion steps of dericheBackward for positions from down to to, all of
-// them inside P .. n - P - 4 (W as for forwardSteps).
-template <int W>
+// them inside P .. n - P - 4 (W as for forwardSteps), after(k) once position k's
+// sums are in line.
+template <int W, typename After>
 LV_KERNEL_INLINE void backwardSteps(const double *x, ptrdiff_t xStep, double *line, double *ring, int from, int to,
-                                    int width, const DericheCoefficients &c)
+                                    int width, const DericheCoefficients &c, After after)
 {
     const double m1 = c.m1, m2 = c.m2, m3 = c.m3, d1 = c.d1, d2 = c.d2, d3 = c.d3, S = c.S;
     const int w = W ? W : width;
@@ -165,6 +166,7 @@ LV_KERNEL_INLINE void backwardSteps(const double *x, ptrdiff_t xStep, double *li
             KernelSimd::storeAs(y3 + i, v);
             KernelSimd::storeAs(sum + i, KernelSimd::loadAs<T>(sum + i) + v);
         });
+        after(k);
         // k's slot becomes that of k - 1 + 1; k + 1's that of k - 1 + 2; k + 2's that of k - 1 + 3.
         double *t = s2;
         s2 = s1;
@@ -215,10 +217,11 @@ LV_KERNEL_CLONES void dericheBackward(const double *x, ptrdiff_t xStep, double *
             });
         } else {
             const int last = std::max(to, P);
+            const auto none = [](int) {};
             if (width == kFullWidth)
-                backwardSteps<kFullWidth>(x, xStep, line, ring, k, last, width, c);
+                backwardSteps<kFullWidth>(x, xStep, line, ring, k, last, width, c, none);
             else
-                backwardSteps<0>(x, xStep, line, ring, k, last, width, c);
+                backwardSteps<0>(x, xStep, line, ring, k, last, width, c, none);
             k = last;
         }
     }
@@ -487,13 +490,13 @@ double localRange(const double *in, int w, int rows, int cols, double sigmaR, in
 
 // Interior rows of a term the first step of shiftableDeriche makes and blurs side
 // by side; interior columns of each strip its work images are laid out in, which
-// its second step blurs side by side; the rows that step's anticausal pass fills
-// before their sums are added up.
+// its second step blurs side by side.
 constexpr int kTermRows = 8;
 constexpr int kTermColumns = 8;
-constexpr int kSumRows = 16;
 // How many strips ahead the first step asks for the phasors and units it reads.
 constexpr int kPrefetchStrips = 2;
+// And for a plane of 8-bit levels, the level steps (a cache line a group's strip).
+constexpr int kPrefetchStepStrips = 32;
 
 // The levels of an 8-bit plane, k / kLevelSteps for k = 0 .. kLevelSteps, and the
 // step k of a value that is one.
@@ -583,28 +586,20 @@ LV_KERNEL_INLINE void zeroTermRows(double *cells, int n, int w)
             std::memset(cells + 4 * k + size_t(j) * cellStep, 0, sizeof(HalfVector));
 }
 
-// The lane cells of one strip's rows 0 .. n - 1 of a group (w columns, value x of
-// row k at values[k * cols + x]) of a plane of 8-bit levels for a term, each
-// pixel's phasor the one of its level in phasors, and the cells of the rows n ..
+// The lane cells of one strip's rows 0 .. n - 1 of a group (w columns, the level
+// step of column j of row k at steps[k * w + j]) of a plane of 8-bit levels for a
+// term, each the cell of its level in levelCells (four doubles a level, termCell
+// of the level's value and conj(phasor)), and the cells of the rows n ..
 // kTermRows - 1 zero; laid out as those of nextTermCells.
-LV_KERNEL_CLONES void levelTermCells(const double *values, int cols, const complex *phasors, int n, int w,
-                                     double *cells)
+LV_KERNEL_CLONES void levelTermCells(const uint8_t *steps, const double *levelCells, int n, int w, double *cells)
 {
     constexpr int cellStep = 4 * kTermRows;
-    typedef long long SignPair __attribute__((vector_size(16)));
-    const SignPair conjugate = {0, static_cast<long long>(0x8000000000000000ull)};
     zeroTermRows(cells, n, w);
     for (int k = 0; k < std::min(n, kTermRows); ++k) {
         double *row = cells + 4 * k;
-        const double *v = values + size_t(k) * size_t(cols);
-        for (int j = 0; j < w; ++j) {
-            PairVector p;
-            std::memcpy(&p, &phasors[levelOf(v[j])], sizeof p);
-            const PairVector t = reinterpret_cast<PairVector>(reinterpret_cast<SignPair>(p) ^ conjugate);
-            const PairVector u = v[j] * t;
-            const HalfVector cell = __builtin_shufflevector(u, t, 0, 1, 2, 3);
-            std::memcpy(row + size_t(j) * cellStep, &cell, sizeof cell);
-        }
+        const uint8_t *s = steps + size_t(k) * size_t(w);
+        for (int j = 0; j < w; ++j)
+            std::memcpy(row + size_t(j) * cellStep, levelCells + 4 * size_t(s[j]), sizeof(HalfVector));
     }
 }
 
@@ -669,7 +664,7 @@ LV_KERNEL_CLONES void nextTermCells(const double *values, int cols, complex *pha
 // the products as the scalar ones (real part ac - bd, each product rounded on its
 // own); four pixels with a NaN among those real parts are done again one at a
 // time, as the scalar product then has its own rules.
-LV_KERNEL_CLONES void addTermRow(const double *cells, const complex *phasor, const uint8_t *steps,
+LV_KERNEL_INLINE void addTermRow(const double *cells, const complex *phasor, const uint8_t *steps,
                                  const complex *levelPhasors, double *num, double *den, double *out, int w, double cm,
                                  bool first, bool last)
 {
@@ -741,6 +736,45 @@ LV_KERNEL_CLONES void addTermRow(const double *cells, const complex *phasor, con
         one(j);
 }
 
+// Where the sums of one strip of a term go: its pixels' phasors (null for a plane
+// of 8-bit levels, whose pixels have their level steps in steps and the levels'
+// phasors in levelPhasors), sums and result (the strip's first pixel of each),
+// laid out as for addTermRow row after row (w pixels a row, cols in out).
+struct StripSums
+{
+    const complex *phasor;
+    const uint8_t *steps;
+    const complex *levelPhasors;
+    double *num, *den, *out;
+    int w, cols;
+    double cm;
+    bool first, last;
+};
+
+// The anticausal pass of dericheSweep over one strip's columns of a padded image
+// (width doubles a row, the causal pass's values in line), each interior row's
+// sums taken by addTermRow as soon as the pass has reached it, while they are
+// still in the caches; the margins' rows of line are left as they are.
+LV_KERNEL_CLONES void backwardIntoSums(const double *x, double *line, double *ring, int n, int width,
+                                       const DericheCoefficients &c, int P, const StripSums &s)
+{
+    const auto sums = [&](int k) LV_KERNEL_LAMBDA {
+        const size_t r = size_t(k - P), at = r * size_t(s.w);
+        addTermRow(line + size_t(k) * size_t(width), s.phasor ? s.phasor + at : nullptr,
+                   s.steps ? s.steps + at : nullptr, s.levelPhasors, s.num + at, s.den + at,
+                   s.out + r * size_t(s.cols), s.w, s.cm, s.first, s.last);
+    };
+    // The margin below and the start values, then the steps down to the first
+    // interior row.
+    dericheBackward(x, width, line, ring, n, width, n - 1, n - P - 3, c, P);
+    for (int k = n - P - 1; k >= n - P - 3; --k)
+        sums(k);
+    if (width == kFullWidth)
+        backwardSteps<kFullWidth>(x, width, line, ring, n - P - 4, P, width, c, sums);
+    else
+        backwardSteps<0>(x, width, line, ring, n - P - 4, P, width, c, sums);
+}
+
 // shiftableBF with Deriche's filter on a plane whose padded rows and columns are
 // long enough for dericheSweep, the same values: each term's two images, u = in x
 // conj(phasor) and t = conj(phasor), are blurred together (the four doubles of a
@@ -787,6 +821,7 @@ int shiftableDeriche(int rows, int cols, int sigmaS, const Series &s, const doub
             phasors.push_back(complex(1, 0));
         }
     const complex *table = phasors.empty() ? nullptr : phasors.data();
+    std::vector<double> levelCells(4 * phasors.size());
     complex *unit = table ? nullptr : reinterpret_cast<complex *>(doubles(work.unit, 2 * count));
     complex *phasor = table ? nullptr : reinterpret_cast<complex *>(doubles(work.phasor, 2 * count));
     if (table && !work.steps)
@@ -802,6 +837,8 @@ int shiftableDeriche(int rows, int cols, int sigmaS, const Series &s, const doub
         if (table && m > 0)
             for (size_t k = 0; k < phasors.size(); ++k)
                 phasors[k] *= levels[k];
+        for (size_t k = 0; k < phasors.size(); ++k)
+            termCell(levelCells.data() + 4 * k, levelValue(int(k)), std::conj(phasors[k]));
         const size_t rowScratch = size_t(2 * width + 3) * rowDoubles;
         const int rowGroups = (rows + kTermRows - 1) / kTermRows;
         const bool rowsDone =
@@ -813,6 +850,8 @@ int shiftableDeriche(int rows, int cols, int sigmaS, const Series &s, const doub
                     const int w = pixels.width(x0);
                     // The strips' rows of this group lie apart in memory.
                     const int ahead = x0 + kPrefetchStrips * kTermColumns;
+                    if (table && m > 0 && x0 + kPrefetchStepStrips * kTermColumns < cols)
+                        __builtin_prefetch(steps + pixels.at(y0, x0 + kPrefetchStepStrips * kTermColumns));
                     if (phasor && ahead < cols) {
                         const size_t next = pixels.at(y0, ahead);
                         const int lines = n * pixels.width(ahead) * int(sizeof(complex)) / 64;
@@ -830,7 +869,7 @@ int shiftableDeriche(int rows, int cols, int sigmaS, const Series &s, const doub
                                 for (int j = 0; j < w; ++j)
                                     steps[first + size_t(k) * size_t(w) + size_t(j)] =
                                         uint8_t(levelOf(values[size_t(k) * cols + j]));
-                        levelTermCells(values, cols, table, n, w, cells);
+                        levelTermCells(steps + first, levelCells.data(), n, w, cells);
                         continue;
                     }
                     if (m > 0) {
@@ -891,17 +930,10 @@ int shiftableDeriche(int rows, int cols, int sigmaS, const Series &s, const doub
             }
             double *line = scratch, *ring = scratch + size_t(height) * doubles;
             dericheForward(first, doubles, line, height, doubles, c, P);
-            for (int end = height; end > 0;) {
-                const int from = end - 1;
-                end = std::max(0, end - kSumRows);
-                dericheBackward(first, doubles, line, ring, height, doubles, from, end, c, P);
-                for (int y = std::min(from, P + rows - 1); y >= std::max(end, P); --y) {
-                    const size_t i0 = pixels.at(y - P, x0);
-                    addTermRow(line + size_t(y) * doubles, phasor ? phasor + i0 : nullptr,
-                               steps ? steps + i0 : nullptr, table, num + i0, den + i0,
-                               out + size_t(y - P) * cols + x0, w, cm, m == 0, last);
-                }
-            }
+            const size_t i0 = pixels.at(0, x0);
+            const StripSums sums{phasor ? phasor + i0 : nullptr, steps ? steps + i0 : nullptr, table, num + i0,
+                                 den + i0, out + x0, w, cols, cm, m == 0, last};
+            backwardIntoSums(first, line, ring, height, doubles, c, P, sums);
         });
         if (!columnsDone)
             return -1;
