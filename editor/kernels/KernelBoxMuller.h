@@ -23,8 +23,8 @@
 #include <cmath>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__SSE__)
+#include <xmmintrin.h>
 #endif
 
 namespace KernelBoxMuller {
@@ -139,19 +139,31 @@ LV_KERNEL_INLINE void sinCos(v4f t, v4d &sine, v4d &cosine)
     std::memcpy(&cosine, &cosineBits, sizeof cosine);
 }
 
-LV_KERNEL_INLINE v4d squareRoot(v4d v)
+// The square root of each x (0 or from 1e-7 to 100) to within 1e-12 of it,
+// without a division: the processor's estimate of 1 / sqrt(x) in float (within
+// 2^-11 of it) refined by two of Newton's steps in double, each of which squares
+// the relative error (times 1.5), then times x. (The square root instruction
+// that both builds have takes two lanes, as long as the four-lane one of AVX.)
+LV_KERNEL_INLINE v4d squareRoot(v4d x)
 {
-#if defined(__SSE2__)
-    __m128d halves[2];
-    std::memcpy(halves, &v, sizeof halves);
-    halves[0] = _mm_sqrt_pd(halves[0]);
-    halves[1] = _mm_sqrt_pd(halves[1]);
-    std::memcpy(&v, halves, sizeof v);
+#if defined(__SSE__)
+    const v4f xf = __builtin_convertvector(x, v4f);
+    __m128 estimate;
+    std::memcpy(&estimate, &xf, sizeof estimate);
+    estimate = _mm_rsqrt_ps(estimate);
+    v4f yf;
+    std::memcpy(&yf, &estimate, sizeof yf);
+    v4d y = __builtin_convertvector(yf, v4d);
+    const v4d half = x * 0.5;
+    y = y * (1.5 - half * y * y);
+    y = y * (1.5 - half * y * y);
+    const v4d zero = {};
+    return x > zero ? x * y : zero;
 #else
     for (int i = 0; i < 4; ++i)
-        v[i] = std::sqrt(v[i]);
+        x[i] = std::sqrt(x[i]);
+    return x;
 #endif
-    return v;
 }
 
 LV_KERNEL_INLINE v4d magnitude(v4d v)
