@@ -11,33 +11,98 @@ namespace {
 typedef double v4d __attribute__((vector_size(32)));
 typedef float v4f __attribute__((vector_size(16)));
 typedef long long v4l __attribute__((vector_size(32)));
+typedef int32_t v4i __attribute__((vector_size(16)));
+using KernelSimd::v8f;
+using KernelSimd::v8i;
 
 // Pixels a run: the row goes through each step for a run of pixels before the
-// next step, so that the cube roots, long chains of divisions each, follow one
+// next step, so that the long chains of the cube roots of a run follow one
 // another with nothing between them and many are under way at once.
 constexpr int kRun = 256;
 
-// By reference: the AVX2 clone hands no 256-bit vector by value to the baseline.
-LV_KERNEL_INLINE void labF4(const v4d &t, v4d &f)
+// Beyond this distance from the exact cube root, that of cubeRoot8 never lies
+// (it lies within 6e-16 of it for every float X, Y and Z).
+constexpr double kRootSlack = 1e-14;
+
+// The first part of the cube roots of the eight t at q (any t from 0 up), without
+// a division: t^(-1/3) within about 1e-5 from a guess off the float bits and two
+// Newton steps in float, to r.
+LV_KERNEL_INLINE void inverseRootGuess8(const double *q, float *r)
 {
-    v4d guess;
-    for (int k = 0; k < 4; ++k)
-        guess[k] = ColorUtil::labCubeRootGuess(t[k]);
-    const v4d root = ColorUtil::labCubeRoot(t, guess);
-    const v4l above = t > 0.008856;
-    // The straight part below the threshold (a division of its own) only for the
-    // groups with a lane there: dark pixels are few in most photos.
-    if ((above[0] & above[1] & above[2] & above[3]) != 0)
+    v4d q0, q1;
+    std::memcpy(&q0, q, sizeof q0);
+    std::memcpy(&q1, q + 4, sizeof q1);
+    const v4f h0 = __builtin_convertvector(q0, v4f), h1 = __builtin_convertvector(q1, v4f);
+    const v8f t = __builtin_shufflevector(h0, h1, 0, 1, 2, 3, 4, 5, 6, 7);
+    v8i bits;
+    std::memcpy(&bits, &t, sizeof bits);
+    const v8i guess = __builtin_convertvector(1419967116.0f - __builtin_convertvector(bits, v8f) * (1.0f / 3.0f), v8i);
+    v8f y;
+    std::memcpy(&y, &guess, sizeof y);
+    const v8f third = t * (1.0f / 3.0f);
+    for (int i = 0; i < 2; ++i)
+        y = y * ((4.0f / 3.0f) - third * (y * y * y));
+    std::memcpy(r, &y, sizeof y);
+}
+
+// The cube roots of four t (above the threshold) from inverseRootGuess8's r: a
+// step of third order in double, then t·(t^(-1/3))². Not RgbToLab's bits, but
+// within kRootSlack of them.
+LV_KERNEL_INLINE void rootOf4(const v4d &t, const float *r, v4d &f)
+{
+    v4f h;
+    std::memcpy(&h, r, sizeof h);
+    const v4d y = __builtin_convertvector(h, v4d);
+    const v4d d = 1.0 - t * (y * y * y);
+    const v4d s = y + y * (d * (1.0 / 3.0 + d * (2.0 / 9.0 + d * (14.0 / 81.0))));
+    f = t * (s * s);
+}
+
+// f of four values v of a channel (its X, Y or Z) divided by the white's n, from
+// their roots: where a lane lies at or below the threshold, the group's t and the
+// straight part come from RgbToLab's own divisions, so that those lanes have its
+// bits (slack 0), and the roots' lanes kRootSlack.
+LV_KERNEL_INLINE void labF4(const v4d &v, double n, const v4d &tApprox, const v4d &root, v4d &f, v4d &slack)
+{
+    const v4d zero = {};
+    // Above the threshold by more than the product's rounding: no lane is dark.
+    const v4l clear = tApprox > 0.008856 * (1.0 + 1e-12);
+    if ((clear[0] & clear[1] & clear[2] & clear[3]) != 0) {
         f = root;
-    else
-        f = above ? root : (903.3 * t + 16.0) / 116.0;
+        slack = zero + kRootSlack;
+        return;
+    }
+    const v4d t = v / n;
+    const v4l above = t > 0.008856;
+    f = above ? root : (903.3 * t + 16.0) / 116.0;
+    slack = above ? zero + kRootSlack : zero;
+}
+
+// Whether v and every value within m of it (m ≥ 0) round to one float; for the
+// lightness, after the clamp at 0.
+LV_KERNEL_INLINE v4i oneFloat(const v4d &v, const v4d &m, bool clamped)
+{
+    v4d lo = v - m, hi = v + m;
+    if (clamped) {
+        const v4d zero = {};
+        lo = lo > 0.0 ? lo : zero;
+        hi = hi > 0.0 ? hi : zero;
+    }
+    const v4f a = __builtin_convertvector(lo, v4f), b = __builtin_convertvector(hi, v4f);
+    return a == b;
 }
 
 LV_KERNEL_CLONES void labRow(const uint32_t *src, float *outL, float *outA, float *outB, int step, int width)
 {
     const double *linear = ColorUtil::linearChannels();
-    // t of X, Y and Z of the run, then their f in place.
-    alignas(32) double t[3][kRun];
+    const double white[3] = {95.047, 100.0, 108.883};
+    const double inverse[3] = {1.0 / white[0], 1.0 / white[1], 1.0 / white[2]};
+    // X, Y and Z of the run, then their f in place, and how far each f may be
+    // from RgbToLab's; the three rows after them hold each channel's t for the
+    // guesses (past the run's end zeros or an earlier run's, always finite).
+    alignas(32) double t[6][kRun + 4] = {};
+    alignas(32) double slack[3][kRun];
+    alignas(32) float guess[kRun + 4];
     int x = 0;
     while (x + 4 <= width) {
         const int n = qMin(kRun, (width - x) & ~3);
@@ -51,33 +116,80 @@ LV_KERNEL_CLONES void labRow(const uint32_t *src, float *outL, float *outA, floa
             const v4d X = __builtin_convertvector(__builtin_convertvector(0.4124 * R + 0.3576 * G + 0.1805 * B, v4f), v4d);
             const v4d Y = __builtin_convertvector(__builtin_convertvector(0.2126 * R + 0.7152 * G + 0.0722 * B, v4f), v4d);
             const v4d Z = __builtin_convertvector(__builtin_convertvector(0.0193 * R + 0.1192 * G + 0.9505 * B, v4f), v4d);
-            const v4d tx = X / 95.047, ty = Y / 100.0, tz = Z / 108.883;
-            std::memcpy(&t[0][i], &tx, sizeof tx);
-            std::memcpy(&t[1][i], &ty, sizeof ty);
-            std::memcpy(&t[2][i], &tz, sizeof tz);
+            const v4d tx = X * inverse[0], ty = Y * inverse[1], tz = Z * inverse[2];
+            std::memcpy(&t[0][i], &X, sizeof X);
+            std::memcpy(&t[1][i], &Y, sizeof Y);
+            std::memcpy(&t[2][i], &Z, sizeof Z);
+            std::memcpy(&t[3][i], &tx, sizeof tx);
+            std::memcpy(&t[4][i], &ty, sizeof ty);
+            std::memcpy(&t[5][i], &tz, sizeof tz);
         }
+        // Short chains a loop, so that the processor has many under way at once.
         for (int c = 0; c < 3; ++c) {
+            // A last group of four goes with the values after it.
+            for (int i = 0; i < n; i += 8)
+                inverseRootGuess8(&t[c + 3][i], &guess[i]);
             for (int i = 0; i < n; i += 4) {
-                v4d v, f;
+                v4d v, q, f, e;
                 std::memcpy(&v, &t[c][i], sizeof v);
-                labF4(v, f);
+                std::memcpy(&q, &t[c + 3][i], sizeof q);
+                rootOf4(q, &guess[i], f);
+                labF4(v, white[c], q, f, f, e);
                 std::memcpy(&t[c][i], &f, sizeof f);
+                std::memcpy(&slack[c][i], &e, sizeof e);
             }
         }
         for (int i = 0; i < n; i += 4) {
-            v4d fx, fy, fz;
+            v4d fx, fy, fz, ex, ey, ez;
             std::memcpy(&fx, &t[0][i], sizeof fx);
             std::memcpy(&fy, &t[1][i], sizeof fy);
             std::memcpy(&fz, &t[2][i], sizeof fz);
+            std::memcpy(&ex, &slack[0][i], sizeof ex);
+            std::memcpy(&ey, &slack[1][i], sizeof ey);
+            std::memcpy(&ez, &slack[2][i], sizeof ez);
             const v4d l = 116.0 * fy - 16.0;
+            const v4d a = 500.0 * (fx - fy);
+            const v4d b = 200.0 * (fy - fz);
+            // Where the roots' slack (with the roundings of the step after) could
+            // round a value to another float than RgbToLab's, the group's pixels go
+            // through it.
+            const v4i same = oneFloat(l, 150.0 * ey, true) & oneFloat(a, 600.0 * (ex + ey), false)
+                             & oneFloat(b, 300.0 * (ey + ez), false);
+            uint64_t halves[2];
+            std::memcpy(halves, &same, sizeof halves);
+            if ((halves[0] & halves[1]) != ~uint64_t(0)) {
+                for (int k = 0; k < 4; ++k) {
+                    const uint32_t p = src[x + i + k];
+                    const qint64 at = qint64(x + i + k) * step;
+                    ColorUtil::RgbToLab(KernelBand::redOf(p), KernelBand::greenOf(p), KernelBand::blueOf(p), outL[at],
+                                        outA[at], outB[at]);
+                }
+                continue;
+            }
             const v4f L = __builtin_convertvector(l > 0.0 ? l : 0.0, v4f);
-            const v4f a = __builtin_convertvector(500.0 * (fx - fy), v4f);
-            const v4f b = __builtin_convertvector(200.0 * (fy - fz), v4f);
-            for (int k = 0; k < 4; ++k) {
-                const qint64 at = qint64(x + i + k) * step;
-                outL[at] = L[k];
-                outA[at] = a[k];
-                outB[at] = b[k];
+            const v4f A = __builtin_convertvector(a, v4f);
+            const v4f B = __builtin_convertvector(b, v4f);
+            const qint64 at = qint64(x + i) * step;
+            if (step == 3 && outA == outL + 1 && outB == outL + 2) {
+                // Three values a pixel: the four pixels' twelve in a row.
+                const v8f LA = __builtin_shufflevector(L, A, 0, 1, 2, 3, 4, 5, 6, 7);
+                const v8f BB = __builtin_shufflevector(B, B, 0, 1, 2, 3, 4, 5, 6, 7);
+                const v4f v0 = __builtin_shufflevector(LA, BB, 0, 4, 8, 1);
+                const v4f v1 = __builtin_shufflevector(LA, BB, 5, 9, 2, 6);
+                const v4f v2 = __builtin_shufflevector(LA, BB, 10, 3, 7, 11);
+                std::memcpy(outL + at, &v0, sizeof v0);
+                std::memcpy(outL + at + 4, &v1, sizeof v1);
+                std::memcpy(outL + at + 8, &v2, sizeof v2);
+            } else if (step == 1) {
+                std::memcpy(outL + at, &L, sizeof L);
+                std::memcpy(outA + at, &A, sizeof A);
+                std::memcpy(outB + at, &B, sizeof B);
+            } else {
+                for (int k = 0; k < 4; ++k) {
+                    outL[at + k * step] = L[k];
+                    outA[at + k * step] = A[k];
+                    outB[at + k * step] = B[k];
+                }
             }
         }
         x += n;
