@@ -28,6 +28,31 @@ inline double lensProfile(double rn, double k, bool barrel)
     return lensProfileScale(barrel ? rn * k : (1.0 - rn) * k * 0.5 + 1.0);
 }
 
+typedef double LensV4d __attribute__((vector_size(32)));
+typedef int64_t LensV4l __attribute__((vector_size(32)));
+typedef float LensV4f __attribute__((vector_size(16)));
+
+// The arguments f the series of lensNearAtan takes: within kNearAtanSpan of 1.
+constexpr double kNearAtanSpan = 0.125;
+
+// atan(f) for f within kNearAtanSpan of 1 as pi/4 + atan(u), u = (f - 1) / (f + 1)
+// (|u| < 0.067), from the odd series of atan(u) up to u^15 (the rest is below
+// 1e-19): within a few units of the last place of the library's atan, but not
+// always the same number. placeLensRow takes the library's value wherever that
+// could change a position.
+LV_KERNEL_INLINE LensV4d lensNearAtan(LensV4d f)
+{
+    const LensV4d u = (f - 1.0) / (f + 1.0);
+    const LensV4d u2 = u * u;
+    LensV4d s = 1.0 / 13.0 - u2 * (1.0 / 15.0);
+    s = 1.0 / 11.0 - u2 * s;
+    s = 1.0 / 9.0 - u2 * s;
+    s = 1.0 / 7.0 - u2 * s;
+    s = 1.0 / 5.0 - u2 * s;
+    s = 1.0 / 3.0 - u2 * s;
+    return M_PI_4 + (u - u * u2 * s);
+}
+
 // The source position of the destination offset (dx, dy) in two steps: the
 // profile's scale at its radius (false beyond the radius R), then the position at
 // that scale (false outside the source).
@@ -77,6 +102,9 @@ struct LensRows
     std::vector<double> scale;
     std::vector<float> sx, sy[2];
     std::vector<uint8_t> within, mapped[2];
+    // Whether scaleLensRow may take lensNearAtan (the fringes, whose arguments
+    // all lie near 1), and whether it took it for some of the row's scales.
+    bool nearAtan = false, approximate = false;
 
     void resize(int width)
     {
@@ -90,15 +118,12 @@ struct LensRows
     }
 };
 
-typedef double LensV4d __attribute__((vector_size(32)));
-typedef int64_t LensV4l __attribute__((vector_size(32)));
-typedef float LensV4f __attribute__((vector_size(16)));
-
 // The profile's scale and whether it is within the radius R for every column of
 // row y. The profile depends on the column only through dx * dx: a column
 // mirrored about the centre takes the scale of its twin (the same number: -dx
 // squares as dx does). The same holds for rows: a row mirrored about the centre
-// has the same scales.
+// has the same scales. Where the four arguments of atan lie close to 1 it is
+// lensNearAtan's (and approximate is set).
 LV_KERNEL_INLINE void scaleLensRow(LensRows &r, int y)
 {
     typedef LensV4d v4d;
@@ -107,6 +132,7 @@ LV_KERNEL_INLINE void scaleLensRow(LensRows &r, int y)
     const double dy = y - m.cy;
     // Columns from twinned on have their twin left of them.
     const int twinned = qMin(m.W, r.mirrorSum / 2 + 1);
+    r.approximate = false;
     int x = 0;
     // Four at a time, each lane as LensMapping::scale computes it.
     for (; x + 4 <= twinned; x += 4) {
@@ -117,7 +143,14 @@ LV_KERNEL_INLINE void scaleLensRow(LensRows &r, int y)
         const v4d zero = {};
         const v4d rn = m.R > 0.0 ? radius / m.R : zero;
         const v4d f = m.barrel ? rn * m.k : (1.0 - rn) * m.k * 0.5 + 1.0;
-        const v4d turn = {std::atan(f[0]), std::atan(f[1]), std::atan(f[2]), std::atan(f[3])};
+        const v4l near = (f >= 1.0 - kNearAtanSpan) & (f <= 1.0 + kNearAtanSpan);
+        v4d turn;
+        if (r.nearAtan && (near[0] & near[1] & near[2] & near[3])) {
+            turn = lensNearAtan(f);
+            r.approximate = true;
+        } else {
+            turn = v4d{std::atan(f[0]), std::atan(f[1]), std::atan(f[2]), std::atan(f[3])};
+        }
         const v4d a = f == 0.0 ? zero + 1.0 : turn / f;
         std::memcpy(r.scale.data() + x, &a, sizeof a);
         for (int l = 0; l < 4; ++l)
@@ -134,7 +167,10 @@ LV_KERNEL_INLINE void scaleLensRow(LensRows &r, int y)
 
 // The source position of every column of row y from the scales of scaleLensRow,
 // four columns at a time, each lane as LensMapping::place computes it, into
-// slot's sy and mapped (and sx, which does not depend on the row).
+// slot's sy and mapped (and sx, which does not depend on the row). Where a scale
+// may be lensNearAtan's, a lane whose position a change of the scale in its last
+// bits could move (its float, its clamp or whether it is inside) takes the
+// library's scale instead, stored for the columns and the row's mirror after it.
 LV_KERNEL_INLINE void placeLensRow(LensRows &r, int y, int slot)
 {
     typedef LensV4d v4d;
@@ -146,6 +182,7 @@ LV_KERNEL_INLINE void placeLensRow(LensRows &r, int y, int slot)
     constexpr double slack = 1e-9;
     const double lowX = -slack, highX = m.W - 1 + slack, lowY = -slack, highY = m.H - 1 + slack;
     const double lastX = double(m.W - 1), lastY = double(m.H - 1);
+    const double errorX = 1e-12 * ((1.0 + m.zoomX) * m.W + 1.0), errorY = 1e-12 * ((1.0 + m.zoomY) * m.H + 1.0);
     for (; x + 4 <= m.W; x += 4) {
         v4d a;
         std::memcpy(&a, r.scale.data() + x, sizeof a);
@@ -165,6 +202,33 @@ LV_KERNEL_INLINE void placeLensRow(LensRows &r, int y, int slot)
         std::memcpy(r.sy[slot].data() + x, &fy, sizeof fy);
         for (int l = 0; l < 4; ++l)
             r.mapped[slot][size_t(x + l)] = r.within[size_t(x + l)] && inside[l] ? 1 : 0;
+        if (!r.approximate)
+            continue;
+        // Bounds of the position by the library's scale, for positions inside
+        // the source: the series is within 1e-15 of it relative to it, and the
+        // offset times the zoom below (1 + zoom) times the source's size; 1e-12
+        // leaves room for the roundings. Lanes whose bounds round to different
+        // floats, or lie near the source's first or last column or row (where
+        // the slack, the clamp and the inside test turn, and beyond which the
+        // bound does not hold), take the library's scale; sx only for the first
+        // slot, the same for the second.
+        auto unsure = [&](v4d p, double e, double last) LV_KERNEL_LAMBDA {
+            const v4d low = p - e, high = p + e;
+            const v4l rounded = __builtin_convertvector(
+                __builtin_convertvector(low, v4f) != __builtin_convertvector(high, v4f), v4l);
+            return rounded | (low < 1e-8) | (high > last - 1e-8);
+        };
+        const v4l doubtful = (slot == 0 ? unsure(px, errorX, lastX) : v4l{}) | unsure(py, errorY, lastY);
+        uint64_t words[4];
+        std::memcpy(words, &doubtful, sizeof words);
+        if ((words[0] | words[1] | words[2] | words[3]) == 0)
+            continue;
+        for (int l = 0; l < 4; ++l) {
+            const size_t c = size_t(x + l);
+            if (!doubtful[l] || !r.within[c] || !m.scale(double(x + l) - m.cx, dy, r.scale[c]))
+                continue;
+            r.mapped[slot][c] = m.place(double(x + l) - m.cx, dy, r.scale[c], r.sx[c], r.sy[slot][c]) ? 1 : 0;
+        }
     }
     for (; x < m.W; ++x) {
         r.mapped[slot][size_t(x)] =
@@ -175,16 +239,33 @@ LV_KERNEL_INLINE void placeLensRow(LensRows &r, int y, int slot)
     }
 }
 
-// The bicubic sampler's kernel on eight distances at once, in its own order.
-LV_KERNEL_INLINE KernelSimd::v8f lensCubicWeight(KernelSimd::v8f t)
+// The bicubic sampler's kernel on eight distances at once, in its own order: its
+// branch for distances below 1 and the one from 1 to 2, each over 6, where at 1
+// both are 0 and at 2 the second is.
+LV_KERNEL_INLINE KernelSimd::v8f lensNearWeight(KernelSimd::v8f t)
 {
     using namespace KernelSimd;
     const v8f a = (v8f)((v8i)t & 0x7fffffff);
-    const v8f nearW = 7.5f * a * a * a - 13.5f * a * a + 6.0f;
-    const v8f farW = 22.5f * a * a - 4.5f * a * a * a - 36.0f * a + 18.0f;
-    const v8f zero = {};
-    // One division for the branch each lane takes (0 / 6 is the 0 beyond reach).
-    return (a < 1.0f ? nearW : a < 2.0f ? farW : zero) / 6.0f;
+    return (7.5f * a * a * a - 13.5f * a * a + 6.0f) / 6.0f;
+}
+
+LV_KERNEL_INLINE KernelSimd::v8f lensFarWeight(KernelSimd::v8f t)
+{
+    using namespace KernelSimd;
+    const v8f a = (v8f)((v8i)t & 0x7fffffff);
+    return (22.5f * a * a - 4.5f * a * a * a - 36.0f * a + 18.0f) / 6.0f;
+}
+
+// The four taps' weights of positions X whose floors are i0 (X >= 0): their
+// distances from X lie in [1, 2], [0, 1], [0, 1] and [1, 2] (the rounded
+// differences as well), so each takes one branch of the kernel.
+LV_KERNEL_INLINE void lensTapWeights(KernelSimd::v8i i0, KernelSimd::v8f X, KernelSimd::v8f w[4])
+{
+    using namespace KernelSimd;
+    w[0] = lensFarWeight(__builtin_convertvector(i0 - 1, v8f) - X);
+    w[1] = lensNearWeight(__builtin_convertvector(i0, v8f) - X);
+    w[2] = lensNearWeight(__builtin_convertvector(i0 + 1, v8f) - X);
+    w[3] = lensFarWeight(__builtin_convertvector(i0 + 2, v8f) - X);
 }
 
 // The columns of eight positions sx: their windows' first columns plus one and
@@ -203,8 +284,7 @@ LV_KERNEL_INLINE LensColumns lensColumnsOf(const float *sx)
     std::memcpy(&X, sx, sizeof X);
     // Positions are at or above 0: truncation is the floor.
     c.x0 = __builtin_convertvector(X, v8i);
-    for (int k = 0; k < 4; ++k)
-        c.wx[k] = lensCubicWeight(__builtin_convertvector(c.x0 + (k - 1), v8f) - X);
+    lensTapWeights(c.x0, X, c.wx);
     return c;
 }
 
@@ -225,8 +305,7 @@ LV_KERNEL_INLINE void lensBicubicEight(const uint32_t *src, int W, const LensCol
     const v8f *wx = cols.wx;
     const v8i y0 = __builtin_convertvector(Y, v8i);
     v8f wy[4];
-    for (int k = 0; k < 4; ++k)
-        wy[k] = lensCubicWeight(__builtin_convertvector(y0 + (k - 1), v8f) - Y);
+    lensTapWeights(y0, Y, wy);
     v8f v[4] = {};
     // fetch(o): the eight pixels at offset o from each window's top left corner.
     auto accumulate = [&](auto fetch) LV_KERNEL_LAMBDA {
@@ -360,8 +439,10 @@ LV_KERNEL_INLINE void lensRow(LensRows &r, int y, uint32_t *dst, int twin, uint3
     if (twin >= 0)
         placeLensRow(r, twin, 1);
     // Whole runs of eight go to memory without being read into the cache first
-    // (the result is far larger than the cache); the band ends with a fence.
-    const bool streamed = (reinterpret_cast<uintptr_t>(dst) | reinterpret_cast<uintptr_t>(twinDst)) % 16 == 0;
+    // (the result is far larger than the cache) where they start on a 32-byte
+    // boundary, which the runs of row y do from its first columns on, taken one
+    // by one; the band ends with a fence.
+    const int lead = qMin(W, int((0u - unsigned(reinterpret_cast<uintptr_t>(dst))) % 32u / 4u));
     auto single = [&](int slot, int x) LV_KERNEL_LAMBDA {
         uint32_t p;
         if (lensPixel<C>(r, slot, srcRows[slot], x, p))
@@ -370,6 +451,10 @@ LV_KERNEL_INLINE void lensRow(LensRows &r, int y, uint32_t *dst, int twin, uint3
             dsts[slot][x] = srcRows[slot][x];
     };
     int x = 0;
+    for (; x < lead; ++x) {
+        for (int slot = 0; slot < slotCount; ++slot)
+            single(slot, x);
+    }
     for (; x + 8 <= W; x += 8) {
         LensColumns cols;
         bool haveColumns = false;
@@ -401,13 +486,7 @@ LV_KERNEL_INLINE void lensRow(LensRows &r, int y, uint32_t *dst, int twin, uint3
                 const v8i green = C == LensChannels::GreenBlue ? s[1] : (v8i)((p >> 8) & 255u);
                 out = packPremultiplied(a, red, green, s[0]);
             }
-            if (streamed) {
-                __m128i halves[2];
-                std::memcpy(halves, &out, sizeof out);
-                _mm_stream_si128(reinterpret_cast<__m128i *>(dsts[slot] + x), halves[0]);
-                _mm_stream_si128(reinterpret_cast<__m128i *>(dsts[slot] + x + 4), halves[1]);
-            } else
-                std::memcpy(dsts[slot] + x, &out, sizeof out);
+            putEight(dsts[slot] + x, out, true);
         }
     }
     for (; x < W; ++x) {
@@ -523,6 +602,7 @@ void kernelColorAberration(FilterThreadWorkerReq *req, const QVariantMap &band, 
     m.R = std::sqrt(double(cx) * cx + double(cy) * cy);
     r.src = im.src;
     r.mirrorSum = 2 * cx;
+    r.nearAtan = true;
     r.resize(m.W);
     lensRows(req, band, runner, m.H, 2 * cy,
              [&](int y, int twin) {

@@ -171,8 +171,8 @@ private Q_SLOTS:
     }
 
     // Larger images of odd and even sizes, where most pixels go eight at a time and
-    // the rest (near the edges, at the ends of rows) one by one: every pixel as the
-    // mapping written out says.
+    // the rest (near the edges, at the starts and ends of rows) one by one: every
+    // pixel as the mapping written out says, on one, three and eight threads.
     void lensKernelsFollowTheMapping_data()
     {
         QTest::addColumn<QString>("kernel");
@@ -208,11 +208,14 @@ private Q_SLOTS:
         QFETCH(bool, crop);
         QFETCH(int, fringe);
         const QImage src = randomPremultiplied(size.width(), size.height(), 17);
-        const QImage out = runRows(kernel, src, keys, 3, markedLike(src));
         double zx, zy;
         distortionZoomFactors(size.width(), size.height(), zx, zy, crop, fringe && k < 0 ? k + 1 : k);
         const QImage expected = lensByHand(src, markedLike(src), k, !fringe && k < 0, zx, zy, fringe != 0, fringe);
-        QVERIFY2(firstDifference(out, expected).isEmpty(), qPrintable(firstDifference(out, expected)));
+        for (int threads : {1, 3, 8}) {
+            const QImage out = runRows(kernel, src, keys, threads, markedLike(src));
+            QVERIFY2(firstDifference(out, expected).isEmpty(),
+                     qPrintable(QStringLiteral("%1 threads: %2").arg(threads).arg(firstDifference(out, expected))));
+        }
     }
 
     void aberrationWithoutAmountWritesNothing()
