@@ -4,9 +4,14 @@
 #include "KernelInpaintPatch.h"
 #include "KernelLab.h"
 #include "KernelRandom.h"
+#include "KernelShortcuts.h"
 #include "KernelSimd.h"
 
 #include <QSize>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include <climits>
 #include <cmath>
@@ -901,11 +906,67 @@ LV_KERNEL_INLINE void ipConvolveGroup(const float *s, qint64 plane, const float 
     }
 }
 
+#if defined(__x86_64__)
+// Rows of sums ipConvolveUnitRowsFma keeps in flight.
+constexpr int kFmaRows = 12;
+
+// Rows y .. y + kFmaRows - 1, pixels xa .. xb - 1 (xb - xa at least 8, each pixel's
+// kernel width inside the row), of T planes under a kernel of unit weights and
+// height KH, every source of which counts (the kernel's whole height inside the
+// plane); inner is the weight sum. Eight pixels of one plane's kFmaRows rows at a
+// time (the last eight ending at xb: the pixels computed again get the same values),
+// each lane adding its sources column by column, a column row by row, as
+// ipConvolveBlock does. Every other addition of a row's sum is a fused
+// multiply-add of the source by 1: its one rounding of v x 1 + S is that of S + v,
+// so the sums are the same, and they share out over the two multiply pipes beside
+// the two add pipes; twelve rows of sums, each waiting on its own, keep the four busy.
+template <int KH>
+__attribute__((target("avx2,fma"), noinline)) void ipConvolveUnitRowsFma(const float *s, qint64 plane, int T, int w,
+                                                                       int kw, float inner, int xa, int xb, int y,
+                                                                       float *out)
+{
+    constexpr int R = kFmaRows;
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f), weight = _mm256_set1_ps(inner);
+    for (int c = 0; c < T; ++c) {
+        for (int x = xa; x < xb; x += 8) {
+            const int at = qMin(x, xb - 8);
+            __m256 S[R];
+            for (int q = 0; q < R; ++q)
+                S[q] = zero;
+            // Every third source row from a pointer of its own, the two after it one
+            // and two rows on, as in ipConvolveBlock.
+            constexpr int kBases = (R + KH - 1 + 2) / 3;
+            const float *base[kBases];
+            for (int k = 0; k < kBases; ++k)
+                base[k] = s + c * plane + qint64(y - KH / 2 + 3 * k) * w + at - kw / 2;
+            for (int i = 0; i < kw; ++i) {
+#pragma GCC unroll 32
+                for (int r = 0; r < R + KH - 1; ++r) {
+                    const __m256 v = _mm256_loadu_ps(base[r / 3] + (r % 3) * qint64(w) + i);
+#pragma GCC unroll 32
+                    for (int q = 0; q < R; ++q) {
+                        const int j = r - q;
+                        if (j >= 0 && j < KH)
+                            S[q] = (q + j) % 2 ? _mm256_fmadd_ps(v, one, S[q]) : _mm256_add_ps(S[q], v);
+                    }
+                }
+            }
+            for (int q = 0; q < R; ++q) {
+                const __m256 mean = _mm256_div_ps(S[q], weight);
+                _mm256_storeu_ps(out + c * plane + qint64(y + q) * w + at, inner != 0.0f ? mean : zero);
+            }
+        }
+    }
+}
+#endif
+
 // Rows y0 .. y1 - 1 of the masked convolution of T planes (out: the first plane's
 // first row, the planes plane apart) with a kernel of height KH: R rows at a time
 // where the kernel's whole height lies inside the plane, 8 pixels at a time by
 // ipConvolveGroup (the run's last group overlapping the one before), the pixels near
-// the row's ends one by one; every other row by ipConvolveRowOf.
+// the row's ends one by one; every other row by ipConvolveRowOf. A 7-row kernel of
+// unit weights goes kFmaRows rows at a time by ipConvolveUnitRowsFma instead where
+// the processor has fused multiply-adds and none of those rows' sources is occluded.
 template <bool HasOcc, int T, int R, int KH>
 LV_KERNEL_INLINE void ipConvolveRowsOf(const float *s, qint64 plane, const float *occ, const float *kernel, int w,
                                        int h, int kw, int y0, int y1, float *out)
@@ -916,6 +977,32 @@ LV_KERNEL_INLINE void ipConvolveRowsOf(const float *s, qint64 plane, const float
     const float inner = ipKernelSum(kernel, kw, 0, KH, &unit);
     // Whether each row from y0 - KH / 2 on has no occluded pixel (-1: not looked at).
     std::vector<signed char> rowClear(HasOcc ? size_t(y1 - y0 + KH) : 0, -1);
+    // Whether no row from .. to - 1 (rows y0 - KH / 2 .. y1 - 1 + KH - 1 - KH / 2) has an
+    // occluded pixel.
+    const auto rowsClear = [&](int from, int to) {
+        bool clear = true;
+        for (int r = from; clear && r < to; ++r) {
+            signed char &known = rowClear[size_t(r - (y0 - KH / 2))];
+            if (known < 0)
+                known = w >= 8 && ipOcclusionClear(occ, w, 0, w, r, r + 1) ? 1 : 0;
+            clear = known > 0;
+        }
+        return clear;
+    };
+    // The pixels of rows y .. y + n - 1 left of xa and from x on, one by one.
+    const auto ends = [&](int y, int n, int x) {
+        for (int q = 0; q < n; ++q) {
+            for (int xx = 0; xx < xa; ++xx)
+                ipConvolvePixel<HasOcc>(s, plane, T, occ, kernel, w, kw, KH, xx, y + q, 0, KH,
+                                        out + qint64(y + q) * w + xx);
+            for (int xx = x; xx < w; ++xx)
+                ipConvolvePixel<HasOcc>(s, plane, T, occ, kernel, w, kw, KH, xx, y + q, 0, KH,
+                                        out + qint64(y + q) * w + xx);
+        }
+    };
+#if defined(__x86_64__)
+    const bool fused = KH == 7 && unit && xb - xa >= 8 && KernelShortcuts::fma();
+#endif
     int y = y0;
     while (y < y1) {
         if (y < KH / 2 || y + R > y1 || y + R + KH - 1 - KH / 2 > h) {
@@ -923,17 +1010,18 @@ LV_KERNEL_INLINE void ipConvolveRowsOf(const float *s, qint64 plane, const float
             ++y;
             continue;
         }
-        for (int q = 0; q < R; ++q)
-            for (int x = 0; x < xa; ++x)
-                ipConvolvePixel<HasOcc>(s, plane, T, occ, kernel, w, kw, KH, x, y + q, 0, KH,
-                                        out + qint64(y + q) * w + x);
-        bool clear = HasOcc;
-        for (int r = y - KH / 2; clear && r < y + R + KH - 1 - KH / 2; ++r) {
-            signed char &known = rowClear[size_t(r - (y0 - KH / 2))];
-            if (known < 0)
-                known = w >= 8 && ipOcclusionClear(occ, w, 0, w, r, r + 1) ? 1 : 0;
-            clear = known > 0;
+#if defined(__x86_64__)
+        if constexpr (KH == 7) {
+            if (fused && y + kFmaRows <= y1 && y + kFmaRows + KH - 1 - KH / 2 <= h
+                && (!HasOcc || rowsClear(y - KH / 2, y + kFmaRows + KH - 1 - KH / 2))) {
+                ipConvolveUnitRowsFma<KH>(s, plane, T, w, kw, inner, xa, xb, y, out);
+                ends(y, kFmaRows, xb);
+                y += kFmaRows;
+                continue;
+            }
         }
+#endif
+        const bool clear = HasOcc && rowsClear(y - KH / 2, y + R + KH - 1 - KH / 2);
         int x = xa;
         for (; x + kLanes <= xb; x += kLanes)
             ipConvolveGroup<HasOcc, T, R, KH>(s, plane, occ, kernel, w, kw, inner, unit, clear, x, y, out);
@@ -943,10 +1031,7 @@ LV_KERNEL_INLINE void ipConvolveRowsOf(const float *s, qint64 plane, const float
             ipConvolveGroup<HasOcc, T, R, KH>(s, plane, occ, kernel, w, kw, inner, unit, clear, xb - kLanes, y, out);
             x = xb;
         }
-        for (int q = 0; q < R; ++q)
-            for (int xx = x; xx < w; ++xx)
-                ipConvolvePixel<HasOcc>(s, plane, T, occ, kernel, w, kw, KH, xx, y + q, 0, KH,
-                                        out + qint64(y + q) * w + xx);
+        ends(y, R, x);
         y += R;
     }
 }

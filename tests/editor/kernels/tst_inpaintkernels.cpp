@@ -139,9 +139,10 @@ class TstInpaintKernels : public QObject
 private Q_SLOTS:
     // Every value the same bits as the one-pixel form, on sizes that leave pixels past
     // the last full group and rows past the last full block of rows, with and without
-    // an occlusion (scattered over the whole plane, or one hole with known groups
-    // around it, a -0 that counts and a lone occluded pixel), with uneven and with
-    // unit weights, on one thread and several.
+    // an occlusion (scattered over the whole plane, one hole with known groups
+    // around it, a -0 that counts and a lone occluded pixel, or zeros only, over an
+    // image with a patch of -0 values), with uneven and with unit weights, on one
+    // thread and several.
     void convolutionMaskedIsThePixelForm_data()
     {
         QTest::addColumn<QSize>("size");
@@ -165,6 +166,17 @@ private Q_SLOTS:
         QTest::newRow("53 x 41, 3 x 3 of ones, 1 plane") << QSize(53, 41) << QSize(3, 3) << 1 << "" << true;
         QTest::newRow("53 x 41, 3 x 3, 3 planes") << QSize(53, 41) << QSize(3, 3) << 3 << "" << false;
         QTest::newRow("45 x 23, 3 x 3, 1 plane") << QSize(45, 23) << QSize(3, 3) << 1 << "" << false;
+        // Tall enough for runs of a dozen rows with every source counting, above and
+        // below the hole, on one thread and in the bands of three; widths that end
+        // within a group of eight, and one run only just eight pixels wide.
+        QTest::newRow("83 x 61, 7 x 7 of ones, 3 planes, one hole")
+            << QSize(83, 61) << QSize(7, 7) << 3 << "one hole" << true;
+        QTest::newRow("79 x 47, 5 x 7 of ones, 3 planes, one hole")
+            << QSize(79, 47) << QSize(5, 7) << 3 << "one hole" << true;
+        QTest::newRow("83 x 61, 7 x 7 of ones, 3 planes, occlusion of zeros")
+            << QSize(83, 61) << QSize(7, 7) << 3 << "zeros" << true;
+        QTest::newRow("14 x 37, 7 x 7 of ones, 3 planes, occlusion of zeros")
+            << QSize(14, 37) << QSize(7, 7) << 3 << "zeros" << true;
     }
     void convolutionMaskedIsThePixelForm()
     {
@@ -178,6 +190,12 @@ private Q_SLOTS:
             Planes p(size, planes);
             for (size_t i = 0; i < p.data.size(); ++i)
                 p.data[i] = float((i * 7919) % 1009) * 0.0137f - 3.1f;
+            // Sums of -0 alone, which are +0 as the additions from 0 give them.
+            if (occlusion == "zeros") {
+                for (int y = 20; y < qMin(size.height(), 29); ++y)
+                    for (int x = 0; x < qMin(size.width(), 9); ++x)
+                        p.at(0, x, y) = -0.0f;
+            }
             return p;
         }();
         Planes kernel(kernelSize, 1);
@@ -188,7 +206,7 @@ private Q_SLOTS:
             for (int x = 0; x < size.width(); ++x) {
                 const bool scattered = (x * 5 + y * 3) % 11 < 3 || (x > 20 && x < 29);
                 const bool hole = x >= 30 && x < 37 && y >= 5 && y < 9;
-                occ.at(0, x, y) = (occlusion == "scattered" ? scattered : hole) ? 1.0f : 0.0f;
+                occ.at(0, x, y) = (occlusion == "scattered" ? scattered : occlusion == "one hole" && hole) ? 1.0f : 0.0f;
             }
         }
         if (occlusion == "one hole") {
