@@ -69,6 +69,12 @@ nTupleImage::nTupleImage(int w, int h, int t, int pw, int ph)
     _allocate(true);
 }
 
+nTupleImage::nTupleImage(int w, int h, int t, int pw, int ph, Unset)
+{
+    _setGeometry(w, h, t, pw, ph);
+    _allocate(false);
+}
+
 nTupleImage::nTupleImage(int w, int h, int t, int pw, int ph, float *v)
 {
     if (!v)
@@ -235,10 +241,13 @@ bool pmNull(const nTupleImage *image)
     return !image || image->isNull();
 }
 
-// A new zero-filled image with the input's patch size, or null.
-nTupleImage *pmLike(const nTupleImage *image, int w, int h, int planes)
+// A new image with the input's patch size, zero-filled (or, for a result that writes
+// every value, left unset), or null.
+nTupleImage *pmLike(const nTupleImage *image, int w, int h, int planes, bool zeroed = true)
 {
-    auto *out = new (std::nothrow) nTupleImage(w, h, planes, image->patchWidth, image->patchHeight);
+    auto *out = zeroed ? new (std::nothrow) nTupleImage(w, h, planes, image->patchWidth, image->patchHeight)
+                       : new (std::nothrow)
+                             nTupleImage(w, h, planes, image->patchWidth, image->patchHeight, nTupleImage::unset);
     if (out && out->isNull()) {
         delete out;
         return nullptr;
@@ -432,7 +441,8 @@ nTupleImage *normalised_convolution_masked(nTupleImage *image, nTupleImage *kern
 {
     if (pmNull(image) || !kernel)
         return nullptr;
-    nTupleImage *out = pmLike(image, image->width, image->height, image->tupleSize);
+    // Every value is written below.
+    nTupleImage *out = pmLike(image, image->width, image->height, image->tupleSize, false);
     if (!out)
         return nullptr;
     const int w = image->width, h = image->height;

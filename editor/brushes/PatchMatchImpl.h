@@ -34,6 +34,9 @@ public:
     explicit nTupleImage(nTupleImage *other);
     nTupleImage(int width, int height, int tupleSize);
     nTupleImage(int width, int height, int tupleSize, int patchWidth, int patchHeight);
+    // Values left unset, for a result that writes every one of them.
+    enum Unset { unset };
+    nTupleImage(int width, int height, int tupleSize, int patchWidth, int patchHeight, Unset);
     // Borrows the caller's values.
     nTupleImage(int width, int height, int tupleSize, int patchWidth, int patchHeight, float *values);
     ~nTupleImage();
