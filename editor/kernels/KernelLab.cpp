@@ -58,6 +58,14 @@ LV_KERNEL_INLINE void rootOf4(const v4d &t, const float *r, v4d &f)
     f = t * (s * s);
 }
 
+// Whether every lane of t from the products with the whites' inverses lies above
+// the threshold by more than their rounding: none is dark.
+LV_KERNEL_INLINE bool clearOfThreshold(const v4d &tApprox)
+{
+    const v4l clear = tApprox > 0.008856 * (1.0 + 1e-12);
+    return (clear[0] & clear[1] & clear[2] & clear[3]) != 0;
+}
+
 // f of four values v of a channel (its X, Y or Z) divided by the white's n, from
 // their roots: where a lane lies at or below the threshold, the group's t and the
 // straight part come from RgbToLab's own divisions, so that those lanes have its
@@ -65,9 +73,7 @@ LV_KERNEL_INLINE void rootOf4(const v4d &t, const float *r, v4d &f)
 LV_KERNEL_INLINE void labF4(const v4d &v, double n, const v4d &tApprox, const v4d &root, v4d &f, v4d &slack)
 {
     const v4d zero = {};
-    // Above the threshold by more than the product's rounding: no lane is dark.
-    const v4l clear = tApprox > 0.008856 * (1.0 + 1e-12);
-    if ((clear[0] & clear[1] & clear[2] & clear[3]) != 0) {
+    if (clearOfThreshold(tApprox)) {
         f = root;
         slack = zero + kRootSlack;
         return;
@@ -78,9 +84,9 @@ LV_KERNEL_INLINE void labF4(const v4d &v, double n, const v4d &tApprox, const v4
     slack = above ? zero + kRootSlack : zero;
 }
 
-// Whether v and every value within m of it (m ≥ 0) round to one float; for the
-// lightness, after the clamp at 0.
-LV_KERNEL_INLINE v4i oneFloat(const v4d &v, const v4d &m, bool clamped)
+// Whether v and every value within m of it (m ≥ 0) round to one float, that in
+// out; for the lightness, after the clamp at 0.
+LV_KERNEL_INLINE v4i oneFloat(const v4d &v, const v4d &m, bool clamped, v4f &out)
 {
     v4d lo = v - m, hi = v + m;
     if (clamped) {
@@ -88,8 +94,8 @@ LV_KERNEL_INLINE v4i oneFloat(const v4d &v, const v4d &m, bool clamped)
         lo = lo > 0.0 ? lo : zero;
         hi = hi > 0.0 ? hi : zero;
     }
-    const v4f a = __builtin_convertvector(lo, v4f), b = __builtin_convertvector(hi, v4f);
-    return a == b;
+    out = __builtin_convertvector(lo, v4f);
+    return out == __builtin_convertvector(hi, v4f);
 }
 
 LV_KERNEL_CLONES void labRow(const uint32_t *src, float *outL, float *outA, float *outB, int step, int width)
@@ -106,6 +112,9 @@ LV_KERNEL_CLONES void labRow(const uint32_t *src, float *outL, float *outA, floa
     int x = 0;
     while (x + 4 <= width) {
         const int n = qMin(kRun, (width - x) & ~3);
+        v4d lowest[3] = {};
+        for (int c = 0; c < 3; ++c)
+            lowest[c] += 1.0;
         for (int i = 0; i < n; i += 4) {
             v4d R, G, B;
             for (int k = 0; k < 4; ++k) {
@@ -123,12 +132,27 @@ LV_KERNEL_CLONES void labRow(const uint32_t *src, float *outL, float *outA, floa
             std::memcpy(&t[3][i], &tx, sizeof tx);
             std::memcpy(&t[4][i], &ty, sizeof ty);
             std::memcpy(&t[5][i], &tz, sizeof tz);
+            lowest[0] = tx < lowest[0] ? tx : lowest[0];
+            lowest[1] = ty < lowest[1] ? ty : lowest[1];
+            lowest[2] = tz < lowest[2] ? tz : lowest[2];
         }
         // Short chains a loop, so that the processor has many under way at once.
         for (int c = 0; c < 3; ++c) {
             // A last group of four goes with the values after it.
             for (int i = 0; i < n; i += 8)
                 inverseRootGuess8(&t[c + 3][i], &guess[i]);
+            if (clearOfThreshold(lowest[c])) {
+                // No dark lane in the run's channel.
+                const v4d e = v4d{} + kRootSlack;
+                for (int i = 0; i < n; i += 4) {
+                    v4d q, f;
+                    std::memcpy(&q, &t[c + 3][i], sizeof q);
+                    rootOf4(q, &guess[i], f);
+                    std::memcpy(&t[c][i], &f, sizeof f);
+                    std::memcpy(&slack[c][i], &e, sizeof e);
+                }
+                continue;
+            }
             for (int i = 0; i < n; i += 4) {
                 v4d v, q, f, e;
                 std::memcpy(&v, &t[c][i], sizeof v);
@@ -153,8 +177,9 @@ LV_KERNEL_CLONES void labRow(const uint32_t *src, float *outL, float *outA, floa
             // Where the roots' slack (with the roundings of the step after) could
             // round a value to another float than RgbToLab's, the group's pixels go
             // through it.
-            const v4i same = oneFloat(l, 150.0 * ey, true) & oneFloat(a, 600.0 * (ex + ey), false)
-                             & oneFloat(b, 300.0 * (ey + ez), false);
+            v4f L, A, B;
+            const v4i same = oneFloat(l, 150.0 * ey, true, L) & oneFloat(a, 600.0 * (ex + ey), false, A)
+                             & oneFloat(b, 300.0 * (ey + ez), false, B);
             uint64_t halves[2];
             std::memcpy(halves, &same, sizeof halves);
             if ((halves[0] & halves[1]) != ~uint64_t(0)) {
@@ -166,9 +191,6 @@ LV_KERNEL_CLONES void labRow(const uint32_t *src, float *outL, float *outA, floa
                 }
                 continue;
             }
-            const v4f L = __builtin_convertvector(l > 0.0 ? l : 0.0, v4f);
-            const v4f A = __builtin_convertvector(a, v4f);
-            const v4f B = __builtin_convertvector(b, v4f);
             const qint64 at = qint64(x + i) * step;
             if (step == 3 && outA == outL + 1 && outB == outL + 2) {
                 // Three values a pixel: the four pixels' twelve in a row.
