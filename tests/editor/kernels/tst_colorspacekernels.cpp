@@ -2,6 +2,7 @@
 
 #include "ColorUtil.h"
 #include "KernelFixtures.h"
+#include "KernelLab.h"
 
 #include <cstring>
 
@@ -177,6 +178,53 @@ private Q_SLOTS:
                                                       .arg(at % 3)
                                                       .arg(double(at < lab.size() ? lab[at] : 0), 0, 'g', 9)
                                                       .arg(double(at < lab.size() ? reference[at] : 0), 0, 'g', 9)));
+        }
+    }
+
+    // The row conversion into three planes, and into separate tables with a gap
+    // between pixels, has the bits of the per-pixel one: channel values at the
+    // ends, next to the dark threshold and greys, on an odd width.
+    void labRowIntoPlanesAndGaps()
+    {
+        const QImage ends = rowOf({qRgb(0, 0, 0), qRgb(255, 255, 255), qRgb(255, 0, 0), qRgb(0, 255, 0),
+                                   qRgb(0, 0, 255), qRgb(1, 0, 0), qRgb(0, 0, 1), qRgb(254, 255, 254)});
+        std::vector<uint32_t> row(reinterpret_cast<const uint32_t *>(ends.constBits()),
+                                  reinterpret_cast<const uint32_t *>(ends.constBits()) + ends.width());
+        for (int v = 0; v < 256; ++v)
+            row.push_back(qRgb(v, v, v));
+        // Around the threshold of t = 0.008856 for X, Y and Z: channels up to 30.
+        for (int r = 0; r <= 30; r += 3)
+            for (int g = 0; g <= 30; g += 2)
+                for (int b = 0; b <= 30; ++b)
+                    row.push_back(qRgb(r, g, b));
+        const QImage noise = randomPremultiplied(1001, 1, 4);
+        for (int x = 0; x < noise.width(); ++x)
+            row.push_back(reinterpret_cast<const uint32_t *>(noise.constBits())[x] | 0xff000000u);
+        if (row.size() % 2 == 0)
+            row.push_back(qRgb(17, 200, 9));
+        const int width = int(row.size());
+        for (int step : {1, 2}) {
+            std::vector<float> L(size_t(width) * step, -999.0f), a = L, b = L;
+            KernelLab::rgbToLabRow(row.data(), L.data(), a.data(), b.data(), step, width);
+            for (int x = 0; x < width; ++x) {
+                float l0, a0, b0;
+                ColorUtil::RgbToLab(qRed(row[x]), qGreen(row[x]), qBlue(row[x]), l0, a0, b0);
+                const float got[3] = {L[size_t(x) * step], a[size_t(x) * step], b[size_t(x) * step]};
+                const float want[3] = {l0, a0, b0};
+                QVERIFY2(std::memcmp(got, want, sizeof got) == 0,
+                         qPrintable(QStringLiteral("step %1, colour %2: %3 %4 %5, not %6 %7 %8")
+                                        .arg(step)
+                                        .arg(row[x] & 0xffffffu, 6, 16, QLatin1Char('0'))
+                                        .arg(double(got[0]), 0, 'g', 9)
+                                        .arg(double(got[1]), 0, 'g', 9)
+                                        .arg(double(got[2]), 0, 'g', 9)
+                                        .arg(double(want[0]), 0, 'g', 9)
+                                        .arg(double(want[1]), 0, 'g', 9)
+                                        .arg(double(want[2]), 0, 'g', 9)));
+                if (step == 2)
+                    QVERIFY(L[size_t(x) * 2 + 1] == -999.0f && a[size_t(x) * 2 + 1] == -999.0f
+                            && b[size_t(x) * 2 + 1] == -999.0f);
+            }
         }
     }
 
