@@ -158,6 +158,18 @@ LV_KERNEL_INLINE void scaleLensRow(LensRows &r, int y)
     }
     for (; x < twinned; ++x)
         r.within[size_t(x)] = m.scale(x - m.cx, dy, r.scale[size_t(x)]) ? 1 : 0;
+    // Four twins at a time, reversed.
+    for (; x + 4 <= m.W; x += 4) {
+        const int twin = r.mirrorSum - x - 3;
+        v4d a;
+        std::memcpy(&a, r.scale.data() + twin, sizeof a);
+        a = __builtin_shufflevector(a, a, 3, 2, 1, 0);
+        std::memcpy(r.scale.data() + x, &a, sizeof a);
+        uint32_t within;
+        std::memcpy(&within, r.within.data() + twin, sizeof within);
+        within = __builtin_bswap32(within);
+        std::memcpy(r.within.data() + x, &within, sizeof within);
+    }
     for (; x < m.W; ++x) {
         const int twin = r.mirrorSum - x;
         r.within[size_t(x)] = r.within[size_t(twin)];
@@ -200,8 +212,12 @@ LV_KERNEL_INLINE void placeLensRow(LensRows &r, int y, int slot)
         const v4f fy = __builtin_convertvector(cy, v4f);
         std::memcpy(r.sx.data() + x, &fx, sizeof fx);
         std::memcpy(r.sy[slot].data() + x, &fy, sizeof fy);
-        for (int l = 0; l < 4; ++l)
-            r.mapped[slot][size_t(x + l)] = r.within[size_t(x + l)] && inside[l] ? 1 : 0;
+        // Column x + l's byte is 1 where it is within the radius and inside.
+        uint32_t mapped;
+        std::memcpy(&mapped, r.within.data() + x, sizeof mapped);
+        mapped &= uint32_t(inside[0] & 1) | uint32_t(inside[1] & 1) << 8 | uint32_t(inside[2] & 1) << 16
+                  | uint32_t(inside[3] & 1) << 24;
+        std::memcpy(r.mapped[slot].data() + x, &mapped, sizeof mapped);
         if (!r.approximate)
             continue;
         // Bounds of the position by the library's scale, for positions inside
