@@ -958,6 +958,57 @@ __attribute__((target("avx2,fma"), noinline)) void ipConvolveUnitRowsFma(const f
         }
     }
 }
+
+// Kernels up to this wide have their rows' ends done by ipConvolveUnitRowEnds.
+constexpr int kEndsKernelWidth = 16;
+
+// The pixels left of xa and from xb on (the pixels whose kernel width leaves the
+// row) of rows y .. y + kFmaRows - 1 of T planes, every source of which inside the
+// row counts, as ipConvolveUnitRowsFma takes them; a kernel of unit weights at most
+// kEndsKernelWidth wide and KH high. Eight rows of one pixel at a time, one per
+// lane, from a copy of the columns the pixels read turned on its side (a column's
+// rows one after the other, 0 past the plane's last row), each lane adding its
+// sources column by column, a column row by row, as ipConvolvePixel does.
+template <int KH>
+__attribute__((target("avx2,fma"), noinline)) void ipConvolveUnitRowEnds(const float *s, qint64 plane, int T,
+                                                                       const float *kernel, int w, int h, int kw,
+                                                                       int xa, int xb, int y, float *out)
+{
+    constexpr int kBlocks = (kFmaRows + 7) / 8;
+    constexpr int kRowsRead = kBlocks * 8 + KH - 1;
+    float columns[kEndsKernelWidth][kRowsRead];
+    const int top = y - KH / 2;
+    for (int c = 0; c < T; ++c) {
+        for (int side = 0; side < 2; ++side) {
+            const int px0 = side ? xb : 0, px1 = side ? w : xa;
+            if (px0 >= px1)
+                continue;
+            const int cx0 = qMax(0, px0 - kw / 2), cx1 = qMin(w, px1 - 1 + kw - kw / 2);
+            for (int xx = cx0; xx < cx1; ++xx)
+                for (int r = 0; r < kRowsRead; ++r)
+                    columns[xx - cx0][r] = top + r < h ? s[c * plane + qint64(top + r) * w + xx] : 0.0f;
+            for (int px = px0; px < px1; ++px) {
+                const int kx0 = qMax(0, kw / 2 - px), kx1 = qMin(kw, w - px + kw / 2);
+                float W = 0.0f;
+                for (int i = kx0; i < kx1; ++i)
+                    for (int j = 0; j < KH; ++j)
+                        W += kernel[i + qint64(j) * kw];
+                for (int b = 0; b < kBlocks; ++b) {
+                    __m256 S = _mm256_setzero_ps();
+                    for (int i = kx0; i < kx1; ++i) {
+                        const float *column = columns[px + i - kw / 2 - cx0] + b * 8;
+                        for (int j = 0; j < KH; ++j)
+                            S = _mm256_add_ps(S, _mm256_loadu_ps(column + j));
+                    }
+                    float mean[8];
+                    _mm256_storeu_ps(mean, _mm256_div_ps(S, _mm256_set1_ps(W)));
+                    for (int l = 0; l < 8 && b * 8 + l < kFmaRows; ++l)
+                        out[c * plane + qint64(y + b * 8 + l) * w + px] = W != 0.0f ? mean[l] : 0.0f;
+                }
+            }
+        }
+    }
+}
 #endif
 
 // Rows y0 .. y1 - 1 of the masked convolution of T planes (out: the first plane's
@@ -1015,7 +1066,10 @@ LV_KERNEL_INLINE void ipConvolveRowsOf(const float *s, qint64 plane, const float
             if (fused && y + kFmaRows <= y1 && y + kFmaRows + KH - 1 - KH / 2 <= h
                 && (!HasOcc || rowsClear(y - KH / 2, y + kFmaRows + KH - 1 - KH / 2))) {
                 ipConvolveUnitRowsFma<KH>(s, plane, T, w, kw, inner, xa, xb, y, out);
-                ends(y, kFmaRows, xb);
+                if (kw <= kEndsKernelWidth)
+                    ipConvolveUnitRowEnds<KH>(s, plane, T, kernel, w, h, kw, xa, xb, y, out);
+                else
+                    ends(y, kFmaRows, xb);
                 y += kFmaRows;
                 continue;
             }

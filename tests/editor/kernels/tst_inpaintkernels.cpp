@@ -175,6 +175,8 @@ private Q_SLOTS:
             << QSize(79, 47) << QSize(5, 7) << 3 << "one hole" << true;
         QTest::newRow("83 x 61, 7 x 7 of ones, 3 planes, occlusion of zeros")
             << QSize(83, 61) << QSize(7, 7) << 3 << "zeros" << true;
+        QTest::newRow("67 x 43, 6 x 7 of ones, 3 planes, occlusion of zeros")
+            << QSize(67, 43) << QSize(6, 7) << 3 << "zeros" << true;
         QTest::newRow("14 x 37, 7 x 7 of ones, 3 planes, occlusion of zeros")
             << QSize(14, 37) << QSize(7, 7) << 3 << "zeros" << true;
     }
