@@ -21,7 +21,7 @@ using KernelSimd::v8i;
 constexpr int kRun = 256;
 
 // Beyond this distance from the exact cube root, that of cubeRoot8 never lies
-// (it lies within 6e-16 of it for every float X, Y and Z).
+// (it lies within 3e-16 of it for every float X, Y and Z).
 constexpr double kRootSlack = 1e-14;
 
 // The first part of the cube roots of the eight t at q (any t from 0 up), without
@@ -45,17 +45,17 @@ LV_KERNEL_INLINE void inverseRootGuess8(const double *q, float *r)
     std::memcpy(r, &y, sizeof y);
 }
 
-// The cube roots of four t (above the threshold) from inverseRootGuess8's r: a
-// step of third order in double, then t·(t^(-1/3))². Not RgbToLab's bits, but
-// within kRootSlack of them.
+// The cube roots of four t (above the threshold) from inverseRootGuess8's r (y):
+// t·y² corrected by a series of third order in d = 1 - t·y³ for (1 - d)^(-2/3).
+// Not RgbToLab's bits, but within kRootSlack of them.
 LV_KERNEL_INLINE void rootOf4(const v4d &t, const float *r, v4d &f)
 {
     v4f h;
     std::memcpy(&h, r, sizeof h);
     const v4d y = __builtin_convertvector(h, v4d);
-    const v4d d = 1.0 - t * (y * y * y);
-    const v4d s = y + y * (d * (1.0 / 3.0 + d * (2.0 / 9.0 + d * (14.0 / 81.0))));
-    f = t * (s * s);
+    const v4d f0 = t * (y * y);
+    const v4d d = 1.0 - f0 * y;
+    f = f0 + f0 * (d * (2.0 / 3.0 + d * (5.0 / 9.0 + d * (40.0 / 81.0))));
 }
 
 // Whether every lane of t from the products with the whites' inverses lies above
