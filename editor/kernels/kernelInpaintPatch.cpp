@@ -1063,14 +1063,18 @@ LV_KERNEL_INLINE void ipConvolveRowsOf(const float *s, qint64 plane, const float
         }
 #if defined(__x86_64__)
         if constexpr (KH == 7) {
-            if (fused && y + kFmaRows <= y1 && y + kFmaRows + KH - 1 - KH / 2 <= h
-                && (!HasOcc || rowsClear(y - KH / 2, y + kFmaRows + KH - 1 - KH / 2))) {
-                ipConvolveUnitRowsFma<KH>(s, plane, T, w, kw, inner, xa, xb, y, out);
+            // Fewer than kFmaRows rows before the band's or the kernel's end: the run
+            // ending there, which computes some rows again (to the same values).
+            const int end = qMin(y1, h - (KH - 1 - KH / 2));
+            const int run = y + kFmaRows <= end ? y : end - kFmaRows;
+            if (fused && run >= qMax(y0, KH / 2)
+                && (!HasOcc || rowsClear(run - KH / 2, run + kFmaRows + KH - 1 - KH / 2))) {
+                ipConvolveUnitRowsFma<KH>(s, plane, T, w, kw, inner, xa, xb, run, out);
                 if (kw <= kEndsKernelWidth)
-                    ipConvolveUnitRowEnds<KH>(s, plane, T, kernel, w, h, kw, xa, xb, y, out);
+                    ipConvolveUnitRowEnds<KH>(s, plane, T, kernel, w, h, kw, xa, xb, run, out);
                 else
-                    ends(y, kFmaRows, xb);
-                y += kFmaRows;
+                    ends(run, kFmaRows, xb);
+                y = run + kFmaRows;
                 continue;
             }
         }
