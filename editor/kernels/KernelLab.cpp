@@ -58,6 +58,34 @@ LV_KERNEL_INLINE void rootOf4(const v4d &t, const float *r, v4d &f)
     f = f0 + f0 * (d * (2.0 / 3.0 + d * (5.0 / 9.0 + d * (40.0 / 81.0))));
 }
 
+// RgbToXyz's products of a channel's linear light with its X, Y and Z weights
+// for each of the 256 values (and a zero), so that a pixel's X, Y and Z are the
+// sums of three rows in the same order.
+struct ChannelParts {
+    alignas(32) double red[256][4];
+    alignas(32) double green[256][4];
+    alignas(32) double blue[256][4];
+};
+
+const ChannelParts &channelParts()
+{
+    static const ChannelParts parts = [] {
+        const double *linear = ColorUtil::linearChannels();
+        ChannelParts p;
+        for (int v = 0; v < 256; ++v) {
+            const double l = linear[v];
+            const double red[4] = {0.4124 * l, 0.2126 * l, 0.0193 * l, 0.0};
+            const double green[4] = {0.3576 * l, 0.7152 * l, 0.1192 * l, 0.0};
+            const double blue[4] = {0.1805 * l, 0.0722 * l, 0.9505 * l, 0.0};
+            std::memcpy(p.red[v], red, sizeof red);
+            std::memcpy(p.green[v], green, sizeof green);
+            std::memcpy(p.blue[v], blue, sizeof blue);
+        }
+        return p;
+    }();
+    return parts;
+}
+
 // Whether every lane of t from the products with the whites' inverses lies above
 // the threshold by more than their rounding: none is dark.
 LV_KERNEL_INLINE bool clearOfThreshold(const v4d &tApprox)
@@ -100,7 +128,7 @@ LV_KERNEL_INLINE v4i oneFloat(const v4d &v, const v4d &m, bool clamped, v4f &out
 
 LV_KERNEL_CLONES void labRow(const uint32_t *src, float *outL, float *outA, float *outB, int step, int width)
 {
-    const double *linear = ColorUtil::linearChannels();
+    const ChannelParts &parts = channelParts();
     const double white[3] = {95.047, 100.0, 108.883};
     const double inverse[3] = {1.0 / white[0], 1.0 / white[1], 1.0 / white[2]};
     // X, Y and Z of the run, then their f in place, and how far each f may be
@@ -116,15 +144,24 @@ LV_KERNEL_CLONES void labRow(const uint32_t *src, float *outL, float *outA, floa
         for (int c = 0; c < 3; ++c)
             lowest[c] += 1.0;
         for (int i = 0; i < n; i += 4) {
-            v4d R, G, B;
+            // Each pixel's X, Y and Z as the sum of its channels' rows, then the
+            // four pixels' floats turned into an X, a Y and a Z of four.
+            v4f p[4];
             for (int k = 0; k < 4; ++k) {
-                R[k] = linear[KernelBand::redOf(src[x + i + k])];
-                G[k] = linear[KernelBand::greenOf(src[x + i + k])];
-                B[k] = linear[KernelBand::blueOf(src[x + i + k])];
+                const uint32_t s = src[x + i + k];
+                v4d r, g, b;
+                std::memcpy(&r, parts.red[KernelBand::redOf(s)], sizeof r);
+                std::memcpy(&g, parts.green[KernelBand::greenOf(s)], sizeof g);
+                std::memcpy(&b, parts.blue[KernelBand::blueOf(s)], sizeof b);
+                p[k] = __builtin_convertvector(r + g + b, v4f);
             }
-            const v4d X = __builtin_convertvector(__builtin_convertvector(0.4124 * R + 0.3576 * G + 0.1805 * B, v4f), v4d);
-            const v4d Y = __builtin_convertvector(__builtin_convertvector(0.2126 * R + 0.7152 * G + 0.0722 * B, v4f), v4d);
-            const v4d Z = __builtin_convertvector(__builtin_convertvector(0.0193 * R + 0.1192 * G + 0.9505 * B, v4f), v4d);
+            const v4f xy01 = __builtin_shufflevector(p[0], p[1], 0, 4, 1, 5);
+            const v4f xy23 = __builtin_shufflevector(p[2], p[3], 0, 4, 1, 5);
+            const v4f z01 = __builtin_shufflevector(p[0], p[1], 2, 6, 3, 7);
+            const v4f z23 = __builtin_shufflevector(p[2], p[3], 2, 6, 3, 7);
+            const v4d X = __builtin_convertvector(__builtin_shufflevector(xy01, xy23, 0, 1, 4, 5), v4d);
+            const v4d Y = __builtin_convertvector(__builtin_shufflevector(xy01, xy23, 2, 3, 6, 7), v4d);
+            const v4d Z = __builtin_convertvector(__builtin_shufflevector(z01, z23, 0, 1, 4, 5), v4d);
             const v4d tx = X * inverse[0], ty = Y * inverse[1], tz = Z * inverse[2];
             std::memcpy(&t[0][i], &X, sizeof X);
             std::memcpy(&t[1][i], &Y, sizeof Y);
