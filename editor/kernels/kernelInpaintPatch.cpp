@@ -1063,10 +1063,11 @@ LV_KERNEL_INLINE void ipConvolveRowsOf(const float *s, qint64 plane, const float
         }
 #if defined(__x86_64__)
         if constexpr (KH == 7) {
-            // Fewer than kFmaRows rows before the band's or the kernel's end: the run
-            // ending there, which computes some rows again (to the same values).
+            // Fewer than kFmaRows rows, but at least two thirds of them, before the
+            // band's or the kernel's end: the run ending there, which computes some rows
+            // again (to the same values) in less time than the four-row form takes.
             const int end = qMin(y1, h - (KH - 1 - KH / 2));
-            const int run = y + kFmaRows <= end ? y : end - kFmaRows;
+            const int run = y + kFmaRows <= end ? y : 3 * (end - y) >= 2 * kFmaRows ? end - kFmaRows : -1;
             if (fused && run >= qMax(y0, KH / 2)
                 && (!HasOcc || rowsClear(run - KH / 2, run + kFmaRows + KH - 1 - KH / 2))) {
                 ipConvolveUnitRowsFma<KH>(s, plane, T, w, kw, inner, xa, xb, run, out);
@@ -1166,8 +1167,8 @@ void ipConvolution(FilterThreadWorkerReq *req, const IpBand &b, FilterThreadWork
         return;
     runner->initProgressSteps(req, T * (b.last - b.first));
     const qint64 plane = qint64(w) * h;
-    // Sixteen rows at a time between the progress steps.
-    constexpr int kRows = 16;
+    // 24 rows at a time between the progress steps (two runs of the fused form).
+    constexpr int kRows = 24;
     for (int y = b.from(); y < b.to(h); y += kRows) {
         const int end = qMin(y + kRows, b.to(h));
         ipConvolveRowsAny(b.src, plane, T, b.occ, b.kernel, w, h, kw, kh, y, end, b.dst);
