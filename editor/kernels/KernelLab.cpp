@@ -24,16 +24,14 @@ constexpr int kRun = 256;
 // (it lies within 3e-16 of it for every float X, Y and Z).
 constexpr double kRootSlack = 1e-14;
 
-// The first part of the cube roots of the eight t at q (any t from 0 up), without
-// a division: t^(-1/3) within about 1e-5 from a guess off the float bits and two
-// Newton steps in float, to r.
-LV_KERNEL_INLINE void inverseRootGuess8(const double *q, float *r)
+// The first part of the cube roots of the eight t = v·inverse (v at p, any from 0
+// up), without a division: t^(-1/3) within about 1e-5 from a guess off the float
+// bits and two Newton steps in float, to r.
+LV_KERNEL_INLINE void inverseRootGuess8(const float *p, float inverse, float *r)
 {
-    v4d q0, q1;
-    std::memcpy(&q0, q, sizeof q0);
-    std::memcpy(&q1, q + 4, sizeof q1);
-    const v4f h0 = __builtin_convertvector(q0, v4f), h1 = __builtin_convertvector(q1, v4f);
-    const v8f t = __builtin_shufflevector(h0, h1, 0, 1, 2, 3, 4, 5, 6, 7);
+    v8f v;
+    std::memcpy(&v, p, sizeof v);
+    const v8f t = v * inverse;
     v8i bits;
     std::memcpy(&bits, &t, sizeof bits);
     const v8i guess = __builtin_convertvector(1419967116.0f - __builtin_convertvector(bits, v8f) * (1.0f / 3.0f), v8i);
@@ -132,10 +130,12 @@ LV_KERNEL_CLONES void labRow(const uint32_t *src, float *outL, float *outA, floa
     const double white[3] = {95.047, 100.0, 108.883};
     const double inverse[3] = {1.0 / white[0], 1.0 / white[1], 1.0 / white[2]};
     // X, Y and Z of the run, then their f in place, and how far each f may be
-    // from RgbToLab's; the three rows after them hold each channel's t for the
-    // guesses (past the run's end zeros or an earlier run's, always finite).
-    alignas(32) double t[6][kRun + 4] = {};
+    // from RgbToLab's; the three rows after them hold each channel's t. The
+    // floats of X, Y and Z for the guesses (past the run's end zeros or an
+    // earlier run's, always finite).
+    alignas(32) double t[6][kRun];
     alignas(32) double slack[3][kRun];
+    alignas(32) float single[3][kRun + 4] = {};
     alignas(32) float guess[kRun + 4];
     int x = 0;
     while (x + 4 <= width) {
@@ -159,9 +159,15 @@ LV_KERNEL_CLONES void labRow(const uint32_t *src, float *outL, float *outA, floa
             const v4f xy23 = __builtin_shufflevector(p[2], p[3], 0, 4, 1, 5);
             const v4f z01 = __builtin_shufflevector(p[0], p[1], 2, 6, 3, 7);
             const v4f z23 = __builtin_shufflevector(p[2], p[3], 2, 6, 3, 7);
-            const v4d X = __builtin_convertvector(__builtin_shufflevector(xy01, xy23, 0, 1, 4, 5), v4d);
-            const v4d Y = __builtin_convertvector(__builtin_shufflevector(xy01, xy23, 2, 3, 6, 7), v4d);
-            const v4d Z = __builtin_convertvector(__builtin_shufflevector(z01, z23, 0, 1, 4, 5), v4d);
+            const v4f Xs = __builtin_shufflevector(xy01, xy23, 0, 1, 4, 5);
+            const v4f Ys = __builtin_shufflevector(xy01, xy23, 2, 3, 6, 7);
+            const v4f Zs = __builtin_shufflevector(z01, z23, 0, 1, 4, 5);
+            std::memcpy(&single[0][i], &Xs, sizeof Xs);
+            std::memcpy(&single[1][i], &Ys, sizeof Ys);
+            std::memcpy(&single[2][i], &Zs, sizeof Zs);
+            const v4d X = __builtin_convertvector(Xs, v4d);
+            const v4d Y = __builtin_convertvector(Ys, v4d);
+            const v4d Z = __builtin_convertvector(Zs, v4d);
             const v4d tx = X * inverse[0], ty = Y * inverse[1], tz = Z * inverse[2];
             std::memcpy(&t[0][i], &X, sizeof X);
             std::memcpy(&t[1][i], &Y, sizeof Y);
@@ -177,7 +183,7 @@ LV_KERNEL_CLONES void labRow(const uint32_t *src, float *outL, float *outA, floa
         for (int c = 0; c < 3; ++c) {
             // A last group of four goes with the values after it.
             for (int i = 0; i < n; i += 8)
-                inverseRootGuess8(&t[c + 3][i], &guess[i]);
+                inverseRootGuess8(&single[c][i], float(inverse[c]), &guess[i]);
             if (clearOfThreshold(lowest[c])) {
                 // No dark lane in the run's channel.
                 const v4d e = v4d{} + kRootSlack;
