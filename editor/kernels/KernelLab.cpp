@@ -20,8 +20,8 @@ using KernelSimd::v8i;
 // another with nothing between them and many are under way at once.
 constexpr int kRun = 256;
 
-// Beyond this distance from the exact cube root, that of cubeRoot8 never lies
-// (it lies within 3e-16 of it for every float X, Y and Z).
+// Beyond this distance from RgbToLab's cube root, that of rootOf4 never lies (it
+// lies within 5e-16 of it for every float X, Y and Z).
 constexpr double kRootSlack = 1e-14;
 
 // The first part of the cube roots of the eight t = v·inverse (v at p, any from 0
