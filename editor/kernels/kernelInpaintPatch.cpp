@@ -805,6 +805,22 @@ inline void ipConvolveRowOf(const float *s, qint64 plane, const float *occ, cons
         ipConvolveRow1(s, plane, occ, kernel, w, h, kw, kh, y, out);
 }
 
+// The pointers a block keeps for its rows source rows: every third row has one,
+// the two after it are one and two rows on (an address each of the base and the
+// row length).
+constexpr int ipRowBases(int rows)
+{
+    return (rows + 2) / 3;
+}
+
+// base[k] = the row 3 k rows below first, rows w floats long.
+template <int N>
+LV_KERNEL_INLINE void ipEveryThirdRow(const float *(&base)[N], const float *first, int w)
+{
+    for (int k = 0; k < N; ++k)
+        base[k] = first + qint64(3 * k) * w;
+}
+
 // R rows y .. y + R - 1 of kConvolutionGroups x 8 pixels from x of every plane, each
 // of whose sources counts and lies inside the plane (rows y - KH / 2 .. y + R - 1 +
 // KH - 1 - KH / 2, the kernel's whole width inside the row), KH the kernel's height. A source row is
@@ -827,12 +843,8 @@ LV_KERNEL_INLINE void ipConvolveBlock(const float *s, qint64 plane, const float 
         for (int q = 0; q < R; ++q)
             for (int g = 0; g < kConvolutionGroups; ++g)
                 S[q][g] = zero;
-        // Every third source row from a pointer of its own, the two after it one and
-        // two rows on: an address each of the base and the row length.
-        constexpr int kBases = (R + KH - 1 + 2) / 3;
-        const float *base[kBases];
-        for (int k = 0; k < kBases; ++k)
-            base[k] = s + c * plane + qint64(y - KH / 2 + 3 * k) * w + x - kw / 2;
+        const float *base[ipRowBases(R + KH - 1)];
+        ipEveryThirdRow(base, s + c * plane + qint64(y - KH / 2) * w + x - kw / 2, w);
         for (int i = 0; i < kw; ++i) {
 #pragma GCC unroll 16
             for (int r = 0; r < R + KH - 1; ++r) {
@@ -933,12 +945,8 @@ __attribute__((target("avx2,fma"), noinline)) void ipConvolveUnitRowsFma(const f
             __m256 S[R];
             for (int q = 0; q < R; ++q)
                 S[q] = zero;
-            // Every third source row from a pointer of its own, the two after it one
-            // and two rows on, as in ipConvolveBlock.
-            constexpr int kBases = (R + KH - 1 + 2) / 3;
-            const float *base[kBases];
-            for (int k = 0; k < kBases; ++k)
-                base[k] = s + c * plane + qint64(y - KH / 2 + 3 * k) * w + at - kw / 2;
+            const float *base[ipRowBases(R + KH - 1)];
+            ipEveryThirdRow(base, s + c * plane + qint64(y - KH / 2) * w + at - kw / 2, w);
             for (int i = 0; i < kw; ++i) {
 #pragma GCC unroll 32
                 for (int r = 0; r < R + KH - 1; ++r) {
