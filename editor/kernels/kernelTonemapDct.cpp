@@ -6,14 +6,15 @@
 #include <algorithm>
 
 // One pass of the two-dimensional cosine transform of the Poisson solver
-// (DCT-I, FFTW's REDFT00, unnormalised) on a float plane "width" × "height":
-// pass 0 transforms the band's rows, pass 1 its columns, pass 2 executes the
-// band's plans of an array the caller prepared. FFTW's planner serves the whole
-// process through one lock (FilterFourier::plannerMutex), so each band makes a
-// single plan and runs it on every row or column it does (new-array execution):
-// its own, then those it takes over from bands still busy. Only the execution
-// runs outside the lock, in parallel with the other bands. "src" and "dst" may
-// be the same plane.
+// (DCT-I, the values of FFTW's REDFT00, unnormalised) on a float plane
+// "width" × "height": pass 0 transforms the band's rows, pass 1 its columns,
+// pass 2 executes the band's plans of an array the caller prepared. FFTW's
+// planner serves the whole process through one lock
+// (FilterFourier::plannerMutex), so each band makes a single plan and runs it on
+// every row or column it does, each copied into the plan's own line: its own,
+// then those it takes over from bands still busy. Only the execution runs
+// outside the lock, in parallel with the other bands. "src" and "dst" may be the
+// same plane.
 
 namespace KernelTonemap {
 
@@ -23,32 +24,58 @@ namespace {
 // at a time.
 constexpr int kDctColumns = 16;
 
-// A plan of length n from in to out (in place when they are one), made and
-// destroyed under the planner lock; null when FFTW offers none (a length below 2).
+// The DCT-I of lines of n floats (n >= 2) as the real DFT of their even
+// extension x(0) .. x(n-1), x(n-2) .. x(1), of length 2(n-1), whose spectrum is
+// real and holds the n values. FFTW's real-to-complex transforms take its vector
+// paths, its REDFT00 of the same lengths does not (a length with a large prime
+// factor, 6000 points for instance, took six times as long). The plan works on
+// lines of its own, made and destroyed under the planner lock; it is empty when
+// FFTW offers none (a length below 2) or the lines could not be had.
 class DctPlan
 {
 public:
-    DctPlan(int n, float *in, float *out)
+    explicit DctPlan(int n) : mN(n)
     {
         if (n < 2)
             return;
+        mExtended = 2 * (n - 1);
+        mLine = fftwf_alloc_real(size_t(mExtended));
+        mSpectrum = fftwf_alloc_complex(size_t(n));
+        if (!mLine || !mSpectrum)
+            return;
         QMutexLocker planner(&FilterFourier::plannerMutex());
-        mPlan = fftwf_plan_r2r_1d(n, in, out, FFTW_REDFT00, FFTW_ESTIMATE | FFTW_UNALIGNED);
+        mPlan = fftwf_plan_dft_r2c_1d(mExtended, mLine, mSpectrum, FFTW_ESTIMATE);
     }
     ~DctPlan()
     {
-        if (!mPlan)
-            return;
-        QMutexLocker planner(&FilterFourier::plannerMutex());
-        fftwf_destroy_plan(mPlan);
+        if (mPlan) {
+            QMutexLocker planner(&FilterFourier::plannerMutex());
+            fftwf_destroy_plan(mPlan);
+        }
+        fftwf_free(mLine);
+        fftwf_free(mSpectrum);
     }
     DctPlan(const DctPlan &) = delete;
     DctPlan &operator=(const DctPlan &) = delete;
 
     explicit operator bool() const { return mPlan != nullptr; }
-    void run(float *in, float *out) const { fftwf_execute_r2r(mPlan, in, out); }
+
+    // n floats from in to out, which may be the same line.
+    void run(const float *in, float *out) const
+    {
+        std::copy(in, in + mN, mLine);
+        for (int j = 1; j < mN - 1; ++j)
+            mLine[mExtended - j] = in[j];
+        fftwf_execute(mPlan);
+        for (int k = 0; k < mN; ++k)
+            out[k] = mSpectrum[k][0];
+    }
 
 private:
+    int mN = 0;
+    int mExtended = 0;
+    float *mLine = nullptr;
+    fftwf_complex *mSpectrum = nullptr;
     fftwf_plan mPlan = nullptr;
 };
 
@@ -67,13 +94,12 @@ struct DctScratch
 void dctRows(FilterThreadWorkerReq *req, const QVariantMap &band, const Units &u, const float *src, float *dst,
              int width, int height, FilterThreadWorker *runner)
 {
-    float *in = const_cast<float *>(src) + qint64(u.first) * width;
-    const DctPlan plan(width, in, src == dst ? in : dst + qint64(u.first) * width);
+    const DctPlan plan(width);
     if (!plan)
         return;
     eachSharedUnit(req, band, runner, height, 8, true, [&](int y) {
         const qint64 at = qint64(y) * width;
-        plan.run(const_cast<float *>(src) + at, dst + at);
+        plan.run(src + at, dst + at);
     });
 }
 
@@ -81,15 +107,14 @@ void dctColumns(FilterThreadWorkerReq *req, const QVariantMap &band, const Units
                 int width, int height, FilterThreadWorker *runner)
 {
     // Columns of a block one after the other, each height floats, then their
-    // transforms; blocks of the band's columns, then of other bands' as the
-    // threads come free.
+    // transforms in their place; blocks of the band's columns, then of other
+    // bands' as the threads come free.
     const int block = std::min(kDctColumns, u.last - u.first);
-    const DctScratch scratch(size_t(2) * size_t(block) * size_t(height));
+    const DctScratch scratch(size_t(block) * size_t(height));
     if (!scratch.data)
         return;
     float *columns = scratch.data;
-    float *transformed = scratch.data + qint64(block) * height;
-    const DctPlan plan(height, columns, transformed);
+    const DctPlan plan(height);
     if (!plan)
         return;
     KernelBand::RowBlocks blocks(req, band, width, block, block, nullptr, KernelBand::RowBlocks::Order::OwnBandFirst,
@@ -107,7 +132,7 @@ void dctColumns(FilterThreadWorkerReq *req, const QVariantMap &band, const Units
         int done = 0;
         bool cancelled = false;
         while (done < count && !cancelled) {
-            plan.run(columns + qint64(done) * height, transformed + qint64(done) * height);
+            plan.run(columns + qint64(done) * height, columns + qint64(done) * height);
             ++done;
             if (steps > 0) {
                 --steps;
@@ -118,7 +143,7 @@ void dctColumns(FilterThreadWorkerReq *req, const QVariantMap &band, const Units
         for (int y = 0; y < height; ++y) {
             float *row = dst + qint64(y) * width + first;
             for (int c = 0; c < done; ++c)
-                row[c] = transformed[qint64(c) * height + y];
+                row[c] = columns[qint64(c) * height + y];
         }
         if (cancelled)
             return;

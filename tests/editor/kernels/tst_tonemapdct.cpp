@@ -121,6 +121,9 @@ private Q_SLOTS:
         QTest::newRow("8 x 5 in place") << 8 << 5 << true;
         QTest::newRow("2 x 2") << 2 << 2 << false;
         QTest::newRow("37 x 19 in place") << 37 << 19 << true;
+        // Lines whose even extensions (214 and 22 points) have the prime factors
+        // 107 and 11.
+        QTest::newRow("108 x 12") << 108 << 12 << false;
     }
     void rowsThenColumnsAreTheDefinition()
     {
