@@ -167,6 +167,68 @@ LV_LUMINOSITY_AVX2 LV_KERNEL_INLINE __m256i packed8(__m256i a, __m256i r, __m256
     return _mm256_or_si256(colours, _mm256_slli_epi32(a, 24));
 }
 
+// setLuminosityOfAllUnits on eight colours c (0x00RRGGBB words) moved to the
+// luminosities l (0..255) where at least one of them leaves 0..255, in exact
+// terms: with Y = 100 c + D per channel (the moved colour times 100, D as in
+// luminosityRow8), P = 100 l and the least and most Y, a colour below 0 gives
+// the bytes l + (Y - P) l / (P - least), one above 255 l + (Y - P) (255 - l) /
+// (most - P), one inside both Y / 100; each rounded half up. The float steps end
+// close to these values (where a colour lies exactly at 0 or 255 their own test
+// may pull it, by as little), so where the value is not within kLuminosityMargin
+// of a whole number plus one half their byte is the same: for every byte c and
+// l, as checked once over all 2^32 of them (a margin of 2^-16 is too narrow,
+// 2^-12 holds). (No colour goes below 0 while another goes above 255: the most
+// and least Y lie at most 25500 apart.) The bytes go to r, g, b (the top byte
+// of c is not read); the result has a bit per lane near such a tie, which the
+// float steps must decide.
+constexpr float kLuminosityMargin = 1.0f / 4096;
+
+LV_LUMINOSITY_AVX2 LV_KERNEL_INLINE int pulledColours8(__m256i c, __m256i l, __m256i &r, __m256i &g, __m256i &b)
+{
+    const __m256i byte = _mm256_set1_epi32(255);
+    const __m256i hundred = _mm256_set1_epi32(100);
+    const __m256i top = _mm256_set1_epi32(25500);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i channel[3] = {_mm256_and_si256(_mm256_srli_epi32(c, 16), byte),
+                                _mm256_and_si256(_mm256_srli_epi32(c, 8), byte), _mm256_and_si256(c, byte)};
+    // The weighted sum 30 r + 59 g + 11 b by byte multiply-adds.
+    const __m256i sum = _mm256_madd_epi16(_mm256_maddubs_epi16(c, _mm256_set1_epi32(30 << 16 | 59 << 8 | 11)),
+                                          _mm256_set1_epi16(1));
+    const __m256i P = _mm256_madd_epi16(l, hundred);
+    // Y - P per channel: 100 c - sum.
+    __m256i offset[3];
+    for (int k = 0; k < 3; ++k)
+        offset[k] = _mm256_sub_epi32(_mm256_madd_epi16(channel[k], hundred), sum);
+    const __m256i least = _mm256_add_epi32(_mm256_min_epi32(_mm256_min_epi32(offset[0], offset[1]), offset[2]), P);
+    const __m256i most = _mm256_add_epi32(_mm256_max_epi32(_mm256_max_epi32(offset[0], offset[1]), offset[2]), P);
+    const __m256i low = _mm256_cmpgt_epi32(zero, least);
+    const __m256i high = _mm256_cmpgt_epi32(most, top);
+    __m256i open = _mm256_setzero_si256();
+    const __m256i numerator = _mm256_blendv_epi8(
+        _mm256_blendv_epi8(_mm256_set1_epi32(1), _mm256_sub_epi32(byte, l), high), l, low);
+    const __m256i denominator = _mm256_blendv_epi8(
+        _mm256_blendv_epi8(hundred, _mm256_sub_epi32(most, P), high), _mm256_sub_epi32(P, least), low);
+    const __m256 scale = _mm256_div_ps(_mm256_cvtepi32_ps(numerator), _mm256_cvtepi32_ps(denominator));
+    const __m256 base = _mm256_add_ps(_mm256_cvtepi32_ps(l), _mm256_set1_ps(0.5f));
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256 sign = _mm256_set1_ps(-0.0f);
+    const __m256 near = _mm256_set1_ps(0.5f - kLuminosityMargin);
+    __m256i out[3];
+    for (int k = 0; k < 3; ++k) {
+        // v + 1/2 and its whole part; the fraction's distance from 1/2 tells a
+        // value near a tie.
+        const __m256 t = _mm256_fmadd_ps(_mm256_cvtepi32_ps(offset[k]), scale, base);
+        const __m256 whole = _mm256_floor_ps(t);
+        const __m256 away = _mm256_andnot_ps(sign, _mm256_sub_ps(_mm256_sub_ps(t, whole), half));
+        open = _mm256_or_si256(open, _mm256_castps_si256(_mm256_cmp_ps(away, near, _CMP_GT_OQ)));
+        out[k] = _mm256_cvttps_epi32(whole);
+    }
+    r = out[0];
+    g = out[1];
+    b = out[2];
+    return _mm256_movemask_ps(_mm256_castsi256_ps(open));
+}
+
 // setLuminosityOfAllUnits on the colours of a row (AVX2 with FMA), eight pixels
 // at a time, each moved to the luminosity of its source pixel: colours(x, words,
 // c) gives in c the colours of the eight pixels from x on (words: their source
@@ -187,8 +249,9 @@ LV_LUMINOSITY_AVX2 LV_KERNEL_INLINE __m256i packed8(__m256i a, __m256i r, __m256
 // so a byte's wrap-around never shows). A group of eight with a lane outside
 // that is set aside and, after each run of kLuminosityRun pixels, taken through
 // the float steps, the same operations on the same lanes: with a tie alone (its
-// colours inside) the move and byteOf, with a colour reaching 0 or 255 or beyond
-// all of setLuminosityOfAllUnits, its corrections toward the luminosity included.
+// colours inside) the move and byteOf; with a colour reaching 0 or 255 or beyond
+// first pulledColours8, then, where it leaves a lane open, all of
+// setLuminosityOfAllUnits, its corrections toward the luminosity included.
 constexpr int kLuminosityRun = 64;
 
 template <typename Colours>
@@ -286,7 +349,19 @@ LV_LUMINOSITY_AVX2 LV_KERNEL_INLINE void luminosityRow8(const uint32_t *src, uin
             byteOf(B + d, b);
             _mm256_store_si256(reinterpret_cast<__m256i *>(run + 8 * j), packed8(a, __m256i(r), __m256i(g), __m256i(b)));
         }
+        // Groups with a colour leaving 0..255: the exact route, then the float
+        // steps for those with a lane it leaves open.
+        int open = 0;
         for (int i = 0; i < n; ++i) {
+            const int j = marked[i];
+            __m256i r, g, b;
+            const int lanes = pulledColours8(kept[j], _mm256_srli_epi32(kept[j], 24), r, g, b);
+            _mm256_store_si256(reinterpret_cast<__m256i *>(run + 8 * j),
+                               packed8(_mm256_srli_epi32(sources[j], 24), r, g, b));
+            marked[open] = j;
+            open += lanes != 0;
+        }
+        for (int i = 0; i < open; ++i) {
             const int j = marked[i];
             v8i kr, kg, kb, kl;
             __m256i a;

@@ -5,6 +5,7 @@
 #include "KernelLuminosity.h"
 
 #include <cstring>
+#include <vector>
 
 using namespace KernelHarness;
 
@@ -21,6 +22,24 @@ LV_LUMINOSITY_TARGET void unitsOfEveryByte(float out[256])
         const KernelLuminosity::v16f u = KernelLuminosity::unitsOfBytes(v);
         std::memcpy(out + c, &u, sizeof u);
     }
+}
+#endif
+
+#if defined(LV_LUMINOSITY_WIDE)
+// KernelLuminosity::luminosityRow8 on width opaque grey pixels of luminosity l,
+// the colours of pixel x being (first + step x) mod 2^24.
+LV_LUMINOSITY_AVX2 void movedToLuminosity(int l, uint32_t first, uint32_t step, int width, uint32_t *out)
+{
+    const std::vector<uint32_t> src(size_t(width), qRgb(l, l, l));
+    KernelLuminosity::luminosityRow8(src.data(), out, width, false,
+                                     [first, step](int x, __m256i, __m256i &c)
+                                         __attribute__((target("avx2,fma"), always_inline)) {
+                                             const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+                                             const __m256i at = _mm256_add_epi32(_mm256_set1_epi32(x), lanes);
+                                             c = _mm256_and_si256(_mm256_add_epi32(_mm256_set1_epi32(int(first)),
+                                                                                   _mm256_mullo_epi32(at, _mm256_set1_epi32(int(step)))),
+                                                                  _mm256_set1_epi32(0xffffff));
+                                         });
 }
 #endif
 
@@ -90,6 +109,34 @@ private Q_SLOTS:
                 }
             }
         }
+    }
+
+    // The eight-lane rows that move colours to a luminosity give ColorUtil::setL's
+    // bytes at every luminosity, for a spread of every 61st colour (all pushed
+    // below 0, above 255, both, and inside; half-way values among them) in an
+    // odd-sized row.
+    void movedColoursAreSetLs()
+    {
+#if defined(LV_LUMINOSITY_WIDE)
+        if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma"))
+            QSKIP("no AVX2 with FMA on this processor");
+        const int width = (1 << 24) / 61 + 1;
+        std::vector<uint32_t> out(static_cast<size_t>(width));
+        for (int l = 0; l < 256; ++l) {
+            const uint32_t first = uint32_t(l) * 7919u;
+            movedToLuminosity(l, first, 61, width, out.data());
+            for (int x = 0; x < width; ++x) {
+                const uint32_t c = (first + 61u * uint32_t(x)) & 0xffffffu;
+                int r = int(c >> 16), g = int(c >> 8 & 255), b = int(c & 255);
+                ColorUtil::setL(r, g, b, l);
+                if (out[size_t(x)] != qRgba(r, g, b, 255))
+                    QFAIL(qPrintable(QString("colour %1 at %2: %3 against %4").arg(c, 6, 16, QChar('0')).arg(l)
+                                         .arg(out[size_t(x)], 8, 16, QChar('0')).arg(qRgba(r, g, b, 255), 8, 16, QChar('0'))));
+            }
+        }
+#else
+        QSKIP("no eight-lane rows on this processor");
+#endif
     }
 
     // The sixteen-lane division by 255 without a divide gives the quotient's bits
