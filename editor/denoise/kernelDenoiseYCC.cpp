@@ -3,6 +3,7 @@
 #include "FilterKernelRegistry.h"
 #include "FilterThreadWorkerReq.h"
 #include "KernelBand.h"
+#include "KernelShortcuts.h"
 #include "KernelSimd.h"
 
 #include <QMutexLocker>
@@ -10,6 +11,8 @@
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+#include <immintrin.h>
 
 // The wavelet noise reduction in YCbCr: "Rgb2YCC" turns the source into three
 // float planes, "DenoiseYCC" runs one step ("func") of a level of the a-trous
@@ -333,6 +336,20 @@ LV_KERNEL_INLINE int byteOf(float v)
     return s - s == 0.0 ? int(held) : 0;
 }
 
+// Pixels one at a time in double, the formulas of the conversion back.
+void yccPixelsToRgb(const float *Y, const float *Cb, const float *Cr, const uint32_t *src, uint32_t *dst, int count)
+{
+    for (int x = 0; x < count; ++x) {
+        const float cb = Cb[x] - 0.5f, cr = Cr[x] - 0.5f;
+        const int r = byteOf(float(Y[x] + 1.402 * cr));
+        const int g = byteOf(float(Y[x] - 0.34414 * cb - 0.71414 * cr));
+        const int b = byteOf(float(Y[x] + 1.772 * cb));
+        const int a = int(src[x] >> 24);
+        dst[x] = uint32_t(a) << 24 | uint32_t(r < a ? r : a) << 16 | uint32_t(g < a ? g : a) << 8
+                 | uint32_t(b < a ? b : a);
+    }
+}
+
 // Eight pixels at a time, as byteOf per channel: holding v to 0..1 first gives the
 // same bytes (below 0 the rounded product is at most 0, above 1 at least 255). The
 // byte of a held value h = m * 2^(e - 150) (m its 24-bit mantissa with the leading
@@ -374,15 +391,59 @@ LV_KERNEL_CLONES_WIDE void yccRowToRgb(const float *Y, const float *Cb, const fl
                         | (bytes[2] < a ? bytes[2] : a);
         std::memcpy(dst + x, &out, sizeof out);
     }
-    for (; x < width; ++x) {
-        const float cb = Cb[x] - 0.5f, cr = Cr[x] - 0.5f;
-        const int r = byteOf(float(Y[x] + 1.402 * cr));
-        const int g = byteOf(float(Y[x] - 0.34414 * cb - 0.71414 * cr));
-        const int b = byteOf(float(Y[x] + 1.772 * cb));
-        const int a = int(src[x] >> 24);
-        dst[x] = uint32_t(a) << 24 | uint32_t(r < a ? r : a) << 16 | uint32_t(g < a ? g : a) << 8
-                 | uint32_t(b < a ? b : a);
+    yccPixelsToRgb(Y + x, Cb + x, Cr + x, src + x, dst + x, width - x);
+}
+
+// With AVX2 and FMA: eight pixels at a time in float, each channel's byte from
+// its value v' = Y + k·Cr (and the others) by fused multiply-adds and its sum
+// s = v'·255 + 1/2 rounded down. Where all of a group's plane values lie within
+// -2 .. 2 (after the chroma's 1/2 is taken off), v' lies within 9.3e-7 of the
+// float v of the double formula (its constants as floats, at most two roundings
+// of at most 5.6 and v's own rounding), so s within 2.6e-4 of v·255 + 1/2, and
+// s rounded down is v's byte wherever s lies more than 2^-11 from a whole number.
+// Groups with a value out of that range or a sum nearer a whole number than that
+// (about 2 in 100 on a photo) take the pixels of yccPixelsToRgb.
+__attribute__((target("avx2,fma"))) void yccRowToRgbFloat(const float *Y, const float *Cb, const float *Cr,
+                                                        const uint32_t *src, uint32_t *dst, int width)
+{
+    const __m256 half = _mm256_set1_ps(0.5f), range = _mm256_set1_ps(2.0f);
+    const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+    const __m256 k255 = _mm256_set1_ps(255.0f), low = _mm256_set1_ps(-0.5f), high = _mm256_set1_ps(256.5f);
+    const __m256 margin = _mm256_set1_ps(0.5f - 1.0f / 2048.0f);
+    const __m256 kr = _mm256_set1_ps(1.402f), kgb = _mm256_set1_ps(-0.34414f), kgr = _mm256_set1_ps(-0.71414f),
+                 kb = _mm256_set1_ps(1.772f);
+    const __m256i byteMax = _mm256_set1_epi32(255), zero = _mm256_setzero_si256();
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m256 y = _mm256_loadu_ps(Y + x);
+        const __m256 cb = _mm256_sub_ps(_mm256_loadu_ps(Cb + x), half);
+        const __m256 cr = _mm256_sub_ps(_mm256_loadu_ps(Cr + x), half);
+        const __m256 largest = _mm256_max_ps(_mm256_and_ps(y, absMask),
+                                             _mm256_max_ps(_mm256_and_ps(cb, absMask), _mm256_and_ps(cr, absMask)));
+        // False for a value that is not a number.
+        __m256 unsure = _mm256_cmp_ps(largest, range, _CMP_NLE_UQ);
+        const __m256 values[3] = {_mm256_fmadd_ps(kr, cr, y), _mm256_fmadd_ps(kgr, cr, _mm256_fmadd_ps(kgb, cb, y)),
+                                  _mm256_fmadd_ps(kb, cb, y)};
+        __m256i bytes[3];
+        for (int c = 0; c < 3; ++c) {
+            const __m256 sum = _mm256_min_ps(_mm256_max_ps(_mm256_fmadd_ps(values[c], k255, half), low), high);
+            const __m256 whole = _mm256_floor_ps(sum);
+            const __m256 off = _mm256_and_ps(_mm256_sub_ps(_mm256_sub_ps(sum, whole), half), absMask);
+            unsure = _mm256_or_ps(unsure, _mm256_cmp_ps(off, margin, _CMP_GT_OQ));
+            bytes[c] = _mm256_min_epi32(_mm256_max_epi32(_mm256_cvttps_epi32(whole), zero), byteMax);
+        }
+        if (_mm256_movemask_ps(unsure) != 0) {
+            yccPixelsToRgb(Y + x, Cb + x, Cr + x, src + x, dst + x, 8);
+            continue;
+        }
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + x));
+        const __m256i a = _mm256_srli_epi32(s, 24);
+        const __m256i out = _mm256_or_si256(
+            _mm256_or_si256(_mm256_slli_epi32(a, 24), _mm256_slli_epi32(_mm256_min_epi32(bytes[0], a), 16)),
+            _mm256_or_si256(_mm256_slli_epi32(_mm256_min_epi32(bytes[1], a), 8), _mm256_min_epi32(bytes[2], a)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + x), out);
     }
+    yccPixelsToRgb(Y + x, Cb + x, Cr + x, src + x, dst + x, width - x);
 }
 
 void kernelYCC2Rgb(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
@@ -395,12 +456,17 @@ void kernelYCC2Rgb(FilterThreadWorkerReq *req, const QVariantMap &band, FilterTh
     const qint64 plane = qint64(W) * req->srcHeight;
     // Shared rows, as in "Rgb2YCC".
     KernelBand::RowBlocks shared(req, band, qMin(req->srcHeight, req->dstHeight), 16, 16, runner);
+    const bool useFloat = KernelShortcuts::fma();
     int first = 0, last = 0;
     while (shared.next(first, last)) {
         for (int y = first; y < last; ++y) {
             const float *Y = ycc + qint64(y) * W;
-            yccRowToRgb(Y, Y + plane, Y + 2 * plane, reinterpret_cast<const uint32_t *>(req->src + qint64(y) * W * 4),
-                        reinterpret_cast<uint32_t *>(req->dst + qint64(y) * req->dstBytesPerLine), W);
+            const auto *s = reinterpret_cast<const uint32_t *>(req->src + qint64(y) * W * 4);
+            auto *d = reinterpret_cast<uint32_t *>(req->dst + qint64(y) * req->dstBytesPerLine);
+            if (useFloat)
+                yccRowToRgbFloat(Y, Y + plane, Y + 2 * plane, s, d, W);
+            else
+                yccRowToRgb(Y, Y + plane, Y + 2 * plane, s, d, W);
         }
     }
 }

@@ -1064,6 +1064,53 @@ private Q_SLOTS:
         }
     }
 
+    // Backwards, each channel's value swept in steps of one float across every
+    // half of 1/255 where its byte changes (64 steps either side), with chroma
+    // neutral, mild, strong and far outside 0..1 (a luma of about 1000 then
+    // brings the channel back): every pixel the byte of its double formula.
+    void yccBackAcrossEveryHalf()
+    {
+        const int steps = 64, per = 2 * steps + 1;
+        const float chroma[][2] = {{0.5f, 0.5f}, {0.43f, 0.61f}, {0.83f, 0.12f}, {0.05f, 0.97f}, {-600.0f, 800.0f}};
+        std::vector<float> y, cb, cr;
+        for (int channel = 0; channel < 3; ++channel) {
+            for (const auto &c : chroma) {
+                const double b = c[0] - 0.5, r = c[1] - 0.5;
+                const double offset = channel == 0 ? 1.402 * r : channel == 1 ? -0.34414 * b - 0.71414 * r : 1.772 * b;
+                for (int k = 1; k < 256; ++k) {
+                    float v = float((k - 0.5) / 255.0 - offset);
+                    for (int i = 0; i < steps; ++i)
+                        v = std::nextafter(v, -10.0f);
+                    for (int i = 0; i < per; ++i, v = std::nextafter(v, 10.0f)) {
+                        y.push_back(v);
+                        cb.push_back(c[0]);
+                        cr.push_back(c[1]);
+                    }
+                }
+            }
+        }
+        const int w = 1031, n = int(y.size()), h = (n + w - 1) / w, count = w * h;
+        std::vector<float> planes(size_t(3) * count, 0.5f);
+        std::copy(y.begin(), y.end(), planes.begin());
+        std::copy(cb.begin(), cb.end(), planes.begin() + count);
+        std::copy(cr.begin(), cr.end(), planes.begin() + 2 * count);
+        QImage alpha(w, h, QImage::Format_ARGB32_Premultiplied);
+        alpha.fill(qRgba(0, 0, 0, 255));
+        FilterWorkerController controller(3);
+        const QImage out = yccConversion(controller, alpha, "YCC2Rgb", planes);
+        for (int i = 0; i < count; ++i) {
+            const QRgb expected = yccPixel(planes[size_t(i)], planes[size_t(count + i)], planes[size_t(2 * count + i)], 255);
+            if (out.pixel(i % w, i / w) != expected)
+                QFAIL(qPrintable(QStringLiteral("pixel %1 (Y %2, Cb %3, Cr %4): %5 vs %6")
+                                     .arg(i)
+                                     .arg(double(planes[size_t(i)]), 0, 'g', 9)
+                                     .arg(double(planes[size_t(count + i)]))
+                                     .arg(double(planes[size_t(2 * count + i)]))
+                                     .arg(out.pixel(i % w, i / w), 8, 16)
+                                     .arg(expected, 8, 16)));
+        }
+    }
+
     // Both conversions on odd sizes at 1, 3 and 8 threads give every float and
     // byte of their formulas in double precision, written out here: random
     // pixels forwards, and backwards planes of random values in and around 0..1
