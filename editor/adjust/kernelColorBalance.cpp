@@ -140,40 +140,96 @@ bool balanceWideAvailable()
 #endif
 
 #if defined(LV_LUMINOSITY_WIDE)
-// The three tables as two that the row looks up by gathers: green and blue
-// together by the low 16 bits of a pixel (0xGGBB, one entry over for the
-// gather's 32-bit reads), red by its byte already in place (0x00RR0000).
-struct BalanceGathers
+// The three tables as registers of sixteen entries (the same in both halves),
+// for byte lookups by shuffles: entry i of table c at part i / 16, byte i % 16.
+struct BalanceParts
 {
-    explicit BalanceGathers(const unsigned char *const t[3]) : greenBlue(65536 + 1)
+    explicit BalanceParts(const unsigned char *const t[3])
     {
-        for (int i = 0; i < 256; ++i)
-            red[i] = uint32_t(t[0][i]) << 16;
-        for (int i = 0; i < 65536; ++i)
-            greenBlue[size_t(i)] = uint16_t(t[1][i >> 8] << 8 | t[2][i & 255]);
+        for (int c = 0; c < 3; ++c) {
+            for (int i = 0; i < 256; ++i)
+                part[c][i >> 4][i & 15] = part[c][i >> 4][16 + (i & 15)] = t[c][i];
+        }
     }
-    uint32_t red[256];
-    std::vector<uint16_t> greenBlue;
+    alignas(32) uint8_t part[3][16][32];
 };
 
-// luminosityRow's result on the AVX2 processors with FMA, through
-// KernelLuminosity::luminosityRow8.
-LV_LUMINOSITY_AVX2 void luminosityRowAvx2(const uint32_t *s, uint32_t *d, int width, const BalanceGathers &tables,
+// Entry v of the n table parts from parts for each byte v (AVX2), v % 16 in
+// low and the top bit of each byte of top[k] the bit 4 + k of v: the entry of
+// each part by byte shuffles, then between the halves of the parts by a blend
+// on the highest bit that tells them apart, nearest pairs first (few registers
+// live).
+LV_LUMINOSITY_AVX2 LV_KERNEL_INLINE __m256i lookedUp(const uint8_t (*parts)[32], int n, __m256i low,
+                                                    const __m256i *top)
+{
+    if (n == 1)
+        return _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i *>(parts[0])), low);
+    const int level = n == 16 ? 3 : n == 8 ? 2 : n == 4 ? 1 : 0;
+    return _mm256_blendv_epi8(lookedUp(parts, n / 2, low, top), lookedUp(parts + n / 2, n / 2, low, top), top[level]);
+}
+
+// Entry v of the table parts for each byte v of index: lookedUp, with the top
+// bits brought by left shifts of the words by 3, 2, 1 and 0.
+LV_LUMINOSITY_AVX2 LV_KERNEL_INLINE __m256i lookedUp(const uint8_t (*parts)[32], __m256i index)
+{
+    const __m256i top[4] = {_mm256_slli_epi16(index, 3), _mm256_slli_epi16(index, 2), _mm256_slli_epi16(index, 1),
+                            index};
+    return lookedUp(parts, 16, _mm256_and_si256(index, _mm256_set1_epi8(15)), top);
+}
+
+// The tables on the 32 pixels at in, as 0x00RRGGBB words at out: the pixels'
+// blue, green and red bytes gathered into a register each (four pixels of each
+// of the four groups in each half), looked up, and put back.
+LV_LUMINOSITY_AVX2 LV_KERNEL_INLINE void tabled32(const BalanceParts &tables, const uint32_t *in, uint32_t *out)
+{
+    // Within each half of a group: the four blue bytes, then green, red, alpha
+    // (and back: the order is its own inverse).
+    const __m256i split = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1, 5, 9,
+                                           13, 2, 6, 10, 14, 3, 7, 11, 15);
+    __m256i x[4];
+    for (int j = 0; j < 4; ++j)
+        x[j] = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + 8 * j)), split);
+    const __m256i bg01 = _mm256_unpacklo_epi32(x[0], x[1]), ra01 = _mm256_unpackhi_epi32(x[0], x[1]);
+    const __m256i bg23 = _mm256_unpacklo_epi32(x[2], x[3]), ra23 = _mm256_unpackhi_epi32(x[2], x[3]);
+    const __m256i b = lookedUp(tables.part[2], _mm256_unpacklo_epi64(bg01, bg23));
+    const __m256i g = lookedUp(tables.part[1], _mm256_unpackhi_epi64(bg01, bg23));
+    const __m256i r = lookedUp(tables.part[0], _mm256_unpacklo_epi64(ra01, ra23));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i bgLow = _mm256_unpacklo_epi32(b, g), bgHigh = _mm256_unpackhi_epi32(b, g);
+    const __m256i rLow = _mm256_unpacklo_epi32(r, zero), rHigh = _mm256_unpackhi_epi32(r, zero);
+    const __m256i y[4] = {_mm256_unpacklo_epi64(bgLow, rLow), _mm256_unpackhi_epi64(bgLow, rLow),
+                          _mm256_unpacklo_epi64(bgHigh, rHigh), _mm256_unpackhi_epi64(bgHigh, rHigh)};
+    for (int j = 0; j < 4; ++j)
+        _mm256_store_si256(reinterpret_cast<__m256i *>(out + 8 * j), _mm256_shuffle_epi8(y[j], split));
+}
+
+// Pixels whose tables the AVX2 rows look up before moving them to their
+// luminosity.
+constexpr int kBalanceChunk = 512;
+
+// luminosityRow's result on the AVX2 processors with FMA: the tables on a
+// stretch of the row by tabled32, then KernelLuminosity::luminosityRow8.
+LV_LUMINOSITY_AVX2 void luminosityRowAvx2(const uint32_t *s, uint32_t *d, int width, const BalanceParts &tables,
                                           bool stream)
 {
-    const int *red = reinterpret_cast<const int *>(tables.red);
-    const int *greenBlue = reinterpret_cast<const int *>(tables.greenBlue.data());
-    KernelLuminosity::luminosityRow8(s, d, width, stream,
-                                     [red, greenBlue](int, __m256i w, __m256i &c)
-                                         __attribute__((target("avx2,fma"), always_inline)) {
-                                             const __m256i low = _mm256_set1_epi32(0xffff);
-                                             const __m256i gb = _mm256_and_si256(
-                                                 _mm256_i32gather_epi32(greenBlue, _mm256_and_si256(w, low), 2), low);
-                                             const __m256i r = _mm256_i32gather_epi32(
-                                                 red, _mm256_and_si256(_mm256_srli_epi32(w, 16), _mm256_set1_epi32(255)),
-                                                 4);
-                                             c = _mm256_or_si256(gb, r);
-                                         });
+    alignas(32) uint32_t colours[kBalanceChunk];
+    for (int x0 = 0; x0 < width; x0 += kBalanceChunk) {
+        const int count = width - x0 < kBalanceChunk ? width - x0 : kBalanceChunk;
+        int x = 0;
+        for (; x + 32 <= count; x += 32)
+            tabled32(tables, s + x0 + x, colours + x);
+        if (x < count) {
+            uint32_t padded[32] = {};
+            std::memcpy(padded, s + x0 + x, size_t(count - x) * 4);
+            tabled32(tables, padded, colours + x);
+        }
+        const uint32_t *c = colours;
+        KernelLuminosity::luminosityRow8(s + x0, d + x0, count, stream,
+                                         [c](int at, __m256i, __m256i &out)
+                                             __attribute__((target("avx2,fma"), always_inline)) {
+                                                 out = _mm256_load_si256(reinterpret_cast<const __m256i *>(c + at));
+                                             });
+    }
 }
 #endif
 
@@ -204,7 +260,7 @@ void balanceRows(FilterThreadWorkerReq *req, const QVariantMap &band, const unsi
 #endif
 #if defined(LV_LUMINOSITY_WIDE)
     if (keep && KernelShortcuts::avx2() && KernelShortcuts::fma()) {
-        const BalanceGathers tables(t);
+        const BalanceParts tables(t);
         const bool stream = KernelSimd::streamsResult(req->dstWidth, height);
         while (blocks.next(top, bottom)) {
             for (int y = top; y < bottom; ++y)
