@@ -260,8 +260,8 @@ LV_LUMINOSITY_AVX2 LV_KERNEL_INLINE void luminosityRow8(const uint32_t *src, uin
 {
     constexpr int groups = kLuminosityRun / 8;
     alignas(32) uint32_t run[kLuminosityRun];
-    // Per group the colours with the luminosity in the top byte, and the sources.
-    __m256i kept[groups], sources[groups];
+    // Per group the colours with the luminosity in the top byte.
+    __m256i kept[groups];
     int marked[groups], tied[groups];
     const bool around = stream && (reinterpret_cast<uintptr_t>(dst) & 31) == 0;
     const __m256i weights = _mm256_set1_epi32(30 << 16 | 59 << 8 | 11);
@@ -299,23 +299,24 @@ LV_LUMINOSITY_AVX2 LV_KERNEL_INLINE void luminosityRow8(const uint32_t *src, uin
             // below 2^15, by word multiply-adds on the low halves of the words.
             const __m256i l = _mm256_srli_epi32(
                 _mm256_madd_epi16(_mm256_add_epi32(weighted(w), _mm256_set1_epi32(50)), _mm256_set1_epi32(5243)), 19);
-            const __m256i D = _mm256_sub_epi32(_mm256_madd_epi16(l, hundred), weighted(c));
+            // With S = 30 r + 59 g + 11 b of the colours (D = 100 l - S): the
+            // least colour moved is above 0 where 100 (least + l) > S, the most
+            // below 255 where 100 (most + l - 255) < S (factors below 2^15).
+            const __m256i S = weighted(c);
             const __m256i c8 = _mm256_srli_epi32(c, 8), c16 = _mm256_srli_epi32(c, 16);
             const __m256i least = _mm256_and_si256(_mm256_min_epu8(_mm256_min_epu8(c, c8), c16), byte);
             const __m256i most = _mm256_and_si256(_mm256_max_epu8(_mm256_max_epu8(c, c8), c16), byte);
             const __m256i inside = _mm256_and_si256(
-                _mm256_cmpgt_epi32(_mm256_add_epi32(_mm256_madd_epi16(least, hundred), D), _mm256_setzero_si256()),
-                _mm256_cmpgt_epi32(_mm256_set1_epi32(25500), _mm256_add_epi32(_mm256_madd_epi16(most, hundred), D)));
-            // t / 100 for t = D + 50 + 25600 (150 .. 51150): a whole number plus
-            // at least 0.005 and at most 0.995 before the truncation, far more
-            // than the float error. The quotient is the shift plus 256, the same
-            // low byte.
-            const __m256i t = _mm256_add_epi32(D, _mm256_set1_epi32(25650));
-            const __m256i q = _mm256_cvttps_epi32(
-                _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(t), _mm256_set1_ps(0.01f)), _mm256_set1_ps(0.005f)));
-            const __m256i tie = _mm256_cmpeq_epi32(_mm256_madd_epi16(q, hundred), t);
+                _mm256_cmpgt_epi32(_mm256_madd_epi16(_mm256_add_epi32(least, l), hundred), S),
+                _mm256_cmpgt_epi32(S, _mm256_madd_epi16(_mm256_add_epi32(most, _mm256_sub_epi32(l, byte)), hundred)));
+            // The shift floor((D + 50) / 100) is l - floor((S + 49) / 100) (its low
+            // byte is what the colours add); D + 50 is a multiple of 100, a tie,
+            // where S - 50 is 100 times that quotient.
+            const __m256i u = _mm256_srli_epi32(
+                _mm256_madd_epi16(_mm256_add_epi32(S, _mm256_set1_epi32(49)), _mm256_set1_epi32(5243)), 19);
+            const __m256i q = _mm256_sub_epi32(l, u);
+            const __m256i tie = _mm256_cmpeq_epi32(_mm256_madd_epi16(u, hundred), _mm256_sub_epi32(S, _mm256_set1_epi32(50)));
             kept[j] = _mm256_or_si256(c, _mm256_slli_epi32(l, 24));
-            sources[j] = w;
             const bool outside = _mm256_movemask_ps(_mm256_castsi256_ps(inside)) != 0xff;
             const bool halves = _mm256_movemask_ps(_mm256_castsi256_ps(tie)) != 0;
             marked[n] = j;
@@ -327,14 +328,16 @@ LV_LUMINOSITY_AVX2 LV_KERNEL_INLINE void luminosityRow8(const uint32_t *src, uin
                                _mm256_or_si256(_mm256_min_epu8(moved, _mm256_shuffle_epi8(w, alphas)),
                                                _mm256_and_si256(w, alphaByte)));
         }
-        // A group's colours, luminosity and alphas as lanes.
-        auto unpack = [byte, &kept, &sources](int j, v8i &r, v8i &g, v8i &b, v8i &l, __m256i &a)
+        // A group's colours, luminosity and alphas (the top bytes of its results
+        // so far) as lanes.
+        auto unpack = [byte, &kept, &run](int j, v8i &r, v8i &g, v8i &b, v8i &l, __m256i &a)
                           __attribute__((target("avx2,fma"), always_inline)) {
                               r = v8i(_mm256_and_si256(_mm256_srli_epi32(kept[j], 16), byte));
                               g = v8i(_mm256_and_si256(_mm256_srli_epi32(kept[j], 8), byte));
                               b = v8i(_mm256_and_si256(kept[j], byte));
                               l = v8i(_mm256_srli_epi32(kept[j], 24));
-                              a = _mm256_srli_epi32(sources[j], 24);
+                              a = _mm256_srli_epi32(
+                                  _mm256_load_si256(reinterpret_cast<const __m256i *>(run + 8 * j)), 24);
                           };
         for (int i = 0; i < m; ++i) {
             const int j = tied[i];
@@ -357,7 +360,9 @@ LV_LUMINOSITY_AVX2 LV_KERNEL_INLINE void luminosityRow8(const uint32_t *src, uin
             __m256i r, g, b;
             const int lanes = pulledColours8(kept[j], _mm256_srli_epi32(kept[j], 24), r, g, b);
             _mm256_store_si256(reinterpret_cast<__m256i *>(run + 8 * j),
-                               packed8(_mm256_srli_epi32(sources[j], 24), r, g, b));
+                               packed8(_mm256_srli_epi32(
+                                           _mm256_load_si256(reinterpret_cast<const __m256i *>(run + 8 * j)), 24),
+                                       r, g, b));
             marked[open] = j;
             open += lanes != 0;
         }
