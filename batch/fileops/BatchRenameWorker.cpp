@@ -65,11 +65,17 @@ void BatchRenameWorker::process(const QString &src, const QVariantMap &parameter
 {
     mReplacedLast = false;
     const QString requested = parameters.value(QStringLiteral("dstpath")).toString();
+    // Most renames find the source there and the name free: the rename, which never
+    // replaces, is the one look at both. Any other outcome is sorted out below.
+    const QString dst = renameTargetInOwnFolder(src, requested);
+    if (!dst.isEmpty() && dst != src && FS::renameNoReplace(src, dst)) {
+        emitProcessed(src, dst, Written, NoError);
+        return;
+    }
     if (!FS::itemExists(src)) {
         emitProcessed(src, requested, Failed, NoSource);
         return;
     }
-    const QString dst = renameTargetInOwnFolder(src, requested);
     if (dst.isEmpty()) {
         emitProcessed(src, requested, Failed, InvalidParameters);
         return;

@@ -400,6 +400,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("result");
         QTest::addColumn<int>("error");
         QTest::newRow("missing source") << "" << "b.jpg" << false << "" << 0 << 2;
+        QTest::newRow("missing source, taken") << "" << "b.jpg" << true << "overwrite" << 0 << 2;
         QTest::newRow("free destination") << "a.jpg" << "b.jpg" << false << "" << 1 << 0;
         QTest::newRow("its own name") << "a.jpg" << "a.jpg" << true << "" << 2 << 0;
         QTest::newRow("taken, skip") << "a.jpg" << "b.jpg" << true << "skip" << 2 << 0;
