@@ -4,6 +4,7 @@
 #include "IMGImage.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QMimeData>
 #include <QUrl>
 
@@ -18,11 +19,12 @@ QList<QString> BatchFilenameListModel::extractFiles(const QMimeData &data)
     if (!data.hasUrls())
         return files;
     const QList<QUrl> urls = data.urls();
+    QHash<QString, bool> bundleFolders;
     for (const QUrl &url : urls) {
         if (!url.isLocalFile())
             continue;
         const QString path = url.toLocalFile();
-        if (QFileInfo(path).isFile() && !FS::isBundlePath(path))
+        if (QFileInfo(path).isFile() && !FS::isBundlePath(path, bundleFolders))
             files.append(path);
     }
     return files;

@@ -56,13 +56,14 @@ int BatchRenameListModel::loadFiles(const QStringList &paths, int position, int 
     listed.reserve(mItems.size());
     for (int row = 0; row < mItems.size(); ++row)
         listed.insert(mItems.at(row).path, row);
-    // The volume's case rule is looked up once per folder.
+    // The volume's case rule and the package walk are done once per folder.
     QHash<QString, bool> caseRules;
+    QHash<QString, bool> bundleFolders;
     QList<Item> added;
     for (const QString &path : paths) {
         const QFileInfo info(path);
         // A path given twice in one call gets one row as well.
-        if (listed.contains(path) || listed.contains(info.absoluteFilePath()) || FS::isBundlePath(path))
+        if (listed.contains(path) || listed.contains(info.absoluteFilePath()) || FS::isBundlePath(path, bundleFolders))
             continue;
         Item item;
         item.folder = info.absolutePath();

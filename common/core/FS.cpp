@@ -272,22 +272,64 @@ void setBundleFoldersForTesting(const QStringList &folders)
     bundleFoldersForTesting() = folders;
 }
 
-bool isBundlePath(const QString &path)
+namespace {
+
+bool inBundleForTesting(const QString &path)
 {
     for (const QString &folder : bundleFoldersForTesting()) {
         if (path == folder || path.startsWith(folder + QLatin1Char('/')))
             return true;
     }
+    return false;
+}
+
+// The walk from path up to the root; the answer of the first folder found in
+// folderAnswers ends it, and the answer of the path's own folder is kept there.
+bool bundleWalk(const QString &path, QHash<QString, bool> *folderAnswers)
+{
+    if (inBundleForTesting(path))
+        return true;
     // Linux has no packages (folders shown as one file), so no path lies in one;
     // the walk is kept so that the rule stays the same wherever packages exist.
     QFileInfo info(path);
+    if (!info.exists() || info.isRoot())
+        return false;
+    if (info.isBundle())
+        return true;
+    const QString folder = info.absolutePath();
+    if (folderAnswers) {
+        const auto known = folderAnswers->constFind(folder);
+        if (known != folderAnswers->constEnd())
+            return known.value();
+    }
+    // A folder lies in a package for testing only when the path does, which was
+    // asked above.
+    info = QFileInfo(folder);
+    bool answer = false;
     for (;;) {
         if (!info.exists() || info.isRoot())
-            return false;
-        if (info.isBundle())
-            return true;
+            break;
+        if (info.isBundle()) {
+            answer = true;
+            break;
+        }
         info = QFileInfo(info.absolutePath());
     }
+    if (folderAnswers)
+        folderAnswers->insert(folder, answer);
+    return answer;
+}
+
+} // namespace
+
+bool isBundlePath(const QString &path)
+{
+    return bundleWalk(path, nullptr);
+}
+
+bool isBundlePath(const QString &path, QHash<QString, bool> &folderAnswers)
+{
+    return bundleWalk(path, &folderAnswers);
 }
 
 bool _isHiddenPath(const QString &path)

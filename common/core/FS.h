@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFileDevice>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -52,6 +53,10 @@ QString resolvePath(const QString &path);
 void onMountChanged(const PathInfo &location);
 bool isHiddenPath(const QString &path);
 bool isBundlePath(const QString &path);
+// The same answer for one of many paths: what the walk finds from a path's folder up
+// is kept in folderAnswers (folder path -> answer) and taken from there for the next
+// path in that folder.
+bool isBundlePath(const QString &path, QHash<QString, bool> &folderAnswers);
 bool _isHiddenPath(const QString &path);
 void _readVolumeAttributes(const QString &path, bool *removable, bool *caseSensitive, bool *hidden);
 

@@ -215,6 +215,34 @@ private Q_SLOTS:
         QVERIFY(!FS::isBundlePath(mRoot + "/missing"));
     }
 
+    // Many paths asked in turn with one store of folder answers: a package beside a
+    // plain file, what lies in it, and missing files, each answered as when asked
+    // alone.
+    void packagesAmongManyPaths()
+    {
+        const QString folder = mRoot + "/shots";
+        const QString package = folder + "/Trip.photoslibrary";
+        QVERIFY(QDir().mkpath(package + "/originals"));
+        QVERIFY(LvTest::writeFile(folder + "/plain.jpg", "x"));
+        QVERIFY(LvTest::writeFile(package + "/originals/a.jpg", "x"));
+        FS::setBundleFoldersForTesting({package});
+        const QList<QPair<QString, bool>> asked{
+            {folder + "/plain.jpg", false},
+            {package, true},
+            {package + "/originals/a.jpg", true},
+            {folder + "/missing.jpg", false},
+            {package + "/originals", true},
+            {folder + "/plain.jpg", false},
+            {folder, false},
+        };
+        QHash<QString, bool> answers;
+        for (const auto &path : asked) {
+            QCOMPARE(FS::isBundlePath(path.first, answers), path.second);
+            QCOMPARE(FS::isBundlePath(path.first), path.second);
+        }
+        FS::setBundleFoldersForTesting({});
+    }
+
     void ejectGoesThroughTheEjector()
     {
         struct Recorder : FS::Ejector
