@@ -20,6 +20,16 @@ inline bool seekTo(QIODevice *device, qint64 position)
     return device->seek(position);
 }
 
+// A move forward to position over the bytes between, which a file passes over in
+// its read buffer without asking the system (a seek asks for the file's size and
+// moves the system's position). False when the data ends first or position lies
+// behind.
+inline bool skipTo(QIODevice *device, qint64 position)
+{
+    const qint64 gap = position - device->pos();
+    return gap == 0 || (gap > 0 && device->skip(gap) == gap);
+}
+
 // Exactly n bytes at position, read without moving the device; empty when they are
 // not all there.
 inline QByteArray readAt(QIODevice *device, qint64 position, qint64 n)

@@ -360,7 +360,8 @@ void ThumbnailImage::parseJpegExif(QIODevice &device)
                     mHasExif = true;
             }
         }
-        if (!seekTo(&device, start + payloadSize))
+        // Segments before the picture data are short: passed over, not sought past.
+        if (!skipTo(&device, start + payloadSize))
             break;
     }
     if (xmpSeen) {

@@ -431,6 +431,40 @@ private Q_SLOTS:
         QCOMPARE(last.rating(), 2);
     }
 
+    // Segments the walk does not read lie before the Exif segment: short ones, ones
+    // that straddle the file's read buffer, one longer than it, and one cut off by
+    // the end of the file, after which nothing is found.
+    void jpegWalkPassesOverSegments_data()
+    {
+        QTest::addColumn<QList<int>>("sizes");
+        QTest::addColumn<bool>("cutOff");
+        QTest::addColumn<QString>("make");
+        QTest::newRow("short ones") << QList<int>{14, 0, 65} << false << "Walker";
+        QTest::newRow("across the buffer") << QList<int>{7000, 7000, 7000, 7000} << false << "Walker";
+        QTest::newRow("longer than the buffer") << QList<int>{65000, 3} << false << "Walker";
+        QTest::newRow("cut off") << QList<int>{9000} << true << "";
+    }
+    void jpegWalkPassesOverSegments()
+    {
+        QFETCH(QList<int>, sizes);
+        QFETCH(bool, cutOff);
+        QList<QByteArray> segments;
+        for (int i = 0; i < sizes.size(); ++i)
+            segments << MB::segment(quint8(0xE2 + i % 2), QByteArray(sizes.at(i), char('a' + i)));
+        segments << makeExif("Walker", 0);
+        QByteArray bytes = MB::withSegments(MB::jpeg(16, 12), segments);
+        if (cutOff)
+            bytes.truncate(2 + 4 + sizes.first() / 2);
+        const QString path = write("passed-over.jpg", bytes);
+        ThumbnailImage facts;
+        QVERIFY(facts.loadFacts(path));
+        QTEST(facts.make(), "make");
+        QCOMPARE(facts.hasExif(), !cutOff);
+        const ThumbnailImage whole(path);
+        QTEST(whole.make(), "make");
+        QCOMPARE(whole.image().isNull(), cutOff);
+    }
+
     void commentsCountAsMetadataWhenNotBlank_data()
     {
         QTest::addColumn<QByteArray>("comment");
