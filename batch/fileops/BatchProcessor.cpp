@@ -8,6 +8,7 @@
 #include "ThumbnailDatabase.h"
 
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -203,6 +204,13 @@ void BatchProcessor::closeEvent(QCloseEvent *event)
         return;
     }
     event->accept();
+}
+
+void BatchProcessor::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (mStack->currentIndex() == 1)
+        showFullLog();
 }
 
 void BatchProcessor::createThread()
@@ -465,10 +473,17 @@ void BatchProcessor::appendLog(const QString &line)
         mLogTimer->start(mTiming.logRefresh);
     // The full log takes its lines in one piece once it is on show: inserting every
     // line into the growing document on its own costs more than a quick operation
-    // (a rename) itself.
+    // (a rename) itself, and a run that ends unseen closes without showing them.
     mFullLogPending += line;
-    if (mStack->currentIndex() == 1)
+    if (mStack->currentIndex() == 1 && isVisible())
         flushFullLog();
+}
+
+void BatchProcessor::showFullLog()
+{
+    flushFullLog();
+    QScrollBar *bar = mFullLog->verticalScrollBar();
+    bar->setValue(bar->maximum());
 }
 
 void BatchProcessor::flushFullLog()
@@ -496,9 +511,8 @@ void BatchProcessor::onLogTimeout()
 void BatchProcessor::onStackedWidgetCurrentChanged(int index)
 {
     if (index == 1) {
-        flushFullLog();
-        QScrollBar *bar = mFullLog->verticalScrollBar();
-        bar->setValue(bar->maximum());
+        if (isVisible())
+            showFullLog();
     } else {
         mLogQueue.clear();
         mLiveView->clear();

@@ -85,6 +85,7 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private Q_SLOTS:
     void onTimeout();
@@ -114,6 +115,8 @@ private:
     void restoreFile();
     void appendLog(const QString &line);
     void flushFullLog();
+    // The pending lines into the full log, scrolled to its end.
+    void showFullLog();
     void appendStatusLog(const QString &text);
     void updateState(int state);
     void showNow();
@@ -156,7 +159,7 @@ private:
     int mRestoreFailed = 0;
     int mRestoreSucceeded = 0;
     QStringList mLogQueue;
-    // Lines not yet in the full log, which is filled while it shows.
+    // Lines not yet in the full log, which is filled while it is on show.
     QString mFullLogPending;
     QTimer *mLogTimer = nullptr;
     Timing mTiming;

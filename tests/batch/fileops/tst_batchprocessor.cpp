@@ -327,6 +327,34 @@ private Q_SLOTS:
         QTRY_VERIFY(dialog.isNull());
     }
 
+    // The full log, filled while the dialog is on show, holds every answer in order
+    // whether the dialog showed at the start or only at a failure.
+    void fullLogHoldsEveryAnswer_data()
+    {
+        QTest::addColumn<int>("minimumDuration");
+        QTest::addColumn<QStringList>("failing");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("shown from the start")
+            << 0 << QStringList() << QStringList{"a -> a.out", "b -> b.out", "c -> c.out"};
+        QTest::newRow("shown at the second file")
+            << 60000 << QStringList{"b"} << QStringList{"a -> a.out", "b [status/failed]", "c -> c.out"};
+        QTest::newRow("shown at the last file")
+            << 60000 << QStringList{"c"} << QStringList{"a -> a.out", "b -> b.out", "c [status/failed]"};
+    }
+    void fullLogHoldsEveryAnswer()
+    {
+        QFETCH(int, minimumDuration);
+        QFETCH(QStringList, failing);
+        mScript->failing = failing;
+        QPointer<BatchProcessor> dialog = makeDialog({"a", "b", "c"});
+        dialog->setMinimumDuration(minimumDuration);
+        dialog->start();
+        QVERIFY(LvTest::waitFor([&] { return finishedRun(dialog); }));
+        QVERIFY(dialog->isVisible());
+        QTEST(log(dialog).split('\n', Qt::SkipEmptyParts), "lines");
+        delete dialog;
+    }
+
     void valuesGoToTheirEntries_data()
     {
         QTest::addColumn<QList<QVariant>>("values");
