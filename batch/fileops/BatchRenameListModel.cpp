@@ -26,7 +26,7 @@ qint64 renameListCaptureTime(const QString &path)
             return 0;
         // The walk keeps the reading as if it were UTC.
         const QDateTime reading = QDateTime::fromMSecsSinceEpoch(facts.takenTime(), Qt::UTC);
-        return qMax<qint64>(0, QDateTime(reading.date(), reading.time(), Qt::LocalTime).toSecsSinceEpoch());
+        return qMax<qint64>(0, SaveNameConfig::localSeconds(reading.date(), reading.time()));
     }
     const QDateTime captured = IMG::Exif(path).dateTime();
     return captured.isValid() ? qMax<qint64>(0, captured.toSecsSinceEpoch()) : 0;

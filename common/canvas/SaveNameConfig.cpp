@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <ctime>
 
 namespace {
@@ -96,6 +97,43 @@ void SaveNameConfig::localDateTime(qint64 seconds, QDate *date, QTime *clock)
     const QDateTime local = QDateTime::fromSecsSinceEpoch(seconds, Qt::LocalTime);
     *date = local.date();
     *clock = local.time();
+}
+
+qint64 SaveNameConfig::localSeconds(const QDate &date, const QTime &clock)
+{
+    // As for localDateTime, localtime_r instead of the toolkit's conversion, which
+    // checks the zone file twice per call. The instant is the reading less an offset
+    // in force a day either side of it, checked by reading it back; a reading that
+    // the clock skips or shows twice, and one outside 1970 to 2037, where the
+    // toolkit has rules of its own, go to the toolkit.
+    constexpr qint64 kDay = 86400;
+    constexpr qint64 kLast = 2145916799; // 2037-12-31 23:59:59 UTC, the toolkit's end of time_t
+    if (date.isValid() && clock.isValid()) {
+        const qint64 wall = (date.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * kDay
+                            + clock.msecsSinceStartOfDay() / 1000;
+        if (wall > 2 * kDay && wall < kLast - 2 * kDay) {
+            qint64 found[3];
+            int count = 0;
+            for (const qint64 probe : {wall - kDay, wall, wall + kDay}) {
+                const time_t at = time_t(probe);
+                struct tm parts;
+                if (!localtime_r(&at, &parts)) {
+                    count = -1;
+                    break;
+                }
+                const time_t candidate = time_t(wall - parts.tm_gmtoff);
+                struct tm back;
+                if (std::find(found, found + count, qint64(candidate)) == found + count
+                    && localtime_r(&candidate, &back) && back.tm_year + 1900 == date.year()
+                    && back.tm_mon + 1 == date.month() && back.tm_mday == date.day() && back.tm_hour == clock.hour()
+                    && back.tm_min == clock.minute() && back.tm_sec == clock.second())
+                    found[count++] = qint64(candidate);
+            }
+            if (count == 1)
+                return found[0];
+        }
+    }
+    return QDateTime(date, clock, Qt::LocalTime).toSecsSinceEpoch();
 }
 
 QString SaveNameConfig::apply(const QString &name, const QString &extension, qint64 fileTime, qint64 exifTime) const

@@ -71,6 +71,10 @@ public:
     void saveConfig(QVariantMap &map) const override;
     void restoreConfig(const QVariantMap &map) override;
 
+    // Seconds since the epoch of a local date and time (the capture times the
+    // rule's dates come from), as QDateTime(date, clock, Qt::LocalTime) gives them.
+    static qint64 localSeconds(const QDate &date, const QTime &clock);
+
 private:
     // The local date and time of seconds since the epoch.
     static void localDateTime(qint64 seconds, QDate *date, QTime *clock);

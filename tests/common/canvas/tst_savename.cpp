@@ -406,6 +406,48 @@ private Q_SLOTS:
         QCOMPARE(config.timeFormat, QStringLiteral("HHMMSS"));
     }
 
+    // Local readings to seconds in zones with and without daylight saving, on both
+    // sides of a change; readings the clock skips or shows twice, and those outside
+    // 1970 to 2037, come out as the toolkit's local time gives them.
+    void localSecondsOfReadings_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDateTime>("reading");
+        QTest::addColumn<QDateTime>("utc"); // invalid: the toolkit's answer
+        const QByteArray central = "CET-1CEST,M3.5.0,M10.5.0/3";
+        const QByteArray sydney = "AEST-10AEDT,M10.1.0,M4.1.0/3";
+        auto at = [](int y, int mo, int d, int h, int mi, int s) {
+            return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC);
+        };
+        QTest::newRow("fixed offset") << QByteArray("LVT-05:30") << at(2024, 3, 5, 14, 7, 9) << at(2024, 3, 5, 8, 37, 9);
+        QTest::newRow("west of Greenwich") << QByteArray("EST5") << at(2021, 12, 31, 22, 0, 0) << at(2022, 1, 1, 3, 0, 0);
+        QTest::newRow("winter") << central << at(2019, 1, 15, 12, 0, 0) << at(2019, 1, 15, 11, 0, 0);
+        QTest::newRow("summer") << central << at(2019, 7, 1, 12, 0, 0) << at(2019, 7, 1, 10, 0, 0);
+        QTest::newRow("the hour before the change") << central << at(2019, 3, 31, 1, 30, 0) << at(2019, 3, 31, 0, 30, 0);
+        QTest::newRow("just after the change") << central << at(2019, 3, 31, 3, 0, 0) << at(2019, 3, 31, 1, 0, 0);
+        QTest::newRow("the day before the change") << central << at(2019, 3, 30, 2, 30, 0) << at(2019, 3, 30, 1, 30, 0);
+        QTest::newRow("back in autumn, after") << central << at(2019, 10, 27, 3, 0, 0) << at(2019, 10, 27, 2, 0, 0);
+        QTest::newRow("southern summer") << sydney << at(2020, 1, 10, 9, 15, 30) << at(2020, 1, 9, 22, 15, 30);
+        QTest::newRow("skipped by the clock") << central << at(2019, 3, 31, 2, 30, 0) << QDateTime();
+        QTest::newRow("shown twice") << central << at(2019, 10, 27, 2, 30, 0) << QDateTime();
+        QTest::newRow("before 1970") << central << at(1969, 12, 31, 23, 0, 0) << QDateTime();
+        QTest::newRow("after 2037") << central << at(2040, 6, 1, 12, 0, 0) << QDateTime();
+    }
+    void localSecondsOfReadings()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDateTime, reading);
+        QFETCH(QDateTime, utc);
+        qputenv("TZ", zone);
+        tzset();
+        const qint64 seconds = SaveNameConfig::localSeconds(reading.date(), reading.time());
+        const qint64 expected = utc.isValid() ? utc.toSecsSinceEpoch()
+                                              : QDateTime(reading.date(), reading.time(), Qt::LocalTime).toSecsSinceEpoch();
+        qputenv("TZ", "LVT-05:30");
+        tzset();
+        QCOMPARE(seconds, expected);
+    }
+
     void copiesTravelThroughQueuedSignals()
     {
         SaveNameConfig config = fromMap({{"mode", "advanced"}, {"nameFormat", "NS"}});
