@@ -2,7 +2,6 @@
 
 #include "FS.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -16,11 +15,14 @@ QString renameTargetInOwnFolder(const QString &src, const QString &dst)
 {
     if (dst.isEmpty())
         return QString();
-    const QString target = QDir::cleanPath(QFileInfo(dst).absoluteFilePath());
-    const QFileInfo targetInfo(target);
-    if (!BatchWorker::isPlainFileName(targetInfo.fileName()))
+    const QString target = BatchWorker::absoluteCleanPath(dst);
+    QString folder, name, sourceFolder, sourceName;
+    BatchWorker::splitPath(target, &folder, &name);
+    if (!BatchWorker::isPlainFileName(name))
         return QString();
-    if (targetInfo.absolutePath() != QDir::cleanPath(QFileInfo(src).absolutePath()))
+    // The folder QFileInfo gives is clean already.
+    BatchWorker::splitPath(src, &sourceFolder, &sourceName);
+    if (folder != sourceFolder)
         return QString();
     return target;
 }

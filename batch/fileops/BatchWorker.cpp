@@ -31,10 +31,42 @@ const char *const kErrorKeys[] = {
 constexpr int kErrorCount = int(sizeof(kErrorKeys) / sizeof(kErrorKeys[0]));
 
 const QString kGrey = QStringLiteral("#999999");
+const QString kArrow = QStringLiteral("<font color=\"%1\"> -> ").arg(kGrey);
 
-QString escapedName(const QString &path)
+// A name or path as HTML text; most need no escape and are taken as they are.
+QString escaped(const QString &text)
 {
-    return QFileInfo(path).fileName().toHtmlEscaped();
+    for (const QChar c : text) {
+        if (c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('&') || c == QLatin1Char('"'))
+            return text.toHtmlEscaped();
+    }
+    return text;
+}
+
+// Absolute, with no empty, "." or ".." part and no slash at the end: the form in
+// which the batch dialogs hand over their paths.
+bool isCleanAbsolute(const QString &path)
+{
+    const int n = path.size();
+    if (n < 2 || path.at(0) != QLatin1Char('/') || path.at(n - 1) == QLatin1Char('/'))
+        return false;
+    const QChar *d = path.constData();
+    for (int i = 0; i < n; ++i) {
+        if (d[i] != QLatin1Char('/'))
+            continue;
+        // The part after this slash: not empty (a slash follows here or the path ends
+        // with it, ruled out above), not "." and not "..".
+        const QChar *part = d + i + 1;
+        const int left = n - i - 1;
+        if (part[0] == QLatin1Char('/'))
+            return false;
+        if (part[0] == QLatin1Char('.') && (left == 1 || part[1] == QLatin1Char('/')))
+            return false;
+        if (part[0] == QLatin1Char('.') && left >= 2 && part[1] == QLatin1Char('.')
+            && (left == 2 || part[2] == QLatin1Char('/')))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -47,6 +79,24 @@ bool BatchWorker::isPlainFileName(const QString &name)
 {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
            && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+}
+
+QString BatchWorker::absoluteCleanPath(const QString &path)
+{
+    return isCleanAbsolute(path) ? path : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+void BatchWorker::splitPath(const QString &path, QString *folder, QString *name)
+{
+    if (isCleanAbsolute(path)) {
+        const int slash = path.lastIndexOf(QLatin1Char('/'));
+        *folder = slash == 0 ? QStringLiteral("/") : path.left(slash);
+        *name = path.mid(slash + 1);
+        return;
+    }
+    const QFileInfo info(path);
+    *folder = info.absolutePath();
+    *name = info.fileName();
 }
 
 bool BatchWorker::canRestore() const
@@ -306,19 +356,20 @@ QString BatchWorker::makeResultMessage(int result, int error, const QVariant &da
 
 QString BatchWorker::pathLine(const QString &from, const QString &to)
 {
-    const QFileInfo fromInfo(from);
-    const QFileInfo toInfo(to);
-    const bool sameFolder = fromInfo.absolutePath() == toInfo.absolutePath();
-    const QString first = sameFolder ? escapedName(from) : QDir::toNativeSeparators(from).toHtmlEscaped();
-    const QString second = sameFolder ? escapedName(to) : QDir::toNativeSeparators(to).toHtmlEscaped();
-    return first + QStringLiteral("<font color=\"%1\"> -> ").arg(kGrey) + second + QStringLiteral("</font>");
+    QString fromFolder, fromName, toFolder, toName;
+    splitPath(from, &fromFolder, &fromName);
+    splitPath(to, &toFolder, &toName);
+    const bool sameFolder = fromFolder == toFolder;
+    const QString first = escaped(sameFolder ? fromName : QDir::toNativeSeparators(from));
+    const QString second = escaped(sameFolder ? toName : QDir::toNativeSeparators(to));
+    return first + kArrow + second + QStringLiteral("</font>");
 }
 
 void BatchWorker::emitProcessed(const QString &src, const QString &dst, int result, int error,
                                 const QVariant &data)
 {
     const QString message = makeResultMessage(result, error, data);
-    QString line = dst.isEmpty() ? escapedName(src) : pathLine(src, dst);
+    QString line = dst.isEmpty() ? escaped(QFileInfo(src).fileName()) : pathLine(src, dst);
     if (!message.isEmpty())
         line += QStringLiteral(" [%1]").arg(message);
     mLastCode = makeCode(result, error);
@@ -328,7 +379,7 @@ void BatchWorker::emitProcessed(const QString &src, const QString &dst, int resu
 void BatchWorker::emitProcessed(const QString &src, int result, int error, const QVariant &data)
 {
     const QString message = makeResultMessage(result, error, data);
-    QString line = escapedName(src);
+    QString line = escaped(QFileInfo(src).fileName());
     if (!message.isEmpty())
         line += QStringLiteral(" [%1]").arg(message);
     mLastCode = makeCode(result, error);

@@ -58,6 +58,12 @@ public:
     // False for a name that would make a destination the folder itself, its parent
     // or a path elsewhere: empty, ".", "..", or holding a slash or NUL.
     static bool isPlainFileName(const QString &name);
+    // The absolute, clean form of a path (QDir::cleanPath of QFileInfo's
+    // absoluteFilePath()); a path in that form already is taken as it stands.
+    static QString absoluteCleanPath(const QString &path);
+    // The absolute folder and the name of a path, as QFileInfo's absolutePath() and
+    // fileName() give them; an absolute, clean path is split where it stands.
+    static void splitPath(const QString &path, QString *folder, QString *name);
 
     virtual bool canRestore() const;
     virtual bool shouldUpdateThumbnail() const;

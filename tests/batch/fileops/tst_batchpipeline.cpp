@@ -166,6 +166,35 @@ private Q_SLOTS:
         QCOMPARE(results, (QList<int>{1, 0, 1}));
         QCOMPARE(entries(mDir + "/numbered"), (QStringList{"01.jpg", "02.jpg"}));
     }
+
+    // Paths as the workers take them apart and compare them: "{cwd}" stands for the
+    // working folder.
+    void pathsApart_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("clean");
+        QTest::newRow("plain") << "/photos/2022/a.jpg" << "/photos/2022" << "a.jpg" << "/photos/2022/a.jpg";
+        QTest::newRow("at the root") << "/a.jpg" << "/" << "a.jpg" << "/a.jpg";
+        QTest::newRow("dot names") << "/photos/.trip/..a" << "/photos/.trip" << "..a" << "/photos/.trip/..a";
+        QTest::newRow("double slash") << "/photos//a.jpg" << "/photos" << "a.jpg" << "/photos/a.jpg";
+        QTest::newRow("this folder") << "/photos/./a.jpg" << "/photos" << "a.jpg" << "/photos/a.jpg";
+        QTest::newRow("the parent") << "/photos/x/../a.jpg" << "/photos" << "a.jpg" << "/photos/a.jpg";
+        QTest::newRow("ends in the parent") << "/photos/x/.." << "/" << ".." << "/photos";
+        QTest::newRow("ends in a slash") << "/photos/a.jpg/" << "/photos/a.jpg" << "" << "/photos/a.jpg";
+        QTest::newRow("relative") << "sub/a.jpg" << "{cwd}/sub" << "a.jpg" << "{cwd}/sub/a.jpg";
+    }
+    void pathsApart()
+    {
+        QFETCH(QString, path);
+        const QString cwd = QDir::currentPath();
+        QString folder, name;
+        BatchWorker::splitPath(path, &folder, &name);
+        QTEST(folder.replace(cwd, "{cwd}"), "folder");
+        QTEST(name, "name");
+        QTEST(BatchWorker::absoluteCleanPath(path).replace(cwd, "{cwd}"), "clean");
+    }
 };
 
 LV_TEST_CLASS(TstBatchPipeline)
