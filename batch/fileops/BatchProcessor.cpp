@@ -187,6 +187,7 @@ void BatchProcessor::start()
     mDamaged = 0;
     mOverwriteMode = QStringLiteral("ask");
     mLastDestination.clear();
+    mRequest.clear();
     processFile(mOverwriteMode);
 }
 
@@ -278,19 +279,24 @@ void BatchProcessor::processFile(const QString &overwriteMode)
         return;
     }
     const Entry &entry = mEntries.at(mCurrent);
-    QVariantMap parameters = mParameters;
-    parameters.insert(QStringLiteral("locationConfig"), QVariant::fromValue<void *>(&mLocationConfig));
-    parameters.insert(QStringLiteral("nameConfig"), QVariant::fromValue<void *>(&mNameConfig));
-    parameters.insert(QStringLiteral("optionConfig"), QVariant::fromValue<void *>(&mOptionConfig));
-    parameters.insert(QStringLiteral("overwriteMode"), overwriteMode);
-    parameters.insert(QStringLiteral("dstpath"), entry.dst);
-    parameters.insert(QStringLiteral("_data"), entry.value);
+    // One map for the run, its keys given this entry's values: once the worker has
+    // let go of the last request, that changes values in place instead of building
+    // the map anew.
+    if (mRequest.isEmpty()) {
+        mRequest = mParameters;
+        mRequest.insert(QStringLiteral("locationConfig"), QVariant::fromValue<void *>(&mLocationConfig));
+        mRequest.insert(QStringLiteral("nameConfig"), QVariant::fromValue<void *>(&mNameConfig));
+        mRequest.insert(QStringLiteral("optionConfig"), QVariant::fromValue<void *>(&mOptionConfig));
+    }
+    mRequest.insert(QStringLiteral("overwriteMode"), overwriteMode);
+    mRequest.insert(QStringLiteral("dstpath"), entry.dst);
+    mRequest.insert(QStringLiteral("_data"), entry.value);
     // The entry after this one and its value (empty for the last): a worker may begin
     // on it while it finishes this one; it is still asked for it on its own.
     const bool hasNext = mCurrent + 1 < mEntries.size();
-    parameters.insert(QStringLiteral("nextSource"), hasNext ? mEntries.at(mCurrent + 1).src : QString());
-    parameters.insert(QStringLiteral("nextData"), hasNext ? mEntries.at(mCurrent + 1).value : QVariant());
-    emit processRequested(entry.src, parameters);
+    mRequest.insert(QStringLiteral("nextSource"), hasNext ? mEntries.at(mCurrent + 1).src : QString());
+    mRequest.insert(QStringLiteral("nextData"), hasNext ? mEntries.at(mCurrent + 1).value : QVariant());
+    emit processRequested(entry.src, mRequest);
 }
 
 void BatchProcessor::showNow()

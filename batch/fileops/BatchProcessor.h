@@ -137,6 +137,8 @@ private:
     BatchWorker *mWorker = nullptr;
     QList<Entry> mEntries;
     QVariantMap mParameters;
+    // The request of the entry asked for last (processFile).
+    QVariantMap mRequest;
     SaveLocationConfig mLocationConfig;
     SaveNameConfig mNameConfig;
     SaveOptionConfig mOptionConfig;
