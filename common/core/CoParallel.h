@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sched.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -13,6 +14,18 @@
 // of the call (reductions, renders); long-running work goes through the worker
 // threads of its subsystem instead.
 namespace CoParallel {
+
+// The cores this process may run on (its affinity mask), at least 1; the toolkit's
+// ideal thread count is every core of the machine.
+inline int usableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return CPU_COUNT(&set);
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? int(online) : 1;
+}
 
 // Runs job(first, end) over [0, rows) in contiguous bands, one per thread, the
 // calling thread taking the first band; returns when every band is done.

@@ -38,6 +38,31 @@ private Q_SLOTS:
 
     // The helper maps pages while the caller writes them: nothing the caller wrote is
     // lost, before, during or after the helper reaches its page.
+    // The cores counted are those the process may run on: narrowed to one core
+    // and to two, then given back.
+    void usableCoresFollowTheAffinity()
+    {
+        cpu_set_t given;
+        QCOMPARE(sched_getaffinity(0, sizeof given, &given), 0);
+        QList<int> cores;
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &given))
+                cores << cpu;
+        QCOMPARE(CoParallel::usableCores(), cores.size());
+        for (int count : {1, 2}) {
+            if (cores.size() < count)
+                continue;
+            cpu_set_t narrow;
+            CPU_ZERO(&narrow);
+            for (int i = 0; i < count; ++i)
+                CPU_SET(cores.at(cores.size() - 1 - i), &narrow);
+            QCOMPARE(sched_setaffinity(0, sizeof narrow, &narrow), 0);
+            const int seen = CoParallel::usableCores();
+            QCOMPARE(sched_setaffinity(0, sizeof given, &given), 0);
+            QCOMPARE(seen, count);
+        }
+    }
+
     void prefaultLeavesTheContents()
     {
         const size_t bytes = (size_t(64) << 20) + 12345;
