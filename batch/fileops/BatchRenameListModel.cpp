@@ -2,6 +2,7 @@
 
 #include "BatchFilenameListModel.h"
 #include "BatchWorker.h"
+#include "CoParallel.h"
 #include "FS.h"
 #include "IMGExif.h"
 #include "ThumbnailImage.h"
@@ -15,22 +16,33 @@
 namespace {
 
 // The capture time of the photo in seconds since 1970 (its zone-free reading taken
-// as local time), 0 when it has none. The explorer's own walk of JPEG, PNG and TIFF
-// metadata answers for most photos; a file it cannot walk, or whose metadata holds
-// no Exif time, is read in full, which also finds the times kept in IPTC or XMP.
-qint64 renameListCaptureTime(const QString &path)
+// as local time), 0 when it has none, from the explorer's own walk of JPEG, PNG and
+// TIFF metadata, which answers for most photos. False for a file it cannot walk, or
+// whose metadata holds no Exif time: that one is read in full (fullCaptureTime),
+// which also finds the times kept in IPTC or XMP.
+bool walkedCaptureTime(const QString &path, qint64 *seconds)
 {
     ThumbnailImage facts;
-    if (facts.loadFacts(path) && (facts.takenTime() != 0 || !facts.hasExif())) {
-        if (facts.takenTime() == 0)
-            return 0;
+    if (!facts.loadFacts(path) || (facts.takenTime() == 0 && facts.hasExif()))
+        return false;
+    *seconds = 0;
+    if (facts.takenTime() != 0) {
         // The walk keeps the reading as if it were UTC.
         const QDateTime reading = QDateTime::fromMSecsSinceEpoch(facts.takenTime(), Qt::UTC);
-        return qMax<qint64>(0, SaveNameConfig::localSeconds(reading.date(), reading.time()));
+        *seconds = qMax<qint64>(0, SaveNameConfig::localSeconds(reading.date(), reading.time()));
     }
+    return true;
+}
+
+qint64 fullCaptureTime(const QString &path)
+{
     const QDateTime captured = IMG::Exif(path).dateTime();
     return captured.isValid() ? qMax<qint64>(0, captured.toSecsSinceEpoch()) : 0;
 }
+
+// Files read by one helper thread at least, so that a short list stays on the
+// calling thread.
+constexpr int kFilesPerThread = 32;
 
 } // namespace
 
@@ -70,13 +82,6 @@ int BatchRenameListModel::loadFiles(const QStringList &paths, int position, int 
         item.path = info.absoluteFilePath();
         item.oldName = info.fileName();
         item.newName = item.oldName;
-        item.captureTime = renameListCaptureTime(item.path);
-        qint64 created = 0;
-        qint64 modified = 0;
-        if (FS::getFileTime(item.path, created, modified)) {
-            item.fileTime = created > 0 ? created : modified;
-            item.fileTimeCreated = created > 0;
-        }
         auto rule = caseRules.constFind(item.folder);
         if (rule == caseRules.constEnd())
             rule = caseRules.insert(item.folder, FS::isCaseSensitive(item.folder));
@@ -87,6 +92,33 @@ int BatchRenameListModel::loadFiles(const QStringList &paths, int position, int 
     }
     if (added.isEmpty())
         return 0;
+
+    // The times of the new files, read over the cores for a long list: each helper
+    // fills the items of its own band. The full reads, through the metadata
+    // library, stay on this thread.
+    QVector<Item *> items;
+    items.reserve(added.size());
+    for (Item &item : added)
+        items.append(&item);
+    QVector<char> walked(items.size(), 0);
+    char *walkedAt = walked.data();
+    const int threads = qBound(1, items.size() / kFilesPerThread, CoParallel::usableCores());
+    CoParallel::inBands(items.size(), threads, [&items, walkedAt](int first, int end) {
+        for (int i = first; i < end; ++i) {
+            Item &item = *items.at(i);
+            walkedAt[i] = walkedCaptureTime(item.path, &item.captureTime);
+            qint64 created = 0;
+            qint64 modified = 0;
+            if (FS::getFileTime(item.path, created, modified)) {
+                item.fileTime = created > 0 ? created : modified;
+                item.fileTimeCreated = created > 0;
+            }
+        }
+    });
+    for (int i = 0; i < items.size(); ++i) {
+        if (!walked.at(i))
+            items.at(i)->captureTime = fullCaptureTime(items.at(i)->path);
+    }
 
     const int at = position >= 0 && position < mItems.size() ? position : mItems.size();
     beginInsertRows(QModelIndex(), at, at + added.size() - 1);

@@ -238,6 +238,58 @@ private Q_SLOTS:
                                                fileTime.toString(QStringLiteral("yyyyMMdd-HHmmss")) + ".txt"}));
     }
 
+    // A long list, whose times are read on several threads: every row is named by
+    // its own file's time, whichever way that time is found (the Exif walk, a full
+    // read for a time kept in XMP alone, the file's own time).
+    void longListNamesEveryRowByItsOwnTime()
+    {
+        const QString dir = folder();
+        QStringList paths;
+        QStringList expected;
+        for (int i = 0; i < 150; ++i) {
+            const QDateTime when = QDateTime(QDate(2020, 1, 1), QTime(6, 0)).addSecs(qint64(i) * 3607);
+            const QString stem = QStringLiteral("p%1").arg(i, 3, 10, QLatin1Char('0'));
+            QString path;
+            // Plain files take every fourth row, the last one among them.
+            if (i % 4 == 1) {
+                path = files(dir, {stem + ".txt"}).first();
+                const QFileInfo info(path);
+                expected << (info.birthTime().isValid() ? info.birthTime() : info.lastModified())
+                                    .toString(QStringLiteral("yyyyMMdd-HHmmss"))
+                                + ".txt";
+            } else {
+                path = dir + "/" + stem + ".jpg";
+                const bool xmpOnly = i % 7 == 3;
+                QVERIFY(LvTest::writeFile(path, ExifFixture::jpeg([&](Exiv2::Image &image) {
+                    if (xmpOnly)
+                        image.xmpData()["Xmp.exif.DateTimeOriginal"] =
+                            when.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toStdString();
+                    else
+                        image.exifData()["Exif.Photo.DateTimeOriginal"] =
+                            when.toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")).toStdString();
+                })));
+                expected << when.toString(QStringLiteral("yyyyMMdd-HHmmss")) + ".jpg";
+            }
+            paths << path;
+        }
+        SaveNameConfig rule = serialRule(1);
+        rule.nameFormat = QStringLiteral("DT");
+        rule.separator = QStringLiteral("-");
+        rule.dateType = SaveNameConfig::Exif;
+        rule.dateFormat = QStringLiteral("YYYYMMDD");
+        rule.timeFormat = QStringLiteral("HHMMSS");
+        BatchRenameListModel model;
+        model.setSaveNameConfig(rule);
+        QCOMPARE(model.loadFiles(paths, -1, nullptr, nullptr), paths.size());
+        QCOMPARE(newNames(model), expected);
+        for (int row = 0; row < model.rowCount(); ++row) {
+            QCOMPARE(model.pathAt(row), paths.at(row));
+            // A plain file is named by its own time, never by today's.
+            QCOMPARE(model.isDateFallback(row), paths.at(row).endsWith(".txt"));
+            QVERIFY2(!model.dateFallbackText(row).contains("today"), qPrintable(model.dateFallbackText(row)));
+        }
+    }
+
     void serialNumbersFollowRowOrder()
     {
         const QString dir = folder();
