@@ -44,6 +44,18 @@ SaveNameConfig serialRule(int start, int digits = 1)
     return rule;
 }
 
+// Names of the capture date and time, "20210601-102030".
+SaveNameConfig captureTimeRule()
+{
+    SaveNameConfig rule = serialRule(1);
+    rule.nameFormat = QStringLiteral("DT");
+    rule.separator = QStringLiteral("-");
+    rule.dateType = SaveNameConfig::Exif;
+    rule.dateFormat = QStringLiteral("YYYYMMDD");
+    rule.timeFormat = QStringLiteral("HHMMSS");
+    return rule;
+}
+
 QStringList newNames(const BatchRenameListModel &model)
 {
     QStringList names;
@@ -225,14 +237,8 @@ private Q_SLOTS:
         QVERIFY(FS::setFileTime(plain, 0, QDateTime(QDate(2019, 2, 3), QTime(4, 5, 6)).toSecsSinceEpoch()));
         const QFileInfo plainInfo(plain);
         const QDateTime fileTime = plainInfo.birthTime().isValid() ? plainInfo.birthTime() : plainInfo.lastModified();
-        SaveNameConfig rule = serialRule(1);
-        rule.nameFormat = QStringLiteral("DT");
-        rule.separator = QStringLiteral("-");
-        rule.dateType = SaveNameConfig::Exif;
-        rule.dateFormat = QStringLiteral("YYYYMMDD");
-        rule.timeFormat = QStringLiteral("HHMMSS");
         BatchRenameListModel model;
-        model.setSaveNameConfig(rule);
+        model.setSaveNameConfig(captureTimeRule());
         model.loadFiles({photo, xmpOnly, plain}, -1, nullptr, nullptr);
         QCOMPARE(newNames(model), QStringList({"20210601-102030.jpg", "20180708-091011.jpg",
                                                fileTime.toString(QStringLiteral("yyyyMMdd-HHmmss")) + ".txt"}));
@@ -272,14 +278,8 @@ private Q_SLOTS:
             }
             paths << path;
         }
-        SaveNameConfig rule = serialRule(1);
-        rule.nameFormat = QStringLiteral("DT");
-        rule.separator = QStringLiteral("-");
-        rule.dateType = SaveNameConfig::Exif;
-        rule.dateFormat = QStringLiteral("YYYYMMDD");
-        rule.timeFormat = QStringLiteral("HHMMSS");
         BatchRenameListModel model;
-        model.setSaveNameConfig(rule);
+        model.setSaveNameConfig(captureTimeRule());
         QCOMPARE(model.loadFiles(paths, -1, nullptr, nullptr), paths.size());
         QCOMPARE(newNames(model), expected);
         for (int row = 0; row < model.rowCount(); ++row) {
