@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace LvTest {
 QMap<QString, Factory> &registry()
@@ -23,15 +24,24 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/lv-test-home-XXXXXX"));
-    if (!home.isValid()) {
-        std::fprintf(stderr, "cannot create a temporary home folder\n");
-        return 2;
-    }
     // A test that runs this executable as a child process may hand it a home to keep,
-    // so that it can look at what the child left behind.
+    // so that it can look at what the child left behind. Such a child may be killed,
+    // so everything it makes goes inside that home, which the parent removes: its
+    // temporary folders too.
     const QString keptHome = qEnvironmentVariable("LV_TEST_HOME");
-    const QString homePath = keptHome.isEmpty() ? home.path() : keptHome;
+    std::unique_ptr<QTemporaryDir> home;
+    if (keptHome.isEmpty()) {
+        home = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/lv-test-home-XXXXXX"));
+        if (!home->isValid()) {
+            std::fprintf(stderr, "cannot create a temporary home folder\n");
+            return 2;
+        }
+    } else {
+        const QString temp = keptHome + QStringLiteral("/.tmp");
+        QDir().mkpath(temp);
+        qputenv("TMPDIR", temp.toUtf8());
+    }
+    const QString homePath = keptHome.isEmpty() ? home->path() : keptHome;
     qputenv("HOME", homePath.toUtf8());
     qputenv("XDG_DATA_HOME", (homePath + QStringLiteral("/.local/share")).toUtf8());
     qputenv("XDG_CONFIG_HOME", (homePath + QStringLiteral("/.config")).toUtf8());
