@@ -300,10 +300,81 @@ LV_WHITE_WIDE void adjustSixteens(const RowModel &m, const uint32_t *src, uint32
 #if defined(LV_LUMINOSITY_WIDE)
 #define LV_WHITE_AVX2 __attribute__((target("avx2,fma")))
 
+// The colour bytes of the eight pixels w (AVX2) as floats, red, green, blue.
+LV_WHITE_AVX2 LV_KERNEL_INLINE void channelFloats8(__m256i w, __m256 f[3])
+{
+    const __m256i red = _mm256_setr_epi8(2, -1, -1, -1, 6, -1, -1, -1, 10, -1, -1, -1, 14, -1, -1, -1, 2, -1, -1, -1, 6,
+                                         -1, -1, -1, 10, -1, -1, -1, 14, -1, -1, -1);
+    const __m256i green = _mm256_setr_epi8(1, -1, -1, -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1, 1, -1, -1, -1,
+                                           5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1);
+    f[0] = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(w, red));
+    f[1] = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(w, green));
+    f[2] = _mm256_cvtepi32_ps(_mm256_and_si256(w, _mm256_set1_epi32(255)));
+}
+
+// adjustColours on the eight pixels w (AVX2 with FMA) where the row allows the
+// products in float (a saturation of 1, so that (v - 1 x (v - u)) is u; a range
+// of 256; multipliers inside 0 .. 2^22 and tone gains inside 0 .. 2^21, so that
+// every c and u is at least 0 and no product is near 2^30): the bytes b, g, r
+// and a (with alpha, else 0) of each result in a word, colours not yet limited
+// to the alpha. The truncations c and min(c, 256) in float; the gains gathered
+// in one instruction; each product u x gain truncated as the exact product is:
+// a product p rounded to the nearest float has no whole number strictly between
+// it and the exact product, so truncating the float just below p where the fused
+// residual (exact - p) is negative gives the exact product's whole part (for p
+// above 0 the float just below is its bits less one). The limit to 255 is the
+// saturation of the packs (to 32767 in words, then to 255 in bytes).
+LV_WHITE_AVX2 LV_KERNEL_INLINE __m256i floatColours8(const RowModel &m, __m256i w, bool alpha)
+{
+    __m256 f[3];
+    channelFloats8(w, f);
+    __m256 x[3];
+    for (int k = 0; k < 3; ++k)
+        x[k] = _mm256_round_ps(_mm256_mul_ps(f[k], _mm256_set1_ps(m.multiplier[k])),
+                               _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const __m256 most = _mm256_max_ps(x[0], _mm256_max_ps(x[1], x[2]));
+    const __m256i v = _mm256_cvttps_epi32(_mm256_min_ps(most, _mm256_set1_ps(255.0f)));
+    const __m256 gains = _mm256_i32gather_ps(m.curve, v, 4);
+    __m256i value[3];
+    for (int k = 0; k < 3; ++k) {
+        const __m256 u = _mm256_min_ps(x[k], _mm256_set1_ps(256.0f));
+        const __m256 p = _mm256_mul_ps(u, gains);
+        const __m256 residual = _mm256_fmsub_ps(u, gains, p);
+        value[k] = _mm256_cvttps_epi32(_mm256_castsi256_ps(
+            _mm256_add_epi32(_mm256_castps_si256(p), _mm256_srai_epi32(_mm256_castps_si256(residual), 31))));
+    }
+    const __m256i last = alpha ? _mm256_srli_epi32(w, 24) : _mm256_setzero_si256();
+    const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(value[2], value[1]),
+                                              _mm256_packs_epi32(value[0], last));
+    // Within each half: the four blue bytes, green, red, alpha, to pixel order.
+    const __m256i order = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1, 5, 9,
+                                           13, 2, 6, 10, 14, 3, 7, 11, 15);
+    return _mm256_shuffle_epi8(bytes, order);
+}
+
+// True when the products of the row model m may be taken in float by
+// floatColours8.
+LV_WHITE_AVX2 bool floatProducts(const RowModel &m)
+{
+    if (m.saturation != 1.0 || m.range != 256)
+        return false;
+    for (float k : m.multiplier) {
+        if (!(k >= 0 && k < 4194304.0f))
+            return false;
+    }
+    __m256 inside = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+    for (int i = 0; i < 256; i += 8) {
+        const __m256 g = _mm256_loadu_ps(m.curve + i);
+        inside = _mm256_and_ps(inside, _mm256_and_ps(_mm256_cmp_ps(g, _mm256_setzero_ps(), _CMP_GE_OQ),
+                                                     _mm256_cmp_ps(g, _mm256_set1_ps(2097152.0f), _CMP_LT_OQ)));
+    }
+    return _mm256_movemask_ps(inside) == 0xff;
+}
+
 // adjustColours on the eight pixels w (AVX2 with FMA): their bytes and
-// corrected colours. The tone table's gains are gathered in one instruction; with
-// plain (a saturation of 1, where (v - 1 x (v - u)) is u) the products are
-// u x gain alone, in double as before.
+// corrected colours, the products in double. The tone table's gains are gathered
+// in one instruction; with plain (a saturation of 1, where (v - 1 x (v - u)) is
+// u) the products are u x gain alone.
 LV_WHITE_AVX2 LV_KERNEL_INLINE void colours8(const RowModel &m, __m256i w, bool plain, __m256i byte[3],
                                              __m256i c[3])
 {
@@ -318,31 +389,6 @@ LV_WHITE_AVX2 LV_KERNEL_INLINE void colours8(const RowModel &m, __m256i w, bool 
         c[k] = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(byte[k]), _mm256_set1_ps(m.multiplier[k])));
     const __m256i v = _mm256_min_epi32(_mm256_max_epi32(c[0], _mm256_max_epi32(c[1], c[2])), top);
     const __m256 gains = _mm256_i32gather_ps(m.curve, v, 4);
-    if (plain) {
-        __m256i u[3];
-        for (int k = 0; k < 3; ++k)
-            u[k] = _mm256_min_epi32(c[k], range);
-        // The products in float, each truncation mended by its fused residual
-        // (as truncatedProducts has it), where every u is at least 0 and every
-        // gain inside 0 .. 2^21, so that no product is negative or near 2^30.
-        const __m256 lowest = _mm256_cmp_ps(gains, _mm256_setzero_ps(), _CMP_GE_OQ);
-        const __m256 below = _mm256_cmp_ps(gains, _mm256_set1_ps(2097152.0f), _CMP_LT_OQ);
-        const __m256i signs = _mm256_or_si256(u[0], _mm256_or_si256(u[1], u[2]));
-        if (_mm256_movemask_ps(_mm256_and_ps(lowest, below)) == 0xff
-            && _mm256_movemask_ps(_mm256_castsi256_ps(signs)) == 0) {
-            for (int k = 0; k < 3; ++k) {
-                const __m256 x = _mm256_cvtepi32_ps(u[k]);
-                const __m256 p = _mm256_mul_ps(x, gains);
-                const __m256 residual = _mm256_fmsub_ps(x, gains, p);
-                const __m256i t = _mm256_cvttps_epi32(p);
-                const __m256 down = _mm256_and_ps(_mm256_cmp_ps(_mm256_cvtepi32_ps(t), p, _CMP_EQ_OQ),
-                                                  _mm256_cmp_ps(residual, _mm256_setzero_ps(), _CMP_LT_OQ));
-                const __m256i value = _mm256_add_epi32(t, _mm256_castps_si256(down));
-                c[k] = _mm256_min_epi32(_mm256_max_epi32(value, zero), top);
-            }
-            return;
-        }
-    }
     const __m256d gainLow = _mm256_cvtps_pd(_mm256_castps256_ps128(gains));
     const __m256d gainHigh = _mm256_cvtps_pd(_mm256_extractf128_ps(gains, 1));
     __m256d vLow = gainLow, vHigh = gainHigh, saturation = gainLow;
@@ -368,38 +414,52 @@ LV_WHITE_AVX2 LV_KERNEL_INLINE void colours8(const RowModel &m, __m256i w, bool 
     }
 }
 
+// The ways adjustRowAvx2 takes the products: in double with a saturation, in
+// double without (a saturation of 1), in float (floatProducts).
+enum class Products { Saturated, Plain, Float };
+
 // adjustEights along a row (AVX2 with FMA); with the luminosity kept through
 // KernelLuminosity::luminosityRow8. With stream the result goes around the caches.
-template <bool plain>
+template <Products route>
 LV_WHITE_AVX2 void adjustRowAvx2(const RowModel &m, const uint32_t *src, uint32_t *dst, int count, bool stream)
 {
     using namespace KernelSimd;
     const RowModel model = m;
+    // The corrected colours of w as 0x00RRGGBB words, or with alpha its alpha
+    // above them and each colour limited to it.
+    auto corrected = [&model](__m256i w, bool alpha) __attribute__((target("avx2,fma"), always_inline)) {
+        if constexpr (route == Products::Float) {
+            const __m256i bytes = floatColours8(model, w, alpha);
+            if (!alpha)
+                return bytes;
+            const __m256i alphas = _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3, 3,
+                                                    7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+            return _mm256_min_epu8(bytes, _mm256_shuffle_epi8(w, alphas));
+        } else {
+            __m256i byte[3], c[3];
+            colours8(model, w, route == Products::Plain, byte, c);
+            if (alpha)
+                return KernelLuminosity::packed8(_mm256_srli_epi32(w, 24), c[0], c[1], c[2]);
+            return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(c[0], 16), _mm256_slli_epi32(c[1], 8)), c[2]);
+        }
+    };
     if (model.preserveLuminosity) {
         KernelLuminosity::luminosityRow8(src, dst, count, stream,
-                                         [&model](int, __m256i w, __m256i &packed)
+                                         [&corrected](int, __m256i w, __m256i &packed)
                                              __attribute__((target("avx2,fma"), always_inline)) {
-                                                 __m256i byte[3], c[3];
-                                                 colours8(model, w, plain, byte, c);
-                                                 packed = _mm256_or_si256(
-                                                     _mm256_or_si256(_mm256_slli_epi32(c[0], 16),
-                                                                     _mm256_slli_epi32(c[1], 8)),
-                                                     c[2]);
+                                                 packed = corrected(w, false);
                                              });
         return;
     }
     const bool streamed = stream && (reinterpret_cast<uintptr_t>(dst) & 31) == 0;
-    auto eight = [&model](const uint32_t *in, uint32_t *out, bool around) __attribute__((target("avx2,fma"), always_inline)) {
-        __m256i byte[3], c[3];
-        const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in));
-        colours8(model, w, plain, byte, c);
-        const __m256i alpha = _mm256_srli_epi32(w, 24);
-        const __m256i o = KernelLuminosity::packed8(alpha, c[0], c[1], c[2]);
-        if (around)
-            _mm256_stream_si256(reinterpret_cast<__m256i *>(out), o);
-        else
-            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), o);
-    };
+    auto eight = [&corrected](const uint32_t *in, uint32_t *out, bool around)
+                     __attribute__((target("avx2,fma"), always_inline)) {
+                         const __m256i o = corrected(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(in)), true);
+                         if (around)
+                             _mm256_stream_si256(reinterpret_cast<__m256i *>(out), o);
+                         else
+                             _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), o);
+                     };
     int x = 0;
     for (; x + 8 <= count; x += 8) {
         _mm_prefetch(reinterpret_cast<const char *>(src + x + kWhiteAhead), _MM_HINT_T0);
@@ -427,10 +487,12 @@ void FilterWhiteBalanceEngine::adjustRow(const unsigned int *src, unsigned int *
         return;
     }
     if (KernelShortcuts::avx2() && KernelShortcuts::fma()) {
-        if (model.saturation == 1.0)
-            adjustRowAvx2<true>(model, src, dst, count, stream);
+        if (floatProducts(model))
+            adjustRowAvx2<Products::Float>(model, src, dst, count, stream);
+        else if (model.saturation == 1.0)
+            adjustRowAvx2<Products::Plain>(model, src, dst, count, stream);
         else
-            adjustRowAvx2<false>(model, src, dst, count, stream);
+            adjustRowAvx2<Products::Saturated>(model, src, dst, count, stream);
         return;
     }
 #endif

@@ -165,16 +165,19 @@ private Q_SLOTS:
     }
 
     // The kernel's rows give adjustPixel's pixels, with and without the luminosity
-    // kept, for warm and cold corrections, with some saturation, on rows that end
-    // part way through a group of eight and a run of 64, at 1, 3 and 8 threads:
-    // with the sixteen-lane rows of AVX-512, the eight-lane ones of AVX2 and the
-    // portable ones. The first pixels hold the channel edges (0, 1, 254, 255, all
-    // combinations, opaque and transparent), which the luminosity step pulls back
-    // into range from below and above.
+    // kept, for warm and cold corrections, with some saturation, and with shadows
+    // deepened below zero (negative tone gains, which the rows' float products do
+    // not take), on rows that end part way through a group of eight and a run of
+    // 64, at 1, 3 and 8 threads: with the sixteen-lane rows of AVX-512, the
+    // eight-lane ones of AVX2 and the portable ones. The first pixels hold the
+    // channel edges (0, 1, 254, 255, all combinations, opaque and transparent),
+    // which the luminosity step pulls back into range from below and above.
     void kernelMatchesAdjustPixel_data()
     {
         QTest::addColumn<double>("temperature");
         QTest::addColumn<double>("saturation");
+        QTest::addColumn<double>("exposure");
+        QTest::addColumn<double>("dark");
         QTest::addColumn<bool>("preserve");
         QTest::addColumn<int>("lanes");
         QTest::addColumn<int>("threads");
@@ -184,9 +187,11 @@ private Q_SLOTS:
                     const QString kept = QString::fromLatin1(preserve ? ", luminance kept" : "")
                                          + QStringLiteral(", %1 lanes, %2 threads").arg(lanes).arg(threads);
                     QTest::newRow(qPrintable(QStringLiteral("3000 K%1").arg(kept)))
-                        << 3000.0 << 1.0 << preserve << lanes << threads;
+                        << 3000.0 << 1.0 << 10.0 << 0.5 << preserve << lanes << threads;
                     QTest::newRow(qPrintable(QStringLiteral("11000 K, saturation 1.6%1").arg(kept)))
-                        << 11000.0 << 1.6 << preserve << lanes << threads;
+                        << 11000.0 << 1.6 << 10.0 << 0.5 << preserve << lanes << threads;
+                    QTest::newRow(qPrintable(QStringLiteral("5000 K, shadows below zero%1").arg(kept)))
+                        << 5000.0 << 1.0 << 0.0 << 1.5 << preserve << lanes << threads;
                 }
             }
         }
@@ -195,6 +200,8 @@ private Q_SLOTS:
     {
         QFETCH(double, temperature);
         QFETCH(double, saturation);
+        QFETCH(double, exposure);
+        QFETCH(double, dark);
         QFETCH(bool, preserve);
         QFETCH(int, lanes);
         QFETCH(int, threads);
@@ -205,7 +212,9 @@ private Q_SLOTS:
             KernelShortcuts::setAvx2(true);
         });
         FilterWhiteBalanceEngine engine;
-        engine.prepare(0, 10, temperature, 1.1, 0.5, 1.2, saturation);
+        engine.prepare(0, exposure, temperature, 1.1, dark, 1.2, saturation);
+        if (dark > 1)
+            QVERIFY(engine.curve(2) < 0);
         engine.preserveLuminosity = preserve;
         QImage src = KernelHarness::randomPremultiplied(203, 19, 21);
         KernelHarness::setEdgeColours(src);
