@@ -414,6 +414,10 @@ LV_WHITE_AVX2 LV_KERNEL_INLINE void colours8(const RowModel &m, __m256i w, bool 
     }
 }
 
+// Pixels whose colours adjustRowAvx2 finds before moving them to their
+// luminosity.
+constexpr int kWhiteStretch = 512;
+
 // The ways adjustRowAvx2 takes the products: in double with a saturation, in
 // double without (a saturation of 1), in float (floatProducts).
 enum class Products { Saturated, Plain, Float };
@@ -444,11 +448,32 @@ LV_WHITE_AVX2 void adjustRowAvx2(const RowModel &m, const uint32_t *src, uint32_
         }
     };
     if (model.preserveLuminosity) {
-        KernelLuminosity::luminosityRow8(src, dst, count, stream,
-                                         [&corrected](int, __m256i w, __m256i &packed)
-                                             __attribute__((target("avx2,fma"), always_inline)) {
-                                                 packed = corrected(w, false);
-                                             });
+        // The colours of a stretch first, then its luminosity route: each pass's
+        // chain of steps per group is short enough for several groups to run at
+        // once.
+        alignas(32) uint32_t colours[kWhiteStretch];
+        for (int x0 = 0; x0 < count; x0 += kWhiteStretch) {
+            const int n = count - x0 < kWhiteStretch ? count - x0 : kWhiteStretch;
+            int x = 0;
+            for (; x + 8 <= n; x += 8) {
+                _mm_prefetch(reinterpret_cast<const char *>(src + x0 + x + kWhiteAhead), _MM_HINT_T0);
+                _mm256_store_si256(reinterpret_cast<__m256i *>(colours + x),
+                                   corrected(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + x0 + x)), false));
+            }
+            if (x < n) {
+                uint32_t in[8] = {};
+                std::memcpy(in, src + x0 + x, size_t(n - x) * 4);
+                _mm256_store_si256(reinterpret_cast<__m256i *>(colours + x),
+                                   corrected(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(in)), false));
+            }
+            const uint32_t *c = colours;
+            KernelLuminosity::luminosityRow8(src + x0, dst + x0, n, stream,
+                                             [c](int at, __m256i, __m256i &packed)
+                                                 __attribute__((target("avx2,fma"), always_inline)) {
+                                                     packed = _mm256_load_si256(
+                                                         reinterpret_cast<const __m256i *>(c + at));
+                                                 });
+        }
         return;
     }
     const bool streamed = stream && (reinterpret_cast<uintptr_t>(dst) & 31) == 0;

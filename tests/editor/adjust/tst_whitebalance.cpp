@@ -167,8 +167,8 @@ private Q_SLOTS:
     // The kernel's rows give adjustPixel's pixels, with and without the luminosity
     // kept, for warm and cold corrections, with some saturation, and with shadows
     // deepened below zero (negative tone gains, which the rows' float products do
-    // not take), on rows that end part way through a group of eight and a run of
-    // 64, at 1, 3 and 8 threads: with the sixteen-lane rows of AVX-512, the
+    // not take), on rows longer than a thousand pixels that end part way through a
+    // group of eight and a run of 64, at 1, 3 and 8 threads: with the sixteen-lane rows of AVX-512, the
     // eight-lane ones of AVX2 and the portable ones. The first pixels hold the
     // channel edges (0, 1, 254, 255, all combinations, opaque and transparent),
     // which the luminosity step pulls back into range from below and above.
@@ -216,7 +216,7 @@ private Q_SLOTS:
         if (dark > 1)
             QVERIFY(engine.curve(2) < 0);
         engine.preserveLuminosity = preserve;
-        QImage src = KernelHarness::randomPremultiplied(203, 19, 21);
+        QImage src = KernelHarness::randomPremultiplied(1027, 19, 21);
         KernelHarness::setEdgeColours(src);
         FilterWorkerController controller(threads);
         const QImage out = KernelHarness::run(controller, "WhiteBalance", FilterParamSpec::Bands::Rows, src,
