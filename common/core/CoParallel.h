@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -119,6 +121,70 @@ public:
 
 private:
     std::thread mHelper;
+};
+
+// Copies a large buffer on helper threads while the caller goes on with other work,
+// in chunks that each thread takes in turn. finish() has the calling thread take the
+// chunks no helper has begun and then waits for the helpers, so that a caller who
+// needs the copy before they are done shares the rest of it instead of waiting;
+// cancel() leaves the chunks not begun yet (the destination is then partly written).
+// The source must not change, and both buffers must stay, until finish() or cancel()
+// returns; the destructor cancels.
+class SharedCopy
+{
+public:
+    // Large enough for the library's copy to use stores that bypass the cache.
+    static constexpr size_t kChunk = size_t(1) << 20;
+
+    SharedCopy(void *dst, const void *src, size_t bytes, int helpers = 1, size_t chunk = kChunk)
+        : mDst(static_cast<unsigned char *>(dst))
+        , mSrc(static_cast<const unsigned char *>(src))
+        , mBytes(bytes)
+        , mChunk(chunk > 0 ? chunk : kChunk)
+        , mChunks((bytes + mChunk - 1) / mChunk)
+    {
+        for (int i = 0; i < helpers; ++i)
+            mHelpers.emplace_back([this] { take(); });
+    }
+    ~SharedCopy() { cancel(); }
+    SharedCopy(const SharedCopy &) = delete;
+    SharedCopy &operator=(const SharedCopy &) = delete;
+
+    // The whole copy is made when this returns.
+    void finish()
+    {
+        take();
+        join();
+    }
+
+    void cancel()
+    {
+        mNext.store(mChunks);
+        join();
+    }
+
+private:
+    void take()
+    {
+        for (size_t i = mNext.fetch_add(1); i < mChunks; i = mNext.fetch_add(1)) {
+            const size_t at = i * mChunk;
+            std::memcpy(mDst + at, mSrc + at, std::min(mChunk, mBytes - at));
+        }
+    }
+    void join()
+    {
+        for (std::thread &helper : mHelpers)
+            if (helper.joinable())
+                helper.join();
+    }
+
+    unsigned char *mDst;
+    const unsigned char *mSrc;
+    size_t mBytes;
+    size_t mChunk;
+    size_t mChunks;
+    std::atomic<size_t> mNext{0};
+    std::vector<std::thread> mHelpers;
 };
 
 inline void populate(void *data, size_t bytes, int threads)

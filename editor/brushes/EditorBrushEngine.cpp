@@ -358,6 +358,9 @@ void EditorBrushEngine::_mousePressed(const QPoint &pt)
         _switchMaskOff();
     } else {
         mStrokeOverlay = true;
+        // The stroke's blend will write the result: its copy of the source runs
+        // beside the stroke's own jobs and the filtering after them.
+        mContext->beginResultCopy();
     }
     emit rectUpdated(QRectF());
     emitCreateStroke(mContext.get(), QStringLiteral("update"), mPendingPath, mStrokePlus);

@@ -298,25 +298,28 @@ void EditorBrushEngineContext::_ownPixels(QImage *first, QImage *second) const
 
 void EditorBrushEngineContext::beginResultCopy()
 {
-    if (mResultCopier.joinable() || !mResultCopy.isNull() || mResult.isNull()
-        || mResult.constBits() != mSource.constBits())
+    if (mResultCopier || !mResultCopy.isNull() || mResult.isNull() || mResult.constBits() != mSource.constBits())
         return;
     QImage own = ImageUtil::newImage(mSource.size(), mSource.format());
     if (own.isNull() || own.bytesPerLine() != mSource.bytesPerLine())
         return;
+    // Taken while own holds the only reference: bits() of a shared image detaches.
     uchar *out = own.bits();
     mResultCopy = own;
-    // The rows lie end to end in both: one copy, which the library makes with
-    // stores that bypass the cache. The source is never written while it is held.
-    const QImage source = mSource;
-    mResultCopier = std::thread(
-        [source, out] { std::memcpy(out, source.constBits(), size_t(source.sizeInBytes())); });
+    // The rows lie end to end in both: one run of bytes, copied in chunks. The
+    // source is never written while it is held.
+    mResultCopySource = mSource;
+    mResultCopier = std::make_unique<CoParallel::SharedCopy>(out, mResultCopySource.constBits(),
+                                                             size_t(mResultCopySource.sizeInBytes()));
 }
 
 void EditorBrushEngineContext::_adoptResultCopy()
 {
-    if (mResultCopier.joinable())
-        mResultCopier.join();
+    if (mResultCopier) {
+        mResultCopier->finish();
+        mResultCopier.reset();
+        mResultCopySource = QImage();
+    }
     if (mResultCopy.isNull())
         return;
     QImage copy = mResultCopy;
@@ -329,8 +332,8 @@ void EditorBrushEngineContext::_adoptResultCopy()
 
 void EditorBrushEngineContext::_dropResultCopy()
 {
-    if (mResultCopier.joinable())
-        mResultCopier.join();
+    mResultCopier.reset();
+    mResultCopySource = QImage();
     mResultCopy = QImage();
 }
 

@@ -7,8 +7,10 @@
 #include <QVariantList>
 
 #include <memory>
-#include <thread>
 
+namespace CoParallel {
+class SharedCopy;
+}
 class EditorBrush;
 class FilterBrushBlurWorker;
 class FilterWorkerController;
@@ -93,8 +95,8 @@ public:
     void updateResultImage(const QRect &rect, int opacity, bool opacityAdaptive);
     // While the result still shares the source's pixels, starts copying them into
     // pixels of its own on a helper thread; the first write to the result takes
-    // that copy, waiting for it if need be. Called before a stroke's blocks are
-    // filtered, so that the copy runs beside them.
+    // that copy, copying what the helper has not begun itself. Called when a stroke
+    // starts and before its blocks are filtered, so that the copy runs beside them.
     void beginResultCopy();
     void updateResultImageForCloneStamp(const QRect &rect, int opacity, bool isPlus);
 
@@ -144,10 +146,11 @@ private:
     // The whole filter image: the source copied into every block without pixels.
     void _completeFilter() const;
     void _passSizeToBrush();
-    // Waits for the copy beginResultCopy started and gives its pixels to the result
-    // if the result still shares the source's; otherwise they go.
+    // Completes the copy beginResultCopy started (taking the part the helper has
+    // not begun) and gives its pixels to the result if the result still shares the
+    // source's; otherwise they go.
     void _adoptResultCopy();
-    // Waits for the copy and lets it go.
+    // Stops the copy (the part not begun is left) and lets it go.
     void _dropResultCopy();
 
     EditorBrush *mBrush = nullptr;
@@ -191,7 +194,9 @@ private:
 
     std::unique_ptr<FilterBrushBlurWorker> mBlurWorker;
 
-    // The source's pixels being copied for the result, and the thread copying them.
+    // The source's pixels being copied for the result, the source they come from
+    // (held until the copy ends) and the copy in progress.
     QImage mResultCopy;
-    std::thread mResultCopier;
+    QImage mResultCopySource;
+    std::unique_ptr<CoParallel::SharedCopy> mResultCopier;
 };

@@ -2,9 +2,12 @@
 
 #include "CoParallel.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 class TstParallel : public QObject
 {
@@ -100,6 +103,58 @@ private Q_SLOTS:
             std::free(data);
             QVERIFY2(intact, qPrintable(QString::number(threads)));
         }
+    }
+    // A copy shared by helpers and the caller gives the bytes of one copy, at odd
+    // sizes and chunks, on one, three and eight threads (the caller and 0, 2 or 7
+    // helpers), and writes nothing past the end of the destination; a cancelled one
+    // leaves every chunk either copied whole or untouched.
+    void sharedCopyMatchesOneCopy_data()
+    {
+        QTest::addColumn<qsizetype>("bytes");
+        QTest::addColumn<qsizetype>("chunk");
+        QTest::newRow("one byte") << qsizetype(1) << qsizetype(4093);
+        QTest::newRow("less than a chunk") << qsizetype(4091) << qsizetype(4093);
+        QTest::newRow("odd chunks, short last") << qsizetype(1000003) << qsizetype(4093);
+        QTest::newRow("whole chunks") << qsizetype(65537) * 9 << qsizetype(65537);
+        QTest::newRow("default chunk") << qsizetype(CoParallel::SharedCopy::kChunk) * 3 + 17 << qsizetype(0);
+    }
+    void sharedCopyMatchesOneCopy()
+    {
+        QFETCH(qsizetype, bytes);
+        QFETCH(qsizetype, chunk);
+        const size_t size = size_t(bytes);
+        const size_t guard = 4099;
+        std::vector<unsigned char> src(size);
+        for (size_t i = 0; i < size; ++i)
+            src[i] = static_cast<unsigned char>((i * 2654435761u) >> 24);
+        const std::vector<unsigned char> before = src;
+        const size_t step = chunk > 0 ? size_t(chunk) : CoParallel::SharedCopy::kChunk;
+        for (int helpers : {0, 2, 7}) {
+            for (bool cancel : {false, true}) {
+                std::vector<unsigned char> dst(size + guard, 0xa5);
+                {
+                    CoParallel::SharedCopy copy(dst.data(), src.data(), size, helpers, size_t(chunk));
+                    if (cancel)
+                        copy.cancel();
+                    else
+                        copy.finish();
+                }
+                const QByteArray what = QByteArray::number(helpers) + (cancel ? " cancelled" : " finished");
+                for (size_t at = 0; at < size; at += step) {
+                    const size_t n = std::min(step, size - at);
+                    const bool copied = std::memcmp(dst.data() + at, src.data() + at, n) == 0;
+                    const bool untouched = std::all_of(dst.begin() + qsizetype(at), dst.begin() + qsizetype(at + n),
+                                                       [](unsigned char b) { return b == 0xa5; });
+                    QVERIFY2(cancel ? copied || untouched : copied, what.constData());
+                }
+                QVERIFY2(std::all_of(dst.begin() + qsizetype(size), dst.end(), [](unsigned char b) { return b == 0xa5; }),
+                         what.constData());
+                if (cancel && helpers == 0)
+                    QVERIFY2(std::all_of(dst.begin(), dst.end(), [](unsigned char b) { return b == 0xa5; }),
+                             what.constData());
+            }
+        }
+        QVERIFY(src == before);
     }
 };
 
