@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 struct FilterWhiteBalanceEnginePrivate
 {
@@ -25,7 +26,54 @@ struct FilterWhiteBalanceEnginePrivate
     float redMultiplier = 1;
     float greenMultiplier = 1;
     float blueMultiplier = 1;
+    // With floatRows the AVX2 rows may take a saturation of 1 in float, rounded
+    // toward zero, with these in place of the multipliers (floatRowsOf).
+    float zeroMultiplier[3] = {1, 1, 1};
+    bool floatRows = false;
 };
+
+namespace {
+
+// A multiplier k' whose products with the bytes b, rounded toward zero and
+// truncated, are for every b the truncated product b x k rounded to the
+// nearest float: k itself or one of the floats just above it (a byte whose
+// product lies a hair below a whole number rounds up to it). False when none
+// is, or k lies outside 0 .. 2^22. (Truncating a product rounded toward zero
+// gives the exact product's whole part below 2^24, where every whole number is
+// a float; double holds these products exactly.)
+bool towardZeroMultiplier(float k, float &out)
+{
+    if (!(k >= 0 && k < 4194304.0f))
+        return false;
+    float candidate = k;
+    for (int tries = 0; tries < 4; ++tries) {
+        bool same = true;
+        for (int b = 1; b < 256 && same; ++b)
+            same = std::floor(double(b) * double(candidate)) == double(int(float(b) * k));
+        if (same) {
+            out = candidate;
+            return true;
+        }
+        candidate = std::nextafter(candidate, 8388608.0f);
+    }
+    return false;
+}
+
+// floatRows and zeroMultiplier of d: the float rows need a range of 256,
+// multipliers towardZeroMultiplier finds and tone gains inside 0 .. 2^21 (so
+// that no product is negative or near 2^30).
+void floatRowsOf(FilterWhiteBalanceEnginePrivate &d)
+{
+    const float k[3] = {d.redMultiplier, d.greenMultiplier, d.blueMultiplier};
+    bool fits = d.range == 256;
+    for (int c = 0; c < 3 && fits; ++c)
+        fits = towardZeroMultiplier(k[c], d.zeroMultiplier[c]);
+    for (int i = 0; i < d.range && fits; ++i)
+        fits = d.curve[i] >= 0 && d.curve[i] < 2097152.0f;
+    d.floatRows = fits;
+}
+
+} // namespace
 
 FilterWhiteBalanceEngine::FilterWhiteBalanceEngine() : d(new FilterWhiteBalanceEnginePrivate)
 {
@@ -53,6 +101,7 @@ void FilterWhiteBalanceEngine::prepare(double black, double exposure, double tem
 void FilterWhiteBalanceEngine::setRGBmult()
 {
     setRGBmult(d->temperature, d->green, d->redMultiplier, d->greenMultiplier, d->blueMultiplier);
+    floatRowsOf(*d);
 }
 
 void FilterWhiteBalanceEngine::setRGBmult(double &temperature, double &green, float &redMultiplier,
@@ -102,6 +151,7 @@ void FilterWhiteBalanceEngine::setLUTv()
         v = float(v * (1 - d->dark * std::exp(-double(x) * x / 0.002)));
         d->curve[i] = v / float(i);
     }
+    floatRowsOf(*d);
 }
 
 void FilterWhiteBalanceEngine::adjustColours(unsigned int pixel, int out[3]) const
@@ -143,6 +193,9 @@ struct RowModel
     int range;
     const float *curve;
     bool preserveLuminosity;
+    // The multipliers for products rounded toward zero; whether they may be taken.
+    float zeroMultiplier[3];
+    bool floatRows;
 };
 
 // adjustColours, the luminosity step and the alpha clamp of adjustPixel on eight
@@ -312,37 +365,52 @@ LV_WHITE_AVX2 LV_KERNEL_INLINE void channelFloats8(__m256i w, __m256 f[3])
     f[2] = _mm256_cvtepi32_ps(_mm256_and_si256(w, _mm256_set1_epi32(255)));
 }
 
-// adjustColours on the eight pixels w (AVX2 with FMA) where the row allows the
-// products in float (a saturation of 1, so that (v - 1 x (v - u)) is u; a range
-// of 256; multipliers inside 0 .. 2^22 and tone gains inside 0 .. 2^21, so that
-// every c and u is at least 0 and no product is near 2^30): the bytes b, g, r
-// and a (with alpha, else 0) of each result in a word, colours not yet limited
-// to the alpha. The truncations c and min(c, 256) in float; the gains gathered
-// in one instruction; each product u x gain truncated as the exact product is:
-// a product p rounded to the nearest float has no whole number strictly between
-// it and the exact product, so truncating the float just below p where the fused
-// residual (exact - p) is negative gives the exact product's whole part (for p
-// above 0 the float just below is its bits less one). The limit to 255 is the
-// saturation of the packs (to 32767 in words, then to 255 in bytes).
+// Rounding toward zero for the float steps of a scope (the processor's control
+// word; the barriers keep the steps that read memory on their side), the
+// rounding before restored at its end.
+struct TowardZero
+{
+    TowardZero() : mode(_mm_getcsr())
+    {
+        asm volatile("" ::: "memory");
+        _mm_setcsr((mode & ~unsigned(_MM_ROUND_MASK)) | _MM_ROUND_TOWARD_ZERO);
+        asm volatile("" ::: "memory");
+    }
+    ~TowardZero()
+    {
+        asm volatile("" ::: "memory");
+        _mm_setcsr(mode);
+        asm volatile("" ::: "memory");
+    }
+    TowardZero(const TowardZero &) = delete;
+    TowardZero &operator=(const TowardZero &) = delete;
+    const unsigned mode;
+};
+
+// adjustColours on the eight pixels w (AVX2 with FMA) for a row of floatRows at a
+// saturation of 1 (where (v - 1 x (v - u)) is u), inside a TowardZero scope:
+// the bytes b, g, r and a (with alpha, else 0) of each result in a word, colours
+// not yet limited to the alpha. The products rounded toward zero: truncated,
+// each is the exact product's whole part, which is what adjustColours' products
+// give (c with the engine's multipliers rounded to nearest, then truncated; u x
+// gain in double, truncated) in the range where it matters (a product of 2^24
+// or more is above 255 either way). The gains gathered in one instruction; the
+// limit to 255 is the saturation of the packs (to 32767 in words, then to 255
+// in bytes).
 LV_WHITE_AVX2 LV_KERNEL_INLINE __m256i floatColours8(const RowModel &m, __m256i w, bool alpha)
 {
     __m256 f[3];
     channelFloats8(w, f);
     __m256 x[3];
     for (int k = 0; k < 3; ++k)
-        x[k] = _mm256_round_ps(_mm256_mul_ps(f[k], _mm256_set1_ps(m.multiplier[k])),
+        x[k] = _mm256_round_ps(_mm256_mul_ps(f[k], _mm256_set1_ps(m.zeroMultiplier[k])),
                                _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
     const __m256 most = _mm256_max_ps(x[0], _mm256_max_ps(x[1], x[2]));
     const __m256i v = _mm256_cvttps_epi32(_mm256_min_ps(most, _mm256_set1_ps(255.0f)));
     const __m256 gains = _mm256_i32gather_ps(m.curve, v, 4);
     __m256i value[3];
-    for (int k = 0; k < 3; ++k) {
-        const __m256 u = _mm256_min_ps(x[k], _mm256_set1_ps(256.0f));
-        const __m256 p = _mm256_mul_ps(u, gains);
-        const __m256 residual = _mm256_fmsub_ps(u, gains, p);
-        value[k] = _mm256_cvttps_epi32(_mm256_castsi256_ps(
-            _mm256_add_epi32(_mm256_castps_si256(p), _mm256_srai_epi32(_mm256_castps_si256(residual), 31))));
-    }
+    for (int k = 0; k < 3; ++k)
+        value[k] = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_min_ps(x[k], _mm256_set1_ps(256.0f)), gains));
     const __m256i last = alpha ? _mm256_srli_epi32(w, 24) : _mm256_setzero_si256();
     const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(value[2], value[1]),
                                               _mm256_packs_epi32(value[0], last));
@@ -350,25 +418,6 @@ LV_WHITE_AVX2 LV_KERNEL_INLINE __m256i floatColours8(const RowModel &m, __m256i 
     const __m256i order = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1, 5, 9,
                                            13, 2, 6, 10, 14, 3, 7, 11, 15);
     return _mm256_shuffle_epi8(bytes, order);
-}
-
-// True when the products of the row model m may be taken in float by
-// floatColours8.
-LV_WHITE_AVX2 bool floatProducts(const RowModel &m)
-{
-    if (m.saturation != 1.0 || m.range != 256)
-        return false;
-    for (float k : m.multiplier) {
-        if (!(k >= 0 && k < 4194304.0f))
-            return false;
-    }
-    __m256 inside = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
-    for (int i = 0; i < 256; i += 8) {
-        const __m256 g = _mm256_loadu_ps(m.curve + i);
-        inside = _mm256_and_ps(inside, _mm256_and_ps(_mm256_cmp_ps(g, _mm256_setzero_ps(), _CMP_GE_OQ),
-                                                     _mm256_cmp_ps(g, _mm256_set1_ps(2097152.0f), _CMP_LT_OQ)));
-    }
-    return _mm256_movemask_ps(inside) == 0xff;
 }
 
 // adjustColours on the eight pixels w (AVX2 with FMA): their bytes and
@@ -419,7 +468,8 @@ LV_WHITE_AVX2 LV_KERNEL_INLINE void colours8(const RowModel &m, __m256i w, bool 
 constexpr int kWhiteStretch = 512;
 
 // The ways adjustRowAvx2 takes the products: in double with a saturation, in
-// double without (a saturation of 1), in float (floatProducts).
+// double without (a saturation of 1), in float rounded toward zero
+// (floatColours8).
 enum class Products { Saturated, Plain, Float };
 
 // adjustEights along a row (AVX2 with FMA); with the luminosity kept through
@@ -454,6 +504,9 @@ LV_WHITE_AVX2 void adjustRowAvx2(const RowModel &m, const uint32_t *src, uint32_
         alignas(32) uint32_t colours[kWhiteStretch];
         for (int x0 = 0; x0 < count; x0 += kWhiteStretch) {
             const int n = count - x0 < kWhiteStretch ? count - x0 : kWhiteStretch;
+            std::optional<TowardZero> rounding;
+            if constexpr (route == Products::Float)
+                rounding.emplace();
             int x = 0;
             for (; x + 8 <= n; x += 8) {
                 _mm_prefetch(reinterpret_cast<const char *>(src + x0 + x + kWhiteAhead), _MM_HINT_T0);
@@ -466,6 +519,8 @@ LV_WHITE_AVX2 void adjustRowAvx2(const RowModel &m, const uint32_t *src, uint32_
                 _mm256_store_si256(reinterpret_cast<__m256i *>(colours + x),
                                    corrected(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(in)), false));
             }
+            // The luminosity steps round to nearest.
+            rounding.reset();
             const uint32_t *c = colours;
             KernelLuminosity::luminosityRow8(src + x0, dst + x0, n, stream,
                                              [c](int at, __m256i, __m256i &packed)
@@ -485,6 +540,9 @@ LV_WHITE_AVX2 void adjustRowAvx2(const RowModel &m, const uint32_t *src, uint32_
                          else
                              _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), o);
                      };
+    std::optional<TowardZero> rounding;
+    if constexpr (route == Products::Float)
+        rounding.emplace();
     int x = 0;
     for (; x + 8 <= count; x += 8) {
         _mm_prefetch(reinterpret_cast<const char *>(src + x + kWhiteAhead), _MM_HINT_T0);
@@ -504,15 +562,20 @@ LV_WHITE_AVX2 void adjustRowAvx2(const RowModel &m, const uint32_t *src, uint32_
 
 void FilterWhiteBalanceEngine::adjustRow(const unsigned int *src, unsigned int *dst, int count, bool stream) const
 {
-    const RowModel model{{d->redMultiplier, d->greenMultiplier, d->blueMultiplier}, d->saturation, d->range, d->curve,
-                         preserveLuminosity};
+    const RowModel model{{d->redMultiplier, d->greenMultiplier, d->blueMultiplier},
+                         d->saturation,
+                         d->range,
+                         d->curve,
+                         preserveLuminosity,
+                         {d->zeroMultiplier[0], d->zeroMultiplier[1], d->zeroMultiplier[2]},
+                         d->floatRows};
 #if defined(LV_LUMINOSITY_WIDE)
     if (KernelShortcuts::avx512()) {
         adjustSixteens(model, src, dst, count, stream);
         return;
     }
     if (KernelShortcuts::avx2() && KernelShortcuts::fma()) {
-        if (floatProducts(model))
+        if (model.floatRows && model.saturation == 1.0)
             adjustRowAvx2<Products::Float>(model, src, dst, count, stream);
         else if (model.saturation == 1.0)
             adjustRowAvx2<Products::Plain>(model, src, dst, count, stream);

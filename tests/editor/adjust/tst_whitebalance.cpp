@@ -167,7 +167,9 @@ private Q_SLOTS:
     // The kernel's rows give adjustPixel's pixels, with and without the luminosity
     // kept, for warm and cold corrections, with some saturation, and with shadows
     // deepened below zero (negative tone gains, which the rows' float products do
-    // not take), on rows longer than a thousand pixels that end part way through a
+    // not take), and with a green multiplier a hair below 19 / 13 (the products of
+    // its multiples of 13 lie a hair below whole numbers and round up to them),
+    // on rows longer than a thousand pixels that end part way through a
     // group of eight and a run of 64, at 1, 3 and 8 threads: with the sixteen-lane rows of AVX-512, the
     // eight-lane ones of AVX2 and the portable ones. The first pixels hold the
     // channel edges (0, 1, 254, 255, all combinations, opaque and transparent),
@@ -192,6 +194,8 @@ private Q_SLOTS:
                         << 11000.0 << 1.6 << 10.0 << 0.5 << preserve << lanes << threads;
                     QTest::newRow(qPrintable(QStringLiteral("5000 K, shadows below zero%1").arg(kept)))
                         << 5000.0 << 1.0 << 0.0 << 1.5 << preserve << lanes << threads;
+                    QTest::newRow(qPrintable(QStringLiteral("9310 K, green products near whole numbers%1").arg(kept)))
+                        << 9310.0 << 1.0 << 0.0 << 0.5 << preserve << lanes << threads;
                 }
             }
         }
@@ -215,6 +219,8 @@ private Q_SLOTS:
         engine.prepare(0, exposure, temperature, 1.1, dark, 1.2, saturation);
         if (dark > 1)
             QVERIFY(engine.curve(2) < 0);
+        if (temperature == 9310.0)
+            QVERIFY(int(13.0f * engine.greenMultiplier()) == 19 && 13.0 * double(engine.greenMultiplier()) < 19);
         engine.preserveLuminosity = preserve;
         QImage src = KernelHarness::randomPremultiplied(1027, 19, 21);
         KernelHarness::setEdgeColours(src);
