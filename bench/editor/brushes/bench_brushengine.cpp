@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPainter>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace {
@@ -74,9 +75,14 @@ void waitStroked(EditorBrushEngine &engine, int x, int y)
 }
 
 // The filter threads of the engines: LV_BENCH_THREADS, as for every kernel bench.
+// The toolkit's image operations of the brush (its conversions) run on the
+// toolkit's pool, which counts every core of the machine: it gets as many threads.
 FilterWorkerControllerHolder &benchHolder()
 {
-    static auto *holder = new FilterWorkerControllerHolder(BenchKernels::threads(), QCoreApplication::instance());
+    static auto *holder = [] {
+        QThreadPool::globalInstance()->setMaxThreadCount(BenchKernels::threads());
+        return new FilterWorkerControllerHolder(BenchKernels::threads(), QCoreApplication::instance());
+    }();
     return *holder;
 }
 
