@@ -12,6 +12,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // Splitting row work over the cores for code that owns its data for the duration
 // of the call (reductions, renders); long-running work goes through the worker
 // threads of its subsystem instead.
@@ -168,8 +172,37 @@ private:
     {
         for (size_t i = mNext.fetch_add(1); i < mChunks; i = mNext.fetch_add(1)) {
             const size_t at = i * mChunk;
-            std::memcpy(mDst + at, mSrc + at, std::min(mChunk, mBytes - at));
+            copyChunk(mDst + at, mSrc + at, std::min(mChunk, mBytes - at));
         }
+    }
+    // The library's copy of a large block runs at well under the memory's speed on
+    // some processors: the middle of the chunk goes in 16-byte stores that bypass
+    // the cache, from the first destination byte on a 16-byte boundary; the ends
+    // are copied as they are.
+    static void copyChunk(unsigned char *dst, const unsigned char *src, size_t bytes)
+    {
+#if defined(__SSE2__)
+        const size_t head = std::min(bytes, (16 - reinterpret_cast<uintptr_t>(dst) % 16) % 16);
+        std::memcpy(dst, src, head);
+        dst += head;
+        src += head;
+        bytes -= head;
+        const size_t body = bytes / 64 * 64;
+        const bool aligned = reinterpret_cast<uintptr_t>(src) % 16 == 0;
+        for (size_t i = 0; i < body; i += 64) {
+            __m128i v[4];
+            for (int k = 0; k < 4; ++k)
+                v[k] = aligned ? _mm_load_si128(reinterpret_cast<const __m128i *>(src + i) + k)
+                               : _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i) + k);
+            for (int k = 0; k < 4; ++k)
+                _mm_stream_si128(reinterpret_cast<__m128i *>(dst + i) + k, v[k]);
+        }
+        // The streamed stores are in memory before the chunk counts as copied.
+        _mm_sfence();
+        std::memcpy(dst + body, src + body, bytes - body);
+#else
+        std::memcpy(dst, src, bytes);
+#endif
     }
     void join()
     {

@@ -112,28 +112,45 @@ private Q_SLOTS:
     {
         QTest::addColumn<qsizetype>("bytes");
         QTest::addColumn<qsizetype>("chunk");
-        QTest::newRow("one byte") << qsizetype(1) << qsizetype(4093);
-        QTest::newRow("less than a chunk") << qsizetype(4091) << qsizetype(4093);
-        QTest::newRow("odd chunks, short last") << qsizetype(1000003) << qsizetype(4093);
-        QTest::newRow("whole chunks") << qsizetype(65537) * 9 << qsizetype(65537);
-        QTest::newRow("default chunk") << qsizetype(CoParallel::SharedCopy::kChunk) * 3 + 17 << qsizetype(0);
+        QTest::addColumn<int>("dstOffset");
+        QTest::addColumn<int>("srcOffset");
+        QTest::newRow("one byte") << qsizetype(1) << qsizetype(4093) << 0 << 0;
+        QTest::newRow("less than a chunk") << qsizetype(4091) << qsizetype(4093) << 0 << 0;
+        QTest::newRow("odd chunks, short last") << qsizetype(1000003) << qsizetype(4093) << 0 << 0;
+        QTest::newRow("whole chunks") << qsizetype(65537) * 9 << qsizetype(65537) << 0 << 0;
+        QTest::newRow("default chunk") << qsizetype(CoParallel::SharedCopy::kChunk) * 3 + 17 << qsizetype(0) << 0 << 0;
+        QTest::newRow("both off a boundary alike") << qsizetype(300007) << qsizetype(4096) << 5 << 5;
+        QTest::newRow("source off, destination on") << qsizetype(300007) << qsizetype(4096) << 0 << 3;
+        QTest::newRow("source half a store off") << qsizetype(300007) << qsizetype(4096) << 0 << 8;
+        QTest::newRow("destination off, source on") << qsizetype(300007) << qsizetype(4096) << 7 << 0;
+        QTest::newRow("shorter than the way to a boundary") << qsizetype(9) << qsizetype(4096) << 1 << 2;
     }
     void sharedCopyMatchesOneCopy()
     {
         QFETCH(qsizetype, bytes);
         QFETCH(qsizetype, chunk);
+        QFETCH(int, dstOffset);
+        QFETCH(int, srcOffset);
         const size_t size = size_t(bytes);
         const size_t guard = 4099;
-        std::vector<unsigned char> src(size);
+        // Buffers on a 64-byte boundary, the copy's ends placed off it as asked.
+        auto aligned = [](size_t n) {
+            return std::unique_ptr<unsigned char, decltype(&std::free)>(
+                static_cast<unsigned char *>(std::aligned_alloc(64, (n + 63) / 64 * 64)), &std::free);
+        };
+        const auto srcBuffer = aligned(size + size_t(srcOffset));
+        const auto dstBuffer = aligned(size + size_t(dstOffset) + guard);
+        unsigned char *const src = srcBuffer.get() + srcOffset;
         for (size_t i = 0; i < size; ++i)
             src[i] = static_cast<unsigned char>((i * 2654435761u) >> 24);
-        const std::vector<unsigned char> before = src;
+        const std::vector<unsigned char> before(src, src + size);
         const size_t step = chunk > 0 ? size_t(chunk) : CoParallel::SharedCopy::kChunk;
         for (int helpers : {0, 2, 7}) {
             for (bool cancel : {false, true}) {
-                std::vector<unsigned char> dst(size + guard, 0xa5);
+                unsigned char *const dst = dstBuffer.get() + dstOffset;
+                std::fill(dst, dst + size + guard, static_cast<unsigned char>(0xa5));
                 {
-                    CoParallel::SharedCopy copy(dst.data(), src.data(), size, helpers, size_t(chunk));
+                    CoParallel::SharedCopy copy(dst, src, size, helpers, size_t(chunk));
                     if (cancel)
                         copy.cancel();
                     else
@@ -142,19 +159,19 @@ private Q_SLOTS:
                 const QByteArray what = QByteArray::number(helpers) + (cancel ? " cancelled" : " finished");
                 for (size_t at = 0; at < size; at += step) {
                     const size_t n = std::min(step, size - at);
-                    const bool copied = std::memcmp(dst.data() + at, src.data() + at, n) == 0;
-                    const bool untouched = std::all_of(dst.begin() + qsizetype(at), dst.begin() + qsizetype(at + n),
-                                                       [](unsigned char b) { return b == 0xa5; });
+                    const bool copied = std::memcmp(dst + at, src + at, n) == 0;
+                    const bool untouched =
+                        std::all_of(dst + at, dst + at + n, [](unsigned char b) { return b == 0xa5; });
                     QVERIFY2(cancel ? copied || untouched : copied, what.constData());
                 }
-                QVERIFY2(std::all_of(dst.begin() + qsizetype(size), dst.end(), [](unsigned char b) { return b == 0xa5; }),
+                QVERIFY2(std::all_of(dst + size, dst + size + guard, [](unsigned char b) { return b == 0xa5; }),
                          what.constData());
                 if (cancel && helpers == 0)
-                    QVERIFY2(std::all_of(dst.begin(), dst.end(), [](unsigned char b) { return b == 0xa5; }),
+                    QVERIFY2(std::all_of(dst, dst + size + guard, [](unsigned char b) { return b == 0xa5; }),
                              what.constData());
             }
         }
-        QVERIFY(src == before);
+        QVERIFY(std::equal(before.begin(), before.end(), src));
     }
 };
 
