@@ -76,6 +76,16 @@ LV_KERNEL_INLINE void byteOf(const F &v, I &out)
     out = q - ((x - __builtin_convertvector(q, F)) >= 0.5f);
 }
 
+// byteOf for v x 255 strictly inside 0..255 (no NaN): the same byte without the
+// limits.
+template <typename I, typename F>
+LV_KERNEL_INLINE void byteInsideOf(const F &v, I &out)
+{
+    const F x = v * 255.0f;
+    const I q = __builtin_convertvector(x, I);
+    out = q - ((x - __builtin_convertvector(q, F)) >= 0.5f);
+}
+
 // setLuminosity on colours and a luminosity already divided by 255 (R, G, B, Lu:
 // byte / 255.0f, from a table, say); the results are bytes in r, g, b. (Vectors
 // go by reference: a caller of sixteen lanes may then be an AVX-512 function.)
@@ -346,10 +356,12 @@ LV_LUMINOSITY_AVX2 LV_KERNEL_INLINE void luminosityRow8(const uint32_t *src, uin
             unpack(j, kr, kg, kb, kl, a);
             v8f R = unitsOfBytes8(kr), G = unitsOfBytes8(kg), B = unitsOfBytes8(kb);
             const v8f d = unitsOfBytes8(kl) - ((0.3f * R + 0.59f * G) + 0.11f * B);
+            // Every lane of these groups is inside, its moved colours within 3e-4
+            // of their exact values, which lie at least 0.01 inside 0..255.
             v8i r, g, b;
-            byteOf(R + d, r);
-            byteOf(G + d, g);
-            byteOf(B + d, b);
+            byteInsideOf(R + d, r);
+            byteInsideOf(G + d, g);
+            byteInsideOf(B + d, b);
             _mm256_store_si256(reinterpret_cast<__m256i *>(run + 8 * j), packed8(a, __m256i(r), __m256i(g), __m256i(b)));
         }
         // Groups with a colour leaving 0..255: the exact route, then the float
