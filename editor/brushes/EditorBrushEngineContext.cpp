@@ -6,6 +6,7 @@
 #include "FilterBrushBlurWorker.h"
 #include "FilterWorkerController.h"
 #include "ImageUtil.h"
+#include "KernelShortcuts.h"
 
 #include <QPainter>
 #include <QPen>
@@ -16,6 +17,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -122,6 +126,43 @@ inline QRgb blendBrushPixel(QRgb src, QRgb flt, double w)
     }
     return mixBrushPixel(src, flt, w);
 }
+
+// The blend's weight of a pixel: from the mask value alone (weights, a table of
+// the 256 values), or with the filter's alpha too.
+inline double brushBlendWeight(const double *weights, int m, QRgb flt, int opacity, bool opacityAdaptive)
+{
+    return opacityAdaptive ? double(m * opacity) * (qAlpha(flt) / 255.0) / 255.0 / 100.0 : weights[m];
+}
+
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+#define LV_BRUSH_BLEND_AVX2 __attribute__((target("avx2")))
+
+// The blend of pixels first to last of a row (blendBrushPixel of each) with the
+// four channels of a pixel in one vector of doubles: the same products, sums and
+// truncations lane by lane as mixBrushPixelInside; the weights at or outside 0
+// and 1 as blendBrushPixel takes them.
+LV_BRUSH_BLEND_AVX2 void blendBrushRowAvx2(const QRgb *src, const QRgb *flt, const uchar *mask, QRgb *res, int first,
+                                           int last, const double *weights, int opacity, bool opacityAdaptive)
+{
+    const __m256d half = _mm256_set1_pd(0.5);
+    for (int x = first; x <= last; ++x) {
+        const double w = brushBlendWeight(weights, mask[x], flt[x], opacity, opacityAdaptive);
+        if (!(w > 0.0 && w < 1.0)) {
+            res[x] = blendBrushPixel(src[x], flt[x], w);
+            continue;
+        }
+        const __m256d s = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(src[x]))));
+        const __m256d f = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(flt[x]))));
+        const __m256d sum = _mm256_add_pd(
+            _mm256_add_pd(_mm256_mul_pd(s, _mm256_set1_pd(1.0 - w)), _mm256_mul_pd(f, _mm256_set1_pd(w))), half);
+        const __m128i channels = _mm256_cvttpd_epi32(sum);
+        const __m128i words = _mm_packs_epi32(channels, channels);
+        const __m128i bytes = _mm_packus_epi16(words, words);
+        const __m128i alpha = _mm_set1_epi8(char(quint32(_mm_cvtsi128_si32(bytes)) >> 24));
+        res[x] = QRgb(quint32(_mm_cvtsi128_si32(_mm_min_epu8(bytes, alpha))));
+    }
+}
+#endif
 
 // One row of the mask merged with the stroke's coverage s: kept = m x (255 - s) / 255
 // halves up, plus s for an adding stroke. A pixel the stroke does not cover keeps
@@ -757,17 +798,22 @@ void EditorBrushEngineContext::updateResultImage(const QRect &rect, int opacity,
     const qsizetype fltStride = mFilter.bytesPerLine();
     const qsizetype maskStride = mMask.bytesPerLine();
     const qsizetype resStride = mResult.bytesPerLine();
+    const bool avx2 = KernelShortcuts::avx2();
     inBrushRowBands(area.height(), area.width(), mThreadCount, [&](int first, int end) {
         for (int y = area.top() + first; y < area.top() + end; ++y) {
             const QRgb *src = reinterpret_cast<const QRgb *>(srcBits + y * srcStride);
             const QRgb *flt = reinterpret_cast<const QRgb *>(fltBits + y * fltStride);
             const uchar *mask = maskBits + y * maskStride;
             QRgb *res = reinterpret_cast<QRgb *>(resBits + y * resStride);
-            for (int x = area.left(); x <= area.right(); ++x) {
-                const double w = opacityAdaptive ? double(mask[x] * opacity) * (qAlpha(flt[x]) / 255.0) / 255.0 / 100.0
-                                                 : weights[mask[x]];
-                res[x] = blendBrushPixel(src[x], flt[x], w);
+#if defined(LV_BRUSH_BLEND_AVX2)
+            if (avx2) {
+                blendBrushRowAvx2(src, flt, mask, res, area.left(), area.right(), weights, opacity, opacityAdaptive);
+                continue;
             }
+#endif
+            for (int x = area.left(); x <= area.right(); ++x)
+                res[x] = blendBrushPixel(src[x], flt[x], brushBlendWeight(weights, mask[x], flt[x], opacity,
+                                                                          opacityAdaptive));
         }
     });
 }

@@ -4,6 +4,7 @@
 
 #include "EditorBrushEngineContext.h"
 #include "EditorBrushStroke.h"
+#include "KernelShortcuts.h"
 #include "LvTest.h"
 
 #include <QRandomGenerator>
@@ -332,6 +333,8 @@ private Q_SLOTS:
         QTest::newRow("half opacity") << 255 << 50 << false << QRgb(0xffffffff) << QRgb(0xff808080);
         QTest::newRow("transparent filter, adaptive") << 255 << 100 << true << QRgb(0) << QRgb(0xff000000);
         QTest::newRow("transparent filter") << 255 << 100 << false << QRgb(0) << QRgb(0);
+        // A filter pixel whose red lies above its alpha: the mix's red is held at its alpha.
+        QTest::newRow("filter colour above its alpha") << 128 << 100 << false << QRgb(0x00ff0000) << QRgb(0x7f7f0000);
     }
     void blendMixesSourceAndFilterByTheMask()
     {
@@ -346,16 +349,22 @@ private Q_SLOTS:
         context.setSourceImage(photo(QSize(4, 4), 0xff000000u));
         context.maskImagePtr()->fill(mask);
         context.filterImagePtr()->fill(filter);
-        context.updateResultImage(QRect(1, 1, 2, 2), opacity, adaptive);
-        QCOMPARE(context.resultImage().pixel(1, 1), result);
-        QCOMPARE(context.resultImage().pixel(2, 2), result);
-        // Outside the rectangle the result stays the source.
-        QCOMPARE(context.resultImage().pixel(0, 0), QRgb(0xff000000));
-        QCOMPARE(context.resultImage().pixel(3, 3), QRgb(0xff000000));
+        // The AVX2 rows and the portable ones.
+        for (bool avx2 : {true, false}) {
+            KernelShortcuts::setAvx2(avx2);
+            context.updateResultImage(QRect(1, 1, 2, 2), opacity, adaptive);
+            KernelShortcuts::setAvx2(true);
+            QCOMPARE(context.resultImage().pixel(1, 1), result);
+            QCOMPARE(context.resultImage().pixel(2, 2), result);
+            // Outside the rectangle the result stays the source.
+            QCOMPARE(context.resultImage().pixel(0, 0), QRgb(0xff000000));
+            QCOMPARE(context.resultImage().pixel(3, 3), QRgb(0xff000000));
+        }
     }
 
     // The blend of pictures split into one, three, four and eight bands of rows, at
-    // odd sizes and offsets, against the pixel rule row by row, with an opacity
+    // odd sizes and offsets, in AVX2 rows and portable ones, against the pixel rule
+    // row by row, with an opacity
     // below and at full (where a full mask takes the filter as it is); the caller's
     // picture and the source stay as they were, and so does the result outside the
     // rectangle.
@@ -401,21 +410,26 @@ private Q_SLOTS:
                 mask.scanLine(y)[x] = uchar(kind == 0 ? 0 : kind == 1 ? 255 : random.bounded(256));
             }
         const QRect rect(3, 5, size.width() - 10, size.height() - 8);
-        context.updateResultImage(rect, opacity, adaptive);
+        // The AVX2 rows and the portable ones, each blending the same rectangle again.
+        for (bool avx2 : {true, false}) {
+            KernelShortcuts::setAvx2(avx2);
+            context.updateResultImage(rect, opacity, adaptive);
+            KernelShortcuts::setAvx2(true);
 
-        QCOMPARE(context.filterImage(), filter);
-        const QImage result = context.resultImage();
-        int wrong = 0;
-        for (int y = 0; y < size.height(); ++y) {
-            for (int x = 0; x < size.width(); ++x) {
-                const QRgb src = picture.pixel(x, y);
-                const QRgb want = rect.contains(x, y) ? referenceBlend(src, filter.pixel(x, y), mask.constScanLine(y)[x],
-                                                                       opacity, adaptive)
-                                                      : src;
-                wrong += result.pixel(x, y) != want ? 1 : 0;
+            QCOMPARE(context.filterImage(), filter);
+            const QImage result = context.resultImage();
+            int wrong = 0;
+            for (int y = 0; y < size.height(); ++y) {
+                for (int x = 0; x < size.width(); ++x) {
+                    const QRgb src = picture.pixel(x, y);
+                    const QRgb want = rect.contains(x, y) ? referenceBlend(src, filter.pixel(x, y),
+                                                                           mask.constScanLine(y)[x], opacity, adaptive)
+                                                          : src;
+                    wrong += result.pixel(x, y) != want ? 1 : 0;
+                }
             }
+            QVERIFY2(wrong == 0, qPrintable(QStringLiteral("%1 wrong, AVX2 %2").arg(wrong).arg(avx2)));
         }
-        QCOMPARE(wrong, 0);
         QCOMPARE(picture, before);
         QCOMPARE(context.sourceImage(), before);
     }
