@@ -177,10 +177,14 @@ LV_LUMINOSITY_AVX2 LV_KERNEL_INLINE __m256i lookedUp(const uint8_t (*parts)[32],
     return lookedUp(parts, 16, _mm256_and_si256(index, _mm256_set1_epi8(15)), top);
 }
 
-// The tables on the 32 pixels at in, as 0x00RRGGBB words at out: the pixels'
+// The tables on the 32 pixels at in, as 0x00RRGGBB words at out, or with
+// limited as the pixels with each colour limited to its alpha: the pixels'
 // blue, green and red bytes gathered into a register each (four pixels of each
-// of the four groups in each half), looked up, and put back.
-LV_LUMINOSITY_AVX2 LV_KERNEL_INLINE void tabled32(const BalanceParts &tables, const uint32_t *in, uint32_t *out)
+// of the four groups in each half), looked up, and put back. With stream the
+// words go around the caches (out on a 32-byte boundary then), else out need
+// not be on one.
+LV_LUMINOSITY_AVX2 LV_KERNEL_INLINE void tabled32(const BalanceParts &tables, const uint32_t *in, uint32_t *out,
+                                                 bool limited = false, bool stream = false)
 {
     // Within each half of a group: the four blue bytes, then green, red, alpha
     // (and back: the order is its own inverse).
@@ -191,16 +195,48 @@ LV_LUMINOSITY_AVX2 LV_KERNEL_INLINE void tabled32(const BalanceParts &tables, co
         x[j] = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + 8 * j)), split);
     const __m256i bg01 = _mm256_unpacklo_epi32(x[0], x[1]), ra01 = _mm256_unpackhi_epi32(x[0], x[1]);
     const __m256i bg23 = _mm256_unpacklo_epi32(x[2], x[3]), ra23 = _mm256_unpackhi_epi32(x[2], x[3]);
-    const __m256i b = lookedUp(tables.part[2], _mm256_unpacklo_epi64(bg01, bg23));
-    const __m256i g = lookedUp(tables.part[1], _mm256_unpackhi_epi64(bg01, bg23));
-    const __m256i r = lookedUp(tables.part[0], _mm256_unpacklo_epi64(ra01, ra23));
-    const __m256i zero = _mm256_setzero_si256();
+    __m256i b = lookedUp(tables.part[2], _mm256_unpacklo_epi64(bg01, bg23));
+    __m256i g = lookedUp(tables.part[1], _mm256_unpackhi_epi64(bg01, bg23));
+    __m256i r = lookedUp(tables.part[0], _mm256_unpacklo_epi64(ra01, ra23));
+    __m256i last = _mm256_setzero_si256();
+    if (limited) {
+        last = _mm256_unpackhi_epi64(ra01, ra23);
+        b = _mm256_min_epu8(b, last);
+        g = _mm256_min_epu8(g, last);
+        r = _mm256_min_epu8(r, last);
+    }
     const __m256i bgLow = _mm256_unpacklo_epi32(b, g), bgHigh = _mm256_unpackhi_epi32(b, g);
-    const __m256i rLow = _mm256_unpacklo_epi32(r, zero), rHigh = _mm256_unpackhi_epi32(r, zero);
+    const __m256i rLow = _mm256_unpacklo_epi32(r, last), rHigh = _mm256_unpackhi_epi32(r, last);
     const __m256i y[4] = {_mm256_unpacklo_epi64(bgLow, rLow), _mm256_unpackhi_epi64(bgLow, rLow),
                           _mm256_unpacklo_epi64(bgHigh, rHigh), _mm256_unpackhi_epi64(bgHigh, rHigh)};
-    for (int j = 0; j < 4; ++j)
-        _mm256_store_si256(reinterpret_cast<__m256i *>(out + 8 * j), _mm256_shuffle_epi8(y[j], split));
+    for (int j = 0; j < 4; ++j) {
+        const __m256i o = _mm256_shuffle_epi8(y[j], split);
+        if (stream)
+            _mm256_stream_si256(reinterpret_cast<__m256i *>(out + 8 * j), o);
+        else
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + 8 * j), o);
+    }
+}
+
+// The tables alone on a row (AVX2), each colour limited to its alpha, by
+// tabled32; with stream (and d on a 32-byte boundary) around the caches.
+LV_LUMINOSITY_AVX2 void tableRowAvx2(const uint32_t *s, uint32_t *d, int width, const BalanceParts &tables,
+                                     bool stream)
+{
+    const bool streamed = stream && (reinterpret_cast<uintptr_t>(d) & 31) == 0;
+    int x = 0;
+    for (; x + 32 <= width; x += 32) {
+        _mm_prefetch(reinterpret_cast<const char *>(s + x + kBalanceAhead), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char *>(s + x + kBalanceAhead + 16), _MM_HINT_T0);
+        tabled32(tables, s + x, d + x, true, streamed);
+    }
+    if (x < width) {
+        uint32_t padded[32] = {};
+        uint32_t out[32];
+        std::memcpy(padded, s + x, size_t(width - x) * 4);
+        tabled32(tables, padded, out, true);
+        std::memcpy(d + x, out, size_t(width - x) * 4);
+    }
 }
 
 // Pixels whose tables the AVX2 rows look up before moving them to their
@@ -235,7 +271,7 @@ LV_LUMINOSITY_AVX2 void luminosityRowAvx2(const uint32_t *s, uint32_t *d, int wi
 
 // The tables (with keep, then setL) on the pixels of the band's rows, rows shared
 // out between the filter threads. Without keep only for the sixteen-lane rows
-// (kernelLut serves the others).
+// and the AVX2 ones (kernelLut serves the others).
 void balanceRows(FilterThreadWorkerReq *req, const QVariantMap &band, const unsigned char *const t[3], bool keep,
                  FilterThreadWorker *runner)
 {
@@ -259,12 +295,16 @@ void balanceRows(FilterThreadWorkerReq *req, const QVariantMap &band, const unsi
     }
 #endif
 #if defined(LV_LUMINOSITY_WIDE)
-    if (keep && KernelShortcuts::avx2() && KernelShortcuts::fma()) {
+    if (KernelShortcuts::avx2() && KernelShortcuts::fma()) {
         const BalanceParts tables(t);
         const bool stream = KernelSimd::streamsResult(req->dstWidth, height);
         while (blocks.next(top, bottom)) {
-            for (int y = top; y < bottom; ++y)
-                luminosityRowAvx2(srcRow(y), dstRow(y), req->srcWidth, tables, stream);
+            for (int y = top; y < bottom; ++y) {
+                if (keep)
+                    luminosityRowAvx2(srcRow(y), dstRow(y), req->srcWidth, tables, stream);
+                else
+                    tableRowAvx2(srcRow(y), dstRow(y), req->srcWidth, tables, stream);
+            }
         }
         KernelSimd::endStream(stream);
         return;
@@ -283,12 +323,12 @@ void balanceRows(FilterThreadWorkerReq *req, const QVariantMap &band, const unsi
     KernelSimd::endStream(stream);
 }
 
-// The tables lut alone ("lutRgb" of band): the sixteen-lane rows where the
-// processor has them, else (and on the GPU) the "Lut" kernel.
+// The tables lut alone ("lutRgb" of band): the sixteen-lane or the AVX2 rows
+// where the processor has them, else (and on the GPU) the "Lut" kernel.
 void balanceTableRows(FilterThreadWorkerReq *req, const QVariantMap &band, const Lut &lut, FilterThreadWorker *runner)
 {
 #if defined(LV_LUMINOSITY_WIDE)
-    if (!req->useOpenCL && balanceWideAvailable()) {
+    if (!req->useOpenCL && (balanceWideAvailable() || (KernelShortcuts::avx2() && KernelShortcuts::fma()))) {
         const unsigned char *const t[3] = {lut.table(0), lut.table(1), lut.table(2)};
         balanceRows(req, band, t, false, runner);
         return;

@@ -180,20 +180,28 @@ private Q_SLOTS:
     // With the luminosity kept, "ColorBalanceLut" gives per pixel the tables, then
     // ColorUtil::setL to the source's ColorUtil::getL, then the alpha clamp: for
     // tables after which keeping the luminosity pushes colours below 0 (red and
-    // green lifted), above 1 (green and blue lowered), and random ones.
-    // Both with the sixteen-lane rows of AVX-512 and without them, on 1, 3 and 8
-    // filter threads.
+    // green lifted), above 1 (green and blue lowered), and random ones; without
+    // it the tables and the alpha clamp alone. Both with the sixteen-lane rows of
+    // AVX-512 and without them, on 1, 3 and 8 filter threads, on rows that end
+    // part way through a group of 32 pixels.
     void luminosityRowsMatchColorUtil_data()
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<bool>("wide");
         QTest::addColumn<int>("threads");
+        QTest::addColumn<bool>("keep");
         for (int threads : {1, 3, 8}) {
             for (bool wide : {true, false}) {
-                const QString lanes = QStringLiteral("%1, %2 threads").arg(wide ? "" : ", eight lanes").arg(threads);
-                QTest::newRow(qPrintable(QStringLiteral("red and green lifted%1").arg(lanes))) << 0 << wide << threads;
-                QTest::newRow(qPrintable(QStringLiteral("green and blue lowered%1").arg(lanes))) << 1 << wide << threads;
-                QTest::newRow(qPrintable(QStringLiteral("random%1").arg(lanes))) << 2 << wide << threads;
+                for (bool keep : {true, false}) {
+                    const QString lanes = QStringLiteral("%1%2, %3 threads")
+                                              .arg(wide ? "" : ", eight lanes", keep ? "" : ", tables alone")
+                                              .arg(threads);
+                    QTest::newRow(qPrintable(QStringLiteral("red and green lifted%1").arg(lanes)))
+                        << 0 << wide << threads << keep;
+                    QTest::newRow(qPrintable(QStringLiteral("green and blue lowered%1").arg(lanes)))
+                        << 1 << wide << threads << keep;
+                    QTest::newRow(qPrintable(QStringLiteral("random%1").arg(lanes))) << 2 << wide << threads << keep;
+                }
             }
         }
     }
@@ -202,6 +210,7 @@ private Q_SLOTS:
         QFETCH(int, kind);
         QFETCH(bool, wide);
         QFETCH(int, threads);
+        QFETCH(bool, keep);
         KernelShortcuts::setAvx512(wide);
         auto restore = qScopeGuard([] { KernelShortcuts::setAvx512(true); });
         Lut lut;
@@ -217,14 +226,15 @@ private Q_SLOTS:
         const QImage src = KernelHarness::randomPremultiplied(203, 23, 17 + quint32(kind));
         FilterWorkerController controller(threads);
         const QImage out = KernelHarness::run(controller, "ColorBalanceLut", FilterParamSpec::Bands::Rows, src,
-                                              {{"lutRgb", QVariant::fromValue<void *>(&lut)}, {"preserve_luminosity", true}});
+                                              {{"lutRgb", QVariant::fromValue<void *>(&lut)}, {"preserve_luminosity", keep}});
         for (int y = 0; y < src.height(); ++y) {
             for (int x = 0; x < src.width(); ++x) {
                 const QRgb s = at(src, x, y);
                 const int a = qAlpha(s);
                 const int l = ColorUtil::getL(qRed(s), qGreen(s), qBlue(s));
                 int r = lut.table(0)[qRed(s)], g = lut.table(1)[qGreen(s)], b = lut.table(2)[qBlue(s)];
-                ColorUtil::setL(r, g, b, l);
+                if (keep)
+                    ColorUtil::setL(r, g, b, l);
                 QCOMPARE(at(out, x, y), qRgba(qMin(r, a), qMin(g, a), qMin(b, a), a));
             }
         }
