@@ -137,7 +137,7 @@ private:
 class SharedCopy
 {
 public:
-    // Large enough for the library's copy to use stores that bypass the cache.
+    // The bytes a thread takes at a time unless the caller names another size.
     static constexpr size_t kChunk = size_t(1) << 20;
 
     SharedCopy(void *dst, const void *src, size_t bytes, int helpers = 1, size_t chunk = kChunk)
