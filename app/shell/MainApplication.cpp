@@ -3,6 +3,7 @@
 #include "AppInfo.h"
 #include "AppInstance.h"
 #include "CoConfigStore.h"
+#include "CoParallel.h"
 #include "CoResource.h"
 #include "CoSettings.h"
 #include "CoSys.h"
@@ -15,6 +16,7 @@
 #include <QPalette>
 #include <QSocketNotifier>
 #include <QStyleFactory>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolTip>
 
@@ -56,6 +58,9 @@ MainApplication::MainApplication(int &argc, char **argv)
     QToolTip::setPalette(tips);
 
     setWheelScrollLines(1);
+    // The toolkit's own pool (large image conversions, scaling) counts the machine's
+    // processors; the program keeps to the ones it may run on.
+    QThreadPool::globalInstance()->setMaxThreadCount(CoParallel::usableCores());
     // Older code draws from qrand(); it is seeded here once for the process.
     QT_WARNING_PUSH
     QT_WARNING_DISABLE_DEPRECATED

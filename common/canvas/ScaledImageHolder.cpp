@@ -234,7 +234,7 @@ QImage ScaledImageHolder::reduce(const QImage &image, const QSize &size, int thr
     const int dh = size.height();
     // Below about a quarter megapixel of source per band, starting threads costs more
     // than it saves.
-    const int wanted = threads > 0 ? threads : QThread::idealThreadCount();
+    const int wanted = threads > 0 ? threads : CoParallel::usableCores();
     const int bands = int(qBound<qint64>(1, qint64(sw) * sh / (1 << 18), qMin(wanted, dh)));
     if (sw % size.width() == 0 && sh % dh == 0) {
         const int kx = sw / size.width();

@@ -178,7 +178,7 @@ bool writeTiffInBands(const QImage &pixels, QByteArray &data)
     char *out = data.data();
     {
         CoParallel::Prefault prefault(out, size_t(total));
-        const int threads = qMax(1, qMin(QThread::idealThreadCount(), int(h)));
+        const int threads = qMax(1, qMin(CoParallel::usableCores(), int(h)));
         CoParallel::inBands(int(h), threads, [&](int first, int end) {
             for (int y = first; y < end; ++y) {
                 const auto *in = reinterpret_cast<const QRgb *>(pixels.constScanLine(y));

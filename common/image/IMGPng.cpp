@@ -276,7 +276,7 @@ QByteArray encode(const QImage &source, const Settings &settings, int threads)
     if (image.isNull())
         return QByteArray();
     if (threads <= 0)
-        threads = QThread::idealThreadCount();
+        threads = CoParallel::usableCores();
     threads = qMax(1, threads);
 
     const int w = image.width();

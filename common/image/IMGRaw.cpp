@@ -595,7 +595,7 @@ QImage Raw::readFile(const QString &path, QString *format, bool *byLibRaw)
             image = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
             if (image.isNull())
                 return QImage();
-            CoParallel::populate(image.bits(), size_t(image.sizeInBytes()), QThread::idealThreadCount());
+            CoParallel::populate(image.bits(), size_t(image.sizeInBytes()), CoParallel::usableCores());
             if (raw->copy_mem_image(image.bits(), int(image.bytesPerLine()), 0) != LIBRAW_SUCCESS)
                 return QImage();
             widenPackedRgb(image);
@@ -625,7 +625,7 @@ QImage Raw::bitmapToImage(const uchar *data, int width, int height, int colors, 
     uchar *outBase = picture.bits();
     // Below about a quarter megapixel per band, starting threads costs more than it
     // saves.
-    const int wanted = threads > 0 ? threads : QThread::idealThreadCount();
+    const int wanted = threads > 0 ? threads : CoParallel::usableCores();
     const int bands = int(qBound<qint64>(1, qint64(width) * height / (1 << 18), qMin(wanted, height)));
     CoParallel::populate(outBase, size_t(outBytes) * size_t(height), bands);
     CoParallel::inBands(height, bands, [&](int first, int end) {
@@ -656,7 +656,7 @@ void Raw::widenPackedRgb(QImage &picture, int threads)
     uchar *base = picture.bits();
     if (!base)
         return;
-    const int wanted = threads > 0 ? threads : QThread::idealThreadCount();
+    const int wanted = threads > 0 ? threads : CoParallel::usableCores();
     const int bands = int(qBound<qint64>(1, qint64(width) * height / (1 << 18), qMin(wanted, height)));
     CoParallel::inBands(height, bands, [&](int first, int end) {
         for (int y = first; y < end; ++y) {

@@ -1,5 +1,6 @@
 #include "ProjectReader.h"
 
+#include "CoParallel.h"
 #include "IMGLVQ.h"
 #include "ProjectFormat.h"
 #include "ZipUtil.h"
@@ -258,7 +259,7 @@ bool ProjectReader::_decodePictures(const QStringList &names, std::vector<QImage
             freed.notify_all();
         }
     };
-    const int count = std::min<int>(names.size(), std::max(1u, std::thread::hardware_concurrency()));
+    const int count = std::min<int>(names.size(), CoParallel::usableCores());
     std::vector<std::thread> threads;
     for (int t = 1; t < count; ++t)
         threads.emplace_back(work);

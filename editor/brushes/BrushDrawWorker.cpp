@@ -2,6 +2,7 @@
 
 #include "BrushDrawContext.h"
 #include "BrushDrawMask.h"
+#include "CoParallel.h"
 #include "CoSys.h"
 
 #include <QMutexLocker>
@@ -62,7 +63,7 @@ BrushDrawWorker::BrushDrawWorker(QObject *parent) : QObject(parent)
     qRegisterMetaType<BrushDrawThreadWorkerReq *>();
     mContext = new BrushDrawContext(this);
     const int forced = gBrushDrawThreadOverride.load();
-    const int n = threadCountFor(forced > 0 ? forced : QThread::idealThreadCount());
+    const int n = threadCountFor(forced > 0 ? forced : CoParallel::usableCores());
     for (int i = 0; i < n; ++i) {
         mThreads.append(new ThreadInfo(i, this));
     }

@@ -350,7 +350,7 @@ void BrushLiquifyEngine::iwarp_updateImage(const QRect &rect, QImage *image) con
     // taking the next few rows until none are left, so that a thread the machine
     // holds back does not keep the others waiting.
     const qint64 pixels = qint64(area.width()) * area.height();
-    const int threads = int(qBound<qint64>(1, pixels >> 18, qMin(QThread::idealThreadCount(), area.height())));
+    const int threads = int(qBound<qint64>(1, pixels >> 18, qMin(CoParallel::usableCores(), area.height())));
     constexpr int kChunkRows = 8;
     const int chunks = (area.height() + kChunkRows - 1) / kChunkRows;
     std::atomic<int> nextChunk{0};

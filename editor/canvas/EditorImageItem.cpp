@@ -645,7 +645,7 @@ QImage EditorImageItem::renderImage(RenderError *error)
     // Bands of at least a quarter megapixel; each paints through its own painter
     // into its rows of the result, with its own copies of the paths and fills.
     const qint64 pixels = qint64(extent.width()) * extent.height();
-    const int threads = _canRenderInBands() ? QThread::idealThreadCount() : 1;
+    const int threads = _canRenderInBands() ? CoParallel::usableCores() : 1;
     const int bands = int(qBound<qint64>(1, pixels / (1 << 18), qMin(threads, extent.height())));
     std::vector<PaintParts> parts;
     for (int i = 0; i < bands; ++i)

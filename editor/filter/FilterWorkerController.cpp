@@ -1,5 +1,6 @@
 #include "FilterWorkerController.h"
 
+#include "CoParallel.h"
 #include "CoSettings.h"
 #include "CoSys.h"
 #include "FilterProcessor.h"
@@ -50,7 +51,7 @@ int FilterWorkerController::threadCountFor(int idealThreadCount)
 
 int FilterWorkerController::defaultThreadCount()
 {
-    return threadCountFor(QThread::idealThreadCount());
+    return threadCountFor(CoParallel::usableCores());
 }
 
 FilterWorkerController::FilterWorkerController(int threadCount, QObject *parent)

@@ -52,7 +52,8 @@ public:
         bool sleeping = false;
     };
 
-    // idealThreadCount() limited to 1..16.
+    // A thread count limited to 1..16; the default is the cores the process may
+    // run on (CoParallel::usableCores()), limited so.
     static int threadCountFor(int idealThreadCount);
     static int defaultThreadCount();
 

@@ -559,7 +559,7 @@ void blurAlphaImage(QImage &image, float radius, const unsigned char *table)
         uchar uniform[256];
         for (int v = 0; v < 256; ++v)
             uniform[v] = table && v > 0 ? table[v] : uchar(v);
-        const QImage tiled = TileSoftening::soften(image, blur.r, uniform, QThread::idealThreadCount(),
+        const QImage tiled = TileSoftening::soften(image, blur.r, uniform, CoParallel::usableCores(),
                                                    [&](QImage &atlas) {
                                                        TentLanes::blurBytes(atlas, blur.r, blur.f, blur.D, table);
                                                    });

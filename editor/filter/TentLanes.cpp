@@ -190,7 +190,7 @@ void blurBytes(QImage &image, int r, float f, float D, const unsigned char *tabl
     const qint64 pixels = qint64(w) * h;
     const int rowBlocks = (h + L - 1) / L;
     const int columnBlocks = (w + L - 1) / L;
-    const int threads = int(qBound<qint64>(1, pixels >> 18, QThread::idealThreadCount()));
+    const int threads = int(qBound<qint64>(1, pixels >> 18, CoParallel::usableCores()));
     // Runs pass(band's blocks, its in lanes, its out lanes) for each band of blocks.
     auto inBands = [&](int blocks, int steps, const auto &pass) {
         CoParallel::inBands(blocks, qMin(threads, blocks), [&](int first, int end) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CoParallel.h"
 #include "FSPathInfo.h"
 #include "FileItem.h"
 #include "ThumbnailThread.h"
@@ -33,9 +34,9 @@ class ThumbnailFolder : public QThread, public ThumbnailThread
     Q_OBJECT
 
 public:
-    // The pool has clamp(idealThreadCount, 1, 16) workers; the thread starts on
-    // the first request.
-    explicit ThumbnailFolder(QObject *parent = nullptr, int idealThreadCount = QThread::idealThreadCount());
+    // The pool has clamp(idealThreadCount, 1, 16) workers, by default one per core
+    // the process may run on; the thread starts on the first request.
+    explicit ThumbnailFolder(QObject *parent = nullptr, int idealThreadCount = CoParallel::usableCores());
     // Stops the scan (workers finish the entry in hand) and waits for the threads.
     ~ThumbnailFolder() override;
 

@@ -11,6 +11,7 @@
 #include <QtEndian>
 
 #include <csignal>
+#include <sched.h>
 #include <sys/resource.h>
 
 namespace LvTest {
@@ -167,6 +168,29 @@ void catchWarning(QtMsgType type, const QMessageLogContext &, const QString &mes
     gCaught.append(message);
 }
 } // namespace
+
+NarrowedCores::NarrowedCores(int count)
+{
+    cpu_set_t given;
+    if (count < 1 || sched_getaffinity(0, sizeof given, &given) != 0 || CPU_COUNT(&given) < count)
+        return;
+    mGiven = QByteArray(reinterpret_cast<const char *>(&given), int(sizeof given));
+    cpu_set_t narrow;
+    CPU_ZERO(&narrow);
+    int left = count;
+    for (int cpu = CPU_SETSIZE - 1; cpu >= 0 && left > 0; --cpu)
+        if (CPU_ISSET(cpu, &given)) {
+            CPU_SET(cpu, &narrow);
+            --left;
+        }
+    mOk = sched_setaffinity(0, sizeof narrow, &narrow) == 0;
+}
+
+NarrowedCores::~NarrowedCores()
+{
+    if (!mGiven.isEmpty())
+        sched_setaffinity(0, sizeof(cpu_set_t), reinterpret_cast<const cpu_set_t *>(mGiven.constData()));
+}
 
 WarningCatcher::WarningCatcher()
 {

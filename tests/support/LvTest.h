@@ -68,6 +68,24 @@ private:
     QtMessageHandler mPrevious;
 };
 
+// Narrows the calling thread to count of the cores it may run on (the last ones of
+// its set) while it lives, as a container or taskset narrows a process; ok() is false
+// where the thread has fewer cores than that.
+class NarrowedCores
+{
+public:
+    explicit NarrowedCores(int count);
+    ~NarrowedCores();
+    NarrowedCores(const NarrowedCores &) = delete;
+    NarrowedCores &operator=(const NarrowedCores &) = delete;
+
+    bool ok() const { return mOk; }
+
+private:
+    bool mOk = false;
+    QByteArray mGiven;
+};
+
 // Lets a running timer fire now, as its own timer event would; false when it does
 // not run.
 bool fireTimer(QTimer *timer);

@@ -1,6 +1,7 @@
 #include "AniGifSaver_MainWorker.h"
 
 #include "AniGifSaver_Worker.h"
+#include "CoParallel.h"
 #include "CoSys.h"
 
 #include <QMutexLocker>
@@ -12,7 +13,7 @@ constexpr int kMaxThreads = 16;
 
 AniGifSaver_MainWorker::AniGifSaver_MainWorker(int width, int height)
 {
-    const int count = qBound(1, QThread::idealThreadCount(), kMaxThreads);
+    const int count = qBound(1, CoParallel::usableCores(), kMaxThreads);
     mThreadCount = count;
     mWorkers.resize(count);
     for (int i = 0; i < count; ++i) {

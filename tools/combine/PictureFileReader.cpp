@@ -80,7 +80,7 @@ QList<PictureFileReader::FilePictures> PictureFileReader::readAll(const QList<QS
     QVector<FilePictures> read(paths.size());
     // One file a job, taken in turn, so that a slow file does not hold up a band.
     std::atomic<int> next{0};
-    const int threads = qMin(qMax(1, QThread::idealThreadCount()), paths.size());
+    const int threads = qMin(qMax(1, CoParallel::usableCores()), paths.size());
     CoParallel::inBands(threads, threads, [&](int, int) {
         for (int i = next++; i < paths.size(); i = next++) {
             read[i] = readFile(paths.at(i), scale);

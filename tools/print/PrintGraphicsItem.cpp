@@ -483,7 +483,7 @@ void PrintGraphicsItem::paintPage(QPainter *painter, bool printing, int page, in
                 printed[k] = fromCopy ? mSnapshot->photos.value(row) : _photo(row);
         }
         Photo *cells = printed.data();
-        CoParallel::inBands(perPage, qMax(1, QThread::idealThreadCount()), [&](int first, int end) {
+        CoParallel::inBands(perPage, qMax(1, CoParallel::usableCores()), [&](int first, int end) {
             for (int k = first; k < end; ++k) {
                 const QRectF cell = _cellRect(layout, k, dpi, area);
                 cells[k].image = _printImage(layout, cells[k].picture(),

@@ -5,6 +5,7 @@
 // as raw BGRA bytes and our copy beside it (".out"), so that scaledimage.sh can time
 // its peer on the same pixels and compare the results.
 #include "../image/PhotoFixture.h"
+#include "CoParallel.h"
 #include "GraphicsImageItem.h"
 #include "GraphicsScene.h"
 #include "GraphicsView.h"
@@ -20,7 +21,7 @@ namespace {
 int threadCount()
 {
     const int given = qEnvironmentVariableIntValue("LV_BENCH_THREADS");
-    return given > 0 ? given : QThread::idealThreadCount();
+    return given > 0 ? given : CoParallel::usableCores();
 }
 
 const QImage &picture()

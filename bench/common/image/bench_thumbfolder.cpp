@@ -3,6 +3,7 @@
 // per core. The folder (LV_BENCH_FOLDER, made on first use with LV_BENCH_COUNT
 // distinct photos) is kept so that bench/common/image/thumbfolder.sh can time its
 // peer tool on the same files. LV_BENCH_THREADS overrides the worker count.
+#include "CoParallel.h"
 #include "IMGImage.h"
 #include "PhotoFixture.h"
 #include "LvBench.h"
@@ -25,7 +26,7 @@ QString folderPath()
 int threadCount()
 {
     const int given = qEnvironmentVariableIntValue("LV_BENCH_THREADS");
-    return given > 0 ? given : int(qMax(1u, std::thread::hardware_concurrency()));
+    return given > 0 ? given : CoParallel::usableCores();
 }
 
 // Runs job(i) for i in [0, count) on the workers.

@@ -12,6 +12,7 @@
 // popup with the bundle's presets is painted (target under 100 ms), and, with
 // tracking on, a drag step of a colour stop in the popup until the button is
 // repainted (target under 16 ms).
+#include "CoParallel.h"
 #include "CoResource.h"
 #include "FilterGradient.h"
 #include "GradientButton.h"
@@ -43,7 +44,7 @@ constexpr int kHeight = 4000;
 int threadCount()
 {
     const int n = qEnvironmentVariableIntValue("LV_BENCH_THREADS");
-    return n > 0 ? n : int(qMax(1u, std::thread::hardware_concurrency()));
+    return n > 0 ? n : CoParallel::usableCores();
 }
 
 QGradient colorGradient()

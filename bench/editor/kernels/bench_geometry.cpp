@@ -2,6 +2,7 @@
 // 24-megapixel image through the filter controller, at the thread count of
 // LV_BENCH_THREADS (default: the controller's). "bench_geometry --dump FILE" writes
 // the image as raw BGRA bytes for the peer tools (geometry_vs_opencv.sh).
+#include "CoParallel.h"
 #include "LvBench.h"
 #include "BenchKernels.h"
 #include "ColorUtil.h"
@@ -24,7 +25,7 @@ const std::vector<float> &labTable()
     static const std::vector<float> table = [] {
         const QImage &img = image24();
         std::vector<float> t(size_t(img.width()) * img.height() * 3);
-        const int n = qMax(1, int(std::thread::hardware_concurrency()));
+        const int n = CoParallel::usableCores();
         std::vector<std::thread> workers;
         for (int i = 0; i < n; ++i) {
             workers.emplace_back([&, i] {

@@ -12,6 +12,7 @@
 // The photos (1920 x 1280 JPEGs) are made on first use in LV_BENCH_FOLDER and
 // kept; LV_BENCH_MAKE_ONLY=1 makes them and ends. The database lives below
 // XDG_DATA_HOME.
+#include "CoParallel.h"
 #include "FSPathInfo.h"
 #include "HIconListView.h"
 #include "ThumbnailCache.h"
@@ -96,7 +97,7 @@ bool makePhotos()
     std::atomic<int> next{0};
     std::atomic<bool> ok{true};
     std::vector<std::thread> threads;
-    for (int t = 0; t < qMax(1, QThread::idealThreadCount()); ++t) {
+    for (int t = 0; t < qMax(1, CoParallel::usableCores()); ++t) {
         threads.emplace_back([&] {
             for (int i = next++; i < count(); i = next++)
                 if (!makePhoto(i))
@@ -203,7 +204,7 @@ BENCHMARK(BM_ColdVisible)->UseManualTime()->Unit(benchmark::kMillisecond)->Itera
 // Rows and thumbnail files of every photo, as after the explorer showed the folder.
 bool scanFolder()
 {
-    ThumbnailFolder scanner(nullptr, QThread::idealThreadCount());
+    ThumbnailFolder scanner(nullptr, CoParallel::usableCores());
     QSemaphore done;
     QObject::connect(&scanner, &ThumbnailFolder::folderFinished, &scanner, [&] { done.release(); },
                      Qt::DirectConnection);

@@ -12,6 +12,7 @@
 // XDG_DATA_HOME. LV_BENCH_MAKE_ONLY=1 makes the files and ends.
 #include "../../ProcessMemory.h"
 #include "CameraFixture.h"
+#include "CoParallel.h"
 #include "FSPathInfo.h"
 #include "FileItem.h"
 #include "ThumbnailDatabase.h"
@@ -57,7 +58,7 @@ bool makeAll(int count, const std::function<bool(int)> &make)
     std::atomic<int> next{0};
     std::atomic<bool> ok{true};
     std::vector<std::thread> threads;
-    const int cores = qMax(1, QThread::idealThreadCount());
+    const int cores = qMax(1, CoParallel::usableCores());
     for (int t = 0; t < cores; ++t) {
         threads.emplace_back([&] {
             for (int i = next++; i < count; i = next++)
@@ -110,7 +111,7 @@ bool makeFixtures()
 // One scan of the folder on all cores, from the request to its end; the seconds.
 double scan(const QString &dir, int *reported = nullptr)
 {
-    ThumbnailFolder scanner(nullptr, QThread::idealThreadCount());
+    ThumbnailFolder scanner(nullptr, CoParallel::usableCores());
     QSemaphore done;
     std::atomic<int> items{0};
     QObject::connect(&scanner, &ThumbnailFolder::folderItemUpdated, &scanner, [&] { ++items; },

@@ -12,6 +12,7 @@
 // REFS PREFIX FILE prints the mean PSNR (dB) of the GIF's frames against REFS's
 // PREFIX000.png ....
 #include "LvBench.h"
+#include "CoParallel.h"
 #include "ProcessMemory.h"
 
 #include "AniGifListItem.h"
@@ -146,7 +147,7 @@ void BM_AniGifSave(benchmark::State &state)
         }
     }
     QFile::remove(path);
-    state.counters["threads"] = qBound(1, QThread::idealThreadCount(), 16);
+    state.counters["threads"] = qBound(1, CoParallel::usableCores(), 16);
     state.counters["bytes"] = double(bytes);
     state.counters["photos"] = photoCount();
 }
@@ -158,7 +159,7 @@ void BM_AniGifSavePeak(benchmark::State &state)
     const QImage frame(kGifSize, QImage::Format_ARGB32);
     ProcessMemory::peakAboveSource(state, frame, [&] { return saveGif(photosDir(), path, kPhotos) > 0 ? frame : QImage(); });
     QFile::remove(path);
-    const int threads = qBound(1, QThread::idealThreadCount(), 16);
+    const int threads = qBound(1, CoParallel::usableCores(), 16);
     const double photos = kPhotos * double(kPhotoSize.width()) * kPhotoSize.height() * 4;
     const double writer = threads * double(frame.sizeInBytes() + qint64(kGifSize.width()) * kGifSize.height());
     state.counters["bound_mb"] = (photos + writer) / (1024.0 * 1024.0) + 64;

@@ -9,6 +9,7 @@
 // f*.png; --save FOLDER f|q FILE writes the GIF of the PNG (f) or palettised (q)
 // frames with all workers.
 #include "LvBench.h"
+#include "CoParallel.h"
 #include "ProcessMemory.h"
 
 #include "AniGifSaver.h"
@@ -45,7 +46,7 @@ QString outPath()
 
 int allThreads()
 {
-    return qBound(1, QThread::idealThreadCount(), 16);
+    return qBound(1, CoParallel::usableCores(), 16);
 }
 
 // A frame of a slow pan over a lit scene: two gradients, a woven texture, a

@@ -235,6 +235,20 @@ private Q_SLOTS:
         QCOMPARE(holder.controller()->threadCount(), expected);
     }
 
+    // Under a narrowed CPU set (a container, a CI runner, taskset) the filter pool
+    // counts the cores the process may use, not the machine's.
+    void defaultPoolFollowsTheCpuSet()
+    {
+        for (int count : {1, 2, 3}) {
+            LvTest::NarrowedCores narrowed(count);
+            if (!narrowed.ok())
+                QSKIP("fewer cores than the narrowed set");
+            QCOMPARE(FilterWorkerController::defaultThreadCount(), count);
+            FilterWorkerControllerHolder holder(FilterWorkerController::defaultThreadCount());
+            QCOMPARE(holder.controller()->threadCount(), count);
+        }
+    }
+
     void fewerBandsThanThreadsRunOnlyTheirThreads()
     {
         FilterWorkerControllerHolder holder(8);

@@ -131,6 +131,19 @@ private Q_SLOTS:
         QCOMPARE(folder.findChildren<ThumbnailWorker *>().size(), pool);
     }
 
+    // The grid's pool, made with its default count, starts one worker per core the
+    // process may use.
+    void defaultPoolFollowsTheCpuSet()
+    {
+        for (int count : {1, 2, 3}) {
+            LvTest::NarrowedCores narrowed(count);
+            if (!narrowed.ok())
+                QSKIP("fewer cores than the narrowed set");
+            ThumbnailFolder folder;
+            QCOMPARE(folder.threadCount(), count);
+        }
+    }
+
     void threeFilesStartThreeWorkers()
     {
         ThumbnailFolder folder(nullptr, 8);
