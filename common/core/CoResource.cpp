@@ -148,6 +148,15 @@ void CoResource::saveResourcePathConfig(bool enabled, const QString &path)
 
 bool CoResource::loadBinaryResource(const QString &file)
 {
+    if (!_registerBundle(file))
+        return false;
+    // A bundle registered after the themes were listed may bring themes of its own.
+    resourceState().themes.clear();
+    return true;
+}
+
+bool CoResource::_registerBundle(const QString &file)
+{
     const bool plain = file.endsWith(QLatin1String(".rcc"));
     if (!plain && !file.endsWith(QLatin1String(".rsc")))
         return false;

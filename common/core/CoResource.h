@@ -95,6 +95,7 @@ public:
     static bool setStyleSheetFromCssList(QWidget *widget, const QStringList &cssPaths, const QString &definePath);
 
 private:
+    static bool _registerBundle(const QString &file);
     static QString _themeBase();
     static bool _selectTheme(const QString &id);
     static QString _at2x(const QString &path);

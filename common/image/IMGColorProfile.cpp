@@ -96,6 +96,12 @@ cmsHPROFILE Lcms::openGenericCmykProfile()
     return opened;
 }
 
+bool ColorProfile::hasCmykProfile()
+{
+    const CmykTransforms &t = cmykTransforms();
+    return t.toCmyk && t.toRgb;
+}
+
 void ColorProfile::RgbToCmyk(int r, int g, int b, int &c, int &m, int &y, int &k)
 {
     const CmykTransforms &t = cmykTransforms();

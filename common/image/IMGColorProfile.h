@@ -12,8 +12,12 @@ namespace IMG {
 class ColorProfile
 {
 public:
+    // Through the generic CMYK profile of the ICC folder when there is one at the first
+    // conversion of the process (it stays for the process), else by plain formulas.
     static void RgbToCmyk(int r, int g, int b, int &c, int &m, int &y, int &k);
     static void CmykToRgb(int c, int m, int y, int k, int &r, int &g, int &b);
+    // Whether the conversions go through that profile; the first call decides.
+    static bool hasCmykProfile();
 
     // Converts the pixels in place from sRGB into the profile's RGB space, before
     // they are saved with that profile embedded. False, with the image untouched,

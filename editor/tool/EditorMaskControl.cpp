@@ -1,5 +1,7 @@
 #include "EditorMaskControl.h"
 
+#include <utility>
+
 namespace {
 EditorMaskControl::Maker &maskControlMaker()
 {
@@ -8,9 +10,9 @@ EditorMaskControl::Maker &maskControlMaker()
 }
 } // namespace
 
-void EditorMaskControl::setMaker(Maker maker)
+EditorMaskControl::Maker EditorMaskControl::setMaker(Maker maker)
 {
-    maskControlMaker() = std::move(maker);
+    return std::exchange(maskControlMaker(), std::move(maker));
 }
 
 bool EditorMaskControl::hasMaker()

@@ -21,7 +21,8 @@ class EditorMaskControl : public QFrame
 public:
     using Maker = std::function<EditorMaskControl *(EditorArea *area, QWidget *parent)>;
     // A null maker removes it. Takes effect for widgets that enable their mask afterwards.
-    static void setMaker(Maker maker);
+    // Returns the maker it replaces.
+    static Maker setMaker(Maker maker);
     static bool hasMaker();
     // Null without a maker.
     static EditorMaskControl *create(EditorArea *area, QWidget *parent);

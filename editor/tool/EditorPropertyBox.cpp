@@ -5,6 +5,7 @@
 
 #include <QResizeEvent>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -18,9 +19,9 @@ EditorPropertyBox::WidgetMaker &widgetMaker()
 
 } // namespace
 
-void EditorPropertyBox::setWidgetMaker(WidgetMaker maker)
+EditorPropertyBox::WidgetMaker EditorPropertyBox::setWidgetMaker(WidgetMaker maker)
 {
-    widgetMaker() = std::move(maker);
+    return std::exchange(widgetMaker(), std::move(maker));
 }
 
 EditorPropertyBox::EditorPropertyBox(EditorArea *area)

@@ -33,7 +33,8 @@ public:
     // title set; null for an id it does not know. The tool registry sets it when it
     // loads; without one every id is unknown.
     using WidgetMaker = std::function<EditorPropertyWidget *(const QString &id, EditorArea *area)>;
-    static void setWidgetMaker(WidgetMaker maker);
+    // Returns the maker it replaces.
+    static WidgetMaker setWidgetMaker(WidgetMaker maker);
 
     explicit EditorPropertyBox(EditorArea *area);
     ~EditorPropertyBox() override;

@@ -20,6 +20,7 @@
 #include <QAbstractButton>
 #include <QScreen>
 #include <QTimer>
+#include <utility>
 
 namespace {
 
@@ -92,14 +93,14 @@ ActionProperty recorded(ActionProperty property)
 
 } // namespace
 
-void EditorPropertyWidget::setHistogramWorkerMaker(WorkerMaker maker)
+EditorPropertyWidget::WorkerMaker EditorPropertyWidget::setHistogramWorkerMaker(WorkerMaker maker)
 {
-    histogramWorkerMaker() = std::move(maker);
+    return std::exchange(histogramWorkerMaker(), std::move(maker));
 }
 
-void EditorPropertyWidget::setMaskWorkerMaker(WorkerMaker maker)
+EditorPropertyWidget::WorkerMaker EditorPropertyWidget::setMaskWorkerMaker(WorkerMaker maker)
 {
-    maskWorkerMaker() = std::move(maker);
+    return std::exchange(maskWorkerMaker(), std::move(maker));
 }
 
 bool EditorPropertyWidget::isTaskRun(const ActionProperty &property)

@@ -78,8 +78,9 @@ public:
     // worker (without it no apply or replay goes through a mask). Each widget
     // creates its own when it is constructed.
     using WorkerMaker = std::function<FilterWorker *()>;
-    static void setHistogramWorkerMaker(WorkerMaker maker);
-    static void setMaskWorkerMaker(WorkerMaker maker);
+    // Each returns the maker it replaces.
+    static WorkerMaker setHistogramWorkerMaker(WorkerMaker maker);
+    static WorkerMaker setMaskWorkerMaker(WorkerMaker maker);
 
     // What a screen of screenSize points at factor device pixels per point allows
     // for a preview, at least requested (turned to the screen's orientation) when

@@ -149,6 +149,9 @@ private Q_SLOTS:
         QCOMPARE(asBundle(body), file);
 
         QVERIFY(!QFile::exists(":/res/themes/themes.ini"));
+        // Themes listed before the bundle came: the basic one alone; the bundle's
+        // are listed once it is loaded.
+        QCOMPARE(CoResource::themeList().size(), 1);
         QVERIFY(CoResource::loadBinaryResource(bundle));
         for (const char *name : {":/res/themes/themes.ini", ":/res/themes/basic/common.css",
                                  ":/res/themes/basic/theme.png", ":/res/themes/basic/theme@2x.png",

@@ -19,7 +19,11 @@ private Q_SLOTS:
         if (!QFile::exists(":/res/icc/Generic CMYK Profile.icc"))
             QSKIP("no CMYK profile compiled in");
         IMG::Image::setIccPath(":/res/icc");
+        // The first conversion of the process settles whether the profile is used.
+        if (!ColorProfile::hasCmykProfile())
+            QSKIP("conversions without a profile were settled earlier in this process");
     }
+    void cleanupTestCase() { IMG::Image::setIccPath(QString()); }
 
     void throughTheProfile()
     {

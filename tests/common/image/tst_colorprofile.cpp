@@ -50,7 +50,10 @@ private Q_SLOTS:
         QFETCH(int, g);
         QFETCH(int, b);
         QFETCH(QVector<int>, cmyk);
-        QVERIFY(IMG::Image::iccPath().isEmpty());
+        // The profile is read, or found missing, once for the process: a test that ran
+        // before this one in the same process may have read it.
+        if (ColorProfile::hasCmykProfile())
+            QSKIP("a CMYK profile was read earlier in this process");
         int c = -1, m = -1, y = -1, k = -1;
         ColorProfile::RgbToCmyk(r, g, b, c, m, y, k);
         QCOMPARE((QVector<int>{c, m, y, k}), cmyk);
@@ -59,14 +62,23 @@ private Q_SLOTS:
         QCOMPARE((QVector<int>{r2, g2, b2}), (QVector<int>{r, g, b}));
     }
 
+    // Whether a profile is used is settled by the first conversion: a folder set, or
+    // taken away, later changes nothing.
     void folderSetLaterIsNotUsed()
     {
         int c, m, y, k;
         ColorProfile::RgbToCmyk(0, 0, 0, c, m, y, k);
-        IMG::Image::setIccPath(":/res/icc");
+        const bool profiled = ColorProfile::hasCmykProfile();
         ColorProfile::RgbToCmyk(255, 0, 0, c, m, y, k);
-        QCOMPARE((QVector<int>{c, m, y, k}), (QVector<int>{0, 255, 255, 0}));
-        IMG::Image::setIccPath(QString());
+        const QVector<int> before{c, m, y, k};
+        const QString folder = IMG::Image::iccPath();
+        IMG::Image::setIccPath(profiled ? QString() : QStringLiteral(":/res/icc"));
+        ColorProfile::RgbToCmyk(255, 0, 0, c, m, y, k);
+        IMG::Image::setIccPath(folder);
+        QCOMPARE((QVector<int>{c, m, y, k}), before);
+        QCOMPARE(ColorProfile::hasCmykProfile(), profiled);
+        if (!profiled)
+            QCOMPARE(before, (QVector<int>{0, 255, 255, 0}));
     }
 
     void convertRefusesOtherProfiles_data()

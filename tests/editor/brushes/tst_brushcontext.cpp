@@ -582,12 +582,15 @@ private Q_SLOTS:
         stroke(used, line(QPointF(0, 0), QPointF(firstSize.width(), firstSize.height())), 30, 0,
                randomPremultiplied(firstSize, 79), !copyBeside);
         // The masks of a picture of the same size are cleared where they are, not
-        // copied.
+        // copied. (Of a picture of another size they are new: the allocator may give
+        // them the freed masks' addresses, so nothing is asserted of those.)
         const uchar *maskBits = used.maskImage().constBits();
         const uchar *strokeBits = used.strokeImage().constBits();
         used.setSourceImage(picture);
-        QCOMPARE(used.maskImage().constBits() == maskBits, size == firstSize);
-        QCOMPARE(used.strokeImage().constBits() == strokeBits, size == firstSize);
+        if (size == firstSize) {
+            QCOMPARE(used.maskImage().constBits(), maskBits);
+            QCOMPARE(used.strokeImage().constBits(), strokeBits);
+        }
         const QRect rect = stroke(used, second, 25, 20, filter, copyBeside, writeBetween);
 
         EditorBrushEngineContext fresh;

@@ -121,22 +121,36 @@ private Q_SLOTS:
         QVERIFY(points.last() == (Coordinates{6, 6}));
     }
 
-    // With ten points or more the local shuffle moves points by at most a tenth of
-    // the list.
+    // With ten points or more the local shuffle swaps each place with one less than a
+    // tenth of the list away. A point moves toward the front at most once (after that
+    // every later swap is behind it), so whatever the draws none is filled more than a
+    // tenth of the list sooner than its place in the inward order; later swaps may
+    // carry it any distance toward the back.
     void localShuffleStaysLocal()
     {
-        QVector<Coordinates> points = squarePoints(15, 0, 0);
-        const QVector<SortElementStruct> sorted = inwardOrder(points);
-        QCOMPARE(orderTargetPoints(2, &points), 0);
-        QSet<int> seen;
-        for (const Coordinates &p : points)
-            seen.insert(p.y * 15 + p.x);
-        QCOMPARE(seen.size(), 225);
-        // Swaps within a window of 22 can carry a point further along, but never
-        // the outermost ring into the last quarter.
-        for (int i = 3 * 225 / 4; i < 225; ++i)
-            QVERIFY(points[i].x != 0 && points[i].x != 14 && points[i].y != 0 && points[i].y != 14);
-        Q_UNUSED(sorted);
+        for (int side : {15, 16}) {
+            const QVector<Coordinates> points = squarePoints(side, 0, 0);
+            const int n = points.size();
+            QHash<int, int> place;
+            const QVector<SortElementStruct> sorted = inwardOrder(points);
+            for (int i = 0; i < n; ++i)
+                place.insert(sorted[i].point.y * side + sorted[i].point.x, i);
+            bool moved = false;
+            for (int run = 0; run < 20; ++run) {
+                QVector<Coordinates> shuffled = points;
+                QCOMPARE(orderTargetPoints(2, &shuffled), 0);
+                QSet<int> seen;
+                for (int i = 0; i < n; ++i) {
+                    const int key = shuffled[i].y * side + shuffled[i].x;
+                    seen.insert(key);
+                    QVERIFY2(i >= place.value(key) - n / 10,
+                             qPrintable(QStringLiteral("place %1 filled at %2").arg(place.value(key)).arg(i)));
+                    moved = moved || i != place.value(key);
+                }
+                QCOMPARE(seen.size(), n);
+            }
+            QVERIFY(moved);
+        }
     }
 
     // A single masked pixel in a uniform area takes that area's colour (alpha too).

@@ -5,6 +5,7 @@
 #include "LvTest.h"
 
 #include "CoColorButton.h"
+#include "CoConfig.h"
 #include "CoIconButton.h"
 #include "CoSlider.h"
 #include "EditorGradientFavoritesPopup.h"
@@ -198,6 +199,8 @@ private Q_SLOTS:
 
     void duoFavoritesOpenOnTheCurrentColours()
     {
+        // From an empty list of favourites, whatever an earlier test stored.
+        CoConfig::deleteCategory(QStringLiteral("Favorites"));
         ParamFrameFixture f;
         EditorGradient gradient;
         gradient.setEnabled(true);

@@ -3,6 +3,7 @@
 // its place under the opener, and fonts that hold every symbol.
 #include "LvTest.h"
 
+#include "CoLanguage.h"
 #include "CoScrollArea.h"
 #include "SymbolSelectDialog.h"
 #include "SymbolViewFrame.h"
@@ -351,7 +352,9 @@ private Q_SLOTS:
         const QRect global(button->mapToGlobal(QPoint(0, 0)), button->size());
         QCOMPARE(dialog.pos(), SymbolSelectDialog::placement(global, QSize(364, 500),
                                                               button->screen()->availableGeometry()));
-        QCOMPARE(dialog.windowTitle(), QStringLiteral("object/symbols"));
+        // The title is the text of its key in the language loaded, if any (the key itself
+        // when none is).
+        QCOMPARE(dialog.windowTitle(), CoLanguage::value(QStringLiteral("object/symbols")));
         QVERIFY(!(dialog.windowFlags() & Qt::WindowContextHelpButtonHint));
     }
 

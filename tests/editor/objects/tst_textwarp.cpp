@@ -2,6 +2,7 @@
 // each style must leave in place or move by a known distance.
 #include "LvTest.h"
 
+#include "CoLanguage.h"
 #include "TextWarpFilter.h"
 
 #include <cmath>
@@ -53,15 +54,16 @@ private Q_SLOTS:
             {"Amplify2", "filteroption/warp.amplify2", "amount", "offset", 50, 50},
             {"Amplify3", "filteroption/warp.amplify3", "amount", "offset", 50, 50},
         };
-        // No translator is loaded here, so every text is its key.
+        // Every text is that of its key in the language loaded, if any (the key itself
+        // when none is).
         const QList<TextWarpFilter *> list = TextWarpFilterFactory::instance()->list();
         QCOMPARE(list.size(), int(std::size(expected)));
         for (int i = 0; i < list.size(); ++i) {
             const Expected &e = expected[i];
             QCOMPARE(list.at(i)->id(), QString::fromLatin1(e.id));
-            QCOMPARE(list.at(i)->displayName(), QString::fromLatin1(e.name));
-            QCOMPARE(list.at(i)->amountName(), QString::fromLatin1(e.amountName));
-            QCOMPARE(list.at(i)->optionName(), QString::fromLatin1(e.optionName));
+            QCOMPARE(list.at(i)->displayName(), CoLanguage::value(QString::fromLatin1(e.name)));
+            QCOMPARE(list.at(i)->amountName(), CoLanguage::value(QString::fromLatin1(e.amountName)));
+            QCOMPARE(list.at(i)->optionName(), CoLanguage::value(QString::fromLatin1(e.optionName)));
             QCOMPARE(list.at(i)->amountDefaultValue(), e.amount);
             QCOMPARE(list.at(i)->optionDefaultValue(), e.option);
             QCOMPARE(TextWarpFilterFactory::instance()->filter(list.at(i)->id()), list.at(i));

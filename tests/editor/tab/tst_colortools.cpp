@@ -22,7 +22,7 @@ struct ToolTab
 {
     explicit ToolTab(const QImage &photo = picture(10))
     {
-        EditorPropertyBox::setWidgetMaker([](const QString &id, EditorArea *area) -> EditorPropertyWidget * {
+        mMaker = EditorPropertyBox::setWidgetMaker([](const QString &id, EditorArea *area) -> EditorPropertyWidget * {
             if (id == QLatin1String("WhiteBalance"))
                 return new EditorPropertyWhiteBalance(area);
             if (id == QLatin1String("ChannelMixer"))
@@ -33,7 +33,7 @@ struct ToolTab
         });
         window.open(photo);
     }
-    ~ToolTab() { EditorPropertyBox::setWidgetMaker(nullptr); }
+    ~ToolTab() { EditorPropertyBox::setWidgetMaker(std::move(mMaker)); }
 
     template <typename Widget>
     Widget *show(const QString &id)
@@ -45,6 +45,7 @@ struct ToolTab
     }
     void hide() { window.area()->propertyBox()->hidePropertyWidget(); }
 
+    EditorPropertyBox::WidgetMaker mMaker;
     ModeSlots modes;
     Window window;
 };

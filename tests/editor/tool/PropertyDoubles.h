@@ -321,25 +321,30 @@ private:
 };
 
 // The hooks of one test: the box's maker of test widgets, and optionally the
-// histogram worker, the mask blend worker and the mask controls.
+// histogram worker, the mask blend worker and the mask controls. The program's own
+// makers come back when it ends, for the test classes that run after it.
 class Hooks
 {
 public:
     explicit Hooks(const WidgetOptions &options = WidgetOptions())
     {
         // The mask area's own controls stand aside; withMask puts test ones in.
-        EditorMaskControl::setMaker(nullptr);
-        EditorPropertyBox::setWidgetMaker([this, options](const QString &id, EditorArea *area) {
+        // The test's widgets have no histogram or mask worker but those withHistogram
+        // and withMask give them.
+        mMaskControl = EditorMaskControl::setMaker(nullptr);
+        mHistogram = EditorPropertyWidget::setHistogramWorkerMaker(nullptr);
+        mMaskWorker = EditorPropertyWidget::setMaskWorkerMaker(nullptr);
+        mWidget = EditorPropertyBox::setWidgetMaker([this, options](const QString &id, EditorArea *area) {
             ++makerCalls;
             return InvertWidget::maker(options, &widgets)(id, area);
         });
     }
     ~Hooks()
     {
-        EditorPropertyBox::setWidgetMaker(nullptr);
-        EditorPropertyWidget::setHistogramWorkerMaker(nullptr);
-        EditorPropertyWidget::setMaskWorkerMaker(nullptr);
-        EditorMaskControl::setMaker(nullptr);
+        EditorPropertyBox::setWidgetMaker(std::move(mWidget));
+        EditorPropertyWidget::setHistogramWorkerMaker(std::move(mHistogram));
+        EditorPropertyWidget::setMaskWorkerMaker(std::move(mMaskWorker));
+        EditorMaskControl::setMaker(std::move(mMaskControl));
     }
     void withHistogram()
     {
@@ -363,6 +368,12 @@ public:
     QList<InvertWidget *> widgets;
     QList<SplitMaskWorker *> maskWorkers;
     QList<TestMaskControl *> maskControls;
+
+private:
+    EditorPropertyBox::WidgetMaker mWidget;
+    EditorPropertyWidget::WorkerMaker mHistogram;
+    EditorPropertyWidget::WorkerMaker mMaskWorker;
+    EditorMaskControl::Maker mMaskControl;
 };
 
 // One editor tab with the test tools in its property box and test modes in the
