@@ -36,11 +36,24 @@ void runDialog(VideoPlayDialog &dialog, const QString &path, const std::function
     dialog.exec(path);
 }
 
+// The dialog's player opens a clip on a thread of its own and reports the start (or
+// an error, which the dialog shows) within its open bound of 30 s; that is all it
+// promises. An open reads and probes the file and starts the decoders, and on a busy
+// machine that alone has taken over five seconds, so the wait allows the player's
+// bound and says how long a slow start took.
 bool waitStarted(VideoPlayDialog &dialog)
 {
-    return LvTest::waitFor([&] {
-        return dialog.player()->isLoaded() && LvTest::child<CoIconButton>(&dialog, "playButton")->isEnabled();
-    });
+    constexpr int kOpenBoundMs = 30000;
+    QElapsedTimer clock;
+    clock.start();
+    const bool started = LvTest::waitFor(
+        [&] {
+            return dialog.player()->isLoaded() && LvTest::child<CoIconButton>(&dialog, "playButton")->isEnabled();
+        },
+        kOpenBoundMs + 5000);
+    if (clock.elapsed() > 2000)
+        qInfo("the clip took %lld ms to start", static_cast<long long>(clock.elapsed()));
+    return started;
 }
 
 void useFakeSink(VideoPlayDialog &dialog)
