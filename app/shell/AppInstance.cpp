@@ -78,13 +78,43 @@ QByteArray encodeRequest(const QStringList &paths)
 
 enum class Parse { Incomplete, Done, Invalid };
 
-// Reads one request from the bytes received so far, bounding every count and size
-// before it is used.
+// Follows a request as its pieces arrive, without decoding it: the header and each
+// path's length are read once, when they are whole, and every count and size is
+// bounded before it is trusted. complete is the number of bytes known to form whole
+// parts; Done means the request has arrived, no byte more.
+Parse scanRequest(const QByteArray &buffer, bool &headerRead, quint32 &pathsLeft, int &complete)
+{
+    if (!headerRead) {
+        if (buffer.size() < kHeaderBytes)
+            return buffer.left(4) == QByteArray(kMagic, qMin(4, buffer.size())) ? Parse::Incomplete : Parse::Invalid;
+        if (!buffer.startsWith(QByteArray(kMagic, 4)))
+            return Parse::Invalid;
+        const quint32 count = qFromBigEndian<quint32>(buffer.constData() + 4);
+        if (count > quint32(AppInstance::kMaxPaths))
+            return Parse::Invalid;
+        headerRead = true;
+        pathsLeft = count;
+        complete = kHeaderBytes;
+    }
+    while (pathsLeft > 0) {
+        if (buffer.size() - complete < 4)
+            return Parse::Incomplete;
+        const quint32 length = qFromBigEndian<quint32>(buffer.constData() + complete);
+        if (length > quint32(AppInstance::kMaxPathBytes))
+            return Parse::Invalid;
+        if (buffer.size() - complete - 4 < int(length))
+            return Parse::Incomplete;
+        complete += 4 + int(length);
+        --pathsLeft;
+    }
+    return buffer.size() == complete ? Parse::Done : Parse::Invalid;
+}
+
+// Decodes a request that has arrived whole (see scanRequest), bounding every count
+// and size again before it is used.
 Parse parseRequest(const QByteArray &buffer, QStringList *paths)
 {
-    if (buffer.size() < kHeaderBytes)
-        return buffer.left(4) == QByteArray(kMagic, qMin(4, buffer.size())) ? Parse::Incomplete : Parse::Invalid;
-    if (!buffer.startsWith(QByteArray(kMagic, 4)))
+    if (buffer.size() < kHeaderBytes || !buffer.startsWith(QByteArray(kMagic, 4)))
         return Parse::Invalid;
     QDataStream stream(buffer);
     stream.setByteOrder(QDataStream::BigEndian);
@@ -94,16 +124,15 @@ Parse parseRequest(const QByteArray &buffer, QStringList *paths)
     if (count > quint32(AppInstance::kMaxPaths))
         return Parse::Invalid;
     QStringList result;
+    result.reserve(int(count));
     for (quint32 i = 0; i < count; ++i) {
         quint32 length = 0;
-        if (stream.readRawData(reinterpret_cast<char *>(&length), 4) != 4)
-            return Parse::Incomplete;
-        length = qFromBigEndian(length);
-        if (length > quint32(AppInstance::kMaxPathBytes))
+        stream >> length;
+        if (stream.status() != QDataStream::Ok || length > quint32(AppInstance::kMaxPathBytes))
             return Parse::Invalid;
         QByteArray bytes(int(length), Qt::Uninitialized);
         if (stream.readRawData(bytes.data(), int(length)) != int(length))
-            return Parse::Incomplete;
+            return Parse::Invalid;
         result << QString::fromUtf8(bytes);
     }
     if (!stream.atEnd())
@@ -297,10 +326,10 @@ void AppInstance::onNewConnection()
             socket->deleteLater();
             continue;
         }
-        mBuffers.insert(socket, QByteArray());
+        mPending.insert(socket, Pending());
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { _onReadyRead(socket); });
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
-            mBuffers.remove(socket);
+            mPending.remove(socket);
             socket->deleteLater();
         });
         // A request that never completes is dropped.
@@ -312,17 +341,22 @@ void AppInstance::onNewConnection()
 
 void AppInstance::_onReadyRead(QLocalSocket *socket)
 {
-    auto it = mBuffers.find(socket);
-    if (it == mBuffers.end())
+    auto it = mPending.find(socket);
+    if (it == mPending.end())
         return;
-    it->append(socket->readAll());
+    it->bytes.append(socket->readAll());
     constexpr int maxBytes = kHeaderBytes + kMaxPaths * (4 + kMaxPathBytes);
-    QStringList paths;
-    const Parse result = it->size() > maxBytes ? Parse::Invalid : parseRequest(*it, &paths);
+    Parse result = it->bytes.size() > maxBytes ? Parse::Invalid
+                                               : scanRequest(it->bytes, it->headerRead, it->pathsLeft, it->complete);
     if (result == Parse::Incomplete)
         return;
-    mBuffers.erase(it);
-    if (result == Parse::Invalid) {
+    QStringList paths;
+    if (result == Parse::Done) {
+        ++mDecoded;
+        result = parseRequest(it->bytes, &paths);
+    }
+    mPending.erase(it);
+    if (result != Parse::Done) {
         socket->abort();
         return;
     }

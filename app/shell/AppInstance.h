@@ -54,6 +54,10 @@ public:
     // the sender has been acknowledged. An empty list asks to raise the window.
     void setHandler(Handler handler) { mHandler = std::move(handler); }
 
+    // Requests decoded so far. A request is decoded once, when all of it has
+    // arrived, however many pieces it came in; one refused on the way is not.
+    int decodedRequests() const { return mDecoded; }
+
 private Q_SLOTS:
     void onNewConnection();
 
@@ -61,7 +65,18 @@ private:
     bool _listen(const QString &path, QString *error);
     void _onReadyRead(QLocalSocket *socket);
 
+    // The bytes of a request received so far, and how far they are known to be
+    // whole: the header read, the paths whose length and bytes have all come.
+    struct Pending
+    {
+        QByteArray bytes;
+        bool headerRead = false;
+        quint32 pathsLeft = 0;
+        int complete = 0;
+    };
+
     QLocalServer *mServer = nullptr;
     Handler mHandler;
-    QHash<QLocalSocket *, QByteArray> mBuffers;
+    QHash<QLocalSocket *, Pending> mPending;
+    int mDecoded = 0;
 };

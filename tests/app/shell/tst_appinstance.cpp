@@ -2,6 +2,7 @@
 
 #include "AppInstance.h"
 
+#include <QDataStream>
 #include <QLocalSocket>
 #include <QMessageBox>
 #include <QProcess>
@@ -43,6 +44,34 @@ int launch(const QStringList &arguments, const QString &workingDir = QString())
         return -2;
     }
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -3;
+}
+
+// A request as a second launch writes it: the magic, the number of paths, then each
+// path's length and UTF-8 bytes, all big-endian.
+QByteArray request(const QStringList &paths)
+{
+    QByteArray out("LVX1");
+    QDataStream stream(&out, QIODevice::WriteOnly | QIODevice::Append);
+    stream << quint32(paths.size());
+    for (const QString &path : paths) {
+        const QByteArray bytes = path.toUtf8();
+        stream << quint32(bytes.size());
+        stream.writeRawData(bytes.constData(), bytes.size());
+    }
+    return out;
+}
+
+// Writes bytes in pieces of 4 KB, letting the listener in this process read each
+// piece before the next is written; false when a piece could not go out.
+bool writeInPieces(QLocalSocket &client, const QByteArray &bytes)
+{
+    for (int at = 0; at < bytes.size(); at += 4096) {
+        client.write(bytes.mid(at, 4096));
+        if (!client.waitForBytesWritten(5000))
+            return false;
+        QTest::qWait(1);
+    }
+    return true;
 }
 
 int modeOf(const QString &path)
@@ -164,6 +193,7 @@ private Q_SLOTS:
         QTest::newRow("too many paths") << QByteArray("LVX1\x7f\xff\xff\xff", 8);
         QTest::newRow("path too long") << QByteArray("LVX1\0\0\0\x01\0\x01\0\0", 12);
         QTest::newRow("trailing bytes") << QByteArray("LVX1\0\0\0\0junk", 12);
+        QTest::newRow("second path too long") << QByteArray("LVX1\0\0\0\x02\0\0\0\x02/a\0\x01\0\0", 18);
     }
     void malformedRequestsAreDropped()
     {
@@ -180,6 +210,49 @@ private Q_SLOTS:
         QVERIFY(LvTest::waitFor([&] { return client.state() == QLocalSocket::UnconnectedState; }));
         QCOMPARE(client.readAll(), QByteArray());
         QCOMPARE(requests, 0);
+    }
+
+    // A large request written in small pieces, as a second launch with many files
+    // sends it, is decoded once, when its last piece has come, and every file
+    // arrives; one cut short before its end opens nothing.
+    void requestInPiecesIsDecodedOnce()
+    {
+        QTemporaryDir dir;
+        QStringList paths;
+        for (int i = 0; i < 4096; ++i) {
+            const QString path = dir.path() + QStringLiteral("/photo-%1-%2.jpg").arg(i % 64).arg(QString(40, 'x'));
+            if (i < 64)
+                QVERIFY(LvTest::writeFile(path, "x"));
+            paths << path;
+        }
+        const QByteArray whole = request(paths);
+        QVERIFY(whole.size() > 64 * 4096);
+
+        AppInstance primary;
+        QList<QStringList> received;
+        primary.setHandler([&](const QStringList &list) { received << list; });
+        QCOMPARE(primary.start(mFolder, {}), AppInstance::Start::Primary);
+
+        QLocalSocket client;
+        client.connectToServer(primary.socketPath());
+        QVERIFY(client.waitForConnected(5000));
+        QVERIFY(writeInPieces(client, whole));
+        QVERIFY(LvTest::waitFor([&] { return !received.isEmpty(); }, 10000));
+        QCOMPARE(primary.decodedRequests(), 1);
+        QCOMPARE(received.size(), 1);
+        QCOMPARE(received.first(), paths);
+        QVERIFY(client.bytesAvailable() > 0 || client.waitForReadyRead(5000));
+        QCOMPARE(client.read(1), QByteArray("K"));
+
+        // Cut short: the sender goes away with the last piece missing.
+        QLocalSocket cut;
+        cut.connectToServer(primary.socketPath());
+        QVERIFY(cut.waitForConnected(5000));
+        QVERIFY(writeInPieces(cut, whole.left(whole.size() - 10)));
+        cut.disconnectFromServer();
+        QTest::qWait(200);
+        QCOMPARE(primary.decodedRequests(), 1);
+        QCOMPARE(received.size(), 1);
     }
 
     void folderIsPrivate()
