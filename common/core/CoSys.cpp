@@ -9,7 +9,6 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -247,11 +246,6 @@ void CoSys::lowerThreadPriority()
 
 // ------------------------------------------------------ files and applications
 
-void CoSys::openUrl(const QUrl &url)
-{
-    QDesktopServices::openUrl(url);
-}
-
 void CoSys::playSound(const QString &path)
 {
     // The player is an object of the GUI thread; callers on workers hand it over.
@@ -313,6 +307,11 @@ void openFolder(const QString &folder)
 }
 
 } // namespace
+
+bool CoSys::openUrl(const QUrl &url)
+{
+    return runDesktopHelper(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)}, "msg/browserfailed");
+}
 
 void CoSys::openFinder(const FS::PathInfo &location)
 {

@@ -67,7 +67,10 @@ public:
     static void lowerThreadPriority();
     static constexpr int BackgroundNice = 10;
 
-    static void openUrl(const QUrl &url);
+    // Opens the address in the desktop's web browser through xdg-open; a message
+    // says so when no browser can be started or the one started fails. False when
+    // xdg-open itself cannot be started.
+    static bool openUrl(const QUrl &url);
     static void playSound(const QString &path);
     // Shows the item selected in the file manager (FileManager1 on the session bus),
     // or opens its folder through xdg-open when no file manager answers; a message

@@ -9,9 +9,12 @@
 #include <QMap>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QUrl>
+#include <QUrlQuery>
 
 // The far end of the desktop helpers: a desktop of its own whose default program for
-// mail links and folders is a fake that writes its arguments, one a line, to a file.
+// mail links, folders and web links is a fake that writes its arguments, one a line,
+// to a file, and adds them as one line to the list of its runs.
 // The real xdg-email and xdg-open find it through the XDG folders they read; a client
 // named like Thunderbird gets its arguments in that program's own form, any other
 // the mailto: link. A failing client exits with 1; without a client nothing is set.
@@ -24,26 +27,30 @@ public:
     {
         const QString root = mDir.path();
         mRecord = root + QStringLiteral("/args.txt");
+        mRuns = root + QStringLiteral("/runs.txt");
         QDir().mkpath(root + QStringLiteral("/bin"));
         QDir().mkpath(root + QStringLiteral("/data/applications"));
         QDir().mkpath(root + QStringLiteral("/config"));
         const QString program =
             root + QStringLiteral("/bin/") + (client == Thunderbird ? QStringLiteral("thunderbird") : QStringLiteral("mailer"));
         LvTest::writeFile(program, QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"%1.part\"\n"
-                                                  "mv \"%1.part\" \"%1\"\nexit %2\n")
+                                                  "mv \"%1.part\" \"%1\"\nprintf '%s\\n' \"$*\" >> \"%3\"\nexit %2\n")
                                        .arg(mRecord)
                                        .arg(client == Failing ? 1 : 0)
+                                       .arg(mRuns)
                                        .toUtf8());
         QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         if (client != None) {
             LvTest::writeFile(root + QStringLiteral("/data/applications/lvtest-client.desktop"),
                               QStringLiteral("[Desktop Entry]\nType=Application\nName=Client\nExec=%1 %u\n"
-                                             "MimeType=x-scheme-handler/mailto;inode/directory;\n")
+                                             "MimeType=x-scheme-handler/mailto;inode/directory;x-scheme-handler/http;"
+                                             "x-scheme-handler/https;\n")
                                   .arg(program)
                                   .toUtf8());
             LvTest::writeFile(root + QStringLiteral("/config/mimeapps.list"),
                               "[Default Applications]\nx-scheme-handler/mailto=lvtest-client.desktop\n"
-                              "inode/directory=lvtest-client.desktop\n");
+                              "inode/directory=lvtest-client.desktop\nx-scheme-handler/http=lvtest-client.desktop\n"
+                              "x-scheme-handler/https=lvtest-client.desktop\n");
         }
         set("XDG_DATA_HOME", root + QStringLiteral("/data"));
         set("XDG_CONFIG_HOME", root + QStringLiteral("/config"));
@@ -79,6 +86,33 @@ public:
     }
     bool ran() const { return QFileInfo::exists(mRecord); }
 
+    // The arguments of every run so far, one run a line, once there are at least
+    // count runs; what there is after 5 s without them.
+    QStringList runs(int count = 1) const
+    {
+        auto lines = [this] {
+            QStringList list = QString::fromUtf8(LvTest::readFile(mRuns)).split(QLatin1Char('\n'));
+            list.removeAll(QString());
+            return list;
+        };
+        LvTest::waitFor([&] { return lines().size() >= count; }, 5000);
+        return lines();
+    }
+    // The runs before the one with the arguments last, once that one has come (what
+    // there is after 5 s without it): handed to the desktop after the calls a test
+    // looks at, it comes after every run they started.
+    QStringList runsBefore(const QString &last) const
+    {
+        QStringList lines;
+        LvTest::waitFor([&] {
+            lines = QString::fromUtf8(LvTest::readFile(mRuns)).split(QLatin1Char('\n'));
+            return lines.contains(last);
+        }, 5000);
+        lines.removeAll(QString());
+        lines.removeAll(last);
+        return lines;
+    }
+
     // The files the client was given, read as the client reads them: the
     // comma-separated list of Thunderbird's "attachment='...'", or the link's
     // "attach" fields.
@@ -113,5 +147,6 @@ private:
 
     QTemporaryDir mDir;
     QString mRecord;
+    QString mRuns;
     QMap<QByteArray, QByteArray> mSaved;
 };

@@ -2,17 +2,19 @@
 // the frame animation driven through its timers.
 #include "IntroFixture.h"
 
-#include "../shell/TestUrls.h"
 #include "CoConfig.h"
+#include "CoSys.h"
+#include "FakeDesktop.h"
 #include "TutorialContentItemLabel.h"
 #include "TutorialContentItemNormal.h"
 #include "TutorialImageButton.h"
 
-#include <QDesktopServices>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTimer>
+
+#include <memory>
 
 namespace {
 QVariantMap frame(const QString &image, const QVariantMap &more = {})
@@ -49,6 +51,7 @@ QString stateOf(const TutorialContentItem &item)
 
 const QPoint kOnPicture(100, 100);
 const QPoint kOffPicture(100, 20);
+const QString kCropHelp = QStringLiteral("https://help.example.test/help.php?id=crop");
 } // namespace
 
 class TstTutorialItem : public QObject
@@ -57,7 +60,15 @@ class TstTutorialItem : public QObject
 
     QTemporaryDir mHolder;
     QString mFolder;
-    UrlCatcher mUrls;
+    std::unique_ptr<FakeDesktop> mDesktop;
+
+    // What reached the browser, once a link opened after it has too.
+    QStringList openedBefore()
+    {
+        const QString last = QStringLiteral("https://help.example.test/last");
+        CoSys::openUrl(QUrl(last));
+        return mDesktop->runsBefore(last);
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -70,10 +81,11 @@ private Q_SLOTS:
         QVERIFY(IntroFixture::writeImage(mFolder, "f2.png", QSize(781, 304), Qt::blue));
         IntroFixture::useFolder(mFolder);
         CoConfig::setValue(QStringLiteral("Web/Host"), QStringLiteral("https://help.example.test"));
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), &mUrls, "open");
     }
-    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
-    void init() { mUrls.opened.clear(); }
+    // Help pages reach a fake browser of a desktop of each case's own, through the
+    // real xdg-open.
+    void init() { mDesktop = std::make_unique<FakeDesktop>(FakeDesktop::Generic); }
+    void cleanup() { mDesktop.reset(); }
 
     void geometryOfBothKinds()
     {
@@ -148,10 +160,9 @@ private Q_SLOTS:
         item.mousePress(kOnPicture, Qt::MouseButton(button));
         bar.setValue(100 + scroll);
         item.mouseRelease(release, Qt::MouseButton(button));
-        QCOMPARE(mUrls.opened, opens ? QList<QUrl>{QUrl("https://help.example.test/help.php?id=crop")} : QList<QUrl>{});
         // The press is over: a second release opens nothing.
         item.mouseRelease(kOnPicture, Qt::LeftButton);
-        QCOMPARE(mUrls.opened.size(), opens ? 1 : 0);
+        QCOMPARE(openedBefore(), opens ? QStringList{kCropHelp} : QStringList{});
     }
 
     void screencastButtonOpensTheHelpTopic()
@@ -162,7 +173,7 @@ private Q_SLOTS:
         const QPoint on = item.buttons().at(0)->rect().center();
         item.mousePress(on, Qt::LeftButton);
         item.mouseRelease(on, Qt::LeftButton);
-        QCOMPARE(mUrls.opened, QList<QUrl>{QUrl("https://help.example.test/help.php?id=crop")});
+        QCOMPARE(mDesktop->runs(), QStringList{kCropHelp});
         // Without a help id nothing opens.
         TutorialContentItemNormal quiet;
         QVariantMap def = definition({frame("f0")});
@@ -173,7 +184,7 @@ private Q_SLOTS:
         quiet.mouseRelease(on, Qt::LeftButton);
         quiet.mousePress(kOnPicture, Qt::LeftButton);
         quiet.mouseRelease(kOnPicture, Qt::LeftButton);
-        QCOMPARE(mUrls.opened.size(), 1);
+        QCOMPARE(openedBefore(), QStringList{kCropHelp});
     }
 
     void animation_data()

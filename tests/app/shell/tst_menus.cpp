@@ -1,21 +1,22 @@
 // The main window's menu bar, its keyboard shortcuts, drops on its tab buttons and
 // closing it again after it was shown anew.
+#include "FakeDesktop.h"
 #include "LvTest.h"
 
 #include "AboutDialog.h"
 #include "CoConfig.h"
 #include "CoIconButton.h"
 #include "MainWindow.h"
+#include "TestModal.h"
 #include "TestTabs.h"
-#include "TestUrls.h"
 #include "TestTools.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QShortcut>
 
 namespace {
@@ -62,24 +63,41 @@ class TstMenus : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(loadShellBundle());
-        for (const char *scheme : {"http", "https", "mailto"})
-            QDesktopServices::setUrlHandler(QLatin1String(scheme), &mUrls, "open");
-    }
-    void cleanupTestCase()
-    {
-        for (const char *scheme : {"http", "https", "mailto"})
-            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
-    }
+    void initTestCase() { QVERIFY(loadShellBundle()); }
 
     void init()
     {
         CoConfig::setValue(QStringLiteral("Update/BuildNumber"), QStringLiteral("293"));
         CoConfig::setValue(QStringLiteral("MainWindow/LastTab"), QString());
         CoConfig::setValue(QStringLiteral("MainWindow/Geometry"), QByteArray());
-        mUrls.opened.clear();
+    }
+
+    // Help → Web Site where the desktop has no browser that starts, or one that
+    // fails: a message says that the page could not be shown, over the window.
+    void webSiteWithoutABrowserSaysSo_data()
+    {
+        QTest::addColumn<int>("client");
+        QTest::newRow("browser fails") << int(FakeDesktop::Failing);
+        QTest::newRow("no browser") << int(FakeDesktop::None);
+    }
+    void webSiteWithoutABrowserSaysSo()
+    {
+        QFETCH(int, client);
+        TestTabs tabs({"viewer"});
+        MainWindow window(false);
+        QVERIFY(showActive(window));
+        FakeDesktop desktop{FakeDesktop::Client(client)};
+        QString text;
+        QWidget *over = nullptr;
+        whenModal<QMessageBox>([&](QMessageBox *box) {
+            text = box->text();
+            over = box->parentWidget();
+            box->button(QMessageBox::Ok)->click();
+        }, 15000);
+        helpAction(window, "websiteAction")->trigger();
+        QVERIFY(LvTest::waitFor([&] { return !text.isEmpty(); }, 15000));
+        QVERIFY2(text.startsWith("The page could not be shown: no web browser could be started."), qPrintable(text));
+        QCOMPARE(over, &window);
     }
 
     void helpMenuWithoutTools()
@@ -94,10 +112,12 @@ private Q_SLOTS:
         QCOMPARE(entryTexts(window.helpMenu()), QStringList({"About Lumivandra X", "Preferences…", "Web Site", "Quit"}));
         QCOMPARE(helpAction(window, "quitAction")->shortcut(), QKeySequence(Qt::CTRL + Qt::Key_Q));
 
-        // The web site is the configured host.
-        helpAction(window, "websiteAction")->trigger();
-        QCOMPARE(mUrls.opened.size(), 1);
-        QCOMPARE(mUrls.opened.first(), QUrl("https://photos.example.test/"));
+        // The web site is the configured host, in the desktop's browser.
+        {
+            FakeDesktop desktop(FakeDesktop::Generic);
+            helpAction(window, "websiteAction")->trigger();
+            QCOMPARE(desktop.runs(), QStringList{"https://photos.example.test/"});
+        }
 
         // About opens without blocking and goes away when closed.
         helpAction(window, "aboutAction")->trigger();
@@ -287,7 +307,6 @@ private Q_SLOTS:
     }
 
 private:
-    UrlCatcher mUrls;
 };
 
 LV_TEST_CLASS(TstMenus)

@@ -9,13 +9,13 @@
 #include "CoSandbox.h"
 #include "CoSandboxPrompt.h"
 #include "CoWaitingWidget.h"
+#include "FakeDesktop.h"
 #include "ImageStacksImageLoader.h"
 #include "TestModal.h"
 #include "ViewerActions.h"
 #include "ViewerServices.h"
 
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QMimeData>
 #include <QProgressBar>
@@ -124,12 +124,7 @@ class TstStackPicker : public QObject
 {
     Q_OBJECT
 
-public Q_SLOTS:
-    void openUrl(const QUrl &url) { mOpened << url; }
-
 private Q_SLOTS:
-    void initTestCase() { QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openUrl"); }
-    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
     void cleanup() { closePickers(); }
 
     void oneWindowPerModeAndTheModeDecides()
@@ -164,10 +159,12 @@ private Q_SLOTS:
         QVERIFY(focus->alignCheckBox()->isChecked());
         QVERIFY(focus->mergeButton()->isEnabled());
 
-        // "?" opens the mode's help page.
+        // "?" opens the mode's help page in the desktop's browser.
+        FakeDesktop desktop(FakeDesktop::Generic);
         QTest::mouseClick(LvTest::child<QWidget>(focus, "help"), Qt::LeftButton);
-        QCOMPARE(mOpened.size(), 1);
-        QCOMPARE(QUrlQuery(mOpened[0]).queryItemValue("id"), QStringLiteral("viewer_focusstacking"));
+        const QStringList opened = desktop.runs();
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(QUrlQuery(QUrl(opened.first())).queryItemValue("id"), QStringLiteral("viewer_focusstacking"));
     }
 
     void undecodableAndDuplicatedFiles()
@@ -330,9 +327,6 @@ private Q_SLOTS:
         d->reject();
         QTRY_VERIFY(!BatchImageStacksDialog::openDialog("focus"));
     }
-
-private:
-    QList<QUrl> mOpened;
 };
 
 LV_TEST_CLASS(TstStackPicker)

@@ -1,10 +1,13 @@
+#include "FakeDesktop.h"
 #include "LvTest.h"
 
 #include "BlendModeComboBox.h"
 #include "CoConfig.h"
+#include "CoLanguage.h"
 #include "CoResource.h"
 #include "CoSlider.h"
 #include "CoSliderBox.h"
+#include "FS.h"
 #include "HandleDrawer.h"
 #include "HelpUtil.h"
 #include "TextTemplate.h"
@@ -13,8 +16,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDoubleSpinBox>
+#include <QMessageBox>
 #include <QPainter>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -25,11 +28,6 @@ class TstEditingHelpers : public QObject
 
     QTemporaryDir mHolder;
     QString mRoot;
-    QList<QUrl> mOpened;
-
-public Q_SLOTS:
-    void openUrl(const QUrl &url) { mOpened << url; }
-
 private:
     void writeImage(const QString &name, const QSize &size)
     {
@@ -52,14 +50,10 @@ private Q_SLOTS:
         writeImage(QStringLiteral("common_handle_move@2x.png"), QSize(35, 31));
         writeImage(QStringLiteral("common_handle_small.png"), QSize(9, 9));
         CoResource::setResourcePath(mRoot);
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openUrl");
-        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "openUrl");
     }
 
     void cleanupTestCase()
     {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
         CoResource::setScaleFactorForTesting(0);
         CoResource::setResourcePath(QString());
     }
@@ -294,26 +288,51 @@ private Q_SLOTS:
         QCOMPARE(blue, QRect(9, 5, 42, 30));
     }
 
+    // Help pages go to the desktop's browser through the real xdg-open, whose far
+    // end is a fake browser; where none can be started a message says so.
     void opensHelpPages()
     {
         QCoreApplication::setOrganizationDomain(QStringLiteral("example.org"));
-        mOpened.clear();
-        HelpUtil::showHelp(QString());
-        QVERIFY(mOpened.isEmpty());
-        HelpUtil::showHelp(QStringLiteral("crop"));
-        QCOMPARE(mOpened, QList<QUrl>{QUrl(QStringLiteral("https://example.org/help.php?id=crop"))});
-        QCOMPARE(HelpUtil::webUrl(QString()), QUrl(QStringLiteral("https://example.org/")));
+        // The program's English texts, from the sources, for the message.
+        CoLanguage::setResourcePath(LvTest::sourceDir() + QStringLiteral("/resources/res"));
+        CoLanguage::load();
+        QStringList prompts;
+        FS::setPromptHandlerForTesting([&](const FS::Prompt &prompt) {
+            prompts << prompt.text;
+            return int(QMessageBox::Ok);
+        });
+        {
+            FakeDesktop desktop(FakeDesktop::Generic);
+            HelpUtil::showHelp(QString());
+            HelpUtil::showHelp(QStringLiteral("crop"));
+            const QString crop = QStringLiteral("https://example.org/help.php?id=crop");
+            QCOMPARE(desktop.runsBefore(crop), QStringList());
+            QCOMPARE(desktop.runs(), QStringList{crop});
+            QCOMPARE(HelpUtil::webUrl(QString()), QUrl(QStringLiteral("https://example.org/")));
 
-        // One setting moves help and web site together; spaces are the URL's to encode.
-        CoConfig::setValue(HelpUtil::HostKey, QStringLiteral("http://localhost:8080/"));
-        mOpened.clear();
-        HelpUtil::showHelp(QStringLiteral("red eye"));
-        QCOMPARE(mOpened.size(), 1);
-        QCOMPARE(mOpened.first().toString(QUrl::FullyEncoded),
-                 QStringLiteral("http://localhost:8080/help.php?id=red%20eye"));
-        QCOMPARE(HelpUtil::webUrl(QStringLiteral("index.html")).host(), QStringLiteral("localhost"));
-        CoConfig::deleteCategory(QStringLiteral("Web"));
-        QCOMPARE(HelpUtil::webHost(), QStringLiteral("https://example.org"));
+            // One setting moves help and web site together; spaces are the URL's to encode.
+            CoConfig::setValue(HelpUtil::HostKey, QStringLiteral("http://localhost:8080/"));
+            HelpUtil::showHelp(QStringLiteral("red eye"));
+            QCOMPARE(desktop.runs(2).value(1), QStringLiteral("http://localhost:8080/help.php?id=red%20eye"));
+            QCOMPARE(HelpUtil::webUrl(QStringLiteral("index.html")).host(), QStringLiteral("localhost"));
+            CoConfig::deleteCategory(QStringLiteral("Web"));
+            QCOMPARE(HelpUtil::webHost(), QStringLiteral("https://example.org"));
+            QVERIFY(prompts.isEmpty());
+        }
+        // A browser that fails and none at all: the user is told, once each.
+        for (FakeDesktop::Client client : {FakeDesktop::Failing, FakeDesktop::None}) {
+            prompts.clear();
+            FakeDesktop desktop(client);
+            HelpUtil::showHelp(QStringLiteral("crop"));
+            QVERIFY(LvTest::waitFor([&] { return !prompts.isEmpty(); }, 10000));
+            QTest::qWait(100);
+            QCOMPARE(prompts.size(), 1);
+            QVERIFY2(prompts.first().startsWith(QStringLiteral("The page could not be shown: no web browser could be started.")),
+                     qPrintable(prompts.first()));
+        }
+        FS::setPromptHandlerForTesting({});
+        CoLanguage::setResourcePath(QString());
+        CoLanguage::load();
     }
 };
 

@@ -3,6 +3,7 @@
 // the preview's scale and grid, failed preview runs, apply, cancel and the
 // remembered background.
 #include "BasicModeDoubles.h"
+#include "FakeDesktop.h"
 
 #include "BackgroundBrushButton.h"
 #include "CoBrush.h"
@@ -13,7 +14,6 @@
 #include "EditorStraightenPanel.h"
 
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QMutex>
 #include <QNativeGestureEvent>
 #include <QThread>
@@ -629,11 +629,13 @@ private Q_SLOTS:
         auto *panel = openPanel<EditorStraightenPanel>(b, QStringLiteral("Straighten"));
         QVERIFY(panel);
         QVERIFY(panel->helpButton()->isVisible());
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openUrl");
-        QTest::mouseClick(panel->helpButton(), Qt::LeftButton);
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-        QCOMPARE(mOpened.size(), 1);
-        QVERIFY(mOpened.first().toString().endsWith(QStringLiteral("help.php?id=editor_straighten")));
+        {
+            FakeDesktop desktop(FakeDesktop::Generic);
+            QTest::mouseClick(panel->helpButton(), Qt::LeftButton);
+            const QStringList opened = desktop.runs();
+            QCOMPARE(opened.size(), 1);
+            QVERIFY2(opened.first().endsWith(QStringLiteral("help.php?id=editor_straighten")), qPrintable(opened.first()));
+        }
         // The rotate panel shows no help button.
         panel->reject();
         auto *rotate = openPanel<EditorRotatePanel>(b, QStringLiteral("Rotate"));
@@ -651,12 +653,6 @@ private Q_SLOTS:
         QVERIFY(b.mode()->canRun(QStringLiteral("Rotate")));
         QVERIFY(b.mode()->canRun(QStringLiteral("Straighten")));
     }
-
-public Q_SLOTS:
-    void openUrl(const QUrl &url) { mOpened << url; }
-
-private:
-    QList<QUrl> mOpened;
 };
 
 LV_TEST_CLASS(TstRotatePanels)

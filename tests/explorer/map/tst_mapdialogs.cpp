@@ -6,6 +6,9 @@
 #include "CoConfig.h"
 #include "CoLanguage.h"
 #include "CoResource.h"
+#include "CoSys.h"
+#include "FS.h"
+#include "FakeDesktop.h"
 #include "CoWebView.h"
 #include "MapDialog.h"
 #include "MapPage.h"
@@ -14,7 +17,6 @@
 #include "TransparentWidget.h"
 
 #include <QBuffer>
-#include <QDesktopServices>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QElapsedTimer>
@@ -24,6 +26,7 @@
 #include <QGraphicsScene>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -57,20 +60,15 @@ class TstMapDialogs : public QObject
 {
     Q_OBJECT
 
-public:
-    QList<QUrl> opened;
-
-public Q_SLOTS:
-    void openUrl(const QUrl &url) { opened << url; }
-
 private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(kEngineReady);
         QVERIFY(CoResource::loadBinaryResource(CoResource::defaultBundlePath()));
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openUrl");
+        CoLanguage::setResourcePath(CoResource::path(QStringLiteral(":/res")));
+        CoLanguage::load();
     }
-    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
+    void cleanupTestCase() { FS::setPromptHandlerForTesting({}); }
 
     void searchAddress_data()
     {
@@ -102,12 +100,26 @@ private Q_SLOTS:
     }
 
     // The dialog shows the page at the position; its web button closes it and
-    // hands the search address to the browser; the configured language reaches the
-    // address.
+    // hands the search address to the desktop's browser (through the real xdg-open,
+    // with a fake browser at its far end); the configured language reaches the
+    // address. Where no browser starts, or the one started fails, a message says so.
+    void mapDialogOpensTheSearchPage_data()
+    {
+        QTest::addColumn<int>("client");
+        QTest::newRow("browser") << int(FakeDesktop::Generic);
+        QTest::newRow("browser fails") << int(FakeDesktop::Failing);
+        QTest::newRow("no browser") << int(FakeDesktop::None);
+    }
     void mapDialogOpensTheSearchPage()
     {
+        QFETCH(int, client);
+        QStringList prompts;
+        FS::setPromptHandlerForTesting([&](const FS::Prompt &prompt) {
+            prompts << prompt.text;
+            return int(QMessageBox::Ok);
+        });
         CoConfig::setValue(QStringLiteral("System/Language"), QStringLiteral("zh_CN"));
-        opened.clear();
+        FakeDesktop desktop{FakeDesktop::Client(client)};
         QWidget window;
         MapDialog dialog(&window);
         const QRect available = window.screen()->availableGeometry();
@@ -120,15 +132,31 @@ private Q_SLOTS:
             LvTest::child<QPushButton>(&dialog, "webButton")->click();
         });
         QCOMPARE(dialog.exec(48.8583701, 2.2944813), int(QDialog::Accepted));
-        QCOMPARE(opened.size(), 1);
-        QCOMPARE(opened.first(), dialog.url());
         QCOMPARE(QUrlQuery(dialog.url()).queryItemValue("hl"), QString("zh-CN"));
         CoConfig::setValue(QStringLiteral("System/Language"), QString());
+        if (client == FakeDesktop::Generic) {
+            QCOMPARE(desktop.runs(), QStringList{dialog.url().toString(QUrl::FullyEncoded)});
+        } else {
+            QVERIFY(LvTest::waitFor([&] { return !prompts.isEmpty(); }, 10000));
+            QVERIFY2(prompts.first().startsWith("The page could not be shown: no web browser could be started."),
+                     qPrintable(prompts.first()));
+        }
 
         // The close button rejects and opens nothing.
         whenRunning([&] { LvTest::child<QPushButton>(&dialog, "closeButton")->click(); });
         QCOMPARE(dialog.exec(1, 2), int(QDialog::Rejected));
-        QCOMPARE(opened.size(), 1);
+        const QString last = QStringLiteral("https://maps.example.test/last");
+        CoSys::openUrl(QUrl(last));
+        if (client == FakeDesktop::Generic) {
+            QCOMPARE(desktop.runsBefore(last).size(), 1);
+            QVERIFY(prompts.isEmpty());
+        } else {
+            // Only the last link failed again.
+            QVERIFY(LvTest::waitFor([&] { return prompts.size() >= 2; }, 10000));
+            QTest::qWait(200);
+            QCOMPARE(prompts.size(), 2);
+        }
+        FS::setPromptHandlerForTesting({});
     }
 
     // The map as the explorer and the metadata dialog open it, in a process of its
