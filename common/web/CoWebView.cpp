@@ -36,19 +36,17 @@ QString helperProgram()
     return QString();
 }
 
-// The profile of every view. What the pages of a service set (the session cookie of
-// a sign-in, the map's tiles) stays in memory and ends with the program: no cookie
-// and no page is written to disk, where anyone who reads the user's files would
-// find them.
+// The profile of every view: one without a storage name, which the engine keeps
+// off the record. What the pages of a service store (the session cookie of a
+// sign-in, its local storage and databases, the map's tiles and visited links)
+// stays in memory and ends with the program: nothing of it is written under the
+// user's home, where anyone who reads the user's files would find it. It lives as
+// long as the application, after every view and its page.
 QWebEngineProfile *sessionProfile()
 {
-    QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
-    static const bool inMemory = [profile] {
-        profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-        profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-        return true;
-    }();
-    Q_UNUSED(inMemory)
+    static QPointer<QWebEngineProfile> profile;
+    if (!profile)
+        profile = new QWebEngineProfile(QCoreApplication::instance());
     return profile;
 }
 
@@ -90,8 +88,8 @@ CoWebView::CoWebView(QWidget *parent) : QWidget(parent), d(new CoWebViewPrivate)
         _showMessage(reason);
         return;
     }
-    sessionProfile(); // settled before the view's page takes it
     d->view = new QWebEngineView(this);
+    d->view->setPage(new QWebEnginePage(sessionProfile(), d->view));
     layout->addWidget(d->view);
     connect(d->view->page(), &QWebEnginePage::loadFinished, this, [this](bool ok) {
         Q_EMIT loadFinished(ok);

@@ -24,6 +24,9 @@ class QSslError;
 // engine cannot start (no helper program) or whose page process ended shows a
 // message in place of the page; loads then finish with false and scripts give a
 // null result.
+//
+// Nothing a page stores (cookies, local and session storage, databases, cache,
+// visited links) is written to disk: every view's profile is off the record.
 class CoWebView : public QWidget
 {
     Q_OBJECT
@@ -38,8 +41,8 @@ public:
     // The result comes back through javaScriptFinished with returnId, a null text
     // when the script failed or gave nothing; an empty returnId reports nothing.
     void runJavaScript(const QString &script, const QString &returnId);
-    // Every view shares the default profile, which keeps its cookies and pages in
-    // memory only, so this clears them all.
+    // Every view shares one profile, which keeps its cookies, storage and pages in
+    // memory only, so this clears the cookies of them all.
     static void clearCookies();
     // Settles the engine's start options for this process; the first view calls it,
     // the program may call it earlier. Does nothing after the first call.

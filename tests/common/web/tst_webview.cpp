@@ -120,10 +120,14 @@ private Q_SLOTS:
 
     void clearingCookiesReachesEveryView()
     {
-        QWebEngineCookieStore *store = QWebEngineProfile::defaultProfile()->cookieStore();
+        CoWebView first;
+        QWebEngineProfile *profile = first.getPrivate()->view->page()->profile();
+        // Off the record: nothing of what the pages store goes to disk.
+        QVERIFY(profile->isOffTheRecord());
+        QVERIFY(profile != QWebEngineProfile::defaultProfile());
+        QWebEngineCookieStore *store = profile->cookieStore();
         QSignalSpy addedSpy(store, &QWebEngineCookieStore::cookieAdded);
         QSignalSpy removedSpy(store, &QWebEngineCookieStore::cookieRemoved);
-        CoWebView first;
         QNetworkCookie cookie("session", "abc");
         cookie.setDomain("localhost");
         cookie.setPath("/");
@@ -135,7 +139,7 @@ private Q_SLOTS:
         QCOMPARE(removedSpy.first().first().value<QNetworkCookie>().name(), QByteArray("session"));
         // A view made later uses the same, now empty, store.
         CoWebView later;
-        QCOMPARE(later.getPrivate()->view->page()->profile(), QWebEngineProfile::defaultProfile());
+        QCOMPARE(later.getPrivate()->view->page()->profile(), profile);
     }
 };
 

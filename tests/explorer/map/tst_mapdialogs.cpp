@@ -19,7 +19,9 @@
 #include <QBuffer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QPointer>
 #include <QProcess>
 #include <QDialogButtonBox>
@@ -163,7 +165,8 @@ private Q_SLOTS:
     // own that starts the engine as the user the tests run as (root in CI) with no
     // sandbox switch in its environment: the dialog shows its page, or where the
     // engine cannot start its message with working buttons, and the process lives on
-    // to close it and end normally.
+    // to close it and end normally. The engine keeps nothing of the map under the
+    // home: no profile folder, no visited links, network state or GPU cache.
     void mapOpensForThisUser_data()
     {
         QTest::addColumn<QString>("helper");
@@ -180,6 +183,9 @@ private Q_SLOTS:
         for (const char *name : {"QTWEBENGINE_DISABLE_SANDBOX", "QTWEBENGINE_CHROMIUM_FLAGS", "QTWEBENGINEPROCESS_PATH"})
             env.remove(QString::fromLatin1(name));
         env.insert("LV_MAP_CHILD", page ? "page" : "message");
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        env.insert("LV_TEST_HOME", home.path());
         if (!helper.isEmpty())
             env.insert("QTWEBENGINEPROCESS_PATH", helper);
         child.setProcessEnvironment(env);
@@ -190,6 +196,13 @@ private Q_SLOTS:
         QVERIFY2(child.exitStatus() == QProcess::NormalExit, output.constData());
         QVERIFY2(child.exitCode() == 0, output.constData());
         QVERIFY2(output.contains("map child done"), output.constData());
+        QStringList files;
+        QDirIterator it(home.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+        for (const char *name : {"QtWebEngine", "Visited Links", "Network Persistent State", "GPUCache"})
+            QVERIFY2(!files.join('\n').contains(QLatin1String(name)), qPrintable(files.join('\n')));
     }
     // Runs only inside the child process of mapOpensForThisUser.
     void mapChild()

@@ -34,6 +34,32 @@ const QByteArray kSignInPage =
     "<form><input name='user' placeholder='Account'> <input type='password' placeholder='Password'> "
     "<button type='button'>Allow</button></form></body></html>";
 
+// A sign-in page that keeps the value in its local and session storage, a lasting
+// cookie and a database of its own, reads them back and then goes on to next; a
+// store that refuses sends it elsewhere.
+QByteArray storingPage(const QByteArray &value, const QByteArray &next)
+{
+    return "<!DOCTYPE html><html><head><title>Storing</title><script>"
+           "function fail(e) { location.href = '/failed?' + encodeURIComponent(String(e)); }"
+           "try {"
+           "  localStorage.setItem('lvlocal', 'local" + value + "');"
+           "  sessionStorage.setItem('lvsession', 'session" + value + "');"
+           "  document.cookie = 'lvpage=page" + value + "; max-age=86400; path=/';"
+           "  if (localStorage.getItem('lvlocal') !== 'local" + value + "' || document.cookie.indexOf('page" + value + "') < 0)"
+           "    throw 'not kept';"
+           "  const open = indexedDB.open('lvdb', 1);"
+           "  open.onupgradeneeded = () => open.result.createObjectStore('s');"
+           "  open.onerror = () => fail(open.error);"
+           "  open.onsuccess = () => {"
+           "    const t = open.result.transaction('s', 'readwrite');"
+           "    t.objectStore('s').put('database" + value + "', 'k');"
+           "    t.oncomplete = () => { open.result.close(); location.href = '" + next + "'; };"
+           "    t.onerror = () => fail(t.error);"
+           "  };"
+           "} catch (e) { fail(e); }"
+           "</script></head><body>Signing in</body></html>";
+}
+
 LvShareTest::FakeAnswer authDialogHtml(const QByteArray &body)
 {
     return {200, "text/html; charset=utf-8", body, {}};
@@ -65,12 +91,16 @@ private Q_SLOTS:
         if (!CoWebView::isEngineAvailable(&reason))
             QSKIP(qPrintable("the web engine cannot start here: " + reason));
         QVERIFY(mServer.start(nullptr));
-        // Run as a child by signInLeavesNoSessionOnDisk: the sign-in page sets the
-        // service's session cookie, a lasting one.
-        QList<QPair<QByteArray, QByteArray>> signIn{{"Location", "/oauth/callback.php?code=abc&state=s%201#frag=1"}};
+        // Run as a child by signInLeavesNothingOnDisk: the sign-in sets the service's
+        // session cookie, a lasting one, and its page stores values of its own in
+        // every store a page has before it goes on to the redirect.
+        const QByteArray callback = "/oauth/callback.php?code=abc&state=s%201#frag=1";
+        QList<QPair<QByteArray, QByteArray>> signIn{{"Location", callback}};
         const QByteArray session = qgetenv("LV_TEST_SESSION_COOKIE");
-        if (!session.isEmpty())
-            signIn.append({"Set-Cookie", "lvsession=" + session + "; Max-Age=86400; Path=/; HttpOnly"});
+        if (!session.isEmpty()) {
+            signIn = {{"Location", "/store"}, {"Set-Cookie", "lvsession=" + session + "; Max-Age=86400; Path=/; HttpOnly"}};
+            mServer.answer("/store", authDialogHtml(storingPage(session, callback)));
+        }
         mServer.answer("/signin", {302, "text/html", "", signIn});
         mServer.answer("/oauth/callback.php", authDialogHtml("<html><head><title>Done</title></head></html>"));
         mServer.answer("/oob", authDialogHtml("<html><head><title>Success code=4/abc</title></head></html>"));
@@ -101,9 +131,11 @@ private Q_SLOTS:
         QCOMPARE(OAuth::OAuthBase::parseParameters(dialog.captured()).value("state"), QString("s 1"));
     }
 
-    // The session cookie a service sets during the sign-in stays in memory: once a
-    // program that signed in has ended, no file under its home holds the value.
-    void signInLeavesNoSessionOnDisk()
+    // What a sign-in stores stays in memory: once a program that signed in has
+    // ended, no file under its home holds the session cookie the service set, nor
+    // what the sign-in page kept in its local and session storage, a cookie of its
+    // own and its database; the engine kept no profile folder there.
+    void signInLeavesNothingOnDisk()
     {
         QTemporaryDir home;
         QVERIFY(home.isValid());
@@ -117,16 +149,21 @@ private Q_SLOTS:
         child.start(QCoreApplication::applicationFilePath(), {"authdialog", "endsAtTheRedirectWithItsQuery"});
         QVERIFY(child.waitForFinished(120000));
         QCOMPARE(child.exitCode(), 0);
-        // The engine kept its profile under the child's home.
         QStringList files;
         QDirIterator it(home.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
         while (it.hasNext())
             files.append(it.next());
-        QVERIFY2(files.join(' ').contains("QtWebEngine"), qPrintable(files.join('\n')));
+        QVERIFY2(!files.join(' ').contains("QtWebEngine"), qPrintable(files.join('\n')));
+        // The value as the stores may keep it: in single bytes or in UTF-16.
+        QByteArray wide;
+        for (const char c : session)
+            wide += QByteArray(1, c) + '\0';
         for (const QString &file : qAsConst(files)) {
             QFile f(file);
-            if (f.open(QIODevice::ReadOnly))
-                QVERIFY2(!f.readAll().contains(session), qPrintable(file));
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray bytes = f.readAll();
+            QVERIFY2(!bytes.contains(session) && !bytes.contains(wide), qPrintable(file));
         }
     }
 
