@@ -42,19 +42,24 @@ bool hasGps(const QString &path)
            || exif.hasTag(IMG::Exif::TagGpsLongitudeRef) || exif.hasTag(IMG::Exif::TagGpsLongitude);
 }
 
-// The edit of operations 3 to 5 on the metadata read from a file.
-enum class Edit { Write, Skip, Fail };
-Edit editMetadata(int operation, const QVariantMap &parameters, IMG::Exif &exif)
+// The edit of operations 3 to 5 on the metadata read from a file. Refuse: a tag of
+// operation 3 cannot take its value (refused receives the tags); the file is then
+// left as it is.
+enum class Edit { Write, Skip, Fail, Refuse };
+Edit editMetadata(int operation, const QVariantMap &parameters, IMG::Exif &exif, QList<int> *refused = nullptr)
 {
     switch (operation) {
     case 3: {
         const QVariantMap data = parameters.value(QStringLiteral("data")).toMap();
+        QList<int> notTaken;
         for (auto it = data.cbegin(); it != data.cend(); ++it) {
             const int key = IMG::Exif::keyOfId(it.key());
-            if (key >= 0)
-                exif.setValue(key, it.value());
+            if (key >= 0 && !exif.setValue(key, it.value()))
+                notTaken << key;
         }
-        return Edit::Write;
+        if (refused)
+            *refused = notTaken;
+        return notTaken.isEmpty() ? Edit::Write : Edit::Refuse;
     }
     case 4: {
         const QDateTime value = parameters.value(QStringLiteral("_data")).toDateTime();
@@ -75,6 +80,15 @@ Edit editMetadata(int operation, const QVariantMap &parameters, IMG::Exif &exif)
     default:
         return Edit::Fail;
     }
+}
+
+// The display names of tags, for the answer that names them.
+QStringList tagNames(const QList<int> &keys)
+{
+    QStringList names;
+    for (const int key : keys)
+        names << IMG::Exif::nameOfKey(key);
+    return names;
 }
 
 // What of a request its change depends on.
@@ -123,7 +137,7 @@ BatchExifWorker::Staging BatchExifWorker::stage(const QString &src, const QVaria
         const Edit edit = editMetadata(operation, parameters, exif);
         if (edit == Edit::Skip)
             return Staging::Skipped;
-        if (edit == Edit::Fail)
+        if (edit == Edit::Fail || edit == Edit::Refuse)
             return Staging::NotStaged;
         staged = exif.stageFile(src, change.replacement);
     }
@@ -214,15 +228,24 @@ void BatchExifWorker::processNow(const QString &src, const QVariantMap &paramete
             return;
         }
         IMG::Exif exif(src);
-        switch (editMetadata(operation, parameters, exif)) {
+        QList<int> refused;
+        switch (editMetadata(operation, parameters, exif, &refused)) {
         case Edit::Skip:
             emitProcessed(src, Skipped, NoError);
             return;
         case Edit::Fail:
             answer(false);
             return;
+        case Edit::Refuse:
+            emitProcessed(src, Failed, FieldNotWritten, tagNames(refused));
+            return;
         case Edit::Write:
-            answer(writeKeepingTimes(exif, src));
+            if (writeKeepingTimes(exif, src))
+                answer(true);
+            else if (!exif.unwrittenTags().isEmpty())
+                emitProcessed(src, Failed, FieldNotWritten, tagNames(exif.unwrittenTags()));
+            else
+                answer(false);
             return;
         }
         return;

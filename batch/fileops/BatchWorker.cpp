@@ -27,6 +27,7 @@ const char *const kErrorKeys[] = {
     QT_TRANSLATE_NOOP("BatchWorker", "error/write"),
     QT_TRANSLATE_NOOP("BatchWorker", "error/unsupportedformat"),
     QT_TRANSLATE_NOOP("BatchWorker", "error/damagedsource"),
+    QT_TRANSLATE_NOOP("BatchWorker", "error/fieldnotwritten"),
 };
 constexpr int kErrorCount = int(sizeof(kErrorKeys) / sizeof(kErrorKeys[0]));
 
@@ -350,6 +351,8 @@ QString BatchWorker::makeResultMessage(int result, int error, const QVariant &da
         text = tr(kErrorKeys[error]);
         if (error == UnsupportedFormat)
             text += QStringLiteral(" (") + data.toString().toHtmlEscaped() + QLatin1Char(')');
+        else if (error == FieldNotWritten)
+            text += QStringLiteral(" (") + data.toStringList().join(QStringLiteral(", ")).toHtmlEscaped() + QLatin1Char(')');
     }
     return QStringLiteral("<font color=\"red\">") + text + QStringLiteral("</font>");
 }

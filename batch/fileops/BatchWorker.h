@@ -45,7 +45,11 @@ public:
         UnsupportedFormat = 10,
         // The source decoded damaged (part of its picture is made up): skipped, or
         // with result Written when the run's "damagedSources" parameter is "write".
-        DamagedSource = 11
+        DamagedSource = 11,
+        // Fields of the metadata that the file cannot take as given (too long for
+        // its metadata block, or no text); the file keeps what it held. The answer's
+        // data names them.
+        FieldNotWritten = 12
     };
 
     explicit BatchWorker(QObject *parent = nullptr);

@@ -235,6 +235,8 @@ void ExifPrivate::reset()
     comment.clear();
     iccProfile.clear();
     tags.clear();
+    setTags.clear();
+    unwritten.clear();
     pending = Pending();
     xmpHeld = HeldXmp();
 }

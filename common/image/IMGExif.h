@@ -131,6 +131,10 @@ public:
     // FS::StagedReplace) and the file is left as it is. False on failure, and for a
     // project file, which is written in place of its own.
     bool stageFile(const QString &path, FS::StagedReplace &replacement);
+    // The tags given a new text since the value was read that the last write could
+    // not store (the image's Exif block cannot hold them all, as a JPEG's cannot
+    // past 64 KB); that write then failed and left the file or bytes as they were.
+    QList<int> unwrittenTags() const;
 
     ExifTag tag(int key) const;
     QList<ExifTag> tagList() const;
@@ -140,7 +144,9 @@ public:
     ExifGpsTag gpsTag() const;
 
     // Change one tag; false when the value was never read, the key is one of the
-    // four GPS parts (use TagGps) or the library refuses the text.
+    // four GPS parts (use TagGps), the text holds a replacement character or a lone
+    // surrogate (what is left of bytes that were no text) or the library refuses it.
+    // The tag then keeps what it holds.
     bool setValue(int key, const QVariant &value);
     bool eraseValue(int key);
     // Drops the second and third image directories (TIFF output).

@@ -10,6 +10,8 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QList>
+#include <QSet>
 #include <QMutex>
 #include <QStringList>
 #include <QVector>
@@ -195,6 +197,9 @@ public:
     bool writeFile(const QString &path) const;
     bool stageFile(const QString &path, FS::StagedReplace &replacement) const;
     bool writeMem(QByteArray &bytes) const;
+    // The tags of setTags that the encoded image holds not at all or with another
+    // value than this one (all of them when it cannot be read). Takes metadataMutex.
+    QList<int> tagsNotIn(const QByteArray &bytes) const;
     static bool eraseAll(const QString &path);
     static bool eraseAllMem(QByteArray &bytes);
     static bool eraseGps(const QString &path);
@@ -211,6 +216,12 @@ public:
     QByteArray iccProfile;
     // The tags derived so far (all 49 after deriveTags or settle).
     QHash<int, ExifTag> tags;
+    // The tags setValue gave an Exif datum since the value was read: a write checks
+    // that the image took each of them (the library drops large tags silently where
+    // the format's Exif block cannot hold them all).
+    QSet<int> setTags;
+    // Those of setTags that the last write could not store.
+    mutable QList<int> unwritten;
 
     // What a read leaves to be done when first needed.
     struct Pending

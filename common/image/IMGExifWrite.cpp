@@ -262,6 +262,13 @@ void eraseKey(Data &data, const Key &key)
         data.erase(it);
 }
 
+// Whether a text holds only characters someone meant: no replacement character and
+// no lone surrogate, the traces of bytes that were decoded as text and were none.
+bool isStorableText(const QString &text)
+{
+    return text.isValidUtf16() && !text.contains(QChar(QChar::ReplacementCharacter));
+}
+
 } // namespace
 
 // ---- Changing tags
@@ -302,7 +309,12 @@ bool ExifPrivate::setValue(int key, const QVariant &v)
         const QByteArray &exivKey = tagTable().at(row).exivKey;
         if (exivKey.isEmpty())
             break;
-        const std::string text = v.toString().toStdString();
+        const QString given = v.toString();
+        // A replacement character or a lone surrogate is what is left of bytes that
+        // were no text: the tag keeps what it holds rather than take it.
+        if (!isStorableText(given))
+            return false;
+        const std::string text = given.toStdString();
         if (text.empty())
             return eraseValue(key);
         try {
@@ -318,6 +330,7 @@ bool ExifPrivate::setValue(int key, const QVariant &v)
         } catch (...) {
             return false;
         }
+        setTags.insert(key);
         break;
     }
     }
@@ -354,6 +367,7 @@ bool ExifPrivate::eraseValue(int key)
         } catch (...) {
             return false;
         }
+        setTags.remove(key);
         break;
     }
     }
@@ -631,12 +645,47 @@ bool ExifPrivate::writeMetadata(Exiv2::Image &image) const
     return true;
 }
 
+QList<int> ExifPrivate::tagsNotIn(const QByteArray &bytes) const
+{
+    QList<int> missing;
+    if (setTags.isEmpty())
+        return missing;
+    QMutexLocker lock(&metadataMutex());
+    try {
+        std::unique_ptr<Exiv2::Image> image = Exiv2Io::openMem(bytes);
+        if (!image)
+            return setTags.values();
+        image->readMetadata();
+        const Exiv2::ExifData &written = image->exifData();
+        for (const int key : setTags) {
+            const Exiv2::ExifKey exivKey(tagTable().at(rowOfKey(key)).exivKey.toStdString());
+            const auto wanted = exifData.findKey(exivKey);
+            const auto stored = written.findKey(exivKey);
+            if (wanted != exifData.end()
+                && (stored == written.end() || stored->value().toString() != wanted->value().toString()))
+                missing << key;
+        }
+    } catch (...) {
+        return setTags.values();
+    }
+    std::sort(missing.begin(), missing.end());
+    return missing;
+}
+
 bool ExifPrivate::writeMem(QByteArray &bytes) const
 {
-    if (rewriteBytes(bytes, [this](Exiv2::Image &image) { return writeMetadata(image); }) != Rewrite::Done)
+    unwritten.clear();
+    QByteArray result = bytes;
+    if (rewriteBytes(result, [this](Exiv2::Image &image) { return writeMetadata(image); }) != Rewrite::Done)
+        return false;
+    // Written in full or not at all: a tag the image did not take leaves the bytes
+    // as they were, with the old value in place of the one asked for.
+    unwritten = tagsNotIn(result);
+    if (!unwritten.isEmpty())
         return false;
     if (!iccProfile.isEmpty())
-        namePngProfile(bytes);
+        namePngProfile(result);
+    bytes = result;
     return true;
 }
 
@@ -742,6 +791,11 @@ bool Exif::writeMem(QByteArray &bytes)
 {
     d->syncMetadata();
     return d->writeMem(bytes);
+}
+
+QList<int> Exif::unwrittenTags() const
+{
+    return d->unwritten;
 }
 
 bool Exif::writeFile(const QString &path, int width, int height, bool eraseWhitePoint)

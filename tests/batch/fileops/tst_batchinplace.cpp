@@ -134,6 +134,19 @@ private Q_SLOTS:
         QTest::newRow("artist") << "plain.jpg"
                                 << QVariantMap{{"operation", 3}, {"data", QVariantMap{{"artist", "Ann"}, {"nope", 1}}}}
                                 << 1 << 0 << false;
+        // A field the file cannot take fails the file, which keeps its old values,
+        // and the answer names it: a description past the 64 KB of a JPEG's Exif
+        // block, a text that holds what is left of bytes that were no text.
+        QTest::newRow("description too long") << "described.jpg"
+                                              << QVariantMap{{"operation", 3},
+                                                             {"data", QVariantMap{{"artist", "Ann"},
+                                                                                  {"imagedescription", QString(70000, 'd')}}}}
+                                              << 0 << 12 << true;
+        QTest::newRow("artist no text") << "described.jpg"
+                                        << QVariantMap{{"operation", 3},
+                                                       {"data", QVariantMap{{"artist", QString::fromUtf8("An\xEF\xBF\xBDn")},
+                                                                            {"imagedescription", "new"}}}}
+                                        << 0 << 12 << true;
         QTest::newRow("no capture time") << "plain.jpg" << QVariantMap{{"operation", 4}} << 0 << 8 << true;
         QTest::newRow("operation 9") << "plain.jpg" << QVariantMap{{"operation", 9}} << 0 << 1 << true;
         QTest::newRow("tif refused") << "plain.tif" << QVariantMap{{"operation", 5}, {"data", 1}} << 0 << 10 << true;
@@ -149,6 +162,9 @@ private Q_SLOTS:
                 image.exifData()["Exif.GPSInfo.GPSLatitudeRef"] = "N";
                 image.exifData()["Exif.GPSInfo.GPSLatitude"] = Exiv2::URational(52, 1);
             });
+        } else if (file == "described.jpg") {
+            bytes = ExifFixture::withMetadata(
+                bytes, [](Exiv2::Image &image) { image.exifData()["Exif.Image.ImageDescription"] = "old"; });
         } else if (file == "rated.jpg") {
             bytes = ExifFixture::withMetadata(
                 bytes, [](Exiv2::Image &image) { image.exifData()["Exif.Image.Rating"] = uint16_t(3); });
@@ -163,9 +179,15 @@ private Q_SLOTS:
         QCOMPARE(LvTest::readFile(path) == bytes, unchanged);
         // Written files keep their modification time.
         QCOMPARE(modified(path), kOldTime);
-        // A refused extension is named as it is written.
+        // A refused extension is named as it is written, a refused field by its name.
         if (answer.error == 10)
             QVERIFY(plain(answer.line).contains("(" + QFileInfo(file).suffix() + ")"));
+        if (answer.error == 12) {
+            const int field = request.value("data").toMap().value("artist") == "Ann" ? IMG::Exif::TagImageDescription
+                                                                                    : IMG::Exif::TagArtist;
+            QVERIFY2(plain(answer.line).contains(IMG::Exif::nameOfKey(field)), qPrintable(answer.line));
+            QCOMPARE(IMG::Exif(path).value(IMG::Exif::TagImageDescription).toString(), QStringLiteral("old"));
+        }
         if (answer.result != 1 || unchanged)
             return;
         const IMG::Exif exif(path);

@@ -154,6 +154,89 @@ private Q_SLOTS:
         QVERIFY(!e.hasTag(Exif::TagFocalLengthRaw));
     }
 
+    // A text the image's metadata cannot hold is not reported written: the Exif block
+    // the library writes into a JPEG or a PNG holds 64 KB, past which it would leave
+    // the long tag out, and the old value with it. The write fails, names the tag
+    // and leaves the file as it was.
+    void textTheImageCannotHold_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("beside"); // the bytes of a user comment already there
+        QTest::addColumn<bool>("written");
+        QTest::newRow("jpeg, 60 KB beside 8 KB") << QByteArray("JPEG") << 61440 << 8000 << false;
+        QTest::newRow("jpeg, 70 KB") << QByteArray("JPEG") << 70000 << 0 << false;
+        QTest::newRow("jpeg, 50 KB") << QByteArray("JPEG") << 50000 << 0 << true;
+        QTest::newRow("png, 70 KB") << QByteArray("PNG") << 70000 << 0 << false;
+        QTest::newRow("png, 50 KB beside 8 KB") << QByteArray("PNG") << 50000 << 8000 << true;
+    }
+    void textTheImageCannotHold()
+    {
+        QFETCH(QByteArray, format);
+        QFETCH(int, length);
+        QFETCH(int, beside);
+        QFETCH(bool, written);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("photo." + format.toLower());
+        const QByteArray before = F::withMetadata(F::encoded(format.constData(), 16, 16), [&](Exiv2::Image &image) {
+            image.exifData()["Exif.Image.ImageDescription"] = "old";
+            image.exifData()["Exif.Image.Artist"] = "Ann";
+            if (beside > 0)
+                image.exifData()["Exif.Photo.UserComment"] = std::string(size_t(beside), 'u');
+        });
+        QVERIFY(LvTest::writeFile(path, before));
+        QString text;
+        for (int i = 0; i < length; ++i)
+            text += QChar('a' + i % 26);
+        Exif e(path);
+        QVERIFY(e.setValue(Exif::TagImageDescription, text));
+        QVERIFY(e.setValue(Exif::TagArtist, "Bob"));
+        QCOMPARE(e.writeFile(path), written);
+        const Exif back(path);
+        if (written) {
+            QVERIFY(e.unwrittenTags().isEmpty());
+            QCOMPARE(back.value(Exif::TagImageDescription).toString(), text);
+            QCOMPARE(back.value(Exif::TagArtist).toString(), QString("Bob"));
+            return;
+        }
+        QCOMPARE(e.unwrittenTags(), QList<int>{Exif::TagImageDescription});
+        QCOMPARE(LvTest::readFile(path), before);
+        QCOMPARE(back.value(Exif::TagImageDescription).toString(), QString("old"));
+        // In memory too: the bytes stay as they were.
+        QByteArray bytes = before;
+        QVERIFY(!e.writeMem(bytes));
+        QCOMPARE(bytes, before);
+        // Once the tag is erased again, the rest is written.
+        QVERIFY(e.eraseValue(Exif::TagImageDescription));
+        QVERIFY(e.writeFile(path));
+        QVERIFY(e.unwrittenTags().isEmpty());
+        QCOMPARE(Exif(path).value(Exif::TagArtist).toString(), QString("Bob"));
+    }
+
+    // What is left of bytes that were decoded as text and were none (a replacement
+    // character, a lone surrogate) is refused: the tag keeps its value. Other
+    // characters beyond ASCII are text and are taken.
+    void textsThatAreNoText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("replacement character") << QString::fromUtf8("Bo\xEF\xBF\xBD") << false;
+        QTest::newRow("lone surrogate") << QString(QChar(0xD83D)) + "Bob" << false;
+        QTest::newRow("invalid UTF-8 decoded") << QString::fromUtf8("B\xFF\xFEob") << false;
+        QTest::newRow("letters beyond ASCII") << QString::fromUtf8("Bj\xC3\xB6rk \xE2\x9C\x93") << true;
+    }
+    void textsThatAreNoText()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, taken);
+        Exif e = F::fromBytes(fullJpeg());
+        for (const int key : {int(Exif::TagArtist), int(Exif::TagImageDescription), int(Exif::TagUserComment)}) {
+            const QString old = e.value(key).toString();
+            QCOMPARE(e.setValue(key, text), taken);
+            QCOMPARE(e.value(key).toString(), taken ? text : old);
+        }
+    }
+
     void rating_data()
     {
         QTest::addColumn<int>("rating");
