@@ -3,8 +3,13 @@
 #include "CoSandbox.h"
 #include "CoSettings.h"
 #include "CoStandardPaths.h"
+#include "CoWaitingWidget.h"
 #include "FactoryResetDialog.h"
 #include "MainWindow.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
 
 namespace {
 // Identifiers of the photo library's host and of the two editors that hand photos
@@ -112,8 +117,68 @@ bool MainApplicationPrivate::createMainPhotosWindow()
 
 void MainApplicationPrivate::openFile(const QString &path)
 {
-    // Linux names are bytes: the path is passed on exactly as it was given.
-    const Route route = classify(path, CoStandardPaths::home());
+    mPending.append(path);
+    _openPending();
+}
+
+void MainApplicationPrivate::_openPending()
+{
+    // A file being opened now may ask its question in an event loop of its own; the
+    // files that come meanwhile go on once its open has returned, here below.
+    while (!mOpening && !mPending.isEmpty()) {
+        if (QWidget *dialog = QApplication::activeModalWidget()) {
+            _waitFor(dialog);
+            return;
+        }
+        // Linux names are bytes: the path is passed on exactly as it was given.
+        const Route route = classify(mPending.first(), CoStandardPaths::home());
+        MainWindow *target = route.extension ? extensionWindow() : mMainWindow;
+        CoWaitingWidget *busy = target ? target->waitingWidget() : nullptr;
+        if (busy && busy->isActive()) {
+            // The tab loading the file before, say, would drop this one.
+            connect(busy, &CoWaitingWidget::visibilityChanged, this, &MainApplicationPrivate::_openPendingLater,
+                    Qt::UniqueConnection);
+            return;
+        }
+        const QString path = mPending.takeFirst();
+        mOpening = true;
+        _route(path, route);
+        mOpening = false;
+    }
+}
+
+void MainApplicationPrivate::_openPendingLater()
+{
+    // From the event loop, once the dialog's or the overlay's own handling is done
+    // and what follows it (the load a question let go, the next question) is
+    // under way.
+    QTimer::singleShot(0, this, &MainApplicationPrivate::_openPending);
+}
+
+void MainApplicationPrivate::_waitFor(QWidget *dialog)
+{
+    if (mWaitingFor == dialog)
+        return;
+    if (mWaitingFor)
+        mWaitingFor->removeEventFilter(this);
+    mWaitingFor = dialog;
+    dialog->installEventFilter(this);
+    connect(dialog, &QObject::destroyed, this, &MainApplicationPrivate::_openPendingLater, Qt::UniqueConnection);
+}
+
+bool MainApplicationPrivate::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == mWaitingFor.data() && event->type() == QEvent::Hide) {
+        mWaitingFor->removeEventFilter(this);
+        disconnect(mWaitingFor, &QObject::destroyed, this, &MainApplicationPrivate::_openPendingLater);
+        mWaitingFor = nullptr;
+        _openPendingLater();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void MainApplicationPrivate::_route(const QString &path, const Route &route)
+{
     if (!route.extension) {
         createMainWindow();
         if (mMainWindow)

@@ -38,7 +38,14 @@ public:
     MainWindow *extensionWindow() const;
     FactoryResetDialog *factoryResetDialog() const { return mResetDialog; }
 
+    // Opens a file handed over from outside. While a dialog runs an event loop of
+    // its own (a question, say), while a file handed over before is still being
+    // opened or while the window it goes to is busy, the file waits; the waiting
+    // files then open one after another, in the order they came, each after the
+    // one before has settled (asked and answered its own question, loaded).
     void openFile(const QString &path);
+    // The files waiting to be opened, the next first.
+    QStringList pendingFiles() const { return mPending; }
     // A second launch without files: bring the window to the front.
     void activate();
     void createMainWindow();
@@ -47,11 +54,25 @@ public:
 public Q_SLOTS:
     void onInit();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private Q_SLOTS:
     void onMainWindowDestroyed(QObject *object);
     void onRestart(bool restartProcess);
 
 private:
+    // Opens waiting files until one is held back.
+    void _openPending();
+    void _openPendingLater();
+    void _route(const QString &path, const Route &route);
+    // The dialog whose event loop holds the waiting files back; they go on once it
+    // has gone.
+    void _waitFor(QWidget *dialog);
+
+    QStringList mPending;
+    bool mOpening = false;
+    QPointer<QWidget> mWaitingFor;
     MainWindow *mMainWindow = nullptr;
     QPointer<MainWindow> mExtensionWindow;
     FactoryResetDialog *mResetDialog = nullptr;

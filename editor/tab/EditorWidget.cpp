@@ -87,6 +87,9 @@ bool EditorWidget::askClose(bool requestTab, QWidget *parent)
     // the theme: a box without a parent would keep the plain style.
     QMessageBox box(QMessageBox::Warning, tr("save"), tr("save/querysave"),
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent ? parent : window());
+    // The photo the question is about, by name: a file handed over meanwhile waits
+    // for the answer, but the user may not know which photo is meant.
+    box.setInformativeText(mArea->imageName());
     box.setDefaultButton(QMessageBox::Yes);
     mQuestion = &box;
     const int answer = box.exec();

@@ -1,0 +1,290 @@
+// Files handed over by second starts of the program while the editor of the first
+// asks whether to save the edited photo it holds: they wait for the answer, then
+// open one after another in the order they came, each question is about the photo
+// in front and names it, and a Yes saves that photo.
+#include "LvTest.h"
+
+#include "AppInstance.h"
+#include "CoConfig.h"
+#include "CommTabRegistry.h"
+#include "EditorArea.h"
+#include "EditorBasicMode.h"
+#include "EditorSaveDialog.h"
+#include "EditorWidget.h"
+#include "IMGLoader.h"
+#include "MainApplicationPrivate.h"
+#include "MainWindow.h"
+#include "MimeUtils.h"
+#include "TestModal.h"
+#include "TestTabs.h"
+#include "ViewerModule.h"
+#include "ViewerWidget.h"
+
+#include <QMessageBox>
+#include <QMimeData>
+#include <QProcess>
+
+namespace {
+// A photo-like JPEG: a sky over a hill, its shade told by tone.
+bool writePhoto(const QString &path, const QSize &size, int tone)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            row[x] = y > size.height() * 2 / 3 ? qRgb(40, 90 + tone, 50) : qRgb(60 + y * 120 / size.height(), 120, 200);
+    }
+    return image.save(path, "JPEG", 90);
+}
+
+// A second start of the program with one file, as the desktop makes it; true once
+// it has handed the file over and ended.
+bool secondStart(QProcess &process, const QString &path)
+{
+    process.setProgram(LvTest::binaryDir() + QStringLiteral("/bin/lumivandrax"));
+    process.setArguments({path});
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(env);
+    process.start();
+    return process.waitForStarted(10000);
+}
+
+bool ended(QProcess &process)
+{
+    if (!LvTest::waitFor([&] { return process.state() == QProcess::NotRunning; }, 60000)) {
+        process.kill();
+        process.waitForFinished();
+        return false;
+    }
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+int visibleBoxes()
+{
+    int count = 0;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        count += qobject_cast<QMessageBox *>(widget) && widget->isVisible() ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+// What one question showed while it was open.
+struct HandoverQuestion
+{
+    QString photo;     // the name it gave
+    int boxes = 0;     // message boxes on screen, itself included
+    QString tab;       // the tab in front
+    QStringList waiting;
+};
+
+class TstHandovers : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir mHolder;
+    QString mCurve;
+    int mCase = 0;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(loadShellBundle());
+        const QString dir = LvTest::newTempDir(mHolder);
+        mCurve = dir + "/warm.acv";
+        QVERIFY(QFile::copy(LvTest::sourceDir() + "/resources/res/curves/basic/agfa.acv", mCurve));
+        CoConfig::setValue(QStringLiteral("Update/BuildNumber"), QStringLiteral("293"));
+        CoConfig::setValue(QStringLiteral("MainWindow/FileOpenTab"), QStringLiteral("editor"));
+        ViewerModule::registerModule();
+        EditorWidget::registerTab();
+        EditorBasicMode::registerModule();
+    }
+    void cleanupTestCase() { CommTabRegistry::unregisterTab(QStringLiteral("editor")); }
+
+    // A first hand-over asks about the edited photo; during its question `during`
+    // more come, each from a second start through the instance's socket. The
+    // answers are given in turn to the questions that come (Yes saves through the
+    // save dialog's button over the photo's file).
+    void handOversWaitForTheQuestion_data()
+    {
+        QTest::addColumn<int>("during");
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<QStringList>("opened"); // "first" or the number of a file handed over during
+        QTest::newRow("two, saved") << 2 << QList<int>{QMessageBox::Yes} << QStringList{"first", "1", "2"};
+        QTest::newRow("ten, saved") << 10 << QList<int>{QMessageBox::Yes}
+                                    << QStringList{"first", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
+        // Cancel keeps the edited photo: the next file asks about it again.
+        QTest::newRow("two, cancelled, then saved")
+            << 2 << QList<int>{QMessageBox::Cancel, QMessageBox::Yes} << QStringList{"1", "2"};
+    }
+    void handOversWaitForTheQuestion()
+    {
+        QFETCH(int, during);
+        QFETCH(QList<int>, answers);
+        QFETCH(QStringList, opened);
+        const int asked = answers.size();
+        const QString dir = mHolder.path() + QStringLiteral("/case%1").arg(++mCase);
+        QVERIFY(QDir().mkpath(dir));
+        const QString edited = dir + "/edited.jpg";
+        QVERIFY(writePhoto(edited, QSize(4000, 3000), 0));
+        const QString first = dir + "/first.jpg";
+        QVERIFY(writePhoto(first, QSize(3000, 2000), 10));
+        QStringList handed;
+        QHash<QString, QByteArray> written;
+        for (int i = 1; i <= during; ++i) {
+            handed << dir + QStringLiteral("/handed-%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+            QVERIFY(writePhoto(handed.last(), QSize(3000, 2000), 10 + 4 * i));
+        }
+        written.insert(first, LvTest::readFile(first));
+        for (const QString &path : qAsConst(handed))
+            written.insert(path, LvTest::readFile(path));
+
+        MainApplicationPrivate d;
+        d.onInit();
+        MainWindow *window = d.mainWindow();
+        QVERIFY(window && QTest::qWaitForWindowExposed(window));
+        // The program's own wiring: every file a second start hands over is opened.
+        AppInstance instance;
+        instance.setHandler([&](const QStringList &paths) {
+            for (const QString &path : paths)
+                d.openFile(path);
+        });
+        QCOMPARE(instance.start(AppInstance::defaultFolder(), {}), AppInstance::Start::Primary);
+
+        d.openFile(edited);
+        auto *editor = qobject_cast<EditorWidget *>(window->tabs().value(QStringLiteral("editor")));
+        QVERIFY(editor);
+        EditorArea *area = editor->editorArea();
+        QVERIFY(LvTest::waitFor([&] { return area->imageName() == "edited.jpg" && !editor->isWaiting(); }, 30000));
+        // A curve file dropped on the photo: an edit not saved yet.
+        QMimeData curve;
+        MimeUtils::setMimeData(&curve, mCurve);
+        editor->processMimeData(curve, QString());
+        QVERIFY(LvTest::waitFor([&] { return area->prepareClose(); }, 30000));
+        const QByteArray editedBefore = LvTest::readFile(edited);
+
+        QStringList loaded;
+        connect(editor->loader(), &IMG::Loader::loaded, this,
+                [&](const QString &path, const IMG::Image &, const QSize &) { loaded << path; });
+        QList<HandoverQuestion> questions;
+        bool startsDone = false;
+        bool startsOk = true;
+        QPointer<QMessageBox> answered;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || box == answered || answers.isEmpty())
+                return;
+            answered = box;
+            if (!startsDone) {
+                startsDone = true;
+                for (const QString &path : qAsConst(handed)) {
+                    QProcess start;
+                    startsOk = secondStart(start, path) && ended(start) && startsOk;
+                }
+                QTest::qWait(100);
+            }
+            questions << HandoverQuestion{box->informativeText(), visibleBoxes(), window->currentTab(), d.pendingFiles()};
+            const int answer = answers.takeFirst();
+            if (answer == QMessageBox::Yes)
+                whenModal<EditorSaveDialog>([](EditorSaveDialog *dialog) { dialog->saveButton()->click(); }, 20000);
+            box->button(QMessageBox::StandardButton(answer))->click();
+        });
+        poll.start();
+
+        QProcess firstStart;
+        QVERIFY(secondStart(firstStart, first));
+        QStringList expected;
+        for (const QString &which : opened)
+            expected << (which == "first" ? first : handed.at(which.toInt() - 1));
+        QVERIFY2(LvTest::waitFor([&] { return loaded.size() >= expected.size() && !editor->isWaiting(); }, 180000),
+                 qPrintable(loaded.join('\n')));
+        QVERIFY(ended(firstStart));
+        QVERIFY(startsOk);
+        QTest::qWait(300);
+        poll.stop();
+
+        // Every file opened, once, in the order it came; none is left waiting.
+        QCOMPARE(loaded, expected);
+        QVERIFY(d.pendingFiles().isEmpty());
+        QCOMPARE(area->imageName(), QFileInfo(expected.last()).fileName());
+        // One question at a time, each about the edited photo in front and naming it,
+        // with the editor in front and the files that came during it waiting.
+        QCOMPARE(questions.size(), asked);
+        for (const HandoverQuestion &question : qAsConst(questions)) {
+            QCOMPARE(question.photo, QStringLiteral("edited.jpg"));
+            QCOMPARE(question.boxes, 1);
+            QCOMPARE(question.tab, QStringLiteral("editor"));
+        }
+        QCOMPARE(questions.first().waiting, handed);
+        // The save went to the edited photo alone.
+        QVERIFY(LvTest::readFile(edited) != editedBefore);
+        for (auto it = written.cbegin(); it != written.cend(); ++it)
+            QVERIFY2(LvTest::readFile(it.key()) == it.value(), qPrintable(it.key()));
+        window->close();
+    }
+
+    // With files meant for the viewer, a hand-over during the editor's question (the
+    // user closes the edited photo) waits too: the viewer does not come up behind
+    // the question about another photo, and once the question is answered the
+    // viewer goes to the handed-over file.
+    void viewerHandOverWaitsForTheQuestion()
+    {
+        const QString dir = mHolder.path() + QStringLiteral("/case%1").arg(++mCase);
+        QVERIFY(QDir().mkpath(dir + "/elsewhere"));
+        const QString edited = dir + "/edited.jpg";
+        QVERIFY(writePhoto(edited, QSize(4000, 3000), 0));
+        const QString next = dir + "/elsewhere/next.jpg";
+        QVERIFY(writePhoto(next, QSize(3000, 2000), 20));
+
+        MainApplicationPrivate d;
+        d.onInit();
+        MainWindow *window = d.mainWindow();
+        QVERIFY(window && QTest::qWaitForWindowExposed(window));
+        AppInstance instance;
+        instance.setHandler([&](const QStringList &paths) {
+            for (const QString &path : paths)
+                d.openFile(path);
+        });
+        QCOMPARE(instance.start(AppInstance::defaultFolder(), {}), AppInstance::Start::Primary);
+        d.openFile(edited);
+        auto *editor = qobject_cast<EditorWidget *>(window->tabs().value(QStringLiteral("editor")));
+        QVERIFY(editor);
+        EditorArea *area = editor->editorArea();
+        QVERIFY(LvTest::waitFor([&] { return area->imageName() == "edited.jpg" && !editor->isWaiting(); }, 30000));
+        QMimeData curve;
+        MimeUtils::setMimeData(&curve, mCurve);
+        editor->processMimeData(curve, QString());
+        QVERIFY(LvTest::waitFor([&] { return area->prepareClose(); }, 30000));
+        CoConfig::setValue(QStringLiteral("MainWindow/FileOpenTab"), QStringLiteral("viewer.loupe"));
+
+        bool started = false;
+        HandoverQuestion question;
+        whenModal<QMessageBox>([&](QMessageBox *box) {
+            QProcess start;
+            started = secondStart(start, next) && ended(start);
+            QTest::qWait(200);
+            question = HandoverQuestion{box->informativeText(), visibleBoxes(), window->currentTab(), d.pendingFiles()};
+            box->button(QMessageBox::No)->click();
+        }, 20000);
+        editor->closeImage();
+        QVERIFY(started);
+        QCOMPARE(question.photo, QStringLiteral("edited.jpg"));
+        QCOMPARE(question.tab, QStringLiteral("editor"));
+        QCOMPARE(question.waiting, QStringList{next});
+        QVERIFY(area->qImage().isNull());
+        auto viewerAt = [&] {
+            auto *viewer = qobject_cast<ViewerWidget *>(window->tabs().value(QStringLiteral("viewer")));
+            return viewer && viewer->requestedPath().path() == dir + "/elsewhere";
+        };
+        QVERIFY(LvTest::waitFor([&] { return window->currentTab() == "viewer" && viewerAt(); }, 20000));
+        QVERIFY(d.pendingFiles().isEmpty());
+        CoConfig::setValue(QStringLiteral("MainWindow/FileOpenTab"), QStringLiteral("editor"));
+        window->close();
+    }
+};
+
+LV_TEST_CLASS(TstHandovers)
+#include "tst_handovers.moc"
