@@ -70,6 +70,44 @@ int visibleBoxes()
 
 } // namespace
 
+// The program as a user has it: the main window, the instance its second starts
+// hand their files to (each opened as the program opens it), and the editor with
+// one photo opened from outside and edited by a curve file dropped on it.
+struct EditedProgram
+{
+    MainApplicationPrivate d;
+    AppInstance instance;
+    MainWindow *window = nullptr;
+    EditorWidget *editor = nullptr;
+    EditorArea *area = nullptr;
+
+    bool start(const QString &photo, const QString &curveFile)
+    {
+        d.onInit();
+        window = d.mainWindow();
+        if (!window || !QTest::qWaitForWindowExposed(window))
+            return false;
+        instance.setHandler([this](const QStringList &paths) {
+            for (const QString &path : paths)
+                d.openFile(path);
+        });
+        if (instance.start(AppInstance::defaultFolder(), {}) != AppInstance::Start::Primary)
+            return false;
+        d.openFile(photo);
+        editor = qobject_cast<EditorWidget *>(window->tabs().value(QStringLiteral("editor")));
+        if (!editor)
+            return false;
+        area = editor->editorArea();
+        const QString name = QFileInfo(photo).fileName();
+        if (!LvTest::waitFor([&] { return area->imageName() == name && !editor->isWaiting(); }, 30000))
+            return false;
+        QMimeData curve;
+        MimeUtils::setMimeData(&curve, curveFile);
+        editor->processMimeData(curve, QString());
+        return LvTest::waitFor([&] { return area->prepareClose(); }, 30000);
+    }
+};
+
 // What one question showed while it was open.
 struct HandoverQuestion
 {
@@ -140,28 +178,12 @@ private Q_SLOTS:
         for (const QString &path : qAsConst(handed))
             written.insert(path, LvTest::readFile(path));
 
-        MainApplicationPrivate d;
-        d.onInit();
-        MainWindow *window = d.mainWindow();
-        QVERIFY(window && QTest::qWaitForWindowExposed(window));
-        // The program's own wiring: every file a second start hands over is opened.
-        AppInstance instance;
-        instance.setHandler([&](const QStringList &paths) {
-            for (const QString &path : paths)
-                d.openFile(path);
-        });
-        QCOMPARE(instance.start(AppInstance::defaultFolder(), {}), AppInstance::Start::Primary);
-
-        d.openFile(edited);
-        auto *editor = qobject_cast<EditorWidget *>(window->tabs().value(QStringLiteral("editor")));
-        QVERIFY(editor);
-        EditorArea *area = editor->editorArea();
-        QVERIFY(LvTest::waitFor([&] { return area->imageName() == "edited.jpg" && !editor->isWaiting(); }, 30000));
-        // A curve file dropped on the photo: an edit not saved yet.
-        QMimeData curve;
-        MimeUtils::setMimeData(&curve, mCurve);
-        editor->processMimeData(curve, QString());
-        QVERIFY(LvTest::waitFor([&] { return area->prepareClose(); }, 30000));
+        EditedProgram program;
+        QVERIFY(program.start(edited, mCurve));
+        MainApplicationPrivate &d = program.d;
+        MainWindow *window = program.window;
+        EditorWidget *editor = program.editor;
+        EditorArea *area = program.area;
         const QByteArray editedBefore = LvTest::readFile(edited);
 
         QStringList loaded;
@@ -239,25 +261,9 @@ private Q_SLOTS:
         const QString next = dir + "/elsewhere/next.jpg";
         QVERIFY(writePhoto(next, QSize(3000, 2000), 20));
 
-        MainApplicationPrivate d;
-        d.onInit();
-        MainWindow *window = d.mainWindow();
-        QVERIFY(window && QTest::qWaitForWindowExposed(window));
-        AppInstance instance;
-        instance.setHandler([&](const QStringList &paths) {
-            for (const QString &path : paths)
-                d.openFile(path);
-        });
-        QCOMPARE(instance.start(AppInstance::defaultFolder(), {}), AppInstance::Start::Primary);
-        d.openFile(edited);
-        auto *editor = qobject_cast<EditorWidget *>(window->tabs().value(QStringLiteral("editor")));
-        QVERIFY(editor);
-        EditorArea *area = editor->editorArea();
-        QVERIFY(LvTest::waitFor([&] { return area->imageName() == "edited.jpg" && !editor->isWaiting(); }, 30000));
-        QMimeData curve;
-        MimeUtils::setMimeData(&curve, mCurve);
-        editor->processMimeData(curve, QString());
-        QVERIFY(LvTest::waitFor([&] { return area->prepareClose(); }, 30000));
+        EditedProgram program;
+        QVERIFY(program.start(edited, mCurve));
+        MainWindow *window = program.window;
         CoConfig::setValue(QStringLiteral("MainWindow/FileOpenTab"), QStringLiteral("viewer.loupe"));
 
         bool started = false;
@@ -266,21 +272,21 @@ private Q_SLOTS:
             QProcess start;
             started = secondStart(start, next) && ended(start);
             QTest::qWait(200);
-            question = HandoverQuestion{box->informativeText(), visibleBoxes(), window->currentTab(), d.pendingFiles()};
+            question = HandoverQuestion{box->informativeText(), visibleBoxes(), window->currentTab(), program.d.pendingFiles()};
             box->button(QMessageBox::No)->click();
         }, 20000);
-        editor->closeImage();
+        program.editor->closeImage();
         QVERIFY(started);
         QCOMPARE(question.photo, QStringLiteral("edited.jpg"));
         QCOMPARE(question.tab, QStringLiteral("editor"));
         QCOMPARE(question.waiting, QStringList{next});
-        QVERIFY(area->qImage().isNull());
+        QVERIFY(program.area->qImage().isNull());
         auto viewerAt = [&] {
             auto *viewer = qobject_cast<ViewerWidget *>(window->tabs().value(QStringLiteral("viewer")));
             return viewer && viewer->requestedPath().path() == dir + "/elsewhere";
         };
         QVERIFY(LvTest::waitFor([&] { return window->currentTab() == "viewer" && viewerAt(); }, 20000));
-        QVERIFY(d.pendingFiles().isEmpty());
+        QVERIFY(program.d.pendingFiles().isEmpty());
         CoConfig::setValue(QStringLiteral("MainWindow/FileOpenTab"), QStringLiteral("editor"));
         window->close();
     }
