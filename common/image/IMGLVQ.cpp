@@ -1,5 +1,6 @@
 #include "IMGLVQ.h"
 
+#include "IMGImage.h"
 #include "IMGPng.h"
 
 #include <QBuffer>
@@ -30,18 +31,43 @@ void appendBigEndian(QByteArray &out, T v)
     out.append(reinterpret_cast<const char *>(b), int(sizeof(T)));
 }
 
-QImage readEncoded(const QByteArray &bytes)
+bool isRawBlock(const QByteArray &bytes)
+{
+    return bytes.size() > kHeaderSize && std::memcmp(bytes.constData(), kMagic, kMagicSize) == 0;
+}
+
+// The size of a PNG file from its header, as the PNG decoder makes the picture;
+// invalid for anything else, and for more than 8 bits a sample (which the writer
+// never stores, and which would decode to 8 bytes a pixel).
+QSize pngSize(const QByteArray &bytes)
+{
+    static const char signature[] = "\x89PNG\r\n\x1a\n";
+    // The signature, then the header chunk: its length (13), its type, its data.
+    constexpr int kHeaderEnd = 8 + 8 + 13;
+    if (bytes.size() < kHeaderEnd || std::memcmp(bytes.constData(), signature, 8) != 0)
+        return QSize();
+    const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
+    if (qFromBigEndian<quint32>(data + 8) != 13 || std::memcmp(data + 12, "IHDR", 4) != 0)
+        return QSize();
+    const quint32 w = qFromBigEndian<quint32>(data + 16);
+    const quint32 h = qFromBigEndian<quint32>(data + 20);
+    const uchar depth = data[24];
+    constexpr quint32 kMaxSide = quint32(std::numeric_limits<int>::max());
+    if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide || depth > 8)
+        return QSize();
+    return QSize(int(w), int(h));
+}
+
+QImage readPng(const QByteArray &bytes)
 {
     QBuffer buffer;
     buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly))
+    if (!buffer.open(QIODevice::ReadOnly) || !IMG::Image::_pngChunksFit(&buffer))
         return QImage();
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
+    // Read as PNG by name: what the content might pass for is never asked.
+    QImageReader reader(&buffer, "png");
+    reader.setAutoDetectImageFormat(false);
     reader.setQuality(100);
-    const QSize size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() > kMaxDecodedPixels)
-        return QImage();
     return reader.read();
 }
 } // namespace
@@ -81,22 +107,17 @@ QByteArray encodeImage(const QImage &image, bool raw)
 
 QImage decodeImage(const QByteArray &bytes)
 {
-    if (bytes.size() <= kHeaderSize || std::memcmp(bytes.constData(), kMagic, kMagicSize) != 0)
-        return readEncoded(bytes);
+    const QSize size = imageSize(bytes);
+    if (!size.isValid() || qint64(size.width()) * size.height() > kMaxDecodedPixels)
+        return QImage();
+    if (!isRawBlock(bytes))
+        return readPng(bytes);
 
     const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
-    const qint32 w = qFromBigEndian<qint32>(data + 24);
-    const qint32 h = qFromBigEndian<qint32>(data + 32);
-    if (w <= 0 || h <= 0)
-        return QImage();
+    const qint32 w = size.width();
+    const qint32 h = size.height();
     const quint32 format = qFromBigEndian<quint32>(data + 16);
-    int bpp;
-    if (format == QImage::Format_ARGB32_Premultiplied)
-        bpp = 4;
-    else if (format == QImage::Format_Alpha8)
-        bpp = 1;
-    else
-        return QImage();
+    const qint64 bpp = format == QImage::Format_Alpha8 ? 1 : 4;
 
     // rowBytes * h may pass 2^63 for hostile sizes: compared by division instead.
     const qint64 rowBytes = qint64(w) * bpp;
@@ -111,20 +132,24 @@ QImage decodeImage(const QByteArray &bytes)
     return image;
 }
 
+QImage decodeImage(const QByteArray &bytes, qint64 maxPixels)
+{
+    const QSize size = imageSize(bytes);
+    if (!size.isValid() || qint64(size.width()) * size.height() > maxPixels)
+        return QImage();
+    return decodeImage(bytes);
+}
+
 QSize imageSize(const QByteArray &bytes)
 {
-    if (bytes.size() <= kHeaderSize || std::memcmp(bytes.constData(), kMagic, kMagicSize) != 0) {
-        QBuffer buffer;
-        buffer.setData(bytes);
-        if (!buffer.open(QIODevice::ReadOnly))
-            return QSize();
-        QImageReader reader(&buffer);
-        reader.setDecideFormatFromContent(true);
-        return reader.size();
-    }
+    if (!isRawBlock(bytes))
+        return pngSize(bytes);
     const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
     const qint32 w = qFromBigEndian<qint32>(data + 24);
     const qint32 h = qFromBigEndian<qint32>(data + 32);
+    const quint32 format = qFromBigEndian<quint32>(data + 16);
+    if (format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_Alpha8)
+        return QSize();
     return w > 0 && h > 0 ? QSize(w, h) : QSize();
 }
 

@@ -19,11 +19,14 @@ namespace LVQ {
 // band encoder (IMG::Png).
 QByteArray encodeImage(const QImage &image, bool raw);
 
-// Raw blocks are recognised by their magic (and more than 48 bytes); anything else
-// goes to Qt's image readers. A null image on any failure.
+// Only what encodeImage writes decodes: a raw block (recognised by its magic and more
+// than 48 bytes) or a PNG file of at most 8 bits a sample, read as PNG by name, never
+// by what its content might pass for. A null image for anything else, and for more
+// pixels than maxPixels (without it, the most any picture may have).
 QImage decodeImage(const QByteArray &bytes);
-// The size decodeImage would give, from the header alone (nothing is decoded); an
-// invalid size when the header does not tell.
+QImage decodeImage(const QByteArray &bytes, qint64 maxPixels);
+// The size decodeImage gives, from the header alone (nothing is decoded); an invalid
+// size for what it does not decode.
 QSize imageSize(const QByteArray &bytes);
 
 // The project information entry ("lvqinfo.json") as indented JSON, and back; an

@@ -106,12 +106,14 @@ QImage readThumbnail(const QString &path, unsigned int maxPixels, QSize *size, Q
     QByteArray bytes;
     if (!project.readNamed("thumbnail", &bytes, kMaxSmallEntrySize))
         return QImage();
-    Image image;
-    image.readMem(bytes, maxPixels, 0);
-    if (image.isNull())
+    QImage thumbnail = decodeImage(bytes);
+    if (thumbnail.isNull())
         return QImage();
+    const QSize target = Image::targetSize(thumbnail.size(), QSize(), maxPixels);
+    if (target != thumbnail.size())
+        thumbnail = thumbnail.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     project.readMetadata(metadata);
-    return image.qImage();
+    return thumbnail;
 }
 
 QByteArray readMetaJpeg(const QString &path)

@@ -58,12 +58,11 @@ bool read(ProjectReader &reader, Content &content)
     const QImage &first = read.images.first();
     if (first.dotsPerMeterX() > 0 && first.dotsPerMeterY() > 0)
         read.dpi = QPoint(dpiOfDotsPerMeter(first.dotsPerMeterX()), dpiOfDotsPerMeter(first.dotsPerMeterY()));
+    // Only the metadata of the JPEG is wanted: its pixels are never decoded, so an
+    // entry of another kind cannot make the editor decode a picture of any size.
     QByteArray meta;
-    if (reader.get(QLatin1String(kMetaEntry), meta) && !meta.isEmpty()) {
-        IMG::Image metaImage;
-        metaImage.readMem(meta, 0u, 0);
-        read.exif = metaImage.exif();
-    }
+    if (reader.get(QLatin1String(kMetaEntry), meta) && !meta.isEmpty())
+        read.exif.readMem(meta);
     read.decoration = project.value(QStringLiteral("decoration"));
     read.objects = project.value(QStringLiteral("object"));
     content = read;

@@ -11,6 +11,7 @@
 #include <QtEndian>
 
 #include <csignal>
+#include <malloc.h>
 #include <sched.h>
 #include <sys/resource.h>
 
@@ -210,6 +211,35 @@ QStringList WarningCatcher::messages() const
 {
     QMutexLocker lock(&gCaughtMutex);
     return gCaught;
+}
+
+namespace {
+// A size in kB of /proc/self/status ("VmRSS:" now, "VmHWM:" the peak); -1 when unreadable.
+qint64 statusKb(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+} // namespace
+
+PeakMemory::PeakMemory()
+{
+    malloc_trim(0);
+    QFile reset(QStringLiteral("/proc/self/clear_refs"));
+    if (reset.open(QIODevice::WriteOnly) && reset.write("5") == 1) {
+        reset.close();
+        mStartKb = statusKb("VmRSS:");
+    }
+}
+
+double PeakMemory::aboveMb() const
+{
+    return double(statusKb("VmHWM:") - mStartKb) / 1024.0;
 }
 
 } // namespace LvTest

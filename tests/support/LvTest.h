@@ -111,6 +111,20 @@ private:
     bool mSet = false;
 };
 
+// The peak resident size of this process from now on: the freed heap goes back to
+// the system and the peak starts again here. ok() is false where it cannot be reset.
+class PeakMemory
+{
+public:
+    PeakMemory();
+    bool ok() const { return mStartKb > 0; }
+    // How far the peak has risen above the resident size at the start, in MiB.
+    double aboveMb() const;
+
+private:
+    qint64 mStartKb = -1;
+};
+
 } // namespace LvTest
 
 #define LV_TEST_CLASS(Class)                                                                       \

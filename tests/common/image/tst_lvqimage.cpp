@@ -1,6 +1,7 @@
 #include "LvTest.h"
 
 #include "IMGLVQ.h"
+#include "HostileProject.h"
 #include "ImageFixture.h"
 
 #include <QtEndian>
@@ -73,12 +74,34 @@ private Q_SLOTS:
         QVERIFY(IMG::LVQ::encodeImage(QImage(), false).isEmpty());
     }
 
-    void otherEncodedFilesDecode()
+    // Only what the writer writes decodes, and at the size its header tells: files of
+    // other kinds are never handed to a reader that guesses from the content (an icon
+    // whose directory says 16 x 16 would decode the PNG inside it at its own size).
+    void onlyWhatTheWriterWritesDecodes_data()
     {
-        QImage image(8, 8, QImage::Format_RGB32);
+        QTest::addColumn<QByteArray>("bytes");
+        QImage image(40, 30, QImage::Format_RGB32);
         image.fill(Qt::white);
-        QCOMPARE(IMG::LVQ::decodeImage(ImageFixture::encoded(image, "jpg")).size(), QSize(8, 8));
-        QCOMPARE(IMG::LVQ::decodeImage(ImageFixture::encoded(image, "bmp")).size(), QSize(8, 8));
+        const QByteArray png = IMG::LVQ::encodeImage(image, false);
+        QTest::newRow("icon holding a PNG") << LvTest::iconHolding(png);
+        QTest::newRow("jpeg") << ImageFixture::encoded(image, "jpg");
+        QTest::newRow("bmp") << ImageFixture::encoded(image, "bmp");
+        QTest::newRow("16-bit png") << ImageFixture::encoded(image.convertToFormat(QImage::Format_RGBA64), "png");
+    }
+    void onlyWhatTheWriterWritesDecodes()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(!IMG::LVQ::imageSize(bytes).isValid());
+        QVERIFY(IMG::LVQ::decodeImage(bytes).isNull());
+    }
+
+    // A PNG decodes at the size its header gives, within a pixel budget.
+    void pngWithinABudget()
+    {
+        const QByteArray png = LvTest::flatPng(300, 200);
+        QCOMPARE(IMG::LVQ::imageSize(png), QSize(300, 200));
+        QCOMPARE(IMG::LVQ::decodeImage(png, 60000).size(), QSize(300, 200));
+        QVERIFY(IMG::LVQ::decodeImage(png, 59999).isNull());
     }
 
     void nullImageGivesBareHeader()

@@ -1,5 +1,7 @@
 #include "LvTest.h"
 
+#include "HostileProject.h"
+#include "IMGImage.h"
 #include "IMGLVQ.h"
 #include "ProjectWriter.h"
 
@@ -133,6 +135,31 @@ private Q_SLOTS:
         QVERIFY(!small.isNull());
         QVERIFY(small.width() * small.height() <= 300);
         QCOMPARE(size, QSize(40, 30));
+    }
+
+    // A picture entry of another kind than the writer writes is not a picture, even
+    // one that the content-guessing readers take: an icon whose directory says 16 x 16
+    // holding a PNG of 40 x 30 neither shows nor is counted as 16 x 16.
+    void aPictureOfAnotherKindIsRefused()
+    {
+        const QByteArray icon = LvTest::iconHolding(IMG::LVQ::encodeImage(picture(40, 30), false));
+        ProjectWriter writer;
+        writer.add("lvqinfo.json", IMG::LVQ::encodeInfo(info()));
+        writer.add("image.png", icon);
+        writer.add("thumbnail.png", icon);
+        writer.add("meta.jpg", QByteArray("metadata jpeg"));
+        const QString path = mDir.path() + "/icons.lvqprj";
+        QString error;
+        QVERIFY2(writer.saveSync(path, error), qPrintable(error));
+
+        QByteArray meta;
+        QVERIFY(IMG::LVQ::readFile(path, &meta).isNull());
+        QSize size;
+        QVERIFY(IMG::LVQ::readThumbnail(path, 0, &size, &meta).isNull());
+        // The viewer's own read of the file.
+        IMG::Image image;
+        image.readFile(path, unsigned(IMG::Image::pixelBound()), 0);
+        QVERIFY(image.isNull());
     }
 
     void replacingTheMetadata()

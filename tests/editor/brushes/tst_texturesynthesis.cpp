@@ -4,10 +4,7 @@
 #include "BrushInpaintEngine.h"
 #include "LvTest.h"
 
-#include <QFile>
-
 #include <functional>
-#include <malloc.h>
 
 namespace {
 
@@ -37,18 +34,6 @@ QVector<Coordinates> squarePoints(int side, int x0, int y0)
         for (int x = 0; x < side; ++x)
             points.append(Coordinates{x0 + x, y0 + y});
     return points;
-}
-
-// The process's resident memory in kB ("VmRSS:" now, "VmHWM:" its peak).
-qint64 synthStatusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
-    return -1;
 }
 
 } // namespace
@@ -220,16 +205,11 @@ private Q_SLOTS:
         std::vector<uchar> mask = synthMask(1000, 800, QRect(480, 380, 30, 30));
         QImage result(src.size(), src.format());
         result.fill(0);
-        malloc_trim(0);
-        QFile clear(QStringLiteral("/proc/self/clear_refs"));
-        if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+        const LvTest::PeakMemory peak;
+        if (!peak.ok())
             QSKIP("the peak resident size cannot be reset here");
-        clear.close();
-        const qint64 before = synthStatusKb("VmRSS:");
         BrushInpaintEngine().run(src, result, mask.data(), QRect(), 0);
-        const qint64 peak = synthStatusKb("VmHWM:");
-        QVERIFY(before > 0 && peak > 0);
-        const double aboveMb = double(peak - before) / 1024.0;
+        const double aboveMb = peak.aboveMb();
         QVERIFY2(aboveMb < 50.0, qPrintable(QStringLiteral("%1 MB above the images").arg(aboveMb)));
         QVERIFY(result.pixel(495, 395) != 0);
     }

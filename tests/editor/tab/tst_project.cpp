@@ -5,6 +5,7 @@
 
 #include "ExifFixture.h"
 #include "FrameFixture.h"
+#include "HostileProject.h"
 
 #include "EditorProjectFile.h"
 #include "CoIconButton.h"
@@ -609,6 +610,54 @@ private Q_SLOTS:
         QVERIFY(LvTest::waitFor([&] { return !text.isEmpty(); }));
         QCOMPARE(text, QObject::tr("msg/failedtoload") + QLatin1Char(' ') + reason);
         QCOMPARE(w.area()->imageName(), QStringLiteral("before.png"));
+    }
+
+    // The review's project of kilobytes whose original and three states are icons
+    // whose directories say 16 x 16 holding PNGs of 14000 x 14000 pixels, and one whose
+    // "meta.jpg" is such an icon: the editor decodes no such picture (the metadata
+    // entry gives only its metadata) and stays within a small file's budget (134
+    // megapixels, 512 MiB in ARGB).
+    void aProjectOfIconsDecodesNoGiantPicture_data()
+    {
+        QTest::addColumn<bool>("iconPictures");
+        QTest::newRow("icons as the pictures") << true;
+        QTest::newRow("an icon as the metadata") << false;
+    }
+    void aProjectOfIconsDecodesNoGiantPicture()
+    {
+        QFETCH(bool, iconPictures);
+        const QByteArray icon = LvTest::iconHolding(LvTest::flatPng(14000, 14000));
+        const QStringList names{"0.png", "1.png", "2.png", "3.png"};
+        const QString path = mDir + "/icons.lvqprj";
+        {
+            ProjectWriter writer;
+            writer.add("lvqproject.json", QVariantMap{{"version", 1}, {"imageList", names}});
+            for (const QString &name : names) {
+                if (iconPictures)
+                    writer.add(name, icon);
+                else
+                    writer.add(name, picture(QFileInfo(name).baseName().toInt() + 1, QSize(8, 8)));
+            }
+            writer.add("meta.jpg", iconPictures ? EditorProjectFile::metaJpeg(photoMetadata()) : icon);
+            QString error;
+            QVERIFY2(writer.saveSync(path, error), qPrintable(error));
+        }
+        QVERIFY(QFileInfo(path).size() < 20000);
+
+        ModeSlots modes;
+        Window w;
+        w.open(picture(99, QSize(8, 8)), "before.png");
+        const LvTest::PeakMemory peak;
+        if (!peak.ok())
+            QSKIP("the peak resident size cannot be reset here");
+        w.tab->loadImage(path);
+        QVERIFY(LvTest::waitFor([&] { return w.area()->imageName() == "icons.lvqprj"; }));
+        QVERIFY(LvTest::waitFor([&] { return !w.tab->isWaiting(); }));
+        QVERIFY2(peak.aboveMb() < 512, qPrintable(QStringLiteral("%1 MiB").arg(peak.aboveMb())));
+        if (iconPictures)
+            QVERIFY(w.area()->qImage().isNull());
+        else
+            QCOMPARE(red(w.area()->qImage()), 4); // the latest state
     }
 
     void setDotsPerMetreWithoutCopyingPixels()

@@ -1,0 +1,29 @@
+// Files of the shapes a hostile sender makes of project files, built here from
+// nothing: pictures that say far less than they decode to, and entries that inflate
+// far beyond the size of their file. Each is made in moments whatever it expands to.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace LvTest {
+
+// count zero bytes deflated: raw deflate data, or with zlib a zlib stream (header and
+// checksum). One deflated block of zeros that refers to nothing before it, repeated.
+QByteArray deflatedZeros(qint64 count, bool zlib);
+
+// A PNG of width x height black pixels (8-bit RGB) with all of its image data: a
+// decoder makes every pixel of it. 12000 x 12000 pixels are a few hundred kilobytes.
+QByteArray flatPng(int width, int height);
+
+// An icon file whose one directory entry says side x side pixels while the picture
+// it holds is the PNG, which an icon reader decodes at the PNG's own size.
+QByteArray iconHolding(const QByteArray &png, int side = 16);
+
+// A ZIP archive of the entries (deflated), followed by one entry of count zero bytes
+// under zerosName, really deflated: its declared size is true, its data a thousandth.
+QByteArray zipWithZeros(const QList<QPair<QString, QByteArray>> &entries, const QString &zerosName, qint64 count);
+
+} // namespace LvTest
