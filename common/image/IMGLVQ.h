@@ -37,9 +37,10 @@ QVariantMap decodeInfo(const QByteArray &text);
 // Whether a path names a project file (".lvqprj", any case).
 bool isProjectPath(const QString &path);
 
-// A ".lvqprj" project file read as a photo. Each call opens its own archive
-// handle, so any thread may call them at once. Only the small entries are read
-// where the full picture is not needed.
+// A ".lvqprj" project file read as a photo, through the bounded reader of project
+// files (IMGLVQArchive.h): pictures decode only within the file's pixel budget. Each
+// call opens its own archive handle, so any thread may call them at once. Only the
+// small entries are read where the full picture is not needed.
 //
 // The picture's size from the information entry; (-1, -1) on any failure.
 QSize readSize(const QString &path);

@@ -1,5 +1,6 @@
 #include "IMGImage.h"
 #include "IMGLVQ.h"
+#include "IMGLVQArchive.h"
 #include "ZipUtil.h"
 
 namespace IMG {
@@ -8,23 +9,10 @@ namespace LVQ {
 namespace {
 const char kInfoEntry[] = "lvqinfo.json";
 
-// Bounds on what a project file may make us allocate. The information entry is a
-// few lines; thumbnails and the metadata JPEG are small; pictures are large.
-constexpr zip_uint64_t kMaxInfoSize = 1 << 20;
-constexpr zip_uint64_t kMaxSmallEntrySize = zip_uint64_t(64) << 20;
-constexpr zip_uint64_t kMaxPictureSize = zip_uint64_t(1) << 30;
-
-bool readEntry(zip_t *archive, const QString &name, QByteArray *out, zip_uint64_t maxSize)
-{
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat(archive, name.toUtf8().constData(), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
-        st.size > maxSize) {
-        out->clear();
-        return false;
-    }
-    return zip_fread_qt(archive, name, out);
-}
+// Tighter bounds than the archive's for the entries that are small: the information
+// entry is a few lines, thumbnails and the metadata JPEG are small.
+constexpr qint64 kMaxInfoSize = 1 << 20;
+constexpr qint64 kMaxSmallEntrySize = qint64(64) << 20;
 
 // The checks every operation starts with: a version below 2 and a positive size.
 bool checkInfo(const QVariantMap &info, QSize *size)
@@ -43,17 +31,16 @@ bool checkInfo(const QVariantMap &info, QSize *size)
 // this lives.
 struct Project
 {
-    ZipArchive zip;
+    Archive archive;
     QVariantMap info;
     QSize size;
 
-    bool open(const QString &path, int flags)
+    bool open(const QString &path)
     {
-        zip.reset(zip_open_qt(path, flags, nullptr));
-        if (!zip)
+        if (archive.open(path) != Archive::Opened)
             return false;
         QByteArray text;
-        if (!readEntry(zip.get(), QString::fromLatin1(kInfoEntry), &text, kMaxInfoSize))
+        if (!archive.read(QString::fromLatin1(kInfoEntry), &text, kMaxInfoSize))
             return false;
         info = decodeInfo(text);
         return checkInfo(info, &size);
@@ -63,10 +50,17 @@ struct Project
 
     // Reads the entry the information names under key; false when it names none or
     // the entry cannot be read within maxSize.
-    bool readNamed(const char *key, QByteArray *out, zip_uint64_t maxSize) const
+    bool readNamed(const char *key, QByteArray *out, qint64 maxSize = kMaxEntrySize) const
     {
         const QString name = entryName(key);
-        return !name.isEmpty() && readEntry(zip.get(), name, out, maxSize);
+        return !name.isEmpty() && archive.read(name, out, maxSize);
+    }
+
+    // The picture the information names under key, within the file's pixel budget.
+    QImage readPicture(const char *key, qint64 maxSize) const
+    {
+        QByteArray bytes;
+        return readNamed(key, &bytes, maxSize) ? decodeImage(bytes, archive.pixelBudget()) : QImage();
     }
 
     // The metadata JPEG into *metadata when the project names one.
@@ -82,16 +76,16 @@ bool isProjectPath(const QString &path)
 QSize readSize(const QString &path)
 {
     Project project;
-    return project.open(path, ZIP_RDONLY) ? project.size : QSize(-1, -1);
+    return project.open(path) ? project.size : QSize(-1, -1);
 }
 
 QImage readFile(const QString &path, QByteArray *metadata)
 {
     Project project;
     QByteArray bytes;
-    if (!project.open(path, ZIP_RDONLY) || !project.readNamed("image", &bytes, kMaxPictureSize))
+    if (!project.open(path) || !project.readNamed("image", &bytes))
         return QImage();
-    const QImage picture = decodeImage(bytes);
+    const QImage picture = decodeImage(bytes, project.archive.pixelBudget());
     bytes.clear();
     project.readMetadata(metadata);
     return picture;
@@ -100,13 +94,10 @@ QImage readFile(const QString &path, QByteArray *metadata)
 QImage readThumbnail(const QString &path, unsigned int maxPixels, QSize *size, QByteArray *metadata)
 {
     Project project;
-    if (!project.open(path, ZIP_RDONLY))
+    if (!project.open(path))
         return QImage();
     *size = project.size;
-    QByteArray bytes;
-    if (!project.readNamed("thumbnail", &bytes, kMaxSmallEntrySize))
-        return QImage();
-    QImage thumbnail = decodeImage(bytes);
+    QImage thumbnail = project.readPicture("thumbnail", kMaxSmallEntrySize);
     if (thumbnail.isNull())
         return QImage();
     const QSize target = Image::targetSize(thumbnail.size(), QSize(), maxPixels);
@@ -120,7 +111,7 @@ QByteArray readMetaJpeg(const QString &path)
 {
     Project project;
     QByteArray bytes;
-    if (project.open(path, ZIP_RDONLY))
+    if (project.open(path))
         project.readMetadata(&bytes);
     return bytes;
 }
@@ -128,9 +119,12 @@ QByteArray readMetaJpeg(const QString &path)
 bool writeMetaJpeg(const QString &path, const QByteArray &jpeg)
 {
     Project project;
-    if (!project.open(path, 0))
+    if (!project.open(path))
         return false;
-    zip_t *archive = project.zip.get();
+    ZipArchive zip(zip_open_qt(path, 0, nullptr));
+    if (!zip)
+        return false;
+    zip_t *archive = zip.get();
     const zip_int64_t index = zip_name_locate(archive, project.entryName("meta").toUtf8().constData(), 0);
     if (index < 0)
         return false;
@@ -142,7 +136,7 @@ bool writeMetaJpeg(const QString &path, const QByteArray &jpeg)
         zip_source_free(source);
         return false;
     }
-    return project.zip.close();
+    return zip.close();
 }
 
 } // namespace LVQ

@@ -37,6 +37,13 @@ public:
         mArchive = archive;
     }
     zip_t *get() const { return mArchive; }
+    // Gives the archive up to the caller, who closes or discards it.
+    zip_t *release()
+    {
+        zip_t *archive = mArchive;
+        mArchive = nullptr;
+        return archive;
+    }
     explicit operator bool() const { return mArchive != nullptr; }
 
     // Writes pending changes. On failure the handle stays owned (and is discarded

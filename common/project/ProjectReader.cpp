@@ -2,11 +2,11 @@
 
 #include "CoParallel.h"
 #include "IMGLVQ.h"
+#include "IMGLVQArchive.h"
 #include "ProjectFormat.h"
 #include "ZipUtil.h"
 
 #include <QDataStream>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,35 +15,14 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
-#include <new>
 #include <thread>
 #include <vector>
 
 using ProjectFormat::errorText;
 
 namespace {
-// Checks the sizes the archive announces before any entry is read: each entry, and
-// all of them together against the absolute bound and the file's size.
-bool withinLimits(zip_t *archive, zip_int64_t count, qint64 fileSize)
-{
-    const qint64 bound = std::min(ProjectReader::kMaxTotalSize,
-                                  std::max(ProjectReader::kMinExpandedSize, ProjectReader::kMaxExpansion * fileSize));
-    qint64 total = 0;
-    for (zip_int64_t i = 0; i < count; ++i) {
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(archive, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
-            continue; // the read reports it
-        if (st.size > zip_uint64_t(ProjectReader::kMaxEntrySize))
-            return false;
-        total += qint64(st.size);
-        if (total > bound)
-            return false;
-    }
-    return true;
-}
-
-// The pixels a picture entry decodes to, from its header alone; 0 when unknown.
+// The pixels a picture entry decodes to, from its header alone; 0 for what does not
+// decode.
 qint64 declaredPixels(const QByteArray &bytes)
 {
     const QSize size = IMG::LVQ::imageSize(bytes);
@@ -67,31 +46,27 @@ bool ProjectReader::loadSync(const QString &filePath, QString &error)
     mEntries.clear();
     mUnread.clear();
     mArchive.reset();
-    mSourceSize = QFileInfo(filePath).size();
+    mSourceSize = 0;
 
-    int code = 0;
-    auto zip = std::make_unique<ZipArchive>(zip_open_qt(filePath, ZIP_RDONLY, &code));
-    if (!*zip) {
-        error = errorText(1, 0, code);
+    auto archive = std::make_unique<IMG::LVQ::Archive>();
+    switch (archive->open(filePath)) {
+    case IMG::LVQ::Archive::Opened:
+        break;
+    case IMG::LVQ::Archive::NotOpened:
+        error = errorText(1, 0, archive->openError());
         return false;
-    }
-    const zip_int64_t count = zip_get_num_entries(zip->get(), 0);
-    if (!withinLimits(zip->get(), count, mSourceSize)) {
+    case IMG::LVQ::Archive::TooLarge:
         error = tr("error/projecttoolarge") + QLatin1Char(' ') + errorText(2, 0, ZIP_ER_MEMORY);
+        return false;
+    case IMG::LVQ::Archive::Damaged:
+        error = errorText(2, archive->systemError(), archive->zipError());
         return false;
     }
     // Only the names now: an entry is inflated when it is asked for.
-    for (zip_int64_t i = 0; i < count; ++i) {
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(zip->get(), zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) || !st.name) {
-            error = errorText(2, zip->systemError(), zip->zipError());
-            mUnread.clear();
-            return false;
-        }
-        mUnread.insert(QString::fromUtf8(st.name), zip_uint64_t(i));
-    }
-    mArchive = std::move(zip);
+    for (auto it = archive->entries().cbegin(); it != archive->entries().cend(); ++it)
+        mUnread.insert(it.key());
+    mSourceSize = archive->fileSize();
+    mArchive = std::move(archive);
     return true;
 }
 
@@ -106,16 +81,10 @@ bool ProjectReader::_entry(const QString &name, QByteArray *bytes) const
     const auto unread = mUnread.constFind(name);
     if (unread == mUnread.constEnd() || !mArchive)
         return false;
-    const zip_uint64_t index = unread.value();
     mUnread.erase(unread);
-    QString stored;
     QByteArray data;
-    try {
-        if (!zip_fread_index_qt(mArchive->get(), index, &stored, &data))
-            return false;
-    } catch (const std::bad_alloc &) {
+    if (!mArchive->read(name, &data))
         return false;
-    }
     mEntries.insert(name, data);
     *bytes = data;
     return true;
@@ -125,9 +94,9 @@ QStringList ProjectReader::names() const
 {
     QMutexLocker lock(&mArchiveLock);
     QStringList all = mEntries.keys();
-    for (auto it = mUnread.cbegin(); it != mUnread.cend(); ++it)
-        if (!mEntries.contains(it.key()))
-            all.append(it.key());
+    for (const QString &name : mUnread)
+        if (!mEntries.contains(name))
+            all.append(name);
     return all;
 }
 
@@ -289,7 +258,7 @@ bool ProjectReader::get(const QStringList &names, QVector<QImage> &images)
 
 qint64 ProjectReader::pixelBudget() const
 {
-    return std::max(kMaxDocumentPixels, kPixelsPerByte * mSourceSize);
+    return IMG::LVQ::pixelBudget(mSourceSize);
 }
 
 bool ProjectReader::get(const QString &name, QImage &image) const
@@ -297,7 +266,7 @@ bool ProjectReader::get(const QString &name, QImage &image) const
     QByteArray bytes;
     if (!_entry(name, &bytes))
         return false;
-    image = IMG::LVQ::decodeImage(bytes);
+    image = IMG::LVQ::decodeImage(bytes, pixelBudget());
     return true;
 }
 
@@ -315,7 +284,7 @@ bool ProjectReader::convertFromJson(const QVariant &value, const QString &typeNa
         return false;
     if (typeName == QLatin1String("image")) {
         const auto decoded = mDecoded.constFind(value.toString());
-        result = decoded != mDecoded.constEnd() ? decoded.value() : IMG::LVQ::decodeImage(bytes);
+        result = decoded != mDecoded.constEnd() ? decoded.value() : IMG::LVQ::decodeImage(bytes, pixelBudget());
         return true;
     }
     result = bytes;

@@ -8,12 +8,17 @@
 #include <QJsonValue>
 #include <QMutex>
 #include <QObject>
+#include <QSet>
 #include <QVector>
 
 #include <memory>
 #include <vector>
 
-class ZipArchive;
+namespace IMG {
+namespace LVQ {
+class Archive;
+}
+} // namespace IMG
 
 // Reads a project container (a ZIP archive or the memory form) into named entries
 // and hands them out by name. Entry names are keys only, never paths on disk.
@@ -22,24 +27,12 @@ class ProjectReader : public QObject, public JsonConverter::ResourceHandler
     Q_OBJECT
 
 public:
-    // Archives whose entries are larger than these are refused before anything is
-    // read, so a small hostile file cannot make us allocate without end: an entry,
-    // all entries together, and all of them against the file's own size (at least
-    // kMinExpandedSize), since what we write compresses to about its size (pictures
-    // are PNG files or stored raw) and only a crafted file expands more.
-    static constexpr qint64 kMaxEntrySize = qint64(1) << 30;
-    static constexpr qint64 kMaxTotalSize = qint64(4) << 30;
-    static constexpr qint64 kMaxExpansion = 16;
-    static constexpr qint64 kMinExpandedSize = qint64(64) << 20;
+    // Archives are opened, and the pictures of one document decoded, within the
+    // bounds every reader of project files shares (IMGLVQArchive.h): what the
+    // entries declare against the file's size, and the pixel budget of a document.
     // The pictures a document names decode side by side while their pixels stay
-    // within kParallelPixels, the rest one after another; a document whose pictures
-    // have more pixels in all than pixelBudget() is refused.
+    // within kParallelPixels, the rest one after another.
     static constexpr qint64 kParallelPixels = qint64(1) << 25;
-    // The budget: kMaxDocumentPixels, or kPixelsPerByte for each byte of the file
-    // when that is more (a photo's PNG holds about one pixel in two bytes; only a
-    // crafted or blank picture packs many more into a small file).
-    static constexpr qint64 kMaxDocumentPixels = qint64(1) << 27;
-    static constexpr qint64 kPixelsPerByte = 4;
 
     explicit ProjectReader(QObject *parent = nullptr);
     ~ProjectReader() override;
@@ -98,12 +91,12 @@ private:
     QString mFilePath;
     qint64 mSourceSize = 0; // of the file or the memory form read
     QString mLastError;
-    // Entries read so far (all of them for the memory form), and the archive's
-    // index of those not read yet.
+    // Entries read so far (all of them for the memory form), and the names of those
+    // of the archive not read yet.
     mutable QHash<QString, QByteArray> mEntries;
-    mutable QHash<QString, quint64> mUnread;
+    mutable QSet<QString> mUnread;
     mutable QMutex mArchiveLock;
-    std::unique_ptr<ZipArchive> mArchive;
+    std::unique_ptr<IMG::LVQ::Archive> mArchive;
     QHash<QString, QImage> mDecoded;
     ProjectJobThread mThread;
 };

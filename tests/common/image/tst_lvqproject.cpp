@@ -162,6 +162,59 @@ private Q_SLOTS:
         QVERIFY(image.isNull());
     }
 
+    // The shapes of the security review, as the viewer and the thumbnails read them:
+    // none takes more memory than the pictures of a small file's budget (134
+    // megapixels, 512 MiB in ARGB) may, however far its pictures or entries expand.
+    void hostileProjectsStayWithinTheBudget_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("thumbnail");
+        const auto project = [this](const QString &name, const QByteArray &image, const QByteArray &thumbnail) {
+            ProjectWriter writer;
+            writer.add("lvqinfo.json", IMG::LVQ::encodeInfo(info()));
+            writer.add("image.png", image);
+            writer.add("thumbnail.png", thumbnail);
+            const QString path = mDir.path() + "/" + name;
+            QString error;
+            return writer.saveSync(path, error) ? path : QString();
+        };
+        const QByteArray small = IMG::LVQ::encodeImage(picture(40, 30), false);
+        const QByteArray huge = LvTest::flatPng(14000, 14000);
+        const QString icons = project("icons.lvqprj", LvTest::iconHolding(huge), LvTest::iconHolding(huge));
+        const QString flat = project("flat.lvqprj", huge, small);
+        QVERIFY(QFileInfo(icons).size() < 20000 && QFileInfo(flat).size() < 20000);
+        // A gibibyte of zeros, really deflated, in a file of about a megabyte.
+        const QString zeros = mDir.path() + "/zeros.lvqprj";
+        QVERIFY(LvTest::writeFile(zeros, LvTest::zipWithZeros({{"lvqinfo.json", IMG::LVQ::encodeInfo(info())},
+                                                               {"thumbnail.png", small}},
+                                                              "image.png", (qint64(1) << 30) - 4096)));
+        QVERIFY(QFileInfo(zeros).size() < 2000000);
+        QTest::newRow("icons of 196 megapixels, viewer") << icons << false;
+        QTest::newRow("icons of 196 megapixels, thumbnail") << icons << true;
+        QTest::newRow("a picture of 196 megapixels, viewer") << flat << false;
+        QTest::newRow("a gibibyte in a megabyte, viewer") << zeros << false;
+    }
+    void hostileProjectsStayWithinTheBudget()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, thumbnail);
+        const LvTest::PeakMemory peak;
+        if (!peak.ok())
+            QSKIP("the peak resident size cannot be reset here");
+        bool refused;
+        if (thumbnail) {
+            QSize size;
+            QByteArray meta;
+            refused = IMG::LVQ::readThumbnail(path, 65536, &size, &meta).isNull();
+        } else {
+            IMG::Image image;
+            image.readFile(path, unsigned(IMG::Image::pixelBound()), 0);
+            refused = image.isNull();
+        }
+        QVERIFY2(peak.aboveMb() < 512, qPrintable(QStringLiteral("%1 MiB").arg(peak.aboveMb())));
+        QVERIFY(refused);
+    }
+
     void replacingTheMetadata()
     {
         const QString path = makeProject("meta.lvqprj", info());

@@ -1,6 +1,7 @@
 #include "LvTest.h"
 
 #include "CoSandbox.h"
+#include "HostileProject.h"
 #include "IMGLVQ.h"
 #include "ProjectReader.h"
 #include "ProjectWriter.h"
@@ -470,6 +471,65 @@ private Q_SLOTS:
             for (const QVariant &picture : read)
                 QCOMPARE(picture.value<QImage>().size(), QSize(side, side));
         }
+    }
+
+    // The shapes of the security review as the editor, Collage and Batch read them
+    // (pictures of a map, the editor's list of pictures, one picture): icons whose
+    // directories say 16 x 16 holding PNGs of 196 megapixels, and such a PNG itself,
+    // in a file of kilobytes. None takes more memory than a small file's budget (134
+    // megapixels, 512 MiB in ARGB) may, and none is decoded.
+    void hostileProjectsStayWithinTheBudget_data()
+    {
+        QTest::addColumn<QByteArray>("picture");
+        QTest::addColumn<QString>("read");
+        const QByteArray huge = LvTest::flatPng(14000, 14000);
+        const QByteArray icon = LvTest::iconHolding(huge);
+        for (const char *read : {"map", "list", "one"}) {
+            QTest::addRow("icons, %s", read) << icon << QString::fromLatin1(read);
+            QTest::addRow("a PNG of 196 megapixels, %s", read) << huge << QString::fromLatin1(read);
+        }
+    }
+    void hostileProjectsStayWithinTheBudget()
+    {
+        QFETCH(QByteArray, picture);
+        QFETCH(QString, read);
+        const QStringList names{"p0.png", "p1.png", "p2.png", "p3.png"};
+        QVariantList pictures;
+        for (const QString &name : names)
+            pictures.append(QVariantMap{{"_t", "image"}, {"_v", QVariantMap{{"_t", "string"}, {"_v", name}}}});
+        const QJsonObject list{{"_t", "list"}, {"_v", QJsonArray::fromVariantList(pictures)}};
+        ProjectWriter writer;
+        writer.add("document", QJsonDocument(QJsonObject{{"pictures", list}}).toJson());
+        for (const QString &name : names)
+            writer.add(name, picture);
+        const QString path = mDir.path() + "/hostile.lvqprj";
+        QString error;
+        QVERIFY2(writer.saveSync(path, error), qPrintable(error));
+        QVERIFY(QFileInfo(path).size() < 20000);
+
+        ProjectReader reader;
+        QVERIFY(reader.loadSync(path, error));
+        const LvTest::PeakMemory peak;
+        if (!peak.ok())
+            QSKIP("the peak resident size cannot be reset here");
+        QList<QImage> decoded;
+        if (read == "map") {
+            QVariantMap map;
+            if (reader.get("document", map))
+                for (const QVariant &value : map.value("pictures").toList())
+                    decoded.append(value.value<QImage>());
+        } else if (read == "list") {
+            QVector<QImage> images;
+            if (reader.get(names, images))
+                decoded = images.toList();
+        } else {
+            QImage image;
+            QVERIFY(reader.get(names.first(), image));
+            decoded.append(image);
+        }
+        QVERIFY2(peak.aboveMb() < 512, qPrintable(QStringLiteral("%1 MiB").arg(peak.aboveMb())));
+        for (const QImage &image : decoded)
+            QVERIFY(image.isNull());
     }
 
     void getOfOddEntries()
