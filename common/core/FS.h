@@ -102,6 +102,10 @@ bool replaceFile(const QString &path, const QByteArray &bytes, bool syncToDisk =
 // through memory. tailFd may be the file being replaced; a tail that cannot be read
 // to the end the file had when the copy began fails the call like a failed write.
 bool replaceFile(const QString &path, const QByteArray &head, int tailFd, qint64 tailOffset);
+// The same (synced) for content that is made while it is written, such as an
+// archive: write gets the new file's descriptor, open for writing at its start, and
+// writes (and may seek) through it without closing it; its false fails the call.
+bool replaceFile(const QString &path, const std::function<bool(int fd)> &write);
 // What identifies a file's content as it is now: its file, size, modification time
 // and change time (which a write moves on even where the modification time is put
 // back). A copy asks only that its source's content be the same (sameContent); a

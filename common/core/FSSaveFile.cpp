@@ -352,6 +352,24 @@ bool replaceFile(const QString &path, const QByteArray &head, int tailFd, qint64
     return tailFd >= 0 && replaceWith(path, head, true, tailFd, tailOffset);
 }
 
+bool replaceFile(const QString &path, const std::function<bool(int fd)> &write)
+{
+    const QString target = replacedTarget(path);
+    if (target.isEmpty())
+        return false;
+    const QByteArray targetName = QFile::encodeName(target);
+    QByteArray tempName;
+    const int fd = stageBeside(targetName, QByteArray(), false, QFile::permissions(target), -1, 0, &tempName);
+    if (fd < 0)
+        return false;
+    if (!write(fd)) {
+        ::close(fd);
+        ::unlink(tempName.constData());
+        return false;
+    }
+    return finishBeside(fd, tempName, true) && renameOver(tempName, targetName);
+}
+
 StagedReplace &StagedReplace::operator=(StagedReplace &&other) noexcept
 {
     if (this != &other) {

@@ -121,22 +121,37 @@ bool writeMetaJpeg(const QString &path, const QByteArray &jpeg)
     Project project;
     if (!project.open(path))
         return false;
-    ZipArchive zip(zip_open_qt(path, 0, nullptr));
-    if (!zip)
+    const auto meta = project.archive.entries().constFind(project.entryName("meta"));
+    if (meta == project.archive.entries().constEnd())
         return false;
-    zip_t *archive = zip.get();
-    const zip_int64_t index = zip_name_locate(archive, project.entryName("meta").toUtf8().constData(), 0);
-    if (index < 0)
-        return false;
-    // libzip refers to the bytes until the archive is closed below.
-    zip_source_t *source = zip_source_buffer(archive, jpeg.constData(), zip_uint64_t(jpeg.size()), 0);
-    if (!source)
-        return false;
-    if (zip_file_replace(archive, zip_uint64_t(index), source, ZIP_FL_ENC_UTF_8) != 0) {
-        zip_source_free(source);
-        return false;
-    }
-    return zip.close();
+    // The project written anew: every other entry copied from the old file as it is
+    // stored (stored entries stay stored), the metadata entry from the bytes.
+    zip_t *old = project.archive.get();
+    const zip_int64_t count = zip_get_num_entries(old, 0);
+    const ZipWriteResult result = zip_write_qt(path, [&](zip_t *zip) {
+        for (zip_int64_t i = 0; i < count; ++i) {
+            const zip_uint64_t index = zip_uint64_t(i);
+            zip_stat_t st;
+            zip_stat_init(&st);
+            if (zip_stat_index(old, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
+                return false;
+            const bool replaced = index == meta.value();
+            zip_source_t *source = replaced ? zip_source_buffer(zip, jpeg.constData(), zip_uint64_t(jpeg.size()), 0)
+                                            : zip_source_zip(zip, old, index, 0, 0, -1);
+            if (!source)
+                return false;
+            const zip_int64_t added = zip_file_add(zip, st.name, source, ZIP_FL_ENC_UTF_8);
+            if (added < 0) {
+                zip_source_free(source);
+                return false;
+            }
+            if (!replaced && (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_STORE
+                && zip_set_file_compression(zip, zip_uint64_t(added), ZIP_CM_STORE, 0) != 0)
+                return false;
+        }
+        return true;
+    });
+    return result.step == ZipWriteResult::Done;
 }
 
 } // namespace LVQ

@@ -125,43 +125,47 @@ bool ProjectWriter::saveSync(const QString &filePath, QString &error)
 bool ProjectWriter::_writeArchive(const QString &path, QString &error) const
 {
     error.clear();
-    // libzip deletes the target when an archive without entries is closed, and
-    // calls that success: an empty container is refused instead.
+    // An archive without entries would remove the target: refused instead.
     if (mEntries.isEmpty()) {
         error = errorText(14, 0, ZIP_ER_INVAL);
         return false;
     }
-    int code = 0;
-    ZipArchive zip(zip_open_qt(path, ZIP_CREATE | ZIP_TRUNCATE, &code));
-    if (!zip) {
-        error = errorText(11, 0, code);
-        return false;
-    }
-    // The sources refer to the bytes until the archive is closed; this copy keeps
+    // The sources refer to the bytes until the archive is written; this copy keeps
     // them alive and unchanged.
     const QHash<QString, QByteArray> entries = mEntries;
-    for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
-        zip_source_t *source = zip_source_buffer(zip.get(), it.value().constData(), zip_uint64_t(it.value().size()), 0);
-        if (!source) {
-            error = errorText(12, zip.systemError(), zip.zipError());
+    const ZipWriteResult result = zip_write_qt(path, [&](zip_t *zip) {
+        const auto failed = [&](int code) {
+            const zip_error_t *zipError = zip_get_error(zip);
+            error = errorText(code, zip_error_code_system(zipError), zip_error_code_zip(zipError));
             return false;
+        };
+        for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+            zip_source_t *source = zip_source_buffer(zip, it.value().constData(), zip_uint64_t(it.value().size()), 0);
+            if (!source)
+                return failed(12);
+            const zip_int64_t index = zip_file_add(zip, it.key().toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+            if (index < 0) {
+                zip_source_free(source);
+                return failed(13);
+            }
+            if (mStored.contains(it.key()) && zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_STORE, 0) != 0)
+                return failed(13);
         }
-        const zip_int64_t index = zip_file_add(zip.get(), it.key().toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
-        if (index < 0) {
-            error = errorText(13, zip.systemError(), zip.zipError());
-            zip_source_free(source);
-            return false;
-        }
-        if (mStored.contains(it.key()) && zip_set_file_compression(zip.get(), zip_uint64_t(index), ZIP_CM_STORE, 0) != 0) {
-            error = errorText(13, zip.systemError(), zip.zipError());
-            return false;
-        }
-    }
-    if (!zip.close()) {
-        error = errorText(14, zip.systemError(), zip.zipError());
+        return true;
+    });
+    switch (result.step) {
+    case ZipWriteResult::Done:
+        return true;
+    case ZipWriteResult::Open:
+        error = errorText(11, 0, result.zipError);
+        return false;
+    case ZipWriteResult::Fill:
+        return false;
+    case ZipWriteResult::Close:
+        error = errorText(14, result.systemError, result.zipError);
         return false;
     }
-    return true;
+    return false;
 }
 
 bool ProjectWriter::_copyThroughTemp(const QString &filePath, QString &error) const

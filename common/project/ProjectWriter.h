@@ -46,8 +46,9 @@ public:
     void add(const QString &name, const QVariantMap &map);
     void add(const QString &name, const Producer &produce, bool compressed);
 
-    // Writes the ZIP form. A failure leaves any file at the path as it was; error
-    // is "(Code: #a.b.c)".
+    // Writes the ZIP form into a new file beside the target that is synced and then
+    // renamed over it (FS::replaceFile): a failure, or a kill at any point, leaves any
+    // file at the path as it was. error is "(Code: #a.b.c)".
     bool saveSync(const QString &filePath, QString &error);
     // The same on a worker thread: started() at once, finished() when done.
     void save(const QString &filePath);

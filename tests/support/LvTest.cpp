@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
+#include <QProcess>
 #include <QStyleFactory>
 #include <QtEndian>
 
@@ -14,6 +15,8 @@
 #include <malloc.h>
 #include <sched.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <utime.h>
 
 namespace LvTest {
 
@@ -240,6 +243,53 @@ PeakMemory::PeakMemory()
 double PeakMemory::aboveMb() const
 {
     return double(statusKb("VmHWM:") - mStartKb) / 1024.0;
+}
+
+bool killChildAt(const QString &testClass, const QString &slot, const QProcessEnvironment &environment,
+                 const QByteArray &mark, QByteArray *output, int timeoutMs)
+{
+    // A child that is killed cannot remove its temporary home: without one given, it
+    // gets one that is removed here.
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/lv-test-home-XXXXXX"));
+    QProcessEnvironment env = environment;
+    if (!env.contains(QStringLiteral("LV_TEST_HOME")))
+        env.insert(QStringLiteral("LV_TEST_HOME"), home.path());
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {testClass, slot});
+    output->clear();
+    const bool reached = waitFor(
+        [&] {
+            *output += child.readAll();
+            return output->contains(mark) || child.state() == QProcess::NotRunning;
+        },
+        timeoutMs);
+    const bool killed = reached && output->contains(mark) && child.state() == QProcess::Running;
+    child.kill();
+    child.waitForFinished(10000);
+    if (!killed)
+        output->prepend("the child ended or never printed \"" + mark + "\":\n");
+    return killed;
+}
+
+QStringList filesBeside(const QString &path, int ageSeconds)
+{
+    const QFileInfo file(path);
+    QStringList names = QDir(file.absolutePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                             | QDir::NoDotAndDotDot);
+    names.removeAll(file.fileName());
+    for (const QString &name : qAsConst(names)) {
+        if (ageSeconds <= 0)
+            continue;
+        const QByteArray beside = QFile::encodeName(file.absolutePath() + QLatin1Char('/') + name);
+        struct stat st;
+        if (::stat(beside.constData(), &st) == 0) {
+            utimbuf times{st.st_atime - ageSeconds, st.st_mtime - ageSeconds};
+            ::utime(beside.constData(), &times);
+        }
+    }
+    return names;
 }
 
 } // namespace LvTest

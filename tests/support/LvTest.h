@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QObject>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -110,6 +111,18 @@ private:
     void (*mOldHandler)(int) = nullptr;
     bool mSet = false;
 };
+
+// Runs the slot of this test program's class testClass in a child process with the
+// environment given (and a home of its own unless it names one in LV_TEST_HOME),
+// waits until its output holds mark and kills it there, as a crash would end it.
+// False (with a reason in *output) when it ended or did not print mark within
+// timeoutMs; *output receives what it printed.
+bool killChildAt(const QString &testClass, const QString &slot, const QProcessEnvironment &environment,
+                 const QByteArray &mark, QByteArray *output, int timeoutMs = 60000);
+
+// The entries of the file's folder other than the file (hidden ones too), each made
+// ageSeconds older first when ageSeconds is above 0, as though written that long ago.
+QStringList filesBeside(const QString &path, int ageSeconds = 0);
 
 // The peak resident size of this process from now on: the freed heap goes back to
 // the system and the peak starts again here. ok() is false where it cannot be reset.

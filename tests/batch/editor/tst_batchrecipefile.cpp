@@ -12,6 +12,7 @@
 #include "CoIconButton.h"
 #include "CoSliderBox.h"
 #include "FilterBatchParameter.h"
+#include "KilledSave.h"
 #include "ProjectReader.h"
 #include "ProjectWriter.h"
 #include "TestModal.h"
@@ -371,6 +372,88 @@ private Q_SLOTS:
         const QByteArray checked = again.readAll();
         QVERIFY2(again.exitCode() == 0 && checked.contains("recipe restored"), checked.constData());
     }
+    // Twenty times the program is killed while it writes the automatic recipe after a
+    // change, with the new recipe complete beside the old but not yet on the disk nor
+    // renamed: every time the old recipe reads whole, and what the kills left beside
+    // it are temporaries that the next run's write sweeps once they are old.
+    void recipeWritesSurviveTwentyKills()
+    {
+        const QString path = BatchWidget::automaticRecipePath();
+        QFile::remove(path);
+        const auto savedAxis = [&] {
+            ProjectReader reader;
+            QString error;
+            QVariantMap state;
+            return reader.loadSync(path, error) && BatchRecipeFile::read(reader, state)
+                       ? recipeValueAt(state, "resize/axis").toString()
+                       : QString();
+        };
+        const auto chooseAxis = [](BatchWidget &tab, const char *radio) {
+            tab.controlFrame()->resizeGroup()->titleButton()->click();
+            auto *button = tab.controlFrame()->findChild<QRadioButton *>(QLatin1String(radio));
+            QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(4, button->height() / 2));
+            return LvTest::waitFor([&] { return tab.controlFrame()->isModified(); }, 5000);
+        };
+        {
+            BatchWidget tab;
+            tab.created();
+            QVERIFY(QTest::qWaitFor([&] { return tab.findChildren<ProjectReader *>().isEmpty(); }, 10000));
+            tab.show();
+            QVERIFY(loadAndWait(&tab, {writePhoto(mDir, "kept.png", QSize(80, 60))}));
+            QVERIFY(chooseAxis(tab, "widthRadio"));
+            tab.saveConfig();
+        }
+        QCOMPARE(savedAxis(), QStringLiteral("width"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LV_TEST_HOME", QDir::homePath());
+        env.insert("LV_RECIPE_KILLED", path);
+        for (int i = 0; i < 20; ++i) {
+            QByteArray output;
+            QVERIFY2(LvTest::killChildAt("batchrecipefile", "recipeWriteChild", env, "syncing", &output),
+                     output.constData());
+            QCOMPARE(savedAxis(), QStringLiteral("width"));
+        }
+        // The recipe shares its folder with the program's other files.
+        const QString name = QFileInfo(path).fileName();
+        const QRegularExpression ofTheRecipe("^" + QRegularExpression::escape(name));
+        const QStringList left = LvTest::filesBeside(path, 120).filter(ofTheRecipe);
+        QCOMPARE(left.size(), 20);
+        for (const QString &temporary : left)
+            QVERIFY2(LvTest::isSweptTemporary(name, temporary), qPrintable(temporary));
+        {
+            BatchWidget tab;
+            tab.created();
+            QVERIFY(QTest::qWaitFor([&] { return tab.findChildren<ProjectReader *>().isEmpty(); }, 10000));
+            tab.show();
+            QVERIFY(loadAndWait(&tab, {writePhoto(mDir, "next.png", QSize(80, 60))}));
+            QVERIFY(chooseAxis(tab, "ratioRadio"));
+            tab.saveConfig();
+        }
+        QCOMPARE(savedAxis(), QStringLiteral("ratio"));
+        QCOMPARE(LvTest::filesBeside(path).filter(ofTheRecipe), QStringList());
+        QFile::remove(path);
+    }
+    // Runs only inside the child processes of recipeWritesSurviveTwentyKills: changes
+    // the recipe as the user does and is killed while it is written.
+    void recipeWriteChild()
+    {
+        const QString path = qEnvironmentVariable("LV_RECIPE_KILLED");
+        if (path.isEmpty())
+            return;
+        LvTest::stopBeforeSyncOf(path);
+        BatchWidget tab;
+        tab.created();
+        QVERIFY(QTest::qWaitFor([&] { return tab.findChildren<ProjectReader *>().isEmpty(); }, 10000));
+        tab.show();
+        QTemporaryDir photos;
+        QVERIFY(loadAndWait(&tab, {writePhoto(photos.path(), "killed.png", QSize(80, 60))}));
+        tab.controlFrame()->resizeGroup()->titleButton()->click();
+        auto *height = tab.controlFrame()->findChild<QRadioButton *>("heightRadio");
+        QTest::mouseClick(height, Qt::LeftButton, {}, QPoint(4, height->height() / 2));
+        // Until killed, once the change is written.
+        QTest::qWait(60000);
+    }
+
     // Runs only inside the child processes of recipeSurvivesAKill: "change" changes
     // the recipe as the user does and waits to be killed, "check" opens the tab again.
     void recipeChild()

@@ -217,10 +217,20 @@ private Q_SLOTS:
 
     void replacingTheMetadata()
     {
-        const QString path = makeProject("meta.lvqprj", info());
+        QVERIFY(QDir().mkpath(mDir.path() + "/meta"));
+        const QString path = makeProject("meta/meta.lvqprj", info());
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
         QVERIFY(IMG::LVQ::writeMetaJpeg(path, QByteArray("replaced")));
         QCOMPARE(IMG::LVQ::readMetaJpeg(path), QByteArray("replaced"));
         QCOMPARE(IMG::LVQ::readSize(path), QSize(40, 30));
+        // The other entries come over whole, the file keeps its mode, and nothing is
+        // left beside it.
+        QByteArray meta;
+        QCOMPARE(IMG::LVQ::readFile(path, &meta).convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                 picture(40, 30));
+        QCOMPARE(QFile::permissions(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+        QCOMPARE(QDir(mDir.path() + "/meta").entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+                 QStringList{"meta.lvqprj"});
 
         QVariantMap i = info();
         i.insert("meta", QVariant());

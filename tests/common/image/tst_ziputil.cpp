@@ -1,7 +1,9 @@
 #include "LvTest.h"
 
+#include "FS.h"
 #include "ZipUtil.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace {
@@ -104,6 +106,82 @@ private Q_SLOTS:
         }
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), before);
+    }
+
+    // An archive written in place of a file goes to the disk before it takes the
+    // file's name, and keeps the file's mode: while it is synced, the file still holds
+    // the old archive whole.
+    void writtenArchiveIsSyncedBeforeItReplaces()
+    {
+        QVERIFY(QDir().mkpath(mDir.path() + "/write"));
+        const QString path = mDir.path() + "/write/p.zip";
+        QVERIFY(makeArchive(path, {{"old", "before"}}));
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        QByteArray synced;
+        QByteArray heldThen;
+        FS::setSyncHandlerForTesting([&](const QByteArray &name) {
+            synced = name;
+            ZipArchive zip(zip_open_qt(path, ZIP_RDONLY, nullptr));
+            zip_fread_qt(zip.get(), "old", &heldThen);
+            return true;
+        });
+        const QByteArray bytes(100000, 'n');
+        const ZipWriteResult result = zip_write_qt(path, [&](zip_t *zip) {
+            zip_source_t *source = zip_source_buffer(zip, bytes.constData(), zip_uint64_t(bytes.size()), 0);
+            return source && zip_file_add(zip, "new", source, ZIP_FL_ENC_UTF_8) >= 0;
+        });
+        FS::setSyncHandlerForTesting(nullptr);
+        QCOMPARE(result.step, ZipWriteResult::Done);
+        QVERIFY(synced.startsWith(QFile::encodeName(path) + ".lvtmp-"));
+        QCOMPARE(heldThen, QByteArray("before"));
+        ZipArchive zip(zip_open_qt(path, ZIP_RDONLY, nullptr));
+        QByteArray out;
+        QVERIFY(zip_fread_qt(zip.get(), "new", &out));
+        QCOMPARE(out, bytes);
+        QCOMPARE(zip_get_num_entries(zip.get(), 0), zip_int64_t(1));
+        QCOMPARE(QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+        QCOMPARE(QDir(mDir.path() + "/write").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"p.zip"});
+    }
+
+    // A write that fails at any step leaves the old file as it was and nothing
+    // beside it, and says where it failed.
+    void failedWritesLeaveTheFile_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("zipError");
+        QTest::newRow("an entry") << "fill" << int(ZipWriteResult::Fill) << 0;
+        QTest::newRow("no entries") << "empty" << int(ZipWriteResult::Close) << int(ZIP_ER_INVAL);
+        QTest::newRow("the sync") << "sync" << int(ZipWriteResult::Close) << int(ZIP_ER_WRITE);
+    }
+    void failedWritesLeaveTheFile()
+    {
+        QFETCH(QString, failure);
+        QFETCH(int, step);
+        QFETCH(int, zipError);
+        QVERIFY(QDir().mkpath(mDir.path() + "/failed"));
+        const QString path = mDir.path() + "/failed/p.zip";
+        QVERIFY(makeArchive(path, {{"old", "before"}}));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        FS::setSyncHandlerForTesting([&](const QByteArray &) { return failure != "sync"; });
+        const ZipWriteResult result = zip_write_qt(path, [&](zip_t *zip) {
+            if (failure == "empty")
+                return true;
+            zip_source_t *source = zip_source_buffer(zip, "x", 1, 0);
+            return source && zip_file_add(zip, "new", source, ZIP_FL_ENC_UTF_8) >= 0 && failure != "fill";
+        });
+        FS::setSyncHandlerForTesting(nullptr);
+        QCOMPARE(int(result.step), step);
+        QCOMPARE(result.zipError, zipError);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+        QCOMPARE(QDir(mDir.path() + "/failed").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"p.zip"});
     }
 };
 

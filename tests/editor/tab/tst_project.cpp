@@ -6,6 +6,7 @@
 #include "ExifFixture.h"
 #include "FrameFixture.h"
 #include "HostileProject.h"
+#include "KilledSave.h"
 
 #include "EditorProjectFile.h"
 #include "CoIconButton.h"
@@ -658,6 +659,64 @@ private Q_SLOTS:
             QVERIFY(w.area()->qImage().isNull());
         else
             QCOMPARE(red(w.area()->qImage()), 4); // the latest state
+    }
+
+    // Twenty times the program is killed while it saves a project over the one saved
+    // before, with the new content complete beside it but not yet on the disk nor
+    // renamed: every time the old project opens whole, and what the kills left
+    // beside it are temporaries that the next run's save sweeps once they are old.
+    void projectSavesSurviveTwentyKills()
+    {
+        const QString folder = mDir + "/killed";
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + "/kept.lvqprj";
+        const auto savedRed = [&] {
+            ProjectReader reader;
+            QString error;
+            EditorProjectFile::Content content;
+            return reader.loadSync(path, error) && EditorProjectFile::read(reader, content)
+                       ? red(content.images.first())
+                       : -1;
+        };
+        ModeSlots modes;
+        {
+            Window w;
+            w.open(picture(10, QSize(64, 48)), "kept.png");
+            QVERIFY(saveProject(w.area(), path));
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LV_KILLED_PROJECT", path);
+        for (int i = 0; i < 20; ++i) {
+            env.insert("LV_KILLED_RED", QString::number(20 + i));
+            QByteArray output;
+            QVERIFY2(LvTest::killChildAt("project", "projectSaveChild", env, "syncing", &output), output.constData());
+            QCOMPARE(savedRed(), 10);
+        }
+        const QStringList left = LvTest::filesBeside(path, 120);
+        QCOMPARE(left.size(), 20);
+        for (const QString &name : left)
+            QVERIFY2(LvTest::isSweptTemporary("kept.lvqprj", name), qPrintable(name));
+        {
+            Window w;
+            w.open(picture(50, QSize(64, 48)), "next.png");
+            QVERIFY(saveProject(w.area(), path));
+        }
+        QCOMPARE(LvTest::filesBeside(path), QStringList());
+        QCOMPARE(savedRed(), 50);
+    }
+    // Runs only in the child processes of projectSavesSurviveTwentyKills: saves a new
+    // picture over the project and is killed on the way.
+    void projectSaveChild()
+    {
+        const QString path = qEnvironmentVariable("LV_KILLED_PROJECT");
+        if (path.isEmpty())
+            return;
+        LvTest::stopBeforeSyncOf(path);
+        ModeSlots modes;
+        Window w;
+        w.open(picture(qEnvironmentVariableIntValue("LV_KILLED_RED"), QSize(64, 48)), "new.png");
+        saveProject(w.area(), path);
+        std::printf("saved without a stop\n");
     }
 
     void setDotsPerMetreWithoutCopyingPixels()

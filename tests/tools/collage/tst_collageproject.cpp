@@ -23,6 +23,7 @@
 #include "EditorObjectItem.h"
 #include "EditorObjectPropertyDialog.h"
 #include "FS.h"
+#include "KilledSave.h"
 #include "PrintDialog.h"
 #include "ProjectReader.h"
 #include "ProjectWriter.h"
@@ -174,6 +175,56 @@ private Q_SLOTS:
         SaveUtils::setReplaceQuestionForTesting(nullptr);
         PrintDialog::setPrinterSource(nullptr);
         FS::setBundleFoldersForTesting({});
+    }
+
+    // Twenty times the program is killed while it saves a collage over the one saved
+    // before, with the new content complete beside it but not yet on the disk nor
+    // renamed: every time the old project reads whole, and what the kills left
+    // beside it are temporaries that the next run's save sweeps once they are old.
+    void projectSavesSurviveTwentyKills()
+    {
+        QVERIFY(QDir().mkpath(file(QStringLiteral("killed"))));
+        const QString path = file(QStringLiteral("killed/kept.lvqcol"));
+        {
+            CanvasRig rig(QSize(800, 600));
+            rig.fill(3);
+            QVERIFY(saveAndWait(rig.tab, path));
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LV_KILLED_COLLAGE"), path);
+        for (int i = 0; i < 20; ++i) {
+            env.insert(QStringLiteral("LV_KILLED_WIDTH"), QString::number(400 + 10 * i));
+            QByteArray output;
+            QVERIFY2(LvTest::killChildAt(QStringLiteral("collageproject"), QStringLiteral("projectSaveChild"), env,
+                                         "syncing", &output),
+                     output.constData());
+            QCOMPARE(readState(path).value(QStringLiteral("size")).toSize(), QSize(800, 600));
+        }
+        const QStringList left = LvTest::filesBeside(path, 120);
+        QCOMPARE(left.size(), 20);
+        for (const QString &name : left)
+            QVERIFY2(LvTest::isSweptTemporary(QStringLiteral("kept.lvqcol"), name), qPrintable(name));
+        {
+            CanvasRig rig(QSize(700, 500));
+            rig.fill(2);
+            rig.tab.saveProject(path);
+            QVERIFY(LvTest::waitFor([&] { return readState(path).value(QStringLiteral("size")) == QSize(700, 500); },
+                                    20000));
+        }
+        QCOMPARE(LvTest::filesBeside(path), QStringList());
+    }
+    // Runs only in the child processes of projectSavesSurviveTwentyKills: saves a
+    // collage of another size over the project and is killed on the way.
+    void projectSaveChild()
+    {
+        const QString path = qEnvironmentVariable("LV_KILLED_COLLAGE");
+        if (path.isEmpty())
+            return;
+        LvTest::stopBeforeSyncOf(path);
+        CanvasRig rig(QSize(qEnvironmentVariableIntValue("LV_KILLED_WIDTH"), 400));
+        rig.fill(3);
+        rig.tab.saveProject(path);
+        LvTest::waitFor([] { return false; }, 60000);
     }
 
     void aProjectReopensAsItWasSaved()
