@@ -25,8 +25,10 @@ inline void readEntries(ProjectReader &reader)
 }
 
 // Writes the bytes to a file of this process ("fuzz-<name>-<pid>" in the temporary
-// folder) and reads it as a ZIP archive; false when either fails.
-inline bool loadArchive(ProjectReader &reader, const uint8_t *data, size_t size, const char *name)
+// folder, its path in *written when given) and reads it as a ZIP archive; false when
+// either fails.
+inline bool loadArchive(ProjectReader &reader, const uint8_t *data, size_t size, const char *name,
+                        QString *written = nullptr)
 {
     static const QString path =
         QDir::tempPath() + QStringLiteral("/fuzz-%1-%2").arg(QLatin1String(name)).arg(qint64(::getpid()));
@@ -36,6 +38,8 @@ inline bool loadArchive(ProjectReader &reader, const uint8_t *data, size_t size,
             return false;
         file.write(reinterpret_cast<const char *>(data), qint64(size));
     }
+    if (written)
+        *written = path;
     QString error;
     return reader.loadSync(path, error);
 }

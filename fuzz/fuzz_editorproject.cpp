@@ -1,6 +1,6 @@
 // Editor projects: the bytes are written to a file, read as a project container and
 // taken apart as the editor does when it opens one (the project map, the listed
-// pictures, the metadata picture).
+// pictures, the metadata of "meta.jpg").
 #include "ProjectFuzz.h"
 
 #include "EditorProjectFile.h"

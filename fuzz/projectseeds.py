@@ -7,7 +7,8 @@ zip: archives as project files are (ZIP), memory: the clipboard form. The shapes
 small files that claim or expand to far more than they are: entries of zeros that
 inflate a thousandfold, entries declaring a size near the largest an entry may have,
 documents naming pictures of 12000 x 12000 pixels (headers of a few hundred bytes),
-and pictures that are real but stay within what a document may decode.
+such pictures inside icons whose directories say 16 x 16, and pictures that are real
+but stay within what a document may decode.
 """
 import io
 import json
@@ -33,6 +34,18 @@ def flat_png(side):
     """A real picture of one colour: every scanline filtered "none" and the same."""
     line = b"\0" + bytes([40, 90, 160]) * side
     return png(side, side, line * side)
+
+
+def icon(picture, side=16):
+    """An icon file whose one directory entry says side x side pixels while the
+    picture it holds (a PNG) may be of any size."""
+    return struct.pack("<HHH", 0, 1, 1) + struct.pack("<BBBBHHII", side, side, 0, 0, 1, 32, len(picture), 22) + picture
+
+
+def project_info(image):
+    """The information entry of a project file, naming its picture."""
+    return json.dumps({"version": 1, "format": "lvqproject", "width": 16, "height": 16, "image": image,
+                       "thumbnail": "thumbnail.png", "meta": "meta.jpg"}).encode()
 
 
 def typed_image(name):
@@ -78,6 +91,18 @@ def shapes():
         ("one-huge-picture-named-four-times", [("document", picture_document(["p.png"] * 4), None),
                                                ("p.png", huge, None)]),
         ("four-flat-pictures", [("document", picture_document(names), None)] + [(n, flat, None) for n in names]),
+        # Icons whose directories say 16 x 16 holding PNGs of 12000 x 12000 pixels, as
+        # an editor project's pictures, and as a project file's picture, thumbnail and
+        # metadata as the viewer and the thumbnails read them.
+        ("editor-four-icon-pictures", [("lvqproject.json", editor_project(names), None)] +
+                                      [(n, icon(huge), None) for n in names]),
+        ("icon-picture-thumbnail-and-metadata", [("lvqinfo.json", project_info("image.png"), None),
+                                                 ("image.png", icon(huge), None),
+                                                 ("thumbnail.png", icon(huge), None),
+                                                 ("meta.jpg", icon(huge), None)]),
+        # A project file whose picture declares almost a gibibyte.
+        ("picture-declaring-a-gibibyte", [("lvqinfo.json", project_info("image.png"), None),
+                                          ("image.png", b"\0" * 4096, (1 << 30) - 1)]),
     ]
 
 
