@@ -10,24 +10,23 @@ namespace {
 // The zeros one repeated block holds.
 constexpr int kBlock = 1 << 20;
 
-// count zero bytes as raw deflate data that ends on a byte boundary (a full flush)
-// and, made from nothing before it, refers to nothing before it: copies of it
-// follow one another in one stream.
-QByteArray standaloneZeros(int count)
+// The bytes as raw deflate data, ended by flush: Z_FINISH makes a whole stream,
+// Z_FULL_FLUSH data that ends on a byte boundary and, made from nothing before it,
+// refers to nothing before it, so that copies of it follow one another in one stream.
+QByteArray rawDeflate(const QByteArray &bytes, int flush)
 {
     z_stream z{};
     if (deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
         return QByteArray();
-    QByteArray zeros(count, '\0');
-    QByteArray out(int(deflateBound(&z, uLong(count))) + 64, '\0');
-    z.next_in = reinterpret_cast<Bytef *>(zeros.data());
-    z.avail_in = uInt(count);
+    QByteArray out(int(deflateBound(&z, uLong(bytes.size()))) + 64, '\0');
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.constData()));
+    z.avail_in = uInt(bytes.size());
     z.next_out = reinterpret_cast<Bytef *>(out.data());
     z.avail_out = uInt(out.size());
-    const int status = deflate(&z, Z_FULL_FLUSH);
+    const int status = deflate(&z, flush);
     out.resize(out.size() - int(z.avail_out));
     deflateEnd(&z);
-    return status == Z_OK && z.avail_in == 0 ? out : QByteArray();
+    return (status == Z_OK || status == Z_STREAM_END) && z.avail_in == 0 ? out : QByteArray();
 }
 
 template <typename T>
@@ -105,18 +104,8 @@ QByteArray zipOf(const QList<ZipEntry> &entries)
 
 ZipEntry deflatedEntry(const QString &name, const QByteArray &bytes)
 {
-    z_stream z{};
-    deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
-    QByteArray out(int(deflateBound(&z, uLong(bytes.size()))) + 64, '\0');
-    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.constData()));
-    z.avail_in = uInt(bytes.size());
-    z.next_out = reinterpret_cast<Bytef *>(out.data());
-    z.avail_out = uInt(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(out.size() - int(z.avail_out));
-    deflateEnd(&z);
     const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(bytes.constData()), uInt(bytes.size())));
-    return ZipEntry{name.toUtf8(), out, crc, quint32(bytes.size())};
+    return ZipEntry{name.toUtf8(), rawDeflate(bytes, Z_FINISH), crc, quint32(bytes.size())};
 }
 } // namespace
 
@@ -125,11 +114,11 @@ QByteArray deflatedZeros(qint64 count, bool zlib)
     QByteArray out;
     if (zlib)
         out.append("\x78\xda", 2);
-    const QByteArray block = standaloneZeros(kBlock);
+    const QByteArray block = rawDeflate(QByteArray(kBlock, '\0'), Z_FULL_FLUSH);
     for (qint64 left = count / kBlock; left > 0; --left)
         out += block;
     if (count % kBlock)
-        out += standaloneZeros(int(count % kBlock));
+        out += rawDeflate(QByteArray(int(count % kBlock), '\0'), Z_FULL_FLUSH);
     // The final block: fixed codes holding only the end of the block.
     out.append("\x03\x00", 2);
     if (zlib) {

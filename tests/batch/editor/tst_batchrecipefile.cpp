@@ -58,6 +58,23 @@ CoSliderBox *colorSlider(const BatchControlFrame *panel, const QString &name)
     return qobject_cast<CoSliderBox *>(recipeControl(panel, "Color", name));
 }
 
+// The tab opened as at the program's start, a photo of folder loaded, and the resize
+// axis of the radio button named chosen as the user does; false when the recipe does
+// not then count as changed.
+bool chooseAxis(BatchWidget &tab, const QString &folder, const QString &photo, const char *radio)
+{
+    tab.created();
+    if (!QTest::qWaitFor([&] { return tab.findChildren<ProjectReader *>().isEmpty(); }, 10000))
+        return false;
+    tab.show();
+    if (!loadAndWait(&tab, {writePhoto(folder, photo, QSize(80, 60))}))
+        return false;
+    tab.controlFrame()->resizeGroup()->titleButton()->click();
+    auto *button = tab.controlFrame()->findChild<QRadioButton *>(QLatin1String(radio));
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(4, button->height() / 2));
+    return LvTest::waitFor([&] { return tab.controlFrame()->isModified(); }, 5000);
+}
+
 QString comboText(const BatchControlFrame *panel, const char *name)
 {
     return panel->findChild<QComboBox *>(QLatin1String(name))->lineEdit()->text();
@@ -388,21 +405,13 @@ private Q_SLOTS:
                        ? recipeValueAt(state, "resize/axis").toString()
                        : QString();
         };
-        const auto chooseAxis = [](BatchWidget &tab, const char *radio) {
-            tab.controlFrame()->resizeGroup()->titleButton()->click();
-            auto *button = tab.controlFrame()->findChild<QRadioButton *>(QLatin1String(radio));
-            QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(4, button->height() / 2));
-            return LvTest::waitFor([&] { return tab.controlFrame()->isModified(); }, 5000);
-        };
-        {
+        // The user opens the tab with a photo, chooses the axis and quits.
+        const auto saveWithAxis = [&](const QString &photo, const char *radio) {
             BatchWidget tab;
-            tab.created();
-            QVERIFY(QTest::qWaitFor([&] { return tab.findChildren<ProjectReader *>().isEmpty(); }, 10000));
-            tab.show();
-            QVERIFY(loadAndWait(&tab, {writePhoto(mDir, "kept.png", QSize(80, 60))}));
-            QVERIFY(chooseAxis(tab, "widthRadio"));
+            QVERIFY(chooseAxis(tab, mDir, photo, radio));
             tab.saveConfig();
-        }
+        };
+        saveWithAxis("kept.png", "widthRadio");
         QCOMPARE(savedAxis(), QStringLiteral("width"));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("LV_TEST_HOME", QDir::homePath());
@@ -420,15 +429,7 @@ private Q_SLOTS:
         QCOMPARE(left.size(), 20);
         for (const QString &temporary : left)
             QVERIFY2(LvTest::isSweptTemporary(name, temporary), qPrintable(temporary));
-        {
-            BatchWidget tab;
-            tab.created();
-            QVERIFY(QTest::qWaitFor([&] { return tab.findChildren<ProjectReader *>().isEmpty(); }, 10000));
-            tab.show();
-            QVERIFY(loadAndWait(&tab, {writePhoto(mDir, "next.png", QSize(80, 60))}));
-            QVERIFY(chooseAxis(tab, "ratioRadio"));
-            tab.saveConfig();
-        }
+        saveWithAxis("next.png", "ratioRadio");
         QCOMPARE(savedAxis(), QStringLiteral("ratio"));
         QCOMPARE(LvTest::filesBeside(path).filter(ofTheRecipe), QStringList());
         QFile::remove(path);
@@ -442,14 +443,8 @@ private Q_SLOTS:
             return;
         LvTest::stopBeforeSyncOf(path);
         BatchWidget tab;
-        tab.created();
-        QVERIFY(QTest::qWaitFor([&] { return tab.findChildren<ProjectReader *>().isEmpty(); }, 10000));
-        tab.show();
         QTemporaryDir photos;
-        QVERIFY(loadAndWait(&tab, {writePhoto(photos.path(), "killed.png", QSize(80, 60))}));
-        tab.controlFrame()->resizeGroup()->titleButton()->click();
-        auto *height = tab.controlFrame()->findChild<QRadioButton *>("heightRadio");
-        QTest::mouseClick(height, Qt::LeftButton, {}, QPoint(4, height->height() / 2));
+        QVERIFY(chooseAxis(tab, photos.path(), "killed.png", "heightRadio"));
         // Until killed, once the change is written.
         QTest::qWait(60000);
     }

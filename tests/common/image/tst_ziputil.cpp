@@ -164,10 +164,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(mDir.path() + "/failed"));
         const QString path = mDir.path() + "/failed/p.zip";
         QVERIFY(makeArchive(path, {{"old", "before"}}));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray before = file.readAll();
-        file.close();
+        const QByteArray before = LvTest::readFile(path);
         FS::setSyncHandlerForTesting([&](const QByteArray &) { return failure != "sync"; });
         const ZipWriteResult result = zip_write_qt(path, [&](zip_t *zip) {
             if (failure == "empty")
@@ -178,8 +175,7 @@ private Q_SLOTS:
         FS::setSyncHandlerForTesting(nullptr);
         QCOMPARE(int(result.step), step);
         QCOMPARE(result.zipError, zipError);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), before);
+        QCOMPARE(LvTest::readFile(path), before);
         QCOMPARE(QDir(mDir.path() + "/failed").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{"p.zip"});
     }
