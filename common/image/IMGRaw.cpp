@@ -26,6 +26,7 @@
 #include <mutex>
 #include <new>
 #include <thread>
+#include <utility>
 
 #include <libraw/libraw.h>
 
@@ -82,16 +83,102 @@ constexpr INT64 kMaxBufferSize = 0xFA00000;
 // allocate more.
 constexpr unsigned kMaxRawMemoryMb = 2048;
 
-// One developer per call, with the settings every call uses. Shared, because an
-// identification that does not come back keeps its developer (below).
-using Developer = std::shared_ptr<LibRaw>;
+// A stream of the developer's that a caller can stop: once stopped, each read,
+// seek or byte the developer asks of it throws the developer's own cancellation,
+// which its identification gives back as a failure. A walk that never ends on a
+// damaged file asks the file for something each round, so it unwinds there and the
+// file is closed with the stream.
+template <class Base>
+class StoppableStream final : public Base
+{
+public:
+    template <class... Args>
+    StoppableStream(const std::atomic<bool> *stop, Args &&...args) : Base(std::forward<Args>(args)...), mStop(stop)
+    {
+    }
+
+    int read(void *ptr, size_t size, size_t count) override
+    {
+        check();
+        return Base::read(ptr, size, count);
+    }
+    int seek(INT64 offset, int whence) override
+    {
+        check();
+        return Base::seek(offset, whence);
+    }
+    INT64 tell() override
+    {
+        check();
+        return Base::tell();
+    }
+    int get_char() override
+    {
+        check();
+        return Base::get_char();
+    }
+    char *gets(char *str, int size) override
+    {
+        check();
+        return Base::gets(str, size);
+    }
+    int scanf_one(const char *format, void *value) override
+    {
+        check();
+        return Base::scanf_one(format, value);
+    }
+    int eof() override
+    {
+        check();
+        return Base::eof();
+    }
+
+private:
+    void check() const
+    {
+        if (mStop->load(std::memory_order_relaxed))
+            throw LIBRAW_EXCEPTION_CANCELLED_BY_CALLBACK;
+    }
+
+    const std::atomic<bool> *mStop;
+};
+
+// One developer per call, with the settings every call uses, and the stream it
+// reads. Shared, because an identification that does not come back keeps its
+// developer (below) until it has unwound.
+struct DeveloperData
+{
+    std::atomic<bool> stop{false};
+    // Outlives the developer, which may look at it until it is destroyed.
+    std::unique_ptr<LibRaw_abstract_datastream> stream;
+    LibRaw raw{0};
+};
+
+class Developer
+{
+public:
+    Developer() = default;
+    explicit Developer(std::shared_ptr<DeveloperData> data) : mData(std::move(data)) {}
+
+    explicit operator bool() const { return bool(mData); }
+    LibRaw *get() const { return mData ? &mData->raw : nullptr; }
+    LibRaw *operator->() const { return get(); }
+    LibRaw &operator*() const { return mData->raw; }
+    const std::shared_ptr<DeveloperData> &data() const { return mData; }
+
+private:
+    std::shared_ptr<DeveloperData> mData;
+};
 
 Developer newDeveloper()
 {
-    Developer raw(new (std::nothrow) LibRaw(0));
-    if (!raw)
-        return raw;
-    libraw_output_params_t &params = raw->imgdata.params;
+    std::shared_ptr<DeveloperData> data;
+    try {
+        data = std::make_shared<DeveloperData>();
+    } catch (...) {
+        return Developer();
+    }
+    libraw_output_params_t &params = data->raw.imgdata.params;
     // The sRGB tone curve; the derived coefficients are worked out again.
     params.gamm[0] = 0.4167;
     params.gamm[1] = 12.92;
@@ -100,14 +187,15 @@ Developer newDeveloper()
     params.use_camera_wb = 1;
     params.auto_bright_thr = 0.001f;
     params.max_raw_memory_mb = kMaxRawMemoryMb;
-    return raw;
+    return Developer(std::move(data));
 }
 
 // The developer's identification walks containers of its own, and some walks never
 // end on damaged files that the container check cannot tell. It runs on a thread of
 // its own: a caller that has waited out the bound gives the file up as unreadable,
-// leaves the thread to itself and remembers the file, which is not handed over
-// again while the program runs.
+// stops the developer's stream, so that the thread unwinds at its next access and
+// closes the file, and remembers the file, which is not handed over again while the
+// program runs.
 std::atomic<int> identificationBound{Raw::kDefaultIdentificationBound};
 
 QMutex &givenUpMutex()
@@ -146,18 +234,19 @@ struct Identification
     bool opened = false;
 };
 
-// Runs open on raw within the bound; false when it fails, throws or does not come
-// back in time (key, when given, is then remembered).
-bool identifyBounded(const Developer &raw, std::function<int(LibRaw &)> open, const QString &key)
+// Runs open on the developer within the bound; false when it fails, throws or does
+// not come back in time (the developer's stream is then stopped and key, when
+// given, remembered). open makes the stream, which the developer's data keeps.
+bool identifyBounded(const Developer &raw, std::function<int(DeveloperData &)> open, const QString &key)
 {
     if (!raw)
         return false;
     const auto state = std::make_shared<Identification>();
     try {
-        std::thread([state, raw, open = std::move(open)] {
+        std::thread([state, data = raw.data(), open = std::move(open)] {
             bool opened = false;
             try {
-                opened = open(*raw) == LIBRAW_SUCCESS;
+                opened = open(*data) == LIBRAW_SUCCESS;
             } catch (...) {
                 opened = false;
             }
@@ -174,6 +263,7 @@ bool identifyBounded(const Developer &raw, std::function<int(LibRaw &)> open, co
                              [&state] { return state->finished; }))
         return state->opened;
     lock.unlock();
+    raw.data()->stop = true;
     if (!key.isEmpty()) {
         QMutexLocker given(&givenUpMutex());
         givenUp().insert(key);
@@ -189,7 +279,21 @@ bool openFile(const Developer &raw, const QString &path)
     if (isGivenUp(key) || !RawContainer::isSoundFile(path))
         return false;
     const QByteArray name = QFile::encodeName(path);
-    return identifyBounded(raw, [name](LibRaw &developer) { return developer.open_file(name.constData(), kMaxBufferSize); },
+    // Larger files are read through the C library's buffered file, as LibRaw's own
+    // opening of a file does.
+    const bool big = QFileInfo(path).size() > kMaxBufferSize;
+    return identifyBounded(raw,
+                           [name, big](DeveloperData &developer) {
+                               if (big)
+                                   developer.stream.reset(new StoppableStream<LibRaw_bigfile_datastream>(
+                                       &developer.stop, name.constData()));
+                               else
+                                   developer.stream.reset(new StoppableStream<LibRaw_file_datastream>(
+                                       &developer.stop, name.constData()));
+                               if (!developer.stream->valid())
+                                   return int(LIBRAW_IO_ERROR);
+                               return developer.raw.open_datastream(developer.stream.get());
+                           },
                            key);
 }
 
@@ -199,8 +303,10 @@ bool openBuffer(const Developer &raw, const QByteArray &bytes)
         return false;
     // LibRaw only reads the buffer, which the copy keeps alive for the thread.
     return identifyBounded(raw,
-                           [bytes](LibRaw &developer) {
-                               return developer.open_buffer(const_cast<char *>(bytes.constData()), size_t(bytes.size()));
+                           [bytes](DeveloperData &developer) {
+                               developer.stream.reset(new StoppableStream<LibRaw_buffer_datastream>(
+                                   &developer.stop, const_cast<char *>(bytes.constData()), size_t(bytes.size())));
+                               return developer.raw.open_datastream(developer.stream.get());
                            },
                            QString());
 }

@@ -17,7 +17,8 @@ class Format;
 // out-parameter is optional; byLibRaw tells whether the developer was asked.
 // Re-entrant: each call opens its own developer. A file whose container is damaged
 // (RawContainer) is never handed to the developer, and one whose identification
-// does not come back within the bound counts as unreadable from then on.
+// does not come back within the bound counts as unreadable from then on: that
+// identification is stopped at its next access to the file, which it then closes.
 class Raw
 {
 public:

@@ -7,7 +7,9 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
+#include <QMap>
 #include <QProcess>
+#include <QThread>
 #include <QStyleFactory>
 #include <QtEndian>
 
@@ -16,6 +18,7 @@
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 namespace LvTest {
@@ -90,6 +93,54 @@ bool fireTimer(QTimer *timer)
     QTimerEvent event(timer->timerId());
     QCoreApplication::sendEvent(timer, &event);
     return true;
+}
+
+namespace {
+
+// Processor time of each thread of this process, in clock ticks (user and system,
+// fields 14 and 15 of its stat line, counted after the parenthesised name).
+QMap<int, qint64> threadTimes()
+{
+    QMap<int, qint64> times;
+    const QStringList tasks = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &task : tasks) {
+        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(task));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 12)
+            times.insert(task.toInt(), fields.at(11).toLongLong() + fields.at(12).toLongLong());
+    }
+    return times;
+}
+
+} // namespace
+
+QList<int> busyThreads(int sampleMs, int busyMs)
+{
+    const QMap<int, qint64> before = threadTimes();
+    QThread::msleep(ulong(sampleMs));
+    const QMap<int, qint64> after = threadTimes();
+    const qint64 ticks = sysconf(_SC_CLK_TCK);
+    QList<int> busy;
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        if ((it.value() - before.value(it.key(), 0)) * 1000 >= qint64(busyMs) * ticks)
+            busy.append(it.key());
+    }
+    return busy;
+}
+
+int openDescriptors(const QString &path)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    int count = 0;
+    for (const QString &fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        if (QFile::symLinkTarget(fds.filePath(fd)) == target)
+            ++count;
+    }
+    return count;
 }
 
 bool waitFor(const std::function<bool()> &pred, int timeoutMs)

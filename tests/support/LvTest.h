@@ -94,6 +94,12 @@ bool fireTimer(QTimer *timer);
 // Spins the event loop until pred() holds or the timeout passes.
 bool waitFor(const std::function<bool()> &pred, int timeoutMs = 5000);
 
+// The threads of this process that used at least busyMs of processor time within
+// the next sampleMs (their ids, from /proc/self/task); the caller's thread sleeps.
+QList<int> busyThreads(int sampleMs = 400, int busyMs = 100);
+// The descriptors of this process open on the file at path (by /proc/self/fd).
+int openDescriptors(const QString &path);
+
 // Caps the size of files this process writes (the soft limit) for the life of the
 // object; writes beyond it fail with EFBIG instead of raising SIGXFSZ.
 class FileSizeLimit

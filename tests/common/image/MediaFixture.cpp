@@ -178,22 +178,6 @@ QByteArray phaseOne(int fileSize, quint32 offset, quint32 length, const QByteArr
     return bytes.left(fileSize);
 }
 
-QByteArray isoBox(const char *type, const QByteArray &payload, bool large, quint64 declared)
-{
-    QByteArray box;
-    char word[8];
-    if (large) {
-        qToBigEndian<quint32>(1, word);
-        box.append(word, 4).append(type, 4);
-        qToBigEndian<quint64>(declared ? declared : quint64(16 + payload.size()), word);
-        box.append(word, 8);
-    } else {
-        qToBigEndian<quint32>(quint32(declared ? declared : quint64(8 + payload.size())), word);
-        box.append(word, 4).append(type, 4);
-    }
-    return box + payload;
-}
-
 namespace {
 
 const QByteArray kCanonUuid = QByteArray::fromHex("85c0b687820f11e08111f4ce462b6a48");
@@ -214,6 +198,36 @@ QByteArray be32(quint32 v)
 }
 
 } // namespace
+
+QByteArray leafPackets(int count)
+{
+    QByteArray packets;
+    for (int i = 0; i < count; ++i)
+        packets += QByteArray("PKTS") + QByteArray(4, '\0') + QByteArray("JPEG_preview_data").leftJustified(40, '\0')
+                   + be32(0);
+    packets += QByteArray("ENDS") + QByteArray(60, '\0');
+    // A big-endian directory of the make and the metadata, both stored after it.
+    const quint32 make = 8 + 2 + 2 * 12 + 4;
+    const QByteArray directory = be16(2) + be16(0x10F) + be16(2) + be32(5) + be32(make) + be16(34310) + be16(7)
+                                 + be32(quint32(packets.size())) + be32(make + 6) + be32(0);
+    return QByteArray("MM\0*", 4) + be32(8) + directory + QByteArray("Leaf\0\0", 6) + packets;
+}
+
+QByteArray isoBox(const char *type, const QByteArray &payload, bool large, quint64 declared)
+{
+    QByteArray box;
+    char word[8];
+    if (large) {
+        qToBigEndian<quint32>(1, word);
+        box.append(word, 4).append(type, 4);
+        qToBigEndian<quint64>(declared ? declared : quint64(16 + payload.size()), word);
+        box.append(word, 8);
+    } else {
+        qToBigEndian<quint32>(quint32(declared ? declared : quint64(8 + payload.size())), word);
+        box.append(word, 4).append(type, 4);
+    }
+    return box + payload;
+}
 
 QByteArray canonRaw(const QByteArray &makerChildren, bool large, quint64 declared, const QByteArray &extra)
 {

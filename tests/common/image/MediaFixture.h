@@ -44,6 +44,9 @@ QString exifValue(const QString &path, const QString &key);
 // holds one entry: the sensor calibration block of length bytes at offset, the
 // block's first bytes being calibrationHead (when it lies inside the file).
 QByteArray phaseOne(int fileSize, quint32 offset, quint32 length, const QByteArray &calibrationHead = QByteArray());
+// A big-endian TIFF of a Leaf camera whose metadata (tag 34310) holds count nested
+// packets that each declare no length.
+QByteArray leafPackets(int count);
 // An ISO media box; large writes the 64-bit size form, declaring declared bytes
 // (0: the true size).
 QByteArray isoBox(const char *type, const QByteArray &payload, bool large = false, quint64 declared = 0);

@@ -8,6 +8,7 @@
 #include "MediaFixture.h"
 #include "ZoneScope.h"
 
+#include <QElapsedTimer>
 #include <QtEndian>
 
 #include <array>
@@ -436,20 +437,27 @@ private Q_SLOTS:
     }
 
     // A container that passes the check but whose identification never comes back
-    // (a calibration block inside the file that the developer walks forever) is given
-    // up after the bound, and asked about no more.
+    // (Leaf metadata of nested packets that each declare no length, which the
+    // developer walks again and again) is given up after the bound and asked about no
+    // more; the given-up identification ends soon after, and closes the file.
     void identificationThatNeverEnds()
     {
-        const QString path = mTmp.path() + "/endless.iiq";
-        QByteArray head(16, '\0');
-        head[0] = 1;
-        QVERIFY(LvTest::writeFile(path, MediaFixture::phaseOne(2600, 0x400, 0x100, head)));
+        const QString path = mTmp.path() + "/endless.mos";
+        QVERIFY(LvTest::writeFile(path, MediaFixture::leafPackets(64)));
         QVERIFY(IMG::RawContainer::isSoundFile(path));
         Raw::setIdentificationBound(300);
+        QElapsedTimer clock;
+        clock.start();
         QCOMPARE(Raw::readSize(path), QSize(-1, -1));
+        QVERIFY(clock.elapsed() >= 300);
         QVERIFY(Raw::readThumbnail(path, 4096).isNull());
-        QVERIFY(!Raw::isRawFile(path));
+        bool byLibRaw = false;
+        QVERIFY(!Raw::isRawFile(path, &byLibRaw) || !byLibRaw);
+        QVERIFY(Raw::readExifFields(path).isEmpty());
         Raw::setIdentificationBound(0);
+        QVERIFY(LvTest::waitFor([&path] { return LvTest::openDescriptors(path) == 0; }, 3000));
+        const QList<int> busy = LvTest::busyThreads();
+        QVERIFY2(busy.isEmpty(), qPrintable(QString("%1 busy threads").arg(busy.size())));
     }
 
     // A CR3 whose raw data the developer cannot identify (the boxes of a pruned file)

@@ -442,7 +442,10 @@ private Q_SLOTS:
     }
 
     // Camera raw files whose identification would never end sit beside pictures:
-    // the scan finishes, lists them as damaged and reads the rest.
+    // the scan finishes, lists them as damaged and reads the rest. Those the
+    // container check refuses never reach the developer; the one it passes (Leaf
+    // packets walked again and again) is given up after the bound. Afterwards no
+    // thread of the process is busy and no descriptor is open on any of them.
     void hangingRawFilesAreListedAsDamaged()
     {
         const QString dir = folderOf(2);
@@ -453,6 +456,7 @@ private Q_SLOTS:
             {"cut.tif", MediaFixture::phaseOne(1892, 0x10000, 4)},
             {"huge.cr3", MediaFixture::canonRaw(QByteArray(64, '\0'), true, 0x7fffffffffffffffULL)},
             {"endless.iiq", MediaFixture::phaseOne(2600, 0x400, 0x100, endless)},
+            {"packets.mos", MediaFixture::leafPackets(64)},
         };
         for (auto it = damaged.cbegin(); it != damaged.cend(); ++it)
             QVERIFY(LvTest::writeFile(dir + "/" + it.key(), it.value()));
@@ -466,11 +470,17 @@ private Q_SLOTS:
         for (const Recorder::Event &e : qAsConst(recorder.events))
             if (e.kind == "item")
                 states.insert(QFileInfo(e.path).fileName(), e.item.thumbnailFlag);
-        QCOMPARE(states.size(), 6);
+        QCOMPARE(states.size(), damaged.size() + 2);
         for (auto it = damaged.cbegin(); it != damaged.cend(); ++it)
             QVERIFY2(states.value(it.key(), -1) == ThumbnailImage::StateBroken, qPrintable(it.key()));
         QVERIFY(states.value("p0.png") != ThumbnailImage::StateBroken);
         QVERIFY(states.value("p1.png") != ThumbnailImage::StateBroken);
+        for (auto it = damaged.cbegin(); it != damaged.cend(); ++it) {
+            const QString path = dir + "/" + it.key();
+            QVERIFY2(LvTest::waitFor([&path] { return LvTest::openDescriptors(path) == 0; }, 3000), qPrintable(path));
+        }
+        const QList<int> busy = LvTest::busyThreads();
+        QVERIFY2(busy.isEmpty(), qPrintable(QString("%1 busy threads").arg(busy.size())));
     }
 
     void quittingInTheMiddle_data()
