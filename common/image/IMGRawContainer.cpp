@@ -33,90 +33,154 @@ QByteArray readAt(QIODevice *device, qint64 offset, qint64 length)
     return device->read(length);
 }
 
-// The boxes of an ISO media file, each checked to lie inside its parent; the
-// containers whose children the developer reads are walked too.
+// One box of an ISO media file: its type, its uuid (for "uuid" boxes), where its
+// payload begins (after the size, the type and the uuid) and where it ends.
+struct Box
+{
+    QByteArray type;
+    QByteArray uuid;
+    qint64 payload = 0;
+    qint64 end = 0;
+};
+
+// The header of the box at pos of a parent ending at end; false when it cannot be
+// read or the box does not lie inside the parent (64-bit sizes included).
+bool readBox(QIODevice *device, qint64 pos, qint64 end, Box *box)
+{
+    const QByteArray head = readAt(device, pos, 8);
+    if (head.size() != 8)
+        return false;
+    const quint32 size32 = qFromBigEndian<quint32>(head.constData());
+    box->type = head.mid(4, 4);
+    box->uuid.clear();
+    qint64 header = 8;
+    qint64 size = 0;
+    if (size32 == 1) {
+        if (end - pos < 16)
+            return false;
+        const QByteArray large = readAt(device, pos + 8, 8);
+        if (large.size() != 8)
+            return false;
+        const quint64 size64 = qFromBigEndian<quint64>(large.constData());
+        if (size64 < 16 || size64 > quint64(end - pos))
+            return false;
+        size = qint64(size64);
+        header = 16;
+    } else if (size32 == 0) {
+        size = end - pos; // up to the end of the parent
+    } else {
+        if (size32 < 8 || qint64(size32) > end - pos)
+            return false;
+        size = qint64(size32);
+    }
+    if (box->type == "uuid") {
+        if (size < header + 16)
+            return false;
+        box->uuid = readAt(device, pos + header, 16);
+        if (box->uuid.size() != 16)
+            return false;
+        header += 16;
+    }
+    box->payload = pos + header;
+    box->end = pos + size;
+    return true;
+}
+
+// Where the developer reads the children of a box in its payload, by the path of
+// box types down to it (as "moovtrak"); -1 for a box whose children it does not
+// read. Its list of containers, and the fields that some of them hold before their
+// children: the Canon box of the movie box is read after its uuid, its CCTP box after
+// 12 bytes, a track's sample descriptions after their version and count, and a raw
+// sample description after its 82 bytes of fields.
+qint64 developerChildren(const Box &box, const QByteArray &path)
+{
+    if (path == "moovuuid")
+        return box.uuid == QByteArray(kCanonUuid, 16) ? 0 : -1;
+    if (path == "moovuuidCCTP")
+        return 12;
+    if (path == "moovtrakmdiaminfstblstsd")
+        return 8;
+    if (path == "moovtrakmdiaminfstblstsdCRAW")
+        return 82;
+    static const char *const containers[] = {"dinf", "edts", "fiin", "ipro", "iprp", "mdia", "meco",
+                                             "mere", "mfra", "minf", "moof", "moov", "mvex", "paen",
+                                             "schi", "sinf", "skip", "stbl", "stsd", "strk", "tapt",
+                                             "traf", "trak", "CCTP", "CRAW"};
+    for (const char *name : containers) {
+        if (box.type == name)
+            return 0;
+    }
+    return -1;
+}
+
+// Where the boxes that hold a CR3's previews and directories have their children:
+// the movie box, the maker's box in it and the preview box (after a version and a
+// length); -1 for the others.
+qint64 makerChildren(const Box &box, const QByteArray &)
+{
+    if (box.type == "moov")
+        return 0;
+    if (box.type == "uuid" && box.uuid == QByteArray(kCanonUuid, 16))
+        return 0;
+    if (box.type == "uuid" && box.uuid == QByteArray(kPreviewUuid, 16))
+        return 8;
+    return -1;
+}
+
+// The boxes of an ISO media file, level by level, down the boxes whose children
+// children() tells. A box that does not lie inside its parent ends the walk of that
+// parent: nothing after it there can be found. Strict, the whole walk ends there and
+// answers false; otherwise the box is dropped with the rest of its parent, the walk
+// goes on after the parent, and the boxes that lie inside are collected.
 class BoxWalk
 {
 public:
-    BoxWalk(QIODevice *device, bool wantBoxes) : mDevice(device), mWantBoxes(wantBoxes) {}
+    using Children = qint64 (*)(const Box &, const QByteArray &);
 
-    bool walk(qint64 begin, qint64 end, int depth)
+    BoxWalk(QIODevice *device, Children children, bool strict)
+        : mDevice(device), mChildren(children), mStrict(strict)
     {
+    }
+
+    // False when a box did not lie inside its parent, the nesting or the count of
+    // boxes went beyond what a camera writes.
+    bool walk(qint64 begin, qint64 end, int depth, const QByteArray &path)
+    {
+        bool whole = true;
         qint64 pos = begin;
         // Fewer than 8 bytes left over are padding.
         while (end - pos >= 8) {
             if (++mBoxes > kMaxBoxes)
                 return false;
-            const QByteArray head = readAt(mDevice, pos, 8);
-            if (head.size() != 8)
+            Box box;
+            if (!readBox(mDevice, pos, end, &box))
                 return false;
-            const quint32 size32 = qFromBigEndian<quint32>(head.constData());
-            const QByteArray type = head.mid(4, 4);
-            qint64 header = 8;
-            qint64 size = 0;
-            if (size32 == 1) {
-                if (end - pos < 16)
+            const QByteArray here = path + box.type;
+            const qint64 skip = mChildren(box, here);
+            if (skip >= 0) {
+                const bool inside = depth + 1 < kMaxDepth && box.payload + skip <= box.end
+                                    && walk(box.payload + skip, box.end, depth + 1, here);
+                if (!inside && mStrict)
                     return false;
-                const QByteArray large = readAt(mDevice, pos + 8, 8);
-                if (large.size() != 8)
-                    return false;
-                const quint64 size64 = qFromBigEndian<quint64>(large.constData());
-                if (size64 < 16 || size64 > quint64(end - pos))
-                    return false;
-                size = qint64(size64);
-                header = 16;
-            } else if (size32 == 0) {
-                size = end - pos; // up to the end of the parent
-            } else {
-                if (size32 < 8 || qint64(size32) > end - pos)
-                    return false;
-                size = qint64(size32);
+                whole = whole && inside;
             }
-            QByteArray uuid;
-            if (type == "uuid") {
-                if (size < header + 16)
-                    return false;
-                uuid = readAt(mDevice, pos + header, 16);
-                if (uuid.size() != 16)
-                    return false;
-                header += 16;
-            }
-            const qint64 payload = pos + header;
-            const qint64 boxEnd = pos + size;
-            const qint64 skip = childOffset(type, uuid);
-            if (skip >= 0 && depth < kMaxDepth) {
-                if (payload + skip > boxEnd || !walk(payload + skip, boxEnd, depth + 1))
-                    return false;
-            }
-            if (mWantBoxes && (type == "THMB" || type == "PRVW"))
-                takePreview(payload, boxEnd);
-            if (mWantBoxes && type == "CMT1" && mTiff.isEmpty() && boxEnd - payload <= kMaxTiffBytes)
-                mTiff = readAt(mDevice, payload, boxEnd - payload);
-            pos = boxEnd;
+            if (!mStrict)
+                collect(box);
+            pos = box.end;
         }
-        return true;
+        return whole;
     }
 
     QByteArray preview() const { return mPreview; }
     QByteArray tiff() const { return mTiff; }
 
 private:
-    // Where the children of a container begin in its payload; -1 for a box
-    // without children that matter here.
-    static qint64 childOffset(const QByteArray &type, const QByteArray &uuid)
+    void collect(const Box &box)
     {
-        static const char *const plain[] = {"moov", "trak", "mdia", "minf", "stbl", "dinf", "edts", "udta"};
-        for (const char *name : plain) {
-            if (type == name)
-                return 0;
-        }
-        if (type == "meta")
-            return 4; // version and flags first
-        if (type == "uuid" && uuid == QByteArray(kCanonUuid, 16))
-            return 0;
-        if (type == "uuid" && uuid == QByteArray(kPreviewUuid, 16))
-            return 8; // a version and a length before the preview box
-        return -1;
+        if (box.type == "THMB" || box.type == "PRVW")
+            takePreview(box.payload, box.end);
+        else if (box.type == "CMT1" && mTiff.isEmpty() && box.end - box.payload <= kMaxTiffBytes)
+            mTiff = readAt(mDevice, box.payload, box.end - box.payload);
     }
 
     // The JPEG stream of a THMB or PRVW box: it follows a few fields of sizes, so
@@ -138,53 +202,84 @@ private:
     }
 
     QIODevice *mDevice;
-    bool mWantBoxes;
+    Children mChildren;
+    bool mStrict;
     int mBoxes = 0;
     QByteArray mPreview;
     QByteArray mTiff;
 };
 
+// The first directory of a TIFF held in memory: the values of its entries that
+// are numbers held in the entry.
+class TiffDirectory
+{
+public:
+    explicit TiffDirectory(const QByteArray &tiff) : mTiff(tiff)
+    {
+        if (tiff.size() < 8 || !(tiff.startsWith("II") || tiff.startsWith("MM")))
+            return;
+        mLittle = tiff.at(0) == 'I';
+        const qint64 directory = u32(4);
+        if (directory + 2 > tiff.size())
+            return;
+        const int entries = u16(directory);
+        if (entries > kMaxTiffEntries || directory + 2 + qint64(entries) * 12 > tiff.size())
+            return;
+        mFirst = directory + 2;
+        mEntries = entries;
+    }
+
+    // A short or a long held in the entry of tag; -1 without one.
+    qint64 number(int tag) const
+    {
+        const qint64 entry = find(tag);
+        if (entry < 0 || u32(entry + 4) != 1)
+            return -1;
+        const int type = u16(entry + 2);
+        return type == 3 ? u16(entry + 8) : type == 4 ? qint64(u32(entry + 8)) : -1;
+    }
+
+private:
+    qint64 find(int tag) const
+    {
+        for (int i = 0; i < mEntries; ++i) {
+            const qint64 entry = mFirst + qint64(i) * 12;
+            if (u16(entry) == tag)
+                return entry;
+        }
+        return -1;
+    }
+
+    quint16 u16(qint64 at) const
+    {
+        const auto *p = reinterpret_cast<const uchar *>(mTiff.constData()) + at;
+        return mLittle ? qFromLittleEndian<quint16>(p) : qFromBigEndian<quint16>(p);
+    }
+    quint32 u32(qint64 at) const
+    {
+        const auto *p = reinterpret_cast<const uchar *>(mTiff.constData()) + at;
+        return mLittle ? qFromLittleEndian<quint32>(p) : qFromBigEndian<quint32>(p);
+    }
+
+    QByteArray mTiff;
+    bool mLittle = true;
+    qint64 mFirst = 0;
+    int mEntries = 0;
+};
+
 // The upright picture size of a TIFF's first directory (image width and length,
 // turned by the orientation, which orientation receives); (0, 0) when it does not
 // hold them.
-QSize tiffSize(const QByteArray &tiff, int *orientationTag)
+QSize tiffSize(const TiffDirectory &directory, int *orientationTag)
 {
-    *orientationTag = 1;
-    if (tiff.size() < 8 || !(tiff.startsWith("II") || tiff.startsWith("MM")))
-        return QSize(0, 0);
-    const bool little = tiff.at(0) == 'I';
-    const auto *bytes = reinterpret_cast<const uchar *>(tiff.constData());
-    auto u16 = [&](qint64 at) { return little ? qFromLittleEndian<quint16>(bytes + at) : qFromBigEndian<quint16>(bytes + at); };
-    auto u32 = [&](qint64 at) { return little ? qFromLittleEndian<quint32>(bytes + at) : qFromBigEndian<quint32>(bytes + at); };
-    const qint64 directory = u32(4);
-    if (directory + 2 > tiff.size())
-        return QSize(0, 0);
-    const int entries = u16(directory);
-    if (entries > kMaxTiffEntries || directory + 2 + qint64(entries) * 12 > tiff.size())
-        return QSize(0, 0);
-    qint64 width = 0;
-    qint64 height = 0;
-    int orientation = 1;
-    for (int i = 0; i < entries; ++i) {
-        const qint64 entry = directory + 2 + qint64(i) * 12;
-        const int tag = u16(entry);
-        const int type = u16(entry + 2);
-        // A short or a long held in the entry.
-        const qint64 value = type == 3 ? u16(entry + 8) : type == 4 ? qint64(u32(entry + 8)) : -1;
-        if (u32(entry + 4) != 1 || value < 0)
-            continue;
-        if (tag == 0x100)
-            width = value;
-        else if (tag == 0x101)
-            height = value;
-        else if (tag == 0x112)
-            orientation = int(value);
-    }
-    *orientationTag = orientation >= 1 && orientation <= 8 ? orientation : 1;
+    const qint64 width = directory.number(0x100);
+    const qint64 height = directory.number(0x101);
+    const qint64 orientation = directory.number(0x112);
+    *orientationTag = orientation >= 1 && orientation <= 8 ? int(orientation) : 1;
     if (width <= 0 || height <= 0 || width > 65535 || height > 65535)
         return QSize(0, 0);
     const QSize size{int(width), int(height)};
-    return orientation >= 5 && orientation <= 8 ? size.transposed() : size;
+    return *orientationTag >= 5 ? size.transposed() : size;
 }
 
 bool isIsoMedia(const QByteArray &head)
@@ -212,27 +307,65 @@ int phaseOneBase(const QByteArray &head, bool *little)
     return -1;
 }
 
+quint32 phaseOneWord(const char *p, bool little)
+{
+    return little ? qFromLittleEndian<quint32>(p) : qFromBigEndian<quint32>(p);
+}
+
+// The entry count of a Phase One directory, its first word; false when the count
+// and the word after it do not lie inside the file.
+bool phaseOneEntries(QIODevice *device, qint64 directory, bool little, quint32 *entries)
+{
+    if (directory < 0 || directory + 8 > device->size())
+        return false;
+    const QByteArray count = readAt(device, directory, 4);
+    if (count.size() != 4)
+        return false;
+    *entries = phaseOneWord(count.constData(), little);
+    return true;
+}
+
+// The directory of the calibration block at offset, as the developer walks it
+// (the block's first two bytes give the byte order, "II" little-endian and any
+// other big-endian; the directory's offset in the block stands at byte 8; entries
+// of 12 bytes): inside the file, with no more entries than a directory holds.
+bool calibrationIsSound(QIODevice *device, qint64 offset)
+{
+    const qint64 size = device->size();
+    if (offset < 0 || offset + 12 > size)
+        return false;
+    const QByteArray head = readAt(device, offset, 12);
+    if (head.size() != 12)
+        return false;
+    const bool little = head.startsWith("II");
+    const qint64 directory = offset + qint64(phaseOneWord(head.constData() + 8, little));
+    quint32 entries = 0;
+    return phaseOneEntries(device, directory, little, &entries) && entries <= kMaxPhaseOneEntries
+           && qint64(entries) * 12 <= size - directory - 8;
+}
+
 bool phaseOneIsSound(QIODevice *device, const QByteArray &head, int base, bool little)
 {
     const qint64 size = device->size();
-    auto u32 = [little](const char *p) { return little ? qFromLittleEndian<quint32>(p) : qFromBigEndian<quint32>(p); };
+    auto u32 = [little](const char *p) { return phaseOneWord(p, little); };
     const qint64 directory = base + qint64(u32(head.constData() + base + 8));
-    if (directory + 8 > size)
-        return false;
-    const QByteArray counts = readAt(device, directory, 8);
-    if (counts.size() != 8)
-        return false;
-    const quint32 entries = u32(counts.constData());
-    if (entries > kMaxPhaseOneEntries || qint64(entries) * 16 > size - directory - 8)
+    // A directory without entries tells nothing of a picture.
+    quint32 entries = 0;
+    if (!phaseOneEntries(device, directory, little, &entries) || entries == 0 || entries > kMaxPhaseOneEntries
+        || qint64(entries) * 16 > size - directory - 8)
         return false;
     const QByteArray table = readAt(device, directory + 8, qint64(entries) * 16);
     if (table.size() != int(entries) * 16)
         return false;
+    // Without a calibration block the developer takes the file's start for it.
+    qint64 calibration = 0;
     for (quint32 i = 0; i < entries; ++i) {
         const char *entry = table.constData() + i * 16;
         const quint32 tag = u32(entry);
         const quint32 length = u32(entry + 8);
         const qint64 at = base + qint64(u32(entry + 12));
+        if (tag == kPhaseOneCalibration)
+            calibration = at;
         // Values of up to four bytes are held in the entry; longer ones, and the
         // calibration block always, lie at the offset.
         if (length <= 4 && tag != kPhaseOneCalibration)
@@ -240,7 +373,7 @@ bool phaseOneIsSound(QIODevice *device, const QByteArray &head, int base, bool l
         if (at > size || qint64(length) > size - at)
             return false;
     }
-    return true;
+    return calibrationIsSound(device, calibration);
 }
 
 } // namespace
@@ -251,7 +384,7 @@ bool RawContainer::isSound(QIODevice *device)
         return false;
     const QByteArray head = readAt(device, 0, 64);
     if (isIsoMedia(head))
-        return BoxWalk(device, false).walk(0, device->size(), 0);
+        return BoxWalk(device, developerChildren, true).walk(0, device->size(), 0, QByteArray());
     bool little = true;
     const int base = phaseOneBase(head, &little);
     if (base >= 0)
@@ -277,11 +410,11 @@ RawContainer::CanonBoxes RawContainer::canonBoxes(QIODevice *device)
     CanonBoxes boxes;
     if (!device || !device->isOpen() || device->isSequential() || !isIsoMedia(readAt(device, 0, 64)))
         return boxes;
-    BoxWalk walk(device, true);
-    if (!walk.walk(0, device->size(), 0))
+    BoxWalk walk(device, makerChildren, false);
+    if (!walk.walk(0, device->size(), 0, QByteArray()))
         return boxes;
     boxes.preview = walk.preview();
-    boxes.size = tiffSize(walk.tiff(), &boxes.orientation);
+    boxes.size = tiffSize(TiffDirectory(walk.tiff()), &boxes.orientation);
     return boxes;
 }
 

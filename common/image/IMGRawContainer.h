@@ -15,10 +15,14 @@ class RawContainer
 {
 public:
     // Whether the structure the developer walks first lies within the data: every
-    // box of an ISO media file (Canon CR3) inside its parent, 64-bit sizes included;
-    // a Phase One file's directory, its entries and the blocks they point at inside
-    // the file. Content of any other kind passes. The device must be open and
-    // random-access; its position is left anywhere.
+    // box of an ISO media file (Canon CR3) that the developer reads the children of
+    // (the movie box and its tracks down to the raw sample descriptions, the maker's
+    // box) with its children inside it, 64-bit sizes included, and no deeper than a
+    // camera nests them; a Phase One file's directory, holding entries, its entries
+    // and the blocks they point at inside the file, and the directory of its
+    // calibration block (of the file's start without one) inside the file. Content
+    // of any other kind passes. The device must be open and random-access; its
+    // position is left anywhere.
     static bool isSound(QIODevice *device);
     static bool isSoundFile(const QString &path);
     static bool isSoundData(const QByteArray &bytes);

@@ -199,6 +199,15 @@ QByteArray be32(quint32 v)
 
 } // namespace
 
+QByteArray phaseOneWithoutEntries(int fileSize)
+{
+    QByteArray bytes(fileSize, '\0');
+    bytes.replace(0, 8, QByteArray("II*\0\x08\0\0\0", 8));
+    bytes.replace(8, 8, QByteArray("IIII\0waR", 8));
+    qToLittleEndian<quint32>(16, bytes.data() + 16); // the directory, at 24, holds 0 entries
+    return bytes.left(fileSize);
+}
+
 QByteArray leafPackets(int count)
 {
     QByteArray packets;
@@ -211,6 +220,51 @@ QByteArray leafPackets(int count)
     const QByteArray directory = be16(2) + be16(0x10F) + be16(2) + be32(5) + be32(make) + be16(34310) + be16(7)
                                  + be32(quint32(packets.size())) + be32(make + 6) + be32(0);
     return QByteArray("MM\0*", 4) + be32(8) + directory + QByteArray("Leaf\0\0", 6) + packets;
+}
+
+QByteArray tiffDirectory(const QList<TiffEntry> &entries)
+{
+    QByteArray tiff("II*\0", 4);
+    auto put16 = [](QByteArray &to, quint32 v) {
+        char w[2];
+        qToLittleEndian<quint16>(quint16(v), w);
+        to.append(w, 2);
+    };
+    auto put32 = [](QByteArray &to, quint32 v) {
+        char w[4];
+        qToLittleEndian<quint32>(v, w);
+        to.append(w, 4);
+    };
+    put32(tiff, 8);
+    put16(tiff, quint32(entries.size()));
+    const quint32 dataStart = quint32(8 + 2 + entries.size() * 12 + 4);
+    QByteArray data;
+    for (const TiffEntry &entry : entries) {
+        put16(tiff, entry.tag);
+        put16(tiff, entry.type);
+        if (entry.type == 2) {
+            const QByteArray text = entry.text + '\0';
+            put32(tiff, quint32(text.size()));
+            if (text.size() <= 4) {
+                tiff.append(text.leftJustified(4, '\0'));
+            } else {
+                put32(tiff, dataStart + quint32(data.size()));
+                data.append(text);
+                if (data.size() % 2)
+                    data.append('\0');
+            }
+        } else {
+            put32(tiff, 1);
+            if (entry.type == 3) {
+                put16(tiff, entry.value);
+                put16(tiff, 0);
+            } else {
+                put32(tiff, entry.value);
+            }
+        }
+    }
+    put32(tiff, 0);
+    return tiff + data;
 }
 
 QByteArray isoBox(const char *type, const QByteArray &payload, bool large, quint64 declared)
@@ -248,6 +302,66 @@ QByteArray canonThumbnailBox(const QByteArray &jpeg, const QSize &size)
 {
     return isoBox("THMB", be32(0) + be16(size.width()) + be16(size.height()) + be32(quint32(jpeg.size())) + be32(0)
                               + jpeg);
+}
+
+QByteArray canonRawFile(const CanonRawOptions &options)
+{
+    const QByteArray ftyp = isoBox("ftyp", QByteArray("crx ") + be32(1) + QByteArray("crx isom"));
+    QList<TiffEntry> first;
+    if (!options.size.isEmpty())
+        first = {{0x100, 4, quint32(options.size.width()), {}}, {0x101, 4, quint32(options.size.height()), {}}};
+    if (!options.make.isEmpty())
+        first.append({0x10F, 2, 0, options.make});
+    if (!options.model.isEmpty())
+        first.append({0x110, 2, 0, options.model});
+    first.append({0x112, 3, quint32(options.orientation), {}});
+    QByteArray maker = kCanonUuid + isoBox("CNCV", QByteArray("CanonCR3_001/00.09.00/00.00.00"))
+                       + isoBox("CMT1", tiffDirectory(first));
+    if (!options.dateTime.isEmpty())
+        maker += isoBox("CMT2", tiffDirectory({{0x9003, 2, 0, options.dateTime}}));
+    if (!options.thumbnail.isEmpty())
+        maker += canonThumbnailBox(options.thumbnail, options.thumbnailSize);
+
+    // The raw data's header: coding version, full and tile sizes, 14 bits in four
+    // planes, the header size of the media data.
+    QByteArray header(60, '\0');
+    qToBigEndian<quint16>(quint16(options.rawVersion), header.data() + 4);
+    for (int i = 0; i < 2; ++i) {
+        qToBigEndian<quint32>(quint32(options.size.width()), header.data() + 8 + 8 * i);
+        qToBigEndian<quint32>(quint32(options.size.height()), header.data() + 12 + 8 * i);
+    }
+    header[24] = 14;
+    header[25] = 0x40;
+    qToBigEndian<quint32>(32, header.data() + 28);
+    const QByteArray description = isoBox("CRAW", QByteArray(82, '\0') + isoBox("CMP1", header),
+                                          options.rawDescriptionSize > 0, options.rawDescriptionSize);
+    const QByteArray stsd = isoBox("stsd", be32(0) + be32(1) + description);
+    const QByteArray hdlr = isoBox("hdlr", be32(0) + be32(0) + QByteArray("vide") + QByteArray(12, '\0'));
+
+    QByteArray preview;
+    if (!options.preview.isEmpty()) {
+        preview = canonPreviewBox(options.preview, options.previewSize);
+        if (options.previewBoxSize > 0) {
+            preview = preview.left(options.previewBoxSize);
+            qToBigEndian<quint32>(quint32(preview.size()), preview.data());
+        }
+    }
+    const QByteArray media(4096, '\0');
+    // The chunk offset of the raw data depends on the boxes before it, whose sizes
+    // do not.
+    auto build = [&](quint64 mediaOffset) {
+        char offset[8];
+        qToBigEndian<quint64>(mediaOffset, offset);
+        const QByteArray stbl = isoBox("stbl", stsd + isoBox("stsc", be32(0) + be32(1) + be32(1) + be32(1) + be32(1))
+                                                   + isoBox("stsz", be32(0) + be32(quint32(media.size())) + be32(1))
+                                                   + isoBox("co64", be32(0) + be32(1) + QByteArray(offset, 8)));
+        const QByteArray trak = isoBox("trak", isoBox("tkhd", QByteArray(84, '\0'))
+                                                   + isoBox("mdia", isoBox("mdhd", QByteArray(24, '\0')) + hdlr
+                                                                        + isoBox("minf", stbl)));
+        return ftyp + isoBox("moov", isoBox("uuid", maker) + trak) + preview;
+    };
+    const QByteArray head = build(0);
+    return build(quint64(head.size()) + 8) + isoBox("mdat", media);
 }
 
 bool hasFfmpeg()

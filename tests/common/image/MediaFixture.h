@@ -44,9 +44,24 @@ QString exifValue(const QString &path, const QString &key);
 // holds one entry: the sensor calibration block of length bytes at offset, the
 // block's first bytes being calibrationHead (when it lies inside the file).
 QByteArray phaseOne(int fileSize, quint32 offset, quint32 length, const QByteArray &calibrationHead = QByteArray());
+// A Phase One file of fileSize bytes whose header stands after a TIFF header, at
+// offset 8, and whose directory holds no entry.
+QByteArray phaseOneWithoutEntries(int fileSize);
 // A big-endian TIFF of a Leaf camera whose metadata (tag 34310) holds count nested
 // packets that each declare no length.
 QByteArray leafPackets(int count);
+
+// One entry of a TIFF directory: a short (type 3) or a long (type 4) held in the
+// entry, or an ASCII text (type 2) stored after the directory.
+struct TiffEntry
+{
+    quint16 tag = 0;
+    quint16 type = 4;
+    quint32 value = 0;
+    QByteArray text;
+};
+// A little-endian TIFF holding one directory of the entries.
+QByteArray tiffDirectory(const QList<TiffEntry> &entries);
 // An ISO media box; large writes the 64-bit size form, declaring declared bytes
 // (0: the true size).
 QByteArray isoBox(const char *type, const QByteArray &payload, bool large = false, quint64 declared = 0);
@@ -58,6 +73,33 @@ QByteArray canonRaw(const QByteArray &makerChildren, bool large = false, quint64
 QByteArray canonPreviewBox(const QByteArray &jpeg, const QSize &size);
 // The THMB box of the maker's box around a JPEG.
 QByteArray canonThumbnailBox(const QByteArray &jpeg, const QSize &size);
+
+// A Canon CR3 as a camera writes its boxes: the file-type box; the movie box holding
+// the maker's box (its version; the CMT1 directory of make, model, size and
+// orientation; the CMT2 directory of the capture time, where one is given; the THMB
+// box of thumbnail, where one is given) and a raw track whose sample description
+// (CRAW) holds the header (CMP1) of raw data of the size in the coding of
+// rawVersion; the preview box around preview, where one is given; the media data.
+struct CanonRawOptions
+{
+    QByteArray make = "Canon";
+    QByteArray model;
+    QByteArray dateTime; // "yyyy:MM:dd HH:mm:ss"
+    QSize size{6000, 4000}; // empty: CMT1 holds no size
+    int orientation = 1;
+    QByteArray thumbnail;
+    QSize thumbnailSize{160, 120};
+    QByteArray preview;
+    QSize previewSize{1620, 1080};
+    // Above 0: the preview box is cut to this many bytes, as its size then says,
+    // while the PRVW box in it keeps the size of the whole preview.
+    int previewBoxSize = 0;
+    // 0x100 is the coding the raw developer reads; others it does not know.
+    int rawVersion = 0x100;
+    // Above 0: the size the raw sample description declares, in the 64-bit form.
+    quint64 rawDescriptionSize = 0;
+};
+QByteArray canonRawFile(const CanonRawOptions &options);
 
 // Runs the ffmpeg tool with the arguments; false when it is missing or fails.
 bool ffmpeg(const QStringList &arguments);

@@ -11,8 +11,6 @@
 #include <QElapsedTimer>
 #include <QtEndian>
 
-#include <array>
-
 #include <ctime>
 
 using IMG::Raw;
@@ -22,38 +20,6 @@ namespace {
 int brightness(const QImage &img, int x, int y)
 {
     return qGray(img.pixel(x, y));
-}
-
-// A little-endian TIFF holding one directory of (tag, type, value) entries, each of
-// one value held in the entry.
-QByteArray tiffDirectory(const QList<std::array<quint32, 3>> &entries)
-{
-    QByteArray tiff("II*\0", 4);
-    auto put16 = [&tiff](quint32 v) {
-        char w[2];
-        qToLittleEndian<quint16>(quint16(v), w);
-        tiff.append(w, 2);
-    };
-    auto put32 = [&tiff](quint32 v) {
-        char w[4];
-        qToLittleEndian<quint32>(v, w);
-        tiff.append(w, 4);
-    };
-    put32(8);
-    put16(quint32(entries.size()));
-    for (const auto &entry : entries) {
-        put16(entry[0]);
-        put16(entry[1]);
-        put32(1);
-        if (entry[1] == 3) {
-            put16(entry[2]);
-            put16(0);
-        } else {
-            put32(entry[2]);
-        }
-    }
-    put32(0);
-    return tiff;
 }
 
 } // namespace
@@ -393,6 +359,18 @@ private Q_SLOTS:
             << "huge.cr3" << MediaFixture::canonRaw(QByteArray(64, '\0'), true, 0x7fffffffffffffffULL);
         QTest::newRow("CR3 maker box one byte past its parent")
             << "over.cr3" << MediaFixture::canonRaw(QByteArray(64, '\0'), true, 16 + 16 + 38 + 64 + 1);
+        QTest::newRow("Phase One after a TIFF header, its directory without entries")
+            << "empty.iiq" << MediaFixture::phaseOneWithoutEntries(1682);
+        QByteArray endless(16, '\0');
+        endless[0] = 1;
+        QTest::newRow("Phase One calibration directory of more entries than the file holds")
+            << "endless.iiq" << MediaFixture::phaseOne(2600, 0x400, 0x100, endless);
+        MediaFixture::CanonRawOptions huge;
+        huge.make.clear();
+        huge.size = QSize();
+        huge.rawDescriptionSize = 0x7fffffffffffffffULL;
+        QTest::newRow("CR3 raw sample description of 0x7fff... bytes") << "description.cr3"
+                                                                        << MediaFixture::canonRawFile(huge);
     }
 
     void damagedContainers()
@@ -404,7 +382,9 @@ private Q_SLOTS:
         QVERIFY(!IMG::RawContainer::isSoundFile(path));
         QVERIFY(!IMG::RawContainer::isSoundData(bytes));
 
-        QVERIFY(!Raw::isRawFile(path));
+        // The name may make it a raw file to the system; the developer never says so.
+        bool byLibRaw = false;
+        QVERIFY(!Raw::isRawFile(path, &byLibRaw) || !byLibRaw);
         QCOMPARE(Raw::readSize(path), QSize(-1, -1));
         QVERIFY(Raw::readThumbnail(path, 4096).isNull());
         QVERIFY(Raw::readExifFields(path).isEmpty());
@@ -484,8 +464,8 @@ private Q_SLOTS:
         green.fill(Qt::green);
         QByteArray maker = MediaFixture::canonThumbnailBox(ImageFixture::encode(green), green.size());
         if (directory)
-            maker.prepend(MediaFixture::isoBox("CMT1", tiffDirectory({{0x100, 4, 6000}, {0x101, 4, 4000},
-                                                                       {0x112, 3, quint32(orientation)}})));
+            maker.prepend(MediaFixture::isoBox("CMT1", MediaFixture::tiffDirectory({{0x100, 4, 6000, {}}, {0x101, 4, 4000, {}},
+                                                                       {0x112, 3, quint32(orientation), {}}})));
         const QByteArray bytes = MediaFixture::canonRaw(
             maker, false, 0,
             MediaFixture::canonPreviewBox(ImageFixture::encode(MediaFixture::halves(1620, 1080)), QSize(1620, 1080)));

@@ -451,11 +451,17 @@ private Q_SLOTS:
         const QString dir = folderOf(2);
         QByteArray endless(16, '\0');
         endless[0] = 1;
+        MediaFixture::CanonRawOptions description;
+        description.make.clear();
+        description.size = QSize();
+        description.rawDescriptionSize = 0x7fffffffffffffffULL;
         const QMap<QString, QByteArray> damaged{
             {"cut.iiq", MediaFixture::phaseOne(1682, 0x10000, 4)},
             {"cut.tif", MediaFixture::phaseOne(1892, 0x10000, 4)},
             {"huge.cr3", MediaFixture::canonRaw(QByteArray(64, '\0'), true, 0x7fffffffffffffffULL)},
             {"endless.iiq", MediaFixture::phaseOne(2600, 0x400, 0x100, endless)},
+            {"empty.iiq", MediaFixture::phaseOneWithoutEntries(1682)},
+            {"description.cr3", MediaFixture::canonRawFile(description)},
             {"packets.mos", MediaFixture::leafPackets(64)},
         };
         for (auto it = damaged.cbegin(); it != damaged.cend(); ++it)
