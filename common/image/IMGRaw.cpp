@@ -8,6 +8,7 @@
 #include "IMGJpeg.h"
 #include "IMGRawContainer.h"
 #include "IMGSys.h"
+#include "IMGSysPrivate.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -526,9 +527,8 @@ QImage fittedPreview(LibRaw &raw, const QSize &box, unsigned int maxPixels, QSiz
 // data the developer cannot identify: decoded fitted to the upright box (both sides
 // above 0) or within maxPixels (0: whole) and turned upright; size receives the
 // picture's upright size where the boxes tell it, else the preview's.
-QImage canonBoxPreview(const QString &path, const QSize &box, unsigned int maxPixels, QSize *size)
+QImage canonBoxPreview(const RawContainer::CanonBoxes &boxes, const QSize &box, unsigned int maxPixels, QSize *size)
 {
-    const RawContainer::CanonBoxes boxes = RawContainer::canonBoxesOfFile(path);
     if (boxes.preview.isEmpty())
         return QImage();
     QBuffer buffer;
@@ -546,12 +546,34 @@ QImage canonBoxPreview(const QString &path, const QSize &box, unsigned int maxPi
     return turned(picture, flip);
 }
 
+QImage canonBoxPreview(const QString &path, const QSize &box, unsigned int maxPixels, QSize *size)
+{
+    return canonBoxPreview(RawContainer::canonBoxesOfFile(path), box, maxPixels, size);
+}
+
 // The upright size of a CR3 as its boxes tell it, for when the developer cannot;
 // (-1, -1) without one.
 QSize canonBoxSize(const QString &path)
 {
     const QSize size = RawContainer::canonBoxesOfFile(path).size;
     return size.width() > 0 ? size : QSize(-1, -1);
+}
+
+// The camera, orientation and capture time that the boxes of a CR3 hold, as the
+// fields LibRaw would give, for a file the developer cannot open; empty when they
+// hold none of them.
+Raw::ExifFields canonBoxFields(const RawContainer::CanonBoxes &boxes)
+{
+    Raw::ExifFields fields;
+    if (!boxes.make.isEmpty())
+        fields.append({QStringLiteral("Exif.Image.Make"), boxes.make});
+    if (!boxes.model.isEmpty())
+        fields.append({QStringLiteral("Exif.Image.Model"), boxes.model});
+    if (!boxes.dateTime.isEmpty())
+        fields.append({QStringLiteral("Exif.Photo.DateTimeOriginal"), boxes.dateTime});
+    if (!fields.isEmpty())
+        fields.append({QStringLiteral("Exif.Image.Orientation"), boxes.orientation});
+    return fields;
 }
 
 // A boxed read this small is a thumbnail: where the stored preview does not serve
@@ -591,15 +613,20 @@ Raw::ExifFields Raw::readExifFields(const QString &path)
 {
     const Developer raw = newDeveloper();
     if (!raw || !openFile(raw, path))
-        return ExifFields();
+        return canonBoxFields(RawContainer::canonBoxesOfFile(path));
     return exifFields(*raw);
 }
 
 Raw::ExifFields Raw::readExifFieldsMem(const QByteArray &bytes)
 {
     const Developer raw = newDeveloper();
-    if (!openBuffer(raw, bytes))
-        return ExifFields();
+    if (!openBuffer(raw, bytes)) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        if (!buffer.open(QIODevice::ReadOnly))
+            return ExifFields();
+        return canonBoxFields(RawContainer::canonBoxes(&buffer));
+    }
     return exifFields(*raw);
 }
 
@@ -824,9 +851,15 @@ QImage Raw::readThumbnail(const QString &path, unsigned int maxPixels, QString *
 
     const Developer raw = newDeveloper();
     if (!raw || !openFile(raw, path)) {
-        const QImage boxed = canonBoxPreview(path, QSize(), maxPixels, size);
-        if (!boxed.isNull() && format)
+        const RawContainer::CanonBoxes boxes = RawContainer::canonBoxesOfFile(path);
+        const QImage boxed = canonBoxPreview(boxes, QSize(), maxPixels, size);
+        if (boxed.isNull())
+            return boxed;
+        if (format)
             *format = QStringLiteral("raw.general");
+        qint64 clock = 0;
+        if (dateTime && SysPrivate::parseDateTime(boxes.dateTime, &clock))
+            *dateTime = clock;
         return boxed;
     }
     QImage picture;

@@ -46,7 +46,8 @@ public:
     // What LibRaw reads of the metadata of a file, or of a file in memory, as Exif
     // keys of the metadata library with values: texts, whole numbers, and doubles
     // for the rational fields. For containers the metadata library never opens
-    // (Canon CR3). Empty when LibRaw cannot open it.
+    // (Canon CR3). Where LibRaw cannot open a CR3, the camera, orientation and
+    // capture time its boxes hold; empty when they hold none, or for another file.
     using ExifFields = QList<QPair<QString, QVariant>>;
     static ExifFields readExifFields(const QString &path);
     static ExifFields readExifFieldsMem(const QByteArray &bytes);

@@ -1,5 +1,7 @@
 #include "IMGRawContainer.h"
 
+#include "IMGSysPrivate.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QtEndian>
@@ -19,9 +21,11 @@ constexpr quint32 kMaxPhaseOneEntries = 65536;
 constexpr quint32 kPhaseOneCalibration = 0x0110;
 // Stored previews above this size are not taken.
 constexpr qint64 kMaxPreviewBytes = 64 * 1024 * 1024;
-// The maker's first TIFF directory is a few kilobytes.
+// The maker's TIFF directories are a few kilobytes.
 constexpr qint64 kMaxTiffBytes = 1024 * 1024;
 constexpr int kMaxTiffEntries = 4096;
+// Camera names and Exif times are short; longer texts are not taken.
+constexpr quint32 kMaxTiffText = 256;
 
 const char kCanonUuid[] = "\x85\xc0\xb6\x87\x82\x0f\x11\xe0\x81\x11\xf4\xce\x46\x2b\x6a\x48";
 const char kPreviewUuid[] = "\xea\xf4\x2b\x5e\x1c\x98\x4b\x88\xb9\xfb\xb7\xdc\x40\x6e\x4d\x16";
@@ -173,6 +177,7 @@ public:
 
     QByteArray preview() const { return mPreview; }
     QByteArray tiff() const { return mTiff; }
+    QByteArray exif() const { return mExif; }
 
 private:
     void collect(const Box &box)
@@ -181,6 +186,8 @@ private:
             takePreview(box.payload, box.end);
         else if (box.type == "CMT1" && mTiff.isEmpty() && box.end - box.payload <= kMaxTiffBytes)
             mTiff = readAt(mDevice, box.payload, box.end - box.payload);
+        else if (box.type == "CMT2" && mExif.isEmpty() && box.end - box.payload <= kMaxTiffBytes)
+            mExif = readAt(mDevice, box.payload, box.end - box.payload);
     }
 
     // The JPEG stream of a THMB or PRVW box: it follows a few fields of sizes, so
@@ -207,10 +214,11 @@ private:
     int mBoxes = 0;
     QByteArray mPreview;
     QByteArray mTiff;
+    QByteArray mExif;
 };
 
 // The first directory of a TIFF held in memory: the values of its entries that
-// are numbers held in the entry.
+// are numbers or texts held within the TIFF.
 class TiffDirectory
 {
 public:
@@ -237,6 +245,22 @@ public:
             return -1;
         const int type = u16(entry + 2);
         return type == 3 ? u16(entry + 8) : type == 4 ? qint64(u32(entry + 8)) : -1;
+    }
+
+    // The text of tag up to its first NUL, trimmed; empty without one.
+    QString text(int tag) const
+    {
+        const qint64 entry = find(tag);
+        if (entry < 0 || u16(entry + 2) != 2)
+            return QString();
+        const quint32 count = u32(entry + 4);
+        if (count == 0 || count > kMaxTiffText)
+            return QString();
+        const qint64 at = count <= 4 ? entry + 8 : qint64(u32(entry + 8));
+        if (at + count > mTiff.size())
+            return QString();
+        const char *chars = mTiff.constData() + at;
+        return QString::fromUtf8(chars, int(qstrnlen(chars, count))).trimmed();
     }
 
 private:
@@ -411,10 +435,20 @@ RawContainer::CanonBoxes RawContainer::canonBoxes(QIODevice *device)
     if (!device || !device->isOpen() || device->isSequential() || !isIsoMedia(readAt(device, 0, 64)))
         return boxes;
     BoxWalk walk(device, makerChildren, false);
-    if (!walk.walk(0, device->size(), 0, QByteArray()))
-        return boxes;
+    walk.walk(0, device->size(), 0, QByteArray());
     boxes.preview = walk.preview();
-    boxes.size = tiffSize(TiffDirectory(walk.tiff()), &boxes.orientation);
+    const TiffDirectory first(walk.tiff());
+    boxes.size = tiffSize(first, &boxes.orientation);
+    boxes.make = first.text(0x10F);
+    boxes.model = first.text(0x110);
+    const TiffDirectory exif(walk.exif());
+    for (const QString &time : {exif.text(0x9003), exif.text(0x9004), first.text(0x132)}) {
+        qint64 msecs = 0;
+        if (SysPrivate::parseDateTime(time, &msecs)) {
+            boxes.dateTime = time;
+            break;
+        }
+    }
     return boxes;
 }
 

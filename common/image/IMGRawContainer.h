@@ -27,17 +27,24 @@ public:
     static bool isSoundFile(const QString &path);
     static bool isSoundData(const QByteArray &bytes);
 
-    // What the boxes of a sound Canon CR3 tell without the raw developer: the
-    // largest stored JPEG preview (the THMB box of the maker's box, the PRVW box of
-    // the preview box; empty when there is none) and the picture's upright size from
-    // the maker's first TIFF directory (CMT1: image width and length, turned by the
-    // orientation, which is kept (1 without one); (0, 0) without them). For files
-    // whose raw data the developer cannot identify, and for the size it cannot tell.
+    // What the boxes of a Canon CR3 tell without the raw developer: the largest stored
+    // JPEG preview (the THMB box of the maker's box, the PRVW box of the preview box;
+    // empty when there is none), the picture's upright size from the maker's first
+    // TIFF directory (CMT1: image width and length, turned by the orientation, which
+    // is kept (1 without one); (0, 0) without them), the camera's make and model from
+    // it, and the capture time as the file writes it ("yyyy:MM:dd HH:mm:ss": the Exif
+    // directory's (CMT2) time of taking, else of digitizing, else the first
+    // directory's time, the first that is a date; empty without one). A box that does not lie inside its parent
+    // is dropped with what follows it there; the rest is read. For files whose raw
+    // data the developer cannot identify, and for what it cannot tell.
     struct CanonBoxes
     {
         QByteArray preview;
         QSize size{0, 0};
         int orientation = 1;
+        QString make;
+        QString model;
+        QString dateTime;
     };
     static CanonBoxes canonBoxes(QIODevice *device);
     static CanonBoxes canonBoxesOfFile(const QString &path);

@@ -493,6 +493,75 @@ private Q_SLOTS:
         }
     }
 
+    // A CR3 keeps what its boxes hold where one of them is damaged or its raw data is
+    // of a coding the developer does not know. The preview box of a trimmed file
+    // (its PRVW box claiming the whole preview inside 82 bytes) lies outside what the
+    // developer walks, which reads the file as before; the boxes' own reading drops
+    // that box and takes the maker's thumbnail. A file of an unknown coding gives its
+    // camera, time and size from the maker's directories (CMT1, CMT2).
+    void cr3KeepsWhatItsBoxesHold_data()
+    {
+        QTest::addColumn<int>("previewBox");
+        QTest::addColumn<int>("rawVersion");
+        QTest::addColumn<QString>("model");
+        QTest::newRow("preview box overrunning its 82-byte parent") << 82 << 0x100 << "EOS M50";
+        QTest::newRow("raw data of an unknown coding") << 0 << 0x300 << "Canon EOS R6";
+    }
+
+    void cr3KeepsWhatItsBoxesHold()
+    {
+        QFETCH(int, previewBox);
+        QFETCH(int, rawVersion);
+        QFETCH(QString, model);
+        QImage green(160, 120, QImage::Format_RGB32);
+        green.fill(Qt::green);
+        MediaFixture::CanonRawOptions options;
+        options.model = rawVersion == 0x100 ? "Canon EOS M50" : "Canon EOS R6";
+        options.dateTime = "2018:02:21 15:22:33";
+        options.thumbnail = ImageFixture::encode(green);
+        options.preview = ImageFixture::encode(MediaFixture::halves(1620, 1080));
+        options.previewBoxSize = previewBox;
+        options.rawVersion = rawVersion;
+        const QByteArray bytes = MediaFixture::canonRawFile(options);
+        const QString path = mTmp.path() + QStringLiteral("/boxes%1.cr3").arg(rawVersion);
+        QVERIFY(LvTest::writeFile(path, bytes));
+        QVERIFY(IMG::RawContainer::isSoundData(bytes));
+
+        const IMG::RawContainer::CanonBoxes boxes = IMG::RawContainer::canonBoxesOfFile(path);
+        QCOMPARE(boxes.size, QSize(6000, 4000));
+        QCOMPARE(boxes.make, QStringLiteral("Canon"));
+        QCOMPARE(boxes.model, QString::fromLatin1(options.model));
+        QCOMPARE(boxes.dateTime, QStringLiteral("2018:02:21 15:22:33"));
+        // The cut preview box is dropped; the maker's thumbnail stands in.
+        const QImage stored = QImage::fromData(boxes.preview, "JPEG");
+        QCOMPARE(stored.size(), previewBox > 0 ? QSize(160, 120) : QSize(1620, 1080));
+
+        QCOMPARE(Raw::readSize(path), QSize(6000, 4000));
+        QSize size;
+        qint64 when = 0;
+        const QImage thumbnail = Raw::readThumbnail(path, 300 * 200, nullptr, &size, &when);
+        // The developer's picture of the raw data (the stored preview it finds is the
+        // cut one), or the preview box's (red and blue).
+        QCOMPARE(thumbnail.size(), QSize(300, 200));
+        if (previewBox == 0) {
+            const QColor left = thumbnail.pixelColor(20, 100);
+            QVERIFY2(left.red() > 200 && left.blue() < 60, qPrintable(left.name()));
+        }
+        QCOMPARE(size, QSize(6000, 4000));
+        QCOMPARE(when, QDateTime(QDate(2018, 2, 21), QTime(15, 22, 33), Qt::UTC).toMSecsSinceEpoch());
+
+        QMap<QString, QString> fields;
+        for (const auto &field : Raw::readExifFields(path))
+            fields.insert(field.first, field.second.toString());
+        QCOMPARE(fields.value("Exif.Image.Make"), QStringLiteral("Canon"));
+        QCOMPARE(fields.value("Exif.Image.Model"), model);
+        QCOMPARE(fields.value("Exif.Photo.DateTimeOriginal"), QStringLiteral("2018:02:21 15:22:33"));
+        QCOMPARE(Raw::readExifFieldsMem(bytes), Raw::readExifFields(path));
+        IMG::Exif exif;
+        exif.readFile(path);
+        QCOMPARE(exif.dateTime().date(), QDate(2018, 2, 21));
+    }
+
     // A read into a thumbnail-sized box (256 at most) of a raw file whose stored
     // preview cannot serve it (here only a one-channel mask) is a development at half
     // size, fitted and upright, with the full size; a larger box is left to the full

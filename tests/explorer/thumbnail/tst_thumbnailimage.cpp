@@ -771,6 +771,44 @@ private Q_SLOTS:
                  QDateTime(QDate(2019, 3, 4), QTime(5, 6, 7), Qt::UTC));
     }
 
+    // Canon CR3 files give their camera and capture time: one whose preview box
+    // overruns its parent from the developer, which still reads it; one whose raw
+    // data the developer does not know from the maker's directories, beside its
+    // preview.
+    void cr3GivesItsCameraAndTime_data()
+    {
+        QTest::addColumn<int>("previewBox");
+        QTest::addColumn<int>("rawVersion");
+        QTest::addColumn<QString>("model");
+        QTest::newRow("preview box overrunning its parent") << 82 << 0x100 << "EOS M50";
+        QTest::newRow("raw data of an unknown coding") << 0 << 0x300 << "Canon EOS R6";
+    }
+
+    void cr3GivesItsCameraAndTime()
+    {
+        QFETCH(int, previewBox);
+        QFETCH(int, rawVersion);
+        QFETCH(QString, model);
+        MediaFixture::CanonRawOptions options;
+        options.model = rawVersion == 0x100 ? "Canon EOS M50" : "Canon EOS R6";
+        options.dateTime = "2018:02:21 15:22:33";
+        options.thumbnail = MB::jpeg(160, 120);
+        options.preview = MB::jpeg(1620, 1080);
+        options.previewBoxSize = previewBox;
+        options.rawVersion = rawVersion;
+        const QString path = mTmp.path() + QStringLiteral("/camera%1.cr3").arg(rawVersion);
+        QVERIFY(LvTest::writeFile(path, MediaFixture::canonRawFile(options)));
+        const ThumbnailImage reader(path);
+        QCOMPARE(reader.fileType(), 1);
+        QCOMPARE(reader.imageState(), 0);
+        QCOMPARE(reader.originalSize(), QSize(6000, 4000));
+        QCOMPARE(reader.make(), QStringLiteral("Canon"));
+        QCOMPARE(reader.model(), model);
+        QVERIFY(reader.hasExif());
+        QCOMPARE(QDateTime::fromMSecsSinceEpoch(reader.takenTime(), Qt::UTC),
+                 QDateTime(QDate(2018, 2, 21), QTime(15, 22, 33), Qt::UTC));
+    }
+
     void projectFileGivesItsThumbnailAndMetadata()
     {
         QImage picture(40, 30, QImage::Format_ARGB32_Premultiplied);
