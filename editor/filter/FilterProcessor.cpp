@@ -47,3 +47,8 @@ void FilterProcessor::onProcessFinished(QImage image, ActionProperty actionPrope
 {
     emit processFinished(image, actionProperty, filterResult);
 }
+
+void FilterProcessor::onProcessDropped(ActionProperty actionProperty)
+{
+    emit processDropped(actionProperty);
+}

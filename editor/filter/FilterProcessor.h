@@ -14,8 +14,9 @@ class FilterWorkerControllerHolder;
 // options makes the request cancellable. Bit 1 makes it replaceable: a later
 // replaceable request of the same processor and worker, made before this one
 // started, takes its place, and this one is dropped without a result (a preview
-// the newer one supersedes). filterResult is 0 when the image is the result, 1
-// when the run was cancelled or failed (the image is then null).
+// the newer one supersedes): processDropped tells the client instead.
+// filterResult is 0 when the image is the result, 1 when the run was cancelled or
+// failed (the image is then null).
 //
 // Destroying a processor drops its queued requests and cancels and waits for its
 // running one; nothing is delivered to it afterwards. A client therefore destroys
@@ -32,7 +33,7 @@ public:
     ~FilterProcessor() override;
 
     // Returns at once; processFinished follows exactly once, unless a later request
-    // replaced this replaceable one before it started.
+    // replaced this replaceable one before it started: then processDropped does.
     void processImage(FilterWorker *worker, const QImage &srcImage, const ActionProperty &actionProperty,
                       int options = 0, int progressStart = 0, int progressEnd = 100);
     // Queues worker->reset(QVariant()) behind this processor's requests: it runs on
@@ -50,10 +51,13 @@ Q_SIGNALS:
                           ActionProperty actionProperty, int options, int progressStart, int progressEnd);
     void progressChanged(int progress);
     void processFinished(QImage image, ActionProperty actionProperty, int filterResult);
+    // A replaceable request that a later one replaced before it started, with its property.
+    void processDropped(ActionProperty actionProperty);
 
 private Q_SLOTS:
     void onProgressChanged(int value);
     void onProcessFinished(QImage image, ActionProperty actionProperty, int filterResult);
+    void onProcessDropped(ActionProperty actionProperty);
 
 private:
     friend class FilterWorkerController;

@@ -85,10 +85,15 @@ void FilterWorkerController::enqueue(FilterProcessor *processor, FilterWorker *w
             return;
         if (options & 2) {
             for (auto it = mQueue.begin(); it != mQueue.end();) {
-                if (!it->reset && (it->options & 2) && it->processor == processor && it->worker == worker)
+                if (!it->reset && (it->options & 2) && it->processor == processor && it->worker == worker) {
+                    const ActionProperty dropped = it->actionProperty;
+                    QMetaObject::invokeMethod(
+                        processor, [processor, dropped] { processor->onProcessDropped(dropped); },
+                        Qt::QueuedConnection);
                     it = mQueue.erase(it);
-                else
+                } else {
                     ++it;
+                }
             }
         }
         mQueue.push_back(Request{processor, worker, srcImage, actionProperty, options, progressStart, progressEnd});

@@ -147,6 +147,7 @@ EditorPropertyWidget::EditorPropertyWidget(EditorArea *area)
     mProcessor = new FilterProcessor(this);
     connect(mProcessor, &FilterProcessor::progressChanged, this, &EditorPropertyWidget::_onProgressChanged);
     connect(mProcessor, &FilterProcessor::processFinished, this, &EditorPropertyWidget::_onProcessFinished);
+    connect(mProcessor, &FilterProcessor::processDropped, this, &EditorPropertyWidget::_onProcessDropped);
 
     mScaleWorker = std::make_unique<FilterScaleWorker>();
     mHistogramWorker.reset(make(histogramWorkerMaker()));
@@ -440,6 +441,14 @@ void EditorPropertyWidget::_onProcessFinished(QImage image, ActionProperty prope
     } else {
         _onFilterResult(image, property, filterResult);
     }
+}
+
+void EditorPropertyWidget::_onProcessDropped(const ActionProperty &property)
+{
+    // A preview that a newer one replaced in the queue: it answers nothing, so what
+    // it raised ends here.
+    if (property.value(kRun).toInt() & kRunWaiting)
+        mContext->hideWaiting();
 }
 
 void EditorPropertyWidget::_releaseReplaySource()

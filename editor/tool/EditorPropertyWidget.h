@@ -316,6 +316,7 @@ private:
     void _sourceImagePrepared(const QImage &image);
     void _onFilterResult(const QImage &image, const ActionProperty &property, int filterResult);
     void _releaseReplaySource();
+    void _onProcessDropped(const ActionProperty &property);
     void _onProcessFinishedFinal(const QImage &image, const ActionProperty &property, int filterResult);
     void _finish(const QImage &image, bool useMask);
     void _applyFailed(const ActionProperty &kept);

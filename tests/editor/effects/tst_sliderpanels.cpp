@@ -366,7 +366,8 @@ private Q_SLOTS:
 
     // The slider moved several times while the filter queue is busy: only the
     // last value is computed once it frees, and the preview shown is that value's,
-    // pixel for pixel.
+    // pixel for pixel. Each replaced preview is reported as dropped, and the busy
+    // overlay each of them raised goes with it.
     void quickMovesShowTheLastValue()
     {
         SliderEditor e(sliderPhoto(300, 200, 4));
@@ -376,6 +377,8 @@ private Q_SLOTS:
                          [&finished](const QImage &, const ActionProperty &property, int) {
                              finished.append(property.value(QStringLiteral("kernelSize")).toDouble());
                          });
+        int dropped = 0;
+        QObject::connect(dilate->filterProcessor(), &FilterProcessor::processDropped, dilate, [&dropped] { ++dropped; });
         QVERIFY(e.open("Dilate"));
         QVERIFY(sliderFinishedWith(dilate, "kernelSize", 6.0));
         finished.clear();
@@ -393,6 +396,8 @@ private Q_SLOTS:
         QVERIFY(sliderFinishedWith(dilate, "kernelSize", 5.0));
         QVERIFY(LvTest::waitFor([&] { return otherFinished; }));
         QCOMPARE(finished, QList<double>{5.0});
+        QCOMPARE(dropped, 4);
+        QVERIFY(!e.area()->isWaiting());
         const QImage last = sliderKernelResult("DilateFloat", dilate->sourceImage(), {{"kernelSize", 5.0}});
         QCOMPARE(KernelHarness::firstDifference(dilate->currentImage(), last), QString());
         QCOMPARE(KernelHarness::firstDifference(sliderPremultiplied(e.area()->previewItem()->resultImage()), last),
