@@ -327,6 +327,12 @@ void EditorPropertyWidget::runFilter(const QImage &image, ActionProperty propert
     const bool task = !replay && !finalRun && mInRunTask;
     const bool waiting = replay || finalRun || (!task && !mTaskRunning);
     property[kRun] = (finalRun ? kRunFinal : 0) | (waiting ? kRunWaiting : 0) | (task ? kRunTask : 0);
+    if (!replay && !finalRun) {
+        ++mPreviewsInFlight;
+        // Asked before the busy overlay below takes the keyboard focus: a Return that
+        // follows belongs to the value typed there.
+        mNewestPreviewTyped = _focusInNumberBox();
+    }
     if (waiting)
         mContext->showWaiting(true, kWaitingDelayMs);
     onFilterStarted(image, property, !replay && !finalRun);
@@ -447,8 +453,11 @@ void EditorPropertyWidget::_onProcessDropped(const ActionProperty &property)
 {
     // A preview that a newer one replaced in the queue: it answers nothing, so what
     // it raised ends here.
-    if (property.value(kRun).toInt() & kRunWaiting)
+    const int run = property.value(kRun).toInt();
+    if (run & kRunWaiting)
         mContext->hideWaiting();
+    if (!(run & kRunFinal) && !property.fromHistory() && mPreviewsInFlight > 0)
+        --mPreviewsInFlight;
 }
 
 void EditorPropertyWidget::_releaseReplaySource()
@@ -506,14 +515,20 @@ void EditorPropertyWidget::_onProcessFinishedFinal(const QImage &image, const Ac
     }
     if (filterResult == 1)
         mLastActionProperty = kept;
-    if (!finalRun && mApplyWhenPreviewed) {
-        if (filterResult != 0 || image.isNull() || !mActive) {
-            mApplyWhenPreviewed = false;
-        } else if (!mContext->isWaiting() && !mTaskRunning && !mTaskTimer->isActive()) {
+    if (!finalRun && mPreviewsInFlight > 0)
+        --mPreviewsInFlight;
+    // The newest preview is in: a cancelled or failed one drops the pending apply.
+    if (!finalRun && mApplyWhenPreviewed && !_previewPending()) {
+        mApplyWhenPreviewed = false;
+        if (filterResult == 0 && !image.isNull() && mActive) {
             // Applied from the event loop, once this result has been shown.
-            mApplyWhenPreviewed = false;
             QTimer::singleShot(0, this, [this] {
-                if (mActive && !mFinalRun && !mContext->isWaiting() && !mTaskRunning)
+                if (!mActive || mFinalRun)
+                    return;
+                // A newer preview asked for meanwhile is the one to apply.
+                if (_previewPending())
+                    mApplyWhenPreviewed = true;
+                else
                     _clickApply();
             });
         }

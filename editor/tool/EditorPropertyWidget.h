@@ -320,10 +320,15 @@ private:
     void _onProcessFinishedFinal(const QImage &image, const ActionProperty &property, int filterResult);
     void _finish(const QImage &image, bool useMask);
     void _applyFailed(const ActionProperty &kept);
+    // The first button of the grid with the apply icon, or null.
+    CoIconButton *_gridApplyButton() const;
     // Clicks the enabled apply button; false without one.
     bool _clickApply();
     // Whether the keyboard focus is in the number box of one of this widget's slider boxes.
     bool _focusInNumberBox() const;
+    // Whether the picture of the controls as they stand is still to come: a preview
+    // has not answered yet, or a task runs or waits for its timer.
+    bool _previewPending() const;
     int _requestNumber(const ActionProperty &property) const;
 
     EditorArea *mEditorArea;
@@ -408,4 +413,8 @@ private:
     // Return in a number box came while a preview ran (most often the one the typed
     // value has just started): the widget applies when the newest preview is in.
     bool mApplyWhenPreviewed = false;
+    // Previews asked for that have neither answered nor been replaced in the queue.
+    int mPreviewsInFlight = 0;
+    // The newest preview was asked for while the focus was in a number box.
+    bool mNewestPreviewTyped = false;
 };

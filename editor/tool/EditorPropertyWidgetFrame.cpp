@@ -425,16 +425,25 @@ bool EditorPropertyWidget::processShortcut(const QKeySequence &sequence)
     const int key = sequence[0] & ~int(Qt::KeyboardModifierMask);
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
         return false;
-    if (mContext->isWaiting() || mTaskRunning) {
-        // The slider box has sent the typed value on before this key arrived here:
-        // the picture to apply is that value's preview, not the one shown now.
-        if (!mFinalRun && _focusInNumberBox()) {
-            mApplyWhenPreviewed = true;
-            return true;
-        }
-        return false;
+    // The slider box has sent the typed value on before this key arrived here, and
+    // its preview (or the task that makes it) may not be in yet: the picture to apply
+    // is that value's preview, not the one shown now. The preview's busy overlay may
+    // hold the focus by now, so the newest preview says whether it came from typing.
+    if (!mFinalRun && _previewPending() && (mNewestPreviewTyped || _focusInNumberBox())) {
+        CoIconButton *apply = _gridApplyButton();
+        if (!apply || !apply->isEnabled())
+            return false;
+        mApplyWhenPreviewed = true;
+        return true;
     }
+    if (mContext->isWaiting() || mTaskRunning)
+        return false;
     return _clickApply();
+}
+
+bool EditorPropertyWidget::_previewPending() const
+{
+    return mPreviewsInFlight > 0 || mTaskRunning || mTaskTimer->isActive();
 }
 
 bool EditorPropertyWidget::_focusInNumberBox() const
@@ -446,18 +455,23 @@ bool EditorPropertyWidget::_focusInNumberBox() const
     return false;
 }
 
-bool EditorPropertyWidget::_clickApply()
+CoIconButton *EditorPropertyWidget::_gridApplyButton() const
 {
     for (int i = 0; i < mButtonGrid->count(); ++i) {
         auto *button = qobject_cast<CoIconButton *>(mButtonGrid->itemAt(i)->widget());
-        if (!button || button->iconName() != QLatin1String("common_apply"))
-            continue;
-        if (!button->isEnabled())
-            return false;
-        button->click();
-        return true;
+        if (button && button->iconName() == QLatin1String("common_apply"))
+            return button;
     }
-    return false;
+    return nullptr;
+}
+
+bool EditorPropertyWidget::_clickApply()
+{
+    CoIconButton *button = _gridApplyButton();
+    if (!button || !button->isEnabled())
+        return false;
+    button->click();
+    return true;
 }
 
 void EditorPropertyWidget::viewMouseEvent(QMouseEvent *event, bool)
