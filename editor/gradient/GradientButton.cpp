@@ -9,6 +9,7 @@
 #include "GradientPopup.h"
 #include "Gradient_Slider.h"
 #include "GrdWriter.h"
+#include "SaveUtils.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -221,9 +222,15 @@ void GradientButton::onSaveGradient(QVariantMap m)
 {
     if (saveFolder.isEmpty())
         saveFolder = CoStandardPaths::home();
-    const QString filter = QStringLiteral("Gradient (*.grd)");
-    QString selected = filter;
-    const QString file = CoFileChooser::getSaveFileName(this, QString(), saveFolder, filter, &selected);
+    // A name typed without ".grd" gets it, and an existing file is replaced only when
+    // the user agrees.
+    SaveUtils::SaveDialogRequest request;
+    request.parent = this;
+    request.path = saveFolder;
+    request.filter = QStringLiteral("Gradient (*.grd)");
+    request.selectedFilter = request.filter;
+    request.defaultSuffix = QStringLiteral("grd");
+    const QString file = SaveUtils::getSaveFileName(request);
     if (!file.isEmpty()) {
         saveFolder = QFileInfo(file).absolutePath();
         // A file that could not be written must not look saved.

@@ -4,6 +4,7 @@
 #include "CoStandardPaths.h"
 #include "CoToast.h"
 #include "MathUtil.h"
+#include "SaveUtils.h"
 #include "SplineInterpolator.h"
 
 #include <QDragEnterEvent>
@@ -236,8 +237,15 @@ void EditorCurveFrame::saveCurve()
 {
     if (mLastFolder.isEmpty())
         mLastFolder = CoStandardPaths::pictures();
-    QString selected = kCurveFilter;
-    const QString path = CoFileChooser::getSaveFileName(this, QString(), mLastFolder, kCurveFilter, &selected);
+    // A name typed without ".acv" gets it, and an existing file is replaced only
+    // when the user agrees.
+    SaveUtils::SaveDialogRequest request;
+    request.parent = this;
+    request.path = mLastFolder;
+    request.filter = kCurveFilter;
+    request.selectedFilter = kCurveFilter;
+    request.defaultSuffix = QStringLiteral("acv");
+    const QString path = SaveUtils::getSaveFileName(request);
     if (path.isEmpty())
         return;
     mLastFolder = QFileInfo(path).absolutePath();

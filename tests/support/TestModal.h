@@ -5,13 +5,15 @@
 
 #include "CoToast.h"
 
-#include <QApplication>
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
@@ -110,6 +112,34 @@ inline void whenPopup(std::function<void(QMenu *)> act, int timeoutMs = 5000)
                       popup->close();
               },
               timeoutMs);
+}
+
+// Answers the next save dialog as a user does: the path typed into its name field
+// (chooseFile), then its save button. When the dialog asks before replacing,
+// replace answers it; a dialog still open after the answer (No) is then cancelled.
+// What the question said goes to *question.
+inline void answerSaveDialog(const QString &typed, bool replace, QString *question)
+{
+    whenModal<QFileDialog>([typed, replace, question](QFileDialog *dialog) {
+        chooseFile(dialog, typed);
+        // Only this dialog's own question: a poll left from an earlier dialog finds nothing.
+        QPointer<QFileDialog> asking = dialog;
+        whenShown(
+            [asking]() -> QWidget * {
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                return asking && box && box->parentWidget() == asking ? box : nullptr;
+            },
+            [replace, question](QWidget *widget) {
+                if (auto *box = qobject_cast<QMessageBox *>(widget)) {
+                    *question = box->text();
+                    box->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+                }
+            },
+            1000);
+        static_cast<QDialog *>(dialog)->accept();
+        if (dialog->isVisible())
+            dialog->reject();
+    });
 }
 
 // A menu's entries as "text", or "text (off)" when disabled, a separator as "-".

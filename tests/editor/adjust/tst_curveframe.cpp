@@ -9,6 +9,7 @@
 #include "CoStandardPaths.h"
 #include "Curve.h"
 #include "EditorCurveFrame.h"
+#include "SaveUtils.h"
 
 #include <QDragEnterEvent>
 #include <QMimeData>
@@ -32,7 +33,11 @@ struct Plot
         frame.activateWindow();
         active = QTest::qWaitForWindowActive(&frame);
     }
-    ~Plot() { CoFileChooser::setHandlerForTesting(nullptr); }
+    ~Plot()
+    {
+        CoFileChooser::setHandlerForTesting(nullptr);
+        SaveUtils::setSaveDialogForTesting(nullptr);
+    }
 
     // Plot pixel (x, y) in widget coordinates.
     static QPoint at(int x, int y) { return QPoint(12 + x, 12 + y); }
@@ -413,8 +418,14 @@ private Q_SLOTS:
         // Loading leaves the histories as they were: the composite's step is still there.
         QCOMPARE(states.takeLast(), state(0, 1, 0, false));
 
+        // Saving goes through the save step's dialog, proposed in the last folder.
+        SaveUtils::setSaveDialogForTesting([&](const SaveUtils::SaveDialogRequest &request) {
+            asked << QStringLiteral("save %1 %2 %3").arg(request.path, request.filter, request.defaultSuffix);
+            return answer;
+        });
         answer = dir + "/saved.acv";
         plot.frame.saveCurve();
+        QCOMPARE(asked.takeFirst(), "save " + dir + " Curves (*.acv) acv");
         QVERIFY(toastSays(QObject::tr("msg/saved")));
         Curve back;
         QVERIFY(back.fromAcvFile(answer));

@@ -154,6 +154,47 @@ private Q_SLOTS:
         QVERIFY(curves->redoButton()->isEnabled());
     }
 
+    // The curves panel's save button: a name typed without an extension is saved
+    // with ".acv" (and the file reads back as the curve); the same name again is
+    // replaced only when the user agrees to the question about the ".acv" file.
+    void curveSaveAddsTheExtension()
+    {
+        QTemporaryDir holder;
+        const QString dir = LvTest::newTempDir(holder);
+        Tab tab(greyPhoto(128));
+        auto *curves = tab.open<EditorPropertyCurve>(QStringLiteral("Curve"));
+        QVERIFY(curves);
+        clickCurve(curves->curveFrame(), 128, 192);
+        QVERIFY(Tab::settled(curves));
+        QVERIFY(curves->saveButton()->isEnabled());
+
+        QString question;
+        answerSaveDialog(dir + "/bright", true, &question);
+        QTest::mouseClick(curves->saveButton(), Qt::LeftButton);
+        QVERIFY(question.isEmpty());
+        QVERIFY(!QFileInfo::exists(dir + "/bright"));
+        Curve saved;
+        QVERIFY(saved.fromAcvFile(dir + "/bright.acv"));
+        QCOMPARE(saved, curves->curveFrame()->curve());
+        const QByteArray first = LvTest::readFile(dir + "/bright.acv");
+
+        clickCurve(curves->curveFrame(), 64, 32);
+        QVERIFY(Tab::settled(curves));
+        answerSaveDialog(dir + "/bright", false, &question);
+        QTest::mouseClick(curves->saveButton(), Qt::LeftButton);
+        QVERIFY2(question.contains("bright.acv"), qPrintable(question));
+        QCOMPARE(LvTest::readFile(dir + "/bright.acv"), first);
+
+        question.clear();
+        answerSaveDialog(dir + "/bright", true, &question);
+        QTest::mouseClick(curves->saveButton(), Qt::LeftButton);
+        QVERIFY(question.contains("bright.acv"));
+        QVERIFY(saved.fromAcvFile(dir + "/bright.acv"));
+        QCOMPARE(saved, curves->curveFrame()->curve());
+        QVERIFY(LvTest::readFile(dir + "/bright.acv") != first);
+        QCOMPARE(QDir(dir).entryList(QDir::Files), QStringList{"bright.acv"});
+    }
+
     void curveChannelsAndReset()
     {
         Tab tab(rampPhoto());

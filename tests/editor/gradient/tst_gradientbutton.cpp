@@ -19,6 +19,7 @@
 #include "Gradient_SliderHandle.h"
 #include "GrdParser.h"
 #include "GrdWriter.h"
+#include "SaveUtils.h"
 #include "../../../bench/PaintCounter.h"
 
 #include <QDialogButtonBox>
@@ -322,6 +323,11 @@ private Q_SLOTS:
             asked << request;
             return answer;
         });
+        QList<SaveUtils::SaveDialogRequest> saveAsked;
+        SaveUtils::setSaveDialogForTesting([&](const SaveUtils::SaveDialogRequest &request) {
+            saveAsked << request;
+            return answer;
+        });
         const auto nextPopup = [&](const QPointer<Popup> &old) {
             Popup *next = nullptr;
             LvTest::waitFor([&] {
@@ -344,11 +350,11 @@ private Q_SLOTS:
         popup->close();
         popup = nextPopup(popup);
         QVERIFY(popup);
-        QCOMPARE(asked.size(), 1);
-        QVERIFY(asked.at(0).save);
-        QCOMPARE(asked.at(0).folder, CoStandardPaths::home());
-        QCOMPARE(asked.at(0).filter, QStringLiteral("Gradient (*.grd)"));
-        QCOMPARE(asked.at(0).selectedFilter, QStringLiteral("Gradient (*.grd)"));
+        QCOMPARE(saveAsked.size(), 1);
+        QCOMPARE(saveAsked.at(0).path, CoStandardPaths::home());
+        QCOMPARE(saveAsked.at(0).filter, QStringLiteral("Gradient (*.grd)"));
+        QCOMPARE(saveAsked.at(0).selectedFilter, QStringLiteral("Gradient (*.grd)"));
+        QCOMPARE(saveAsked.at(0).defaultSuffix, QStringLiteral("grd"));
         GradientEngine::GrdParser parser(target);
         QVERIFY(parser.headerParse());
         QCOMPARE(parser.numGradient(), 41);
@@ -371,7 +377,7 @@ private Q_SLOTS:
         }
         QCOMPARE(LvTest::readFile(target), earlier);
         ::toast()->hide();
-        QCOMPARE(asked.at(1).folder, out.path());
+        QCOMPARE(saveAsked.at(1).path, out.path());
         popup = nextPopup(popup);
         QVERIFY(popup);
 
@@ -391,7 +397,61 @@ private Q_SLOTS:
         QCOMPARE(popup->listWidget->items.size(), 41);
         QCOMPARE(asked.last().folder, out.path());
         QVERIFY(!asked.last().save);
+        QCOMPARE(asked.size(), 2);
         CoFileChooser::setHandlerForTesting(nullptr);
+        SaveUtils::setSaveDialogForTesting(nullptr);
+    }
+
+    // Testing mode, the save dialog as the user meets it: a name typed without an
+    // extension is saved with ".grd"; the same name again replaces that file only
+    // when the user agrees to the question about it.
+    void saveAddsTheExtension()
+    {
+        CoSettings::setTesting(true);
+        GradientButtonFixture f;
+        f.button->setGradientDefault();
+        QTemporaryDir out;
+        const QString typed = out.filePath(QStringLiteral("mine"));
+        const QString saved = typed + QStringLiteral(".grd");
+        const auto save = [&](bool replace, QString *question) {
+            QPointer<Popup> popup = f.open();
+            QVERIFY(popup);
+            answerSaveDialog(typed, replace, question);
+            QTest::mouseClick(popup->findChild<CoIconButton *>(QStringLiteral("save")), Qt::LeftButton);
+            // The dialog comes from the event loop, after the popup's own handling.
+            QVERIFY(LvTest::waitFor([&] { return !popup || !popup->isVisible(); }));
+            QTest::qWait(50);
+            for (Popup *p : f.window.findChildren<Popup *>())
+                p->close();
+        };
+
+        QString question;
+        save(true, &question);
+        QVERIFY(LvTest::waitFor([&] { return QFileInfo::exists(saved); }));
+        QVERIFY(question.isEmpty());
+        QVERIFY(!QFileInfo::exists(typed));
+        GradientEngine::GrdParser parser(saved);
+        QVERIFY(parser.headerParse());
+        QCOMPARE(parser.numGradient(), 41);
+
+        // A file of the user's own under that name.
+        QFile mark(saved);
+        QVERIFY(mark.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        mark.write("mine");
+        mark.close();
+        save(false, &question);
+        QVERIFY(LvTest::waitFor([&] { return !question.isEmpty(); }));
+        QVERIFY2(question.contains(QStringLiteral("mine.grd")), qPrintable(question));
+        QCOMPARE(LvTest::readFile(saved), QByteArray("mine"));
+
+        question.clear();
+        save(true, &question);
+        QVERIFY(LvTest::waitFor([&] { return LvTest::readFile(saved) != QByteArray("mine"); }));
+        QVERIFY(question.contains(QStringLiteral("mine.grd")));
+        GradientEngine::GrdParser again(saved);
+        QVERIFY(again.headerParse());
+        QCOMPARE(again.numGradient(), 41);
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{QStringLiteral("mine.grd")});
     }
 };
 
