@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QGridLayout>
+#include <QLabel>
 #include <QListView>
 #include <QMimeData>
 #include <QRegularExpression>
@@ -191,6 +192,14 @@ MetaDataEditGpsFrame::MetaDataEditGpsFrame(const QString &title, QWidget *parent
     grid->addWidget(mClearButton, 0, 1);
     grid->addWidget(mPasteButton, 0, 2);
     grid->addWidget(mHelpButton, 0, 3);
+    // Why the paste button is off, under it where the user looks for it; the tool
+    // tip alone is not seen on a disabled button.
+    mPasteReason = new QLabel(this);
+    mPasteReason->setObjectName(QStringLiteral("pasteReason"));
+    mPasteReason->setWordWrap(true);
+    mPasteReason->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    mPasteReason->setEnabled(false);
+    grid->addWidget(mPasteReason, 1, 0, 1, 4);
 
     mTimer = new QTimer(this);
     mTimer->setInterval(500);
@@ -259,6 +268,7 @@ void MetaDataEditGpsFrame::modeChanged(int mode)
     mLocationButton->setVisible(editing);
     mPasteButton->setVisible(editing);
     mHelpButton->setVisible(editing);
+    mPasteReason->setVisible(editing && !mPasteReason->text().isEmpty());
     mTwin->setVisible(!editing);
     if (!editing)
         mTwin->setText(statusText(mode, mMultipleValues, mLoaded.toString()));
@@ -272,10 +282,13 @@ void MetaDataEditGpsFrame::updateButtonText()
 
 void MetaDataEditGpsFrame::updatePasteButton()
 {
-    // A refused text says why in the button's tool tip.
+    // A refused text says why, in the button's tool tip and beside the button.
     QString problem;
     mPasteButton->setEnabled(parseGpsFromClipboard(&problem).valid);
     mPasteButton->setToolTip(problem);
+    if (mPasteReason->text() != problem)
+        mPasteReason->setText(problem);
+    mPasteReason->setVisible(mode() == Edit && !problem.isEmpty());
 }
 
 void MetaDataEditGpsFrame::onClipboardTimeout()

@@ -3,13 +3,15 @@
 #include "IMGExif.h"
 #include "MetaDataEditBaseFrame.h"
 
+class QLabel;
 class QModelIndex;
 class QStandardItemModel;
 class QTimer;
 
 // The GPS position: not typed but pasted from the clipboard, picked from the
 // positions found in the files, cleared, or looked at on the map. The paste button
-// is enabled only while the clipboard holds a readable position.
+// is enabled only while the clipboard holds a readable position; otherwise a line
+// under it says why.
 class MetaDataEditGpsFrame : public MetaDataEditBaseFrame
 {
     Q_OBJECT
@@ -42,6 +44,8 @@ public:
     CoIconButton *clearButton() const { return mClearButton; }
     CoIconButton *pasteButton() const { return mPasteButton; }
     CoIconButton *helpButton() const { return mHelpButton; }
+    // Why the clipboard cannot be pasted; shown in edit mode while it says something.
+    QLabel *pasteReasonLabel() const { return mPasteReason; }
     QTimer *clipboardTimer() const { return mTimer; }
     QStandardItemModel *listModel() const { return mModel; }
 
@@ -67,6 +71,7 @@ private:
     CoIconButton *mClearButton = nullptr;
     CoIconButton *mPasteButton = nullptr;
     CoIconButton *mHelpButton = nullptr;
+    QLabel *mPasteReason = nullptr;
     QStandardItemModel *mModel = nullptr;
     QTimer *mTimer = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "LvTest.h"
 
+#include "CoIconButton.h"
+#include "CoLanguage.h"
 #include "CoWaitingWidget.h"
 #include "MetaDataEditDialog.h"
 #include "MetaDataEditGpsFrame.h"
@@ -7,6 +9,8 @@
 #include "MetaFixture.h"
 #include "TestModal.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -180,6 +184,51 @@ private Q_SLOTS:
         QCOMPARE(parameters.keys(), QStringList{"gps"});
         QVERIFY(parameters.value("gps").canConvert<IMG::ExifGpsTag>());
         QVERIFY(!parameters.value("gps").value<IMG::ExifGpsTag>().valid);
+    }
+
+    // A copied text that is no position: once GPS is set to be edited, why it cannot
+    // be pasted stands under the disabled paste button, not only in its tool tip,
+    // and goes as soon as the clipboard holds a position.
+    void gpsPasteSaysWhyBesideTheButton()
+    {
+        CoLanguage::setResourcePath(LvTest::sourceDir() + "/resources/res");
+        CoLanguage::load("en");
+        QTemporaryDir holder;
+        // Two files: GPS starts left as it is.
+        const QList<QString> files =
+            MetaFixture::write(LvTest::newTempDir(holder), {{"A", "2", {}, false}, {"B", {}, {}, false}});
+        QClipboard *clipboard = QApplication::clipboard();
+        clipboard->setText(QStringLiteral("37°65'N 122°1'W"));
+        MetaDataEditDialog dialog;
+        QString shownAtLeave, shownAtEdit, shownAtPosition;
+        QRect button, reason;
+        const Run run = runDialog(&dialog, files, [&](MetaDataEditDialog *d) {
+            auto *gps = qobject_cast<MetaDataEditGpsFrame *>(d->frame("gps"));
+            QVERIFY(gps);
+            QLabel *label = gps->pasteReasonLabel();
+            QVERIFY(LvTest::fireTimer(gps->clipboardTimer()));
+            shownAtLeave = label->isVisible() ? label->text() : QString();
+            gps->modeBox()->setCurrentIndex(1);
+            QVERIFY(LvTest::fireTimer(gps->clipboardTimer()));
+            QVERIFY(!gps->pasteButton()->isEnabled());
+            shownAtEdit = label->isVisible() ? label->text() : QString();
+            button = QRect(gps->pasteButton()->mapTo(d, QPoint()), gps->pasteButton()->size());
+            reason = QRect(label->mapTo(d, QPoint()), label->size());
+            clipboard->setText(QStringLiteral("48.8582, 2.2945"));
+            QVERIFY(LvTest::fireTimer(gps->clipboardTimer()));
+            QVERIFY(gps->pasteButton()->isEnabled());
+            shownAtPosition = label->isVisible() ? label->text() : QString();
+            d->reject();
+        });
+        clipboard->clear();
+        QVERIFY(run.loaded);
+        QVERIFY(shownAtLeave.isEmpty());
+        QVERIFY2(shownAtEdit.contains("minutes must be below 60 (65)"), qPrintable(shownAtEdit));
+        // Right under the button, reaching to its right edge, inside the dialog.
+        QVERIFY(reason.top() >= button.bottom() && reason.top() - button.bottom() < 20);
+        QVERIFY(reason.left() < button.left() && reason.right() >= button.right() - 4);
+        QVERIFY(QRect(QPoint(), dialog.size()).contains(reason));
+        QVERIFY(shownAtPosition.isEmpty());
     }
 
     void acceptedEditsCarryTheValuesToWrite()

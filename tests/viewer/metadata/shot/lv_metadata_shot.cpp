@@ -29,6 +29,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
@@ -239,6 +240,25 @@ int shootTheme(const QString &out, const QString &theme)
             d->reject();
         });
         commands->triggerAction(ViewerActions::EditMetadata);
+        if (!shot)
+            ++failures;
+    }
+    // GPS to be edited while the clipboard holds a text that is no position: why it
+    // cannot be pasted stands under the disabled paste button.
+    {
+        bool shot = false;
+        QApplication::clipboard()->setText(QStringLiteral("37°65'N 122°1'W"));
+        whenLoaded<MetaDataEditDialog>([&](MetaDataEditDialog *d) {
+            settle(300);
+            d->frame(QStringLiteral("gps"))->modeBox()->setCurrentIndex(1);
+            // The clipboard is looked at twice a second.
+            settle(700);
+            shot = Gallery::shootArea(window.frameGeometry().united(d->frameGeometry()).adjusted(-2, -2, 2, 2),
+                                      QStringLiteral("%1/metadata_editgps_%2.png").arg(out, theme), kProgram);
+            d->reject();
+        });
+        commands->triggerAction(ViewerActions::EditMetadata);
+        QApplication::clipboard()->clear();
         if (!shot)
             ++failures;
     }
