@@ -477,11 +477,19 @@ void PrintControlFrame::_showPrinterState(bool save)
         updatePrinter(save);
         return;
     }
-    // The layout needs no printer: the page shows on the locale's paper.
+    // The layout needs no printer: the page shows on the locale's paper, and the
+    // paper box (greyed with the rest) names it.
+    const QPageSize paper = localePaper();
+    {
+        const QSignalBlocker blocker(mPaperCombo);
+        mPaperCombo->clear();
+        mPaperCombo->addItem(paper.name(), QVariant::fromValue(paper));
+        mPaperCombo->setCurrentIndex(0);
+    }
     const bool portrait = mPageOrientationCombo->currentIndex() != 1;
-    const QPageLayout layout(localePaper(), portrait ? QPageLayout::Portrait : QPageLayout::Landscape,
-                             QMarginsF());
+    const QPageLayout layout(paper, portrait ? QPageLayout::Portrait : QPageLayout::Landscape, QMarginsF());
     mItem->setPageLayout(layout, _previewDpi());
+    _showPaperInfo(layout);
 }
 
 void PrintControlFrame::reloadPrinters()
@@ -602,7 +610,11 @@ void PrintControlFrame::updatePageLayout()
     QPageLayout layout = entry->printer->pageLayout();
     layout.setMargins(layout.minimumMargins());
     mItem->setPageLayout(layout, _previewDpi());
+    _showPaperInfo(layout);
+}
 
+void PrintControlFrame::_showPaperInfo(const QPageLayout &layout)
+{
     const QRectF full = layout.fullRect(QPageLayout::Millimeter);
     const QRectF paint = layout.paintRect(QPageLayout::Millimeter);
     const QString fullText = mmText(full.size());

@@ -141,6 +141,8 @@ private:
     PrinterEntry *_currentEntry();
     void updatePrinter(bool save);
     void updatePageLayout();
+    // The paper information label (size and printing area) of layout.
+    void _showPaperInfo(const QPageLayout &layout);
     void updatePageOrientation(const QPageLayout::Orientation &orientation);
     void updateTitleWidgets();
     void _selectPresetEntry();

@@ -90,19 +90,23 @@ private Q_SLOTS:
         QVERIFY(!QApplication::activeModalWidget());
     }
 
-    // No printer at the start: the page still shows, on the locale's paper.
+    // No printer at the start: the page still shows, on the locale's paper, which
+    // the greyed paper box and the size line name.
     void withoutPrintersThePageIsTheLocalesPaper_data()
     {
         QTest::addColumn<QLocale>("locale");
         QTest::addColumn<QPageSize>("paper");
+        QTest::addColumn<QString>("size");
         QTest::newRow("United States") << QLocale(QLocale::English, QLocale::UnitedStates)
-                                       << QPageSize(QPageSize::Letter);
-        QTest::newRow("Germany") << QLocale(QLocale::German, QLocale::Germany) << QPageSize(QPageSize::A4);
+                                       << QPageSize(QPageSize::Letter) << "215.9 x 279.4 mm";
+        QTest::newRow("Germany") << QLocale(QLocale::German, QLocale::Germany) << QPageSize(QPageSize::A4)
+                                 << "210 x 297 mm";
     }
     void withoutPrintersThePageIsTheLocalesPaper()
     {
         QFETCH(QLocale, locale);
         QFETCH(QPageSize, paper);
+        QFETCH(QString, size);
         const QLocale before;
         QLocale::setDefault(locale);
         mSource.list.clear();
@@ -113,6 +117,11 @@ private Q_SLOTS:
         QVERIFY(t.item()->pageLayout().pageSize().isEquivalentTo(paper));
         QCOMPARE(t.item()->pageLayout().orientation(), QPageLayout::Portrait);
         QVERIFY(t.item()->pageCount() >= 1);
+        QComboBox *box = t.panel()->paperComboBox();
+        QCOMPARE(box->count(), 1);
+        QCOMPARE(box->currentText(), paper.name());
+        QVERIFY(box->isVisible() && !box->isEnabled());
+        QCOMPARE(t.panel()->findChild<QLabel *>(QStringLiteral("paperLabel"))->text(), size);
     }
 
     // A printer set up while the tab runs is found when the tab is entered again,
@@ -162,13 +171,16 @@ private Q_SLOTS:
         QCOMPARE(asked, QStringLiteral("C"));
         QVERIFY(t.panel()->printerOf(QStringLiteral("A")) == nullptr);
 
-        // All gone: the page stays on show.
+        // All gone: the page stays on show, and the paper box names its paper
+        // instead of the last printer's.
         mSource.list.clear();
         t.tab->hide();
         t.tab->show();
         QCOMPARE(printers->count(), 0);
         QVERIFY(t.panel()->noPrinterLabel()->isVisibleTo(t.panel()));
         QVERIFY(t.item()->pageCount() >= 1);
+        QCOMPARE(t.panel()->paperComboBox()->count(), 1);
+        QCOMPARE(t.panel()->paperComboBox()->currentText(), t.item()->pageLayout().pageSize().name());
     }
 
     void paperBoxAndOrientation()
