@@ -3,6 +3,7 @@
 #include "BatchControlFrame.h"
 #include "BatchWidget.h"
 #include "CoBrush.h"
+#include "CoSys.h"
 #include "CoToast.h"
 #include "EditorObjectLayer.h"
 #include "ExifTagMapper.h"
@@ -12,6 +13,7 @@
 #include "FilterWorkerRegistry.h"
 #include "FilterWorkerSet.h"
 #include "FS.h"
+#include "FSPathInfo.h"
 #include "GraphicsView.h"
 #include "HIconListModel.h"
 #include "IMGExif.h"
@@ -23,6 +25,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRect>
 
 namespace {
@@ -347,7 +350,7 @@ void BatchWidgetPrivate::processBatch(const QImage &image)
                 mSaveRowActive = false;
                 // A stopped run keeps the photo in the preview but saves nothing of it.
                 if (mStopSave)
-                    _endSave();
+                    _endStoppedSave();
                 else
                     saveImage();
                 return;
@@ -516,6 +519,8 @@ void BatchWidgetPrivate::startSave(const SaveLocationConfig *location, const Sav
     mSaveIndex = 0;
     mSaveWriteDamaged = writeDamaged;
     mSavedCount = 0;
+    mSavedFolders.clear();
+    mSaveTotal = mOwner->listModel()->rowCount();
     mDamagedSources.clear();
     mSaveLocation = location ? *location : SaveLocationConfig();
     mSaveName = name ? *name : SaveNameConfig();
@@ -641,7 +646,7 @@ void BatchWidgetPrivate::saveImage()
 void BatchWidgetPrivate::_saveError(BatchSaveProgressDialog::ErrorCode code, const QVariant &argument)
 {
     if (mStopSave) {
-        _endSave();
+        _endStoppedSave();
         return;
     }
     mSaveDialog->error(code, argument);
@@ -652,6 +657,8 @@ void BatchWidgetPrivate::onSaveSuccess()
     ++mSavedCount;
     if (mFirstSavedPath.isEmpty())
         mFirstSavedPath = mSaveFolder + QLatin1Char('/') + mSaveFileName;
+    if (!mSavedFolders.contains(mSaveFolder))
+        mSavedFolders << mSaveFolder;
     mSaveName.increaseSerialNumber();
     processSave();
 }
@@ -667,7 +674,7 @@ void BatchWidgetPrivate::onSaveStop()
     if (mMode != Mode::Save)
         return;
     if (mState == State::Idle)
-        _endSave();
+        _endStoppedSave();
     else
         mStopSave = true;
 }
@@ -680,6 +687,24 @@ void BatchWidgetPrivate::_endSave()
     mSaveRow = QPersistentModelIndex();
     mSaveRowWanted = false;
     mSaveRowActive = false;
+}
+
+void BatchWidgetPrivate::_endStoppedSave()
+{
+    _endSave();
+    // The photos written before the stop stay where they are: the user learns how
+    // many, and where.
+    if (mSavedCount == 0)
+        return;
+    QMessageBox box(QMessageBox::Information, QString(), tr("batch/savecancelled").arg(mSavedCount).arg(mSaveTotal),
+                    QMessageBox::Ok, mOwner->window());
+    box.setObjectName(QStringLiteral("cancelledSave"));
+    box.setInformativeText(tr("batch/savedin") + QLatin1Char('\n') + mSavedFolders.join(QLatin1Char('\n')));
+    QPushButton *reveal = box.addButton(tr("showinfinder"), QMessageBox::ActionRole);
+    reveal->setObjectName(QStringLiteral("showInFinderButton"));
+    box.exec();
+    if (box.clickedButton() == reveal)
+        CoSys::openFinder(FS::PathInfo::fromPath(mFirstSavedPath));
 }
 
 void BatchWidgetPrivate::stopSave(bool showResult)

@@ -137,6 +137,8 @@ private:
     void _saveError(BatchSaveProgressDialog::ErrorCode code, const QVariant &argument = QVariant());
     // Hides the dialog and the run's overlay and returns to preview mode.
     void _endSave();
+    // The end of a run the user stopped: says how many photos were written and where.
+    void _endStoppedSave();
 
     BatchWidget *mOwner;
     State mState = State::Idle;
@@ -194,6 +196,9 @@ private:
     // damaged sources met.
     bool mSaveWriteDamaged = false;
     int mSavedCount = 0;
+    // The folders written into, in the order of their first photo; the photos of the run.
+    QStringList mSavedFolders;
+    int mSaveTotal = 0;
     QStringList mDamagedSources;
     BatchSaveProgressDialog *mSaveDialog = nullptr;
     // processSave() runs its rows in a loop instead of recursing through the

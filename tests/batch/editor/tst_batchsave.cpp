@@ -577,6 +577,48 @@ private Q_SLOTS:
         QCOMPARE(saveFilesIn(out), QStringList());
     }
 
+    // Cancel after a photo was written: the run ends with a message of how many
+    // photos were saved of the list, and the folder they went to; its button shows
+    // that photo in the file manager.
+    void cancelSaysWhatWasSaved()
+    {
+        CoLanguage::setResourcePath(LvTest::sourceDir() + "/resources/res");
+        CoLanguage::load("en");
+        SaveRecipe recipe;
+        const QStringList files = prepareCase("cancelsaved", {"d1.jpg", "d2.jpg", "d3.jpg"}, recipe, QSize(64, 48));
+        const QString out = recipe.folder;
+        BatchWidget tab;
+        QVERIFY(loadAndWait(&tab, files));
+        // The first photo goes straight through; the second is held in its turn.
+        for (int row = 1; row < 3; ++row)
+            tab.listModel()->setData(tab.listModel()->index(row, 0), 90, HIconListModel::StripUserDataRole);
+        auto *gate = new GateWorker;
+        tab.processing()->workerSet()->addWorker("Rotate", gate);
+
+        BatchSaveProgressDialog *dialog = startRun(tab);
+        QVERIFY(dialog);
+        QVERIFY(LvTest::waitFor([&] { return gate->entered > 0; }));
+        QCOMPARE(saveFilesIn(out), QStringList{"out_d1.jpg"});
+        QString text, where;
+        bool revealOffered = false;
+        whenModal<QMessageBox>([&](QMessageBox *box) {
+            if (box->objectName() != QLatin1String("cancelledSave"))
+                return;
+            text = box->text();
+            where = box->informativeText();
+            revealOffered = box->findChild<QPushButton *>("showInFinderButton") != nullptr;
+            box->button(QMessageBox::Ok)->click();
+        });
+        click(dialog, "cancelButton");
+        gate->open = true;
+        QVERIFY(waitEnd(tab));
+        QVERIFY(LvTest::waitFor([&] { return !text.isEmpty(); }));
+        QCOMPARE(text, QStringLiteral("Cancelled: 1 of 3 photos were saved before the run stopped."));
+        QCOMPARE(where, "They are in:\n" + out);
+        QVERIFY(revealOffered);
+        QCOMPARE(saveFilesIn(out), QStringList{"out_d1.jpg"});
+    }
+
     // Cancel, Escape or closing the window while a question waits ends the run at
     // once.
     void stopOnQuestion_data()
