@@ -106,6 +106,7 @@ FileCopyDialog::FileCopyDialog(QWidget *parent)
     connect(mThread, &FileCopyThread::processItemFinished, this, &FileCopyDialog::onProcessItemFinished);
     connect(mThread, &FileCopyThread::error, this, &FileCopyDialog::onError);
     connect(mThread, &FileCopyThread::processFinished, this, &FileCopyDialog::onProcessFinished);
+    connect(mThread, &FileCopyThread::canceled, this, [this] { mCanceled = true; });
     connect(mForm->skipButton, &QPushButton::clicked, this, &FileCopyDialog::onSkip);
     connect(mForm->skipAllButton, &QPushButton::clicked, this, &FileCopyDialog::onSkipAll);
     connect(mForm->overwriteButton, &QPushButton::clicked, this, &FileCopyDialog::onOverwrite);
@@ -248,6 +249,7 @@ void FileCopyDialog::onProcessStarted(bool isMove, int totalCount, qlonglong tot
     mDoneBytes = 0;
     mDoneCount = 0;
     mCurrentItemSize = 0;
+    mCanceled = false;
     setWindowTitle(isMove ? tr("filecopy/move") : tr("filecopy/copy"));
     _showBusyButtons();
     mForm->sourceLabel->clear();
@@ -302,6 +304,27 @@ void FileCopyDialog::onProcessFinished(int successCount, qlonglong successBytes,
                                        qlonglong skippedBytes)
 {
     _showIdleButtons();
+    if (mCanceled) {
+        // What was done before the cancel, in the line and the bar; the cancelled
+        // file and those after it were not.
+        mDoneCount = successCount + skippedCount;
+        mDoneBytes = successBytes + skippedBytes;
+        const int left = mTotalCount - mDoneCount;
+        if (mDoneCount == 0)
+            mForm->messageLabel->setText(tr(mIsMove ? "filecopy/movecancellednone" : "filecopy/copycancellednone"));
+        else
+            mForm->messageLabel->setText(tr(mIsMove ? "filecopy/movecancelled" : "filecopy/copycancelled")
+                                             .arg(successCount)
+                                             .arg(CoStringUtil::sizeToString(successBytes))
+                                             .arg(skippedCount)
+                                             .arg(CoStringUtil::sizeToString(skippedBytes))
+                                             .arg(left));
+        _updateProgressText();
+        mForm->sizeProgressBar->setValue(_percent(0));
+        emit processFinished();
+        // The report stays until the user has read it and closes.
+        return;
+    }
     mForm->messageLabel->setText(tr(mIsMove ? "filecopy/moveresult" : "filecopy/copyresult")
                                      .arg(successCount)
                                      .arg(CoStringUtil::sizeToString(successBytes))

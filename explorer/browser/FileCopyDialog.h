@@ -11,9 +11,9 @@ class Ui_FileCopyDialog;
 // The progress of one copy or move, non-modal: the file in work, its destination,
 // a bar over the bytes of the whole request, and the questions of the copy thread
 // with their answer buttons. It owns the thread. After a request that asked
-// nothing it closes itself a second after showing the result; after questions it
-// waits for Close. While files are processed neither Escape nor the window's close
-// button closes it.
+// nothing it closes itself a second after showing the result; after questions, or
+// after a cancel (its line then says what was done before it), it waits for Close.
+// While files are processed neither Escape nor the window's close button closes it.
 class FileCopyDialog : public QDialog
 {
     Q_OBJECT
@@ -74,4 +74,6 @@ private:
     qint64 mCurrentItemSize = 0;
     int mLastAnswer = 0;
     bool mErrorShown = false;
+    // The running request ended on the user's cancel.
+    bool mCanceled = false;
 };

@@ -10,6 +10,7 @@
 #include "FileCopyThread.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -140,6 +141,43 @@ private Q_SLOTS:
         LvTest::child<QPushButton>(&dialog, "cancelButton")->click();
         QVERIFY(finished.wait(10000) || finished.count() == 2);
         QCOMPARE(LvTest::readFile(mSrc + "/b.jpg"), QByteArray("new bravo"));
+    }
+
+    // Cancel at the question about the second file of a move: the line says what
+    // was done before (none when the first file was the one asked about), the bar
+    // counts only the files done, and the dialog waits for Close.
+    void cancelReportsWhatWasDone_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("bar");
+        QTest::newRow("at the first file") << QStringList{"b.jpg", "a.jpg"}
+                                           << "Cancelled: no file was moved." << "0% (0/2)";
+        QTest::newRow("after one moved") << QStringList{"a.jpg", "b.jpg"}
+                                         << "Cancelled: moved 1 files (5B), skipped 0 files (0B); 1 files were not moved."
+                                         << "35% (1/2)";
+    }
+    void cancelReportsWhatWasDone()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QString, line);
+        QFETCH(QString, bar);
+        FileCopyDialog dialog;
+        QSignalSpy finished(&dialog, &FileCopyDialog::processFinished);
+        QStringList sources;
+        for (const QString &name : names)
+            sources << mSrc + "/" + name;
+        dialog.moveFiles(sources, mDst);
+        QVERIFY(LvTest::waitFor([&] { return visibleButtons(dialog).contains("overwriteButton"); }));
+        LvTest::child<QPushButton>(&dialog, "cancelButton")->click();
+        QVERIFY(finished.wait(10000) || finished.count() == 1);
+        QCOMPARE(message(dialog), line);
+        QCOMPARE(LvTest::child<QProgressBar>(&dialog, "sizeProgressBar")->text(), bar);
+        QCOMPARE(visibleButtons(dialog), QStringList{"closeButton"});
+        QCOMPARE(LvTest::readFile(mDst + "/b.jpg"), QByteArray("old"));
+        QCOMPARE(QFileInfo::exists(mSrc + "/a.jpg"), names.first() == "b.jpg");
+        QTest::qWait(FileCopyDialog::AutoCloseDelayMs + 300);
+        QVERIFY(dialog.isVisible());
     }
 
     // The bar from the thread's reports: its share of the request's bytes, and 0
