@@ -163,7 +163,20 @@ ActionProperty EditorPropertyLensfun::makeProperty(bool)
 void EditorPropertyLensfun::onValueChanged()
 {
     checkDefaultStatus();
+    updateApplyButton();
     runFilter(sourceImage(), makeProperty(false));
+}
+
+void EditorPropertyLensfun::updateApplyButton()
+{
+    // Without a camera and lens of the database, or with every correction off, the
+    // worker gives the photo back as it is: nothing to apply.
+    const bool profile =
+        makerCombo->currentIndex() > 0 && modelCombo->currentIndex() > 0 && lensCombo->currentIndex() > 0;
+    const bool corrects = vignettingCheck->isChecked() || chromaticCheck->isChecked() || distortionCheck->isChecked()
+                          || scaleCheck->isChecked();
+    if (QAbstractButton *apply = applyButton())
+        apply->setEnabled(profile && corrects);
 }
 
 void EditorPropertyLensfun::onCameraMakersChanged()

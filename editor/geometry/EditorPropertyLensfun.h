@@ -15,8 +15,8 @@ class QLabel;
 // from the lens database in three cascading lists, preselected from the photo's
 // metadata (a hint says when no profile matches), the aperture, the focal length and
 // the vignetting, chromatic aberration, distortion and fixed-scale switches. Every
-// change previews on a copy reduced to the screen; apply runs again on the photo as
-// one step. Reset, enabled while the lists or values differ from what the metadata
+// change previews on a copy reduced to the screen; apply, offered while a profile is
+// chosen and a correction is on, runs again on the photo as one step. Reset, enabled while the lists or values differ from what the metadata
 // gave, brings that choice back with the profile's switches.
 class EditorPropertyLensfun : public EditorAdjustWidget
 {
@@ -58,6 +58,9 @@ private:
     // showHint: the hint follows whether the metadata found a profile.
     void prepareExifModels(bool showHint);
     void checkDefaultStatus();
+    // Apply is enabled only while it would change the photo: a lens profile chosen
+    // and a correction on.
+    void updateApplyButton();
 
     QComboBox *makerCombo;
     QComboBox *modelCombo;

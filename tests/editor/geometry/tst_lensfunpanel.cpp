@@ -202,8 +202,9 @@ private Q_SLOTS:
     }
 
     // No profile for the photo: the hint, the maker found by name, placeholders,
-    // and a preview that changes nothing; a second opening keeps the maker list it
-    // built.
+    // a preview that changes nothing and no apply, neither its button nor Return;
+    // a camera chosen by hand offers apply while one of its corrections is on; a
+    // second opening keeps the maker list it built.
     void noProfile()
     {
         LensPanelEditor e({{"make", "ZETA"}, {"model", "Zeta Q77"}, {"fstop", "4/1"}});
@@ -211,6 +212,16 @@ private Q_SLOTS:
         QVERIFY(panel);
         QVERIFY(e.settled());
         QVERIFY(panel->noProfileHint()->isVisible());
+        QVERIFY(!panel->applyButton()->isEnabled());
+        const int steps = e.editor.undoCount();
+        QTest::mouseClick(panel->applyButton(), Qt::LeftButton);
+        e.editor.window->window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&e.editor.window->window));
+        QTest::keyClick(panel, Qt::Key_Return);
+        QTest::qWait(100);
+        QVERIFY(e.settled());
+        QVERIFY(panel->isActive());
+        QCOMPARE(e.editor.undoCount(), steps);
         QCOMPARE(panel->makerBox()->currentText(), QString("Zeta"));
         QCOMPARE(panel->modelBox()->currentIndex(), 0);
         QVERIFY(panel->modelBox()->isEnabled());
@@ -232,6 +243,16 @@ private Q_SLOTS:
         QVERIFY(panel->noProfileHint()->isVisible());
         QVERIFY(e.settled());
         QCOMPARE(panel->lastActionProperty().value("lensinfo").toMap().value("model").toString(), QString("Zeta K1"));
+        QVERIFY(panel->applyButton()->isEnabled());
+        // Every correction off: the photo would stay as it is.
+        for (QCheckBox *box : {panel->chromaticBox(), panel->distortionBox()}) {
+            if (box->isChecked())
+                lensClick(box);
+        }
+        QVERIFY(!panel->applyButton()->isEnabled());
+        lensClick(panel->chromaticBox());
+        QVERIFY(panel->applyButton()->isEnabled());
+        QVERIFY(e.settled());
 
         const int makers = panel->makerBox()->count();
         panel->cancelButton()->click();
