@@ -211,6 +211,17 @@ class TstBatchSave : public QObject
         return LvTest::waitFor([&] { return !running(tab); }, 30000);
     }
 
+    // Turns the rows from first on by a quarter, each turn held at the returned gate
+    // until it opens.
+    static GateWorker *holdTurns(BatchWidget &tab, int first)
+    {
+        for (int row = first; row < tab.listModel()->rowCount(); ++row)
+            tab.listModel()->setData(tab.listModel()->index(row, 0), 90, HIconListModel::StripUserDataRole);
+        auto *gate = new GateWorker;
+        tab.processing()->workerSet()->addWorker("Rotate", gate);
+        return gate;
+    }
+
     static void click(BatchSaveProgressDialog *dialog, const char *name)
     {
         QTest::mouseClick(saveButton(dialog, name), Qt::LeftButton);
@@ -558,10 +569,7 @@ private Q_SLOTS:
         const QString out = recipe.folder;
         BatchWidget tab;
         QVERIFY(loadAndWait(&tab, files));
-        for (int row = 0; row < 2; ++row)
-            tab.listModel()->setData(tab.listModel()->index(row, 0), 90, HIconListModel::StripUserDataRole);
-        auto *gate = new GateWorker;
-        tab.processing()->workerSet()->addWorker("Rotate", gate);
+        GateWorker *gate = holdTurns(tab, 0);
 
         BatchSaveProgressDialog *dialog = startRun(tab);
         QVERIFY(dialog);
@@ -590,10 +598,7 @@ private Q_SLOTS:
         BatchWidget tab;
         QVERIFY(loadAndWait(&tab, files));
         // The first photo goes straight through; the second is held in its turn.
-        for (int row = 1; row < 3; ++row)
-            tab.listModel()->setData(tab.listModel()->index(row, 0), 90, HIconListModel::StripUserDataRole);
-        auto *gate = new GateWorker;
-        tab.processing()->workerSet()->addWorker("Rotate", gate);
+        GateWorker *gate = holdTurns(tab, 1);
 
         BatchSaveProgressDialog *dialog = startRun(tab);
         QVERIFY(dialog);
