@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -148,8 +149,13 @@ void DropShadowGenerator::onWorkerProcessed(QImage image)
 {
     QMutexLocker lock(&mMutex);
     if (mPending) {
+        // The queued call carries the request; nothing of it stays here (its
+        // picture is a photo's pixels).
         mPending = false;
-        Q_EMIT processRequested(mRect, mRadius, mColor, mImage, mClipPath, mStrokePath, mStrokeBrush);
+        Q_EMIT processRequested(std::exchange(mRect, QRectF(0, 0, 0, 0)), std::exchange(mRadius, 0),
+                                std::exchange(mColor, QColor()), std::exchange(mImage, QImage()),
+                                std::exchange(mClipPath, QPainterPath()), std::exchange(mStrokePath, QPainterPath()),
+                                std::exchange(mStrokeBrush, QBrush()));
         return;
     }
     mBusy = false;

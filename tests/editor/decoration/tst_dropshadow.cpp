@@ -141,6 +141,25 @@ private Q_SLOTS:
         QCOMPARE(raw(spy.at(1).at(0).value<QImage>(), 4, 4), qRgb(255, 255, 255));
     }
 
+    // A request folded in while the worker was busy is handed over whole: once its
+    // shadow is delivered the generator holds nothing of its picture (a photo of
+    // 96 MB stayed held after a flip until the next request).
+    void aFoldedRequestKeepsNoPicture()
+    {
+        Pacer pacer;
+        DropShadowGenerator generator;
+        QSignalSpy spy(&generator, &EditorShadowGenerator::generated);
+        const QRectF rect(-4, -4, 8, 8);
+        const QImage first = opaque(4, 4);
+        const QImage folded = opaque(4, 4);
+        generator.request(rect, 0, Qt::red, first, QPainterPath(), QPainterPath(), QBrush());
+        generator.request(rect, 0, Qt::blue, folded, QPainterPath(), QPainterPath(), QBrush());
+        QVERIFY(spy.wait(5000));
+        QCOMPARE(pacer.computations.load(), 2);
+        // The queued calls' copies go once the worker's event has been handled.
+        QVERIFY(LvTest::waitFor([&] { return first.isDetached() && folded.isDetached(); }));
+    }
+
     void destroyingWaitsForTheComputation()
     {
         Pacer pacer;
