@@ -3,6 +3,7 @@
 // A desktop of a test's own for the real xdg-email and xdg-open.
 #include "LvTest.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -98,19 +99,41 @@ public:
         LvTest::waitFor([&] { return lines().size() >= count; }, 5000);
         return lines();
     }
-    // The runs before the one with the arguments last, once that one has come (what
-    // there is after 5 s without it): handed to the desktop after the calls a test
-    // looks at, it comes after every run they started.
+    // The runs before the one with the arguments last, once that one has come and
+    // every helper this process started has ended (what there is after 30 s without
+    // that). The helpers run side by side, so last may be written before a run
+    // started earlier; only the end of them all shows that every run is in.
     QStringList runsBefore(const QString &last) const
     {
         QStringList lines;
         LvTest::waitFor([&] {
             lines = QString::fromUtf8(LvTest::readFile(mRuns)).split(QLatin1Char('\n'));
-            return lines.contains(last);
-        }, 5000);
+            return lines.contains(last) && !hasChildProcesses();
+        }, 30000);
+        lines = QString::fromUtf8(LvTest::readFile(mRuns)).split(QLatin1Char('\n'));
         lines.removeAll(QString());
         lines.removeAll(last);
         return lines;
+    }
+
+    // Whether a process this one started is still running (or not yet reaped).
+    static bool hasChildProcesses()
+    {
+        const QString self = QString::number(QCoreApplication::applicationPid());
+        const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString &pid : pids) {
+            if (pid.isEmpty() || !pid.at(0).isDigit())
+                continue;
+            // "pid (name) state ppid ...": the name may hold spaces, the ")" ends it.
+            const QByteArray stat = LvTest::readFile(QStringLiteral("/proc/") + pid + QStringLiteral("/stat"));
+            const int close = stat.lastIndexOf(')');
+            if (close < 0)
+                continue;
+            const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+            if (fields.size() > 1 && fields.at(1) == self.toLatin1())
+                return true;
+        }
+        return false;
     }
 
     // The files the client was given, read as the client reads them: the
