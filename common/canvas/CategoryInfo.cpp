@@ -32,6 +32,14 @@ bool CategoryInfo::isContainedEntry(const QString &entry)
     return !parts.contains(QStringLiteral(".."));
 }
 
+QString CategoryInfo::entryPath(const QString &folder, const QString &entry)
+{
+    if (!isContainedEntry(entry))
+        return QString();
+    // The name stays below the folder; a link on the way may still lead out of it.
+    return CoResource::fileBelow(folder + QLatin1Char('/') + entry, folder);
+}
+
 CategoryInfo::CategoryInfo(const QString &id, const QString &title, const QString &path,
                            const QMap<QString, QString> &settings)
     : id(id)
@@ -109,8 +117,9 @@ void CategoryInfo::_mergeCategory(const QString &name, const QMap<QString, QStri
     CategoryInfo category(name, map.value(QStringLiteral("title")), folder, map);
     const QStringList entries = splitList(map.value(QStringLiteral("folder")));
     for (const QString &entry : entries) {
-        if (isContainedEntry(entry))
-            category.folders << folder + QLatin1Char('/') + entry;
+        const QString path = entryPath(folder, entry);
+        if (!path.isEmpty())
+            category.folders << path;
     }
     category.prefixes = splitList(map.value(QStringLiteral("prefix")));
     if (category.folders.isEmpty() && category.prefixes.isEmpty())

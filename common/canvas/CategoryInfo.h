@@ -16,7 +16,8 @@
 // lines starting with "#" or ";" are comments. "folder" and "prefix" are lists
 // separated by ","; a section with neither is dropped, and a section whose id
 // comes again extends the earlier category in place. Files over 1 MiB are not
-// read, and folder entries that are absolute or climb with ".." are dropped.
+// read, and folder entries that are absolute, climb with ".." or lead out through a
+// link are dropped.
 class CategoryInfo
 {
 public:
@@ -43,13 +44,16 @@ public:
     // Adds the categories of the text of a "category.ini" found in folder.
     static void readCategoryText(const QByteArray &text, const QString &folder, QList<CategoryInfo> &list);
 
-    // Whether a path entry of a category (a folder, an icon) stays below the ini
-    // file's folder: not absolute and never climbing with "..".
-    static bool isContainedEntry(const QString &entry);
+    // The path of an entry of a category (a folder, an icon) named relative to the
+    // ini file's folder: folder + "/" + entry when the name is not absolute, never
+    // climbs with ".." and the path stays below folder with every symbolic link
+    // resolved (CoResource::fileBelow); empty otherwise.
+    static QString entryPath(const QString &folder, const QString &entry);
 
     static constexpr qint64 kMaxFileSize = 1024 * 1024;
 
 private:
+    static bool isContainedEntry(const QString &entry);
     static void _mergeCategory(const QString &name, const QMap<QString, QString> &map, const QString &folder,
                                QList<CategoryInfo> &list);
 };

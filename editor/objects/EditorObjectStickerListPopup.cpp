@@ -412,9 +412,7 @@ EditorObjectStickerListPopup::EditorObjectStickerListPopup(QWidget *parent)
 
 QString EditorObjectStickerListPopup::contentPath(const QString &stickersFolder, const QString &value)
 {
-    if (value.isEmpty() || !CategoryInfo::isContainedEntry(value))
-        return QString();
-    return stickersFolder + QLatin1Char('/') + value;
+    return value.isEmpty() ? QString() : CategoryInfo::entryPath(stickersFolder, value);
 }
 
 void EditorObjectStickerListPopup::loadStickers()

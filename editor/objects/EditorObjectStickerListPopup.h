@@ -165,7 +165,8 @@ public:
     CoScrollArea *listScrollArea() const { return mListScrollArea; }
 
     // A category's "icon" or "background" value as a path below the stickers
-    // folder; empty for none, an absolute path or one that climbs with "..".
+    // folder (CategoryInfo::entryPath); empty for none, an absolute path, one that
+    // climbs with ".." or a link that leads out of the folder.
     static QString contentPath(const QString &stickersFolder, const QString &value);
 
 protected:

@@ -28,7 +28,8 @@ QString fileInFolder(const QString &folder, const QString &name)
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")
         || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QChar(0)))
         return QString();
-    return folder + QLatin1Char('/') + name;
+    // A plain name may still be a link that leads out of the content folder.
+    return CoResource::fileBelow(folder + QLatin1Char('/') + name, rootFolder());
 }
 
 QColor colorValue(const QVariant &value)

@@ -16,7 +16,9 @@ QString rootFolder();
 // and cleaning); empty otherwise.
 QString acceptedDescription(const QString &path);
 // folder + "/" + name when name is a plain file name (no separator, not "." or
-// ".."); empty otherwise, which the readers take as a missing file.
+// "..") and the file stays below the content folder with every symbolic link
+// resolved (CoResource::fileBelow); empty otherwise, which the readers take as a
+// missing file.
 QString fileInFolder(const QString &folder, const QString &name);
 
 // A colour of a parameter map: a QColor as it is, any other value as a number

@@ -3,6 +3,9 @@
 #include "CategoryInfo.h"
 #include "CoResource.h"
 
+#include <QDir>
+#include <QFile>
+
 namespace {
 
 QList<CategoryInfo> parse(const QByteArray &text, const QString &folder = QStringLiteral("/c"))
@@ -125,6 +128,25 @@ private Q_SLOTS:
         QCOMPARE(list.first().path, folder);
         QCOMPARE(list.first().folders, (QStringList{folder + "/cats", folder + "/dogs"}));
         QVERIFY(CategoryInfo::load(QStringLiteral(":/res/nothing")).isEmpty());
+    }
+
+    void foldersReachedThroughLinksStayInside()
+    {
+        // A bundle folder whose entries are links: one to a folder beside it, one out
+        // of the bundle's folder to a folder the user has elsewhere.
+        const QString folder = mRoot + QStringLiteral("/res/linked");
+        QTemporaryDir elsewhere;
+        QVERIFY(QDir().mkpath(folder + "/cats"));
+        QVERIFY(QFile::link(folder + "/cats", folder + "/kittens"));
+        QVERIFY(QFile::link(elsewhere.path(), folder + "/outside"));
+        QVERIFY(QFile::link(elsewhere.path(), folder + "/cats/deeper"));
+        QVERIFY(LvTest::writeFile(folder + "/category.ini",
+                                  "[a]\nfolder = cats, kittens, outside, cats/deeper, outside/x\n"));
+        const QList<CategoryInfo> list = CategoryInfo::load(QStringLiteral(":/res/linked"));
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list.first().folders, (QStringList{folder + "/cats", folder + "/kittens"}));
+        QCOMPARE(CategoryInfo::entryPath(folder, "outside/photo.png"), QString());
+        QCOMPARE(CategoryInfo::entryPath(folder, "kittens/photo.png"), folder + "/kittens/photo.png");
     }
 
     void refusesFilesOverOneMebibyte()

@@ -7,6 +7,7 @@
 
 #include "FilterObjectSmartWorker.h"
 #include "SmartContentFixture.h"
+#include "SmartObjectContent.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -256,6 +257,26 @@ private Q_SLOTS:
         QFETCH(int, maximum);
         QFETCH(QRect, frame);
         QCOMPARE(FilterObjectSmartWorker::meshFrame(target, maximum), frame);
+    }
+
+    // Meshes and textures are plain names in the description's folder, and stay
+    // in the content folder when one is a link.
+    void meshFilesStayInTheContentFolder()
+    {
+        SmartContentFixture content;
+        QTemporaryDir elsewhere;
+        const QString folder = content.folder() + "/pro";
+        const QString mesh = content.write("pro/teapot.obj", "v 0 0 0\n");
+        const QString free = content.write("free/shared.obj", "v 0 0 0\n");
+        QVERIFY(LvTest::writeFile(elsewhere.path() + "/secret.obj", "v 1 1 1\n"));
+        QVERIFY(QFile::link(free, folder + "/shared.obj"));
+        QVERIFY(QFile::link(elsewhere.path() + "/secret.obj", folder + "/secret.obj"));
+        QVERIFY(QFile::link(elsewhere.path() + "/missing.png", folder + "/dangling.png"));
+        QCOMPARE(SmartObjectContent::fileInFolder(folder, "teapot.obj"), mesh);
+        QCOMPARE(SmartObjectContent::fileInFolder(folder, "shared.obj"), folder + "/shared.obj");
+        QCOMPARE(SmartObjectContent::fileInFolder(folder, "new.png"), folder + "/new.png");
+        for (const char *refused : { "secret.obj", "dangling.png", "../free/shared.obj", "..", "" })
+            QVERIFY2(SmartObjectContent::fileInFolder(folder, refused).isEmpty(), refused);
     }
 
     void mesh()

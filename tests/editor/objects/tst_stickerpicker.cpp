@@ -246,6 +246,8 @@ private Q_SLOTS:
         QTest::newRow("climbing inside a path") << "pics/../../outside/x.svg" << false;
         QTest::newRow("absolute") << "%1/outside/x.svg" << false;
         QTest::newRow("resource") << ":/res/themes/basic/x.svg" << false;
+        QTest::newRow("a link inside") << "pics/in.svg" << true;
+        QTest::newRow("a link that leads out") << "pics/out.svg" << false;
     }
     void iconAndBackgroundStayInsideTheStickersFolder()
     {
@@ -253,7 +255,9 @@ private Q_SLOTS:
         QFETCH(bool, used);
         StickerLibrary library;
         library.add("pics/x.svg");
-        library.add("../outside/x.svg");
+        const QString outside = library.add("../outside/x.svg");
+        QVERIFY(QFile::link(library.folder() + "/pics/x.svg", library.folder() + "/pics/in.svg"));
+        QVERIFY(QFile::link(outside, library.folder() + "/pics/out.svg"));
         const QString entry = value.contains("%1") ? value.arg(QFileInfo(library.folder() + "/..").absoluteFilePath())
                                                    : value;
         library.setIni(QStringLiteral("[c]\nfolder = one\nicon = %1\nbackground = %1\n").arg(entry));
