@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <ctime>
 #include <functional>
 #include <utility>
 
@@ -106,6 +107,10 @@ bool replaceFile(const QString &path, const QByteArray &head, int tailFd, qint64
 // archive: write gets the new file's descriptor, open for writing at its start, and
 // writes (and may seek) through it without closing it; its false fails the call.
 bool replaceFile(const QString &path, const std::function<bool(int fd)> &write);
+// replaceFile (synced) for a name in a folder that a new file takes: a symbolic
+// link of that name gives way itself (what it points to stays as it was), and the
+// new file takes the mode of the file the name showed.
+bool replaceName(const QString &path, const QByteArray &bytes);
 // What identifies a file's content as it is now: its file, size, modification time
 // and change time (which a write moves on even where the modification time is put
 // back). A copy asks only that its source's content be the same (sameContent); a
@@ -181,6 +186,13 @@ bool _syncNewFile(int fd, const QByteArray &name);
 // that was killed): _removeStaleTemporaries.
 QByteArray _writeBeside(const QByteArray &targetName, const QByteArray &bytes, bool syncToDisk,
                         QFileDevice::Permissions permissions, int tailFd = -1, qint64 tailOffset = 0);
+// The one maker of the new files written beside a target: named after it (its
+// name, ".lvtmp-" and six random letters, which the clean-up of killed saves
+// knows), made exclusively and open for writing. With a mode (0 and up) it is
+// readable by its owner alone when made and takes the mode before anything is
+// written; with -1 it has the mode of any new file. Its descriptor and name, or -1
+// with nothing left behind.
+int _createBeside(const QByteArray &targetName, int mode, QByteArray *tempName);
 // Creates an empty file with a fresh name (prefix + random letters) in folder,
 // exclusively, and returns its path; a null string when that fails. The caller
 // writes it and renames it into place, or removes it.
@@ -230,10 +242,12 @@ CopyResult copyFile(const QString &from, const QString &to, const CopyOptions &o
 // copyFile to a new name: an existing "to" is never replaced.
 bool copyToNewFile(const QString &from, const QString &to);
 // copyFile in its three steps, for a caller that makes the next copy while this
-// one goes to the disk. stage copies the file into a temporary made exclusively in
-// the target's folder, with the source's permissions and modification time;
-// finish syncs it to the disk when asked and closes it; commit gives it its name in
-// one rename. Every step is checked, and a copy that is not committed (a failed
+// one goes to the disk. stage copies the file into a temporary made beside the
+// target as replaceFile makes its new files (_createBeside, after the source's
+// name), with the source's permissions before a byte is copied; finish syncs it
+// to the disk when asked and closes it; commit gives it the source's modification
+// time and its name in one rename, then removes what killed copies of that name
+// left there (_removeStaleTemporaries). Every step is checked, and a copy that is not committed (a failed
 // step, discard, a new stage or the destructor) is removed: a failure or a stop
 // leaves no temporary behind, and a copy never takes its name before finish.
 class StagedCopy
@@ -270,8 +284,11 @@ public:
 private:
     QString mSource;
     QByteArray mTemp;
+    // The name the temporary is made after (the source's, in the target's folder).
+    QByteArray mBase;
     int mFd = -1;
     FileIdentity mIdentity;
+    struct timespec mModified = {0, 0};
 };
 // Times in whole seconds since 1970 UTC; created is 0 where the file system does not
 // record a birth time.

@@ -232,7 +232,9 @@ StagedCopy &StagedCopy::operator=(StagedCopy &&other) noexcept
         std::swap(mSource, other.mSource);
         std::swap(mTemp, other.mTemp);
         std::swap(mFd, other.mFd);
+        std::swap(mBase, other.mBase);
         mIdentity = other.mIdentity;
+        mModified = other.mModified;
     }
     return *this;
 }
@@ -241,6 +243,7 @@ void StagedCopy::discard()
 {
     _discardStaged(mFd, mTemp);
     mSource.clear();
+    mBase.clear();
     mIdentity = FileIdentity();
 }
 
@@ -262,22 +265,18 @@ CopyResult StagedCopy::stage(const QString &from, const QString &folder, const C
     }
     // Read once from start to end: the kernel may read further ahead.
     ::posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
-    mFd = _createUniqueFile(QFile::encodeName(folder + QStringLiteral("/Lumivandra-")), &mTemp);
+    // Named after the source, as every file written beside a target is (so the
+    // clean-up of killed saves knows it), and with the source's mode before a byte
+    // is copied: a copy of a photo only its owner may read is never readable by
+    // others while it is written.
+    const QByteArray base = QFile::encodeName(folder + QLatin1Char('/') + QFileInfo(from).fileName());
+    mFd = _createBeside(base, int(st.st_mode & 07777), &mTemp);
     if (mFd < 0) {
         ::close(in);
         mTemp.clear();
         return CopyResult::CreateTarget;
     }
-    CopyResult result = _copyContent(in, mFd, options, &copied);
-    if (result == CopyResult::Done && ::fchmod(mFd, st.st_mode & 07777) != 0)
-        result = CopyResult::WriteTarget;
-    if (result == CopyResult::Done) {
-        struct timespec times[2];
-        times[0].tv_sec = 0;
-        times[0].tv_nsec = UTIME_OMIT;
-        times[1] = st.st_mtim;
-        ::futimens(mFd, times);
-    }
+    const CopyResult result = _copyContent(in, mFd, options, &copied);
     ::close(in);
     if (bytes)
         *bytes = copied;
@@ -287,6 +286,8 @@ CopyResult StagedCopy::stage(const QString &from, const QString &folder, const C
     }
     mSource = from;
     mIdentity = source;
+    mBase = base;
+    mModified = st.st_mtim;
     return CopyResult::Done;
 }
 
@@ -311,6 +312,13 @@ CopyResult StagedCopy::commit(const QString &to, bool replace)
 {
     if (!isStaged() || mFd >= 0)
         return CopyResult::RenameTarget;
+    // The source's modification time only now: until it takes its name the copy
+    // looks as fresh as it is, so that the clean-up of killed saves leaves it alone.
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1] = mModified;
+    ::utimensat(AT_FDCWD, mTemp.constData(), times, 0);
     if (replace) {
         if (::rename(mTemp.constData(), QFile::encodeName(to).constData()) != 0)
             return CopyResult::RenameTarget;
@@ -318,6 +326,7 @@ CopyResult StagedCopy::commit(const QString &to, bool replace)
         return itemExists(to) ? CopyResult::TargetExists : CopyResult::RenameTarget;
     }
     mTemp.clear();
+    _removeStaleTemporaries(mBase);
     discard();
     return CopyResult::Done;
 }

@@ -198,6 +198,21 @@ int _createUniqueFile(const QByteArray &prefix, QByteArray *name, int mode)
     return -1;
 }
 
+int _createBeside(const QByteArray &targetName, int mode, QByteArray *tempName)
+{
+    // Private from the start, and given its mode before a byte is written: a photo
+    // only its owner may read is never readable by others while it is written.
+    const int fd = _createUniqueFile(targetName + kTemporaryMark, tempName, mode < 0 ? 0666 : 0600);
+    if (fd < 0)
+        return -1;
+    if (mode >= 0 && ::fchmod(fd, mode_t(mode)) != 0) {
+        ::close(fd);
+        ::unlink(tempName->constData());
+        return -1;
+    }
+    return fd;
+}
+
 namespace {
 
 // The first half of _writeBeside: the new file made and written, left open (its
@@ -206,18 +221,15 @@ namespace {
 int stageBeside(const QByteArray &targetName, const QByteArray &bytes, bool sendToDisk,
                 QFileDevice::Permissions permissions, int tailFd, qint64 tailOffset, QByteArray *tempName)
 {
-    // In place of an existing file the new one is private from the start and takes
-    // the old one's mode before a byte is written: a photo only its owner may read
-    // is never readable by others while it is saved.
-    const int fd = _createUniqueFile(targetName + kTemporaryMark, tempName, permissions ? 0600 : 0666);
+    // In place of an existing file the new one takes the old one's mode.
+    const int fd = _createBeside(targetName, permissions ? int(unixMode(permissions)) : -1, tempName);
     if (fd < 0)
         return -1;
-    bool ok = !permissions || ::fchmod(fd, unixMode(permissions)) == 0;
     // Every write is checked, and so is the close: some file systems (and a full
     // disk or the file-size limit) report a failed write only there or at the sync.
     // A file to be synced goes to the disk while it is written, block by block.
-    ok = ok && (sendToDisk ? writeAllToSync(fd, bytes.constData(), bytes.size())
-                           : writeAll(fd, bytes.constData(), size_t(bytes.size())));
+    bool ok = sendToDisk ? writeAllToSync(fd, bytes.constData(), bytes.size())
+                         : writeAll(fd, bytes.constData(), size_t(bytes.size()));
     if (ok && tailFd >= 0) {
         // The tail to the end of its file, all of it: a file cut meanwhile fails.
         struct stat st;
@@ -368,6 +380,13 @@ bool replaceFile(const QString &path, const std::function<bool(int fd)> &write)
         return false;
     }
     return finishBeside(fd, tempName, true) && renameOver(tempName, targetName);
+}
+
+bool replaceName(const QString &path, const QByteArray &bytes)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const QByteArray tempName = _writeBeside(name, bytes, true, QFile::permissions(path));
+    return !tempName.isEmpty() && renameOver(tempName, name);
 }
 
 StagedReplace &StagedReplace::operator=(StagedReplace &&other) noexcept

@@ -8,10 +8,13 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <atomic>
+#include <cstdio>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -403,13 +406,23 @@ private Q_SLOTS:
         QCOMPARE(LvTest::readFile(path), QByteArray("only"));
     }
 
-    // The new content of a file only its owner may read is never readable by others:
-    // each time the file written beside it is made or written to, its mode is the
-    // target's.
+    // The new content of a file only its owner may read, and a copy of it, is never
+    // readable by others: each time the file written beside it is made or written
+    // to, its mode is the target's (the source's for a copy).
+    void aPrivateFileStaysPrivateWhileItIsReplaced_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("result"); // the file it leaves
+        QTest::newRow("replaced") << "replace" << "private.jpg";
+        QTest::newRow("replaced by name") << "replace name" << "private.jpg";
+        QTest::newRow("duplicated") << "duplicate" << "private (1).jpg";
+    }
     void aPrivateFileStaysPrivateWhileItIsReplaced()
     {
+        QFETCH(QString, operation);
+        QFETCH(QString, result);
         const QString path = mDir + "/private.jpg";
-        QVERIFY(LvTest::writeFile(path, "old"));
+        QVERIFY(LvTest::writeFile(path, operation == "duplicate" ? QByteArray(32 << 20, 'o') : QByteArray("old")));
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
         const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         QVERIFY(watch >= 0);
@@ -435,17 +448,24 @@ private Q_SLOTS:
             }
         });
         const mode_t mask = ::umask(022);
-        const bool replaced = FS::replaceFile(path, QByteArray(32 << 20, 'x'));
+        const QByteArray bytes(32 << 20, 'x');
+        bool written = false;
+        if (operation == "replace")
+            written = FS::replaceFile(path, bytes);
+        else if (operation == "replace name")
+            written = FS::replaceName(path, bytes);
+        else
+            written = FS::duplicate(path) == mDir + "/" + result;
         ::umask(mask);
         done = true;
         watcher.join();
         ::close(watch);
-        QVERIFY(replaced);
+        QVERIFY(written);
         QVERIFY(!modes.isEmpty());
         for (const int mode : qAsConst(modes))
             QCOMPARE(mode, 0600);
         struct stat st;
-        QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
+        QVERIFY(::stat(QFile::encodeName(mDir + "/" + result).constData(), &st) == 0);
         QCOMPARE(int(st.st_mode & 0777), 0600);
     }
 
@@ -457,20 +477,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("age"); // seconds
         QTest::addColumn<bool>("removed");
-        QTest::newRow("left by a killed save") << "photo.jpg.lvtmp-a1B2c3" << 120 << true;
-        QTest::newRow("an hour old") << "photo.jpg.lvtmp-zzzzzz" << 3600 << true;
-        QTest::newRow("still being written") << "photo.jpg.lvtmp-d4E5f6" << 5 << false;
-        QTest::newRow("of another file") << "other.jpg.lvtmp-a1B2c3" << 120 << false;
-        QTest::newRow("of a longer name") << "xphoto.jpg.lvtmp-a1B2c3" << 120 << false;
-        QTest::newRow("a user's file") << "photo.jpg.backup" << 120 << false;
-        QTest::newRow("seven letters") << "photo.jpg.lvtmp-a1B2c3d" << 120 << false;
-        QTest::newRow("not letters") << "photo.jpg.lvtmp-a1B2c." << 120 << false;
+        QTest::addColumn<QString>("save"); // the next save: a replacement, by name, a duplicate
+        QTest::newRow("left by a killed save") << "photo.jpg.lvtmp-a1B2c3" << 120 << true << "replace";
+        QTest::newRow("an hour old") << "photo.jpg.lvtmp-zzzzzz" << 3600 << true << "replace";
+        QTest::newRow("still being written") << "photo.jpg.lvtmp-d4E5f6" << 5 << false << "replace";
+        QTest::newRow("of another file") << "other.jpg.lvtmp-a1B2c3" << 120 << false << "replace";
+        QTest::newRow("of a longer name") << "xphoto.jpg.lvtmp-a1B2c3" << 120 << false << "replace";
+        QTest::newRow("a user's file") << "photo.jpg.backup" << 120 << false << "replace";
+        QTest::newRow("seven letters") << "photo.jpg.lvtmp-a1B2c3d" << 120 << false << "replace";
+        QTest::newRow("not letters") << "photo.jpg.lvtmp-a1B2c." << 120 << false << "replace";
+        // The batch's overwrite, which replaces the name, and the copy of a duplicate.
+        QTest::newRow("the next save by name") << "photo.jpg.lvtmp-a1B2c3" << 120 << true << "replace name";
+        QTest::newRow("the next duplicate") << "photo.jpg.lvtmp-a1B2c3" << 120 << true << "duplicate";
     }
     void staleTemporariesGoAtTheNextSave()
     {
         QFETCH(QString, name);
         QFETCH(int, age);
         QFETCH(bool, removed);
+        QFETCH(QString, save);
         const QString path = mDir + "/photo.jpg";
         QVERIFY(LvTest::writeFile(path, "old"));
         const QString left = mDir + "/" + name;
@@ -479,15 +504,91 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadWrite));
         QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-age), QFileDevice::FileModificationTime));
         file.close();
-        QVERIFY(FS::replaceFile(path, "new"));
-        QCOMPARE(QFileInfo::exists(left), !removed);
-        QCOMPARE(LvTest::readFile(path), QByteArray("new"));
-        // The folder holds the target and what was kept, no new file of this save.
         QStringList expected{"photo.jpg"};
+        if (save == "duplicate") {
+            QCOMPARE(FS::duplicate(path), mDir + "/photo (1).jpg");
+            expected << "photo (1).jpg";
+        } else {
+            QVERIFY(save == "replace name" ? FS::replaceName(path, "new") : FS::replaceFile(path, "new"));
+            QCOMPARE(LvTest::readFile(path), QByteArray("new"));
+        }
+        QCOMPARE(QFileInfo::exists(left), !removed);
+        // The folder holds the target and what was kept, no new file of this save.
         if (!removed)
             expected.append(name);
         expected.sort();
         QCOMPARE(QDir(mDir).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+    }
+
+    // Duplicates killed at any moment, twenty times over: a copy takes its name only
+    // once it is whole, and what the killed ones left beside the file goes at the
+    // next duplicate once it is older than a save in progress can be.
+    void killedDuplicatesLeaveNothing()
+    {
+        const QString path = mDir + "/big.jpg";
+        QByteArray bytes(4 << 20, 0);
+        for (int i = 0; i < bytes.size(); ++i)
+            bytes[i] = char(i * 7 + i / 4096);
+        QVERIFY(LvTest::writeFile(path, bytes));
+        // Every copy that has its name is whole; the copies go, what else is there
+        // is named.
+        const QRegularExpression copyName(QStringLiteral("^big \\(\\d+\\)\\.jpg$"));
+        const auto othersAfterCopies = [&](bool *whole) {
+            QStringList names;
+            *whole = true;
+            for (const QString &name : QDir(mDir).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+                if (name == "big.jpg")
+                    continue;
+                if (!copyName.match(name).hasMatch())
+                    names << name;
+                else if (LvTest::readFile(mDir + "/" + name) != bytes || !QFile::remove(mDir + "/" + name))
+                    *whole = false;
+            }
+            return names;
+        };
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LV_TEST_HOME", mDir + "/.home");
+        env.insert("LV_DUPLICATE_CHILD", path);
+        bool whole = true;
+        QStringList left;
+        for (int kill = 0; kill < 20; ++kill) {
+            QProcess child;
+            child.setProcessEnvironment(env);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(QCoreApplication::applicationFilePath(), {"fsfileops", "duplicateChild"});
+            QByteArray output;
+            while (!output.contains("copying") && child.waitForReadyRead(60000))
+                output += child.readAll();
+            QVERIFY2(output.contains("copying"), output.constData());
+            QThread::msleep(QRandomGenerator::global()->bounded(40));
+            child.kill();
+            QVERIFY(child.waitForFinished(10000));
+            left = othersAfterCopies(&whole);
+            QVERIFY(whole);
+        }
+        QVERIFY2(!left.isEmpty(), "no kill came during a copy");
+        // A while later: what the kills left is no longer being written.
+        for (const QString &name : qAsConst(left)) {
+            QFile file(mDir + "/" + name);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-120), QFileDevice::FileModificationTime));
+        }
+        QVERIFY(!FS::duplicate(path).isEmpty());
+        QCOMPARE(othersAfterCopies(&whole), QStringList());
+        QVERIFY(whole);
+        QCOMPARE(LvTest::readFile(path), bytes);
+    }
+    // Runs only as the child of killedDuplicatesLeaveNothing: duplicates the file
+    // until it is killed.
+    void duplicateChild()
+    {
+        const QString path = qEnvironmentVariable("LV_DUPLICATE_CHILD");
+        if (path.isEmpty())
+            return;
+        std::printf("copying\n");
+        std::fflush(stdout);
+        for (;;)
+            FS::duplicate(path);
     }
 
     void writeNewFileNeverReplaces()
