@@ -296,13 +296,11 @@ void BatchWorker::process(const QString &src, const QVariantMap &parameters)
             naming->increaseSerialNumber();
             emitProcessed(src, dst, Skipped, NoError);
         } else if (mode == QLatin1String("overwrite")) {
-            const QString temp = SaveOptionConfig::makeTempFilename(dst);
-            if (temp.isEmpty()) {
-                emitProcessed(src, dst, Failed, Write);
-                return;
-            }
-            if (!image.writeFile(temp, format, quality) || !FS::atomicRename(temp, dst)) {
-                QFile::remove(temp);
+            // Written beside the destination, private until it has the mode of the
+            // file it replaces, synced and renamed over that name: a photo only its
+            // owner may read stays so, and a failure leaves it as it was.
+            QByteArray bytes;
+            if (!image.writeMem(bytes, format, quality) || !FS::replaceName(dst, bytes)) {
                 emitProcessed(src, dst, Failed, Write);
                 return;
             }

@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QTextDocument>
 
+#include <sys/stat.h>
+
 using BatchFixture::Answer;
 
 class TstBatchPipeline : public QObject
@@ -147,6 +149,50 @@ private Q_SLOTS:
             expected << QFileInfo(answer.dst).fileName();
         expected.sort();
         QCOMPARE(entries(folder), expected);
+    }
+
+    // An overwritten photo keeps its mode whatever the umask: one only its owner may
+    // read stays so. A link at the destination gives way itself; what it points to
+    // is left as it was.
+    void overwriteKeepsTheReplacedMode_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("link");
+        QTest::newRow("private") << 0600 << false;
+        QTest::newRow("shared with the group") << 0640 << false;
+        QTest::newRow("a link to a private file") << 0600 << true;
+    }
+    void overwriteKeepsTheReplacedMode()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, link);
+        const QString src = mDir + "/a.jpg";
+        QVERIFY(!BatchFixture::writeJpeg(src).isEmpty());
+        const QString dst = mDir + "/a-x.jpg";
+        const QString target = link ? mDir + "/elsewhere.jpg" : dst;
+        QVERIFY(LvTest::writeFile(target, "the old photo"));
+        QVERIFY(::chmod(QFile::encodeName(target).constData(), mode_t(mode)) == 0);
+        if (link)
+            QVERIFY(QFile::link(target, dst));
+        mNaming.basicType = SaveNameConfig::Suffix;
+        mNaming.basicSuffix = "-x";
+        const mode_t mask = ::umask(022);
+        BatchWorker worker;
+        const Answer answer = BatchFixture::run(worker, src, parameters("overwrite"));
+        ::umask(mask);
+        QCOMPARE(answer.result, 3);
+        QCOMPARE(answer.dst, dst);
+        QVERIFY(LvTest::readFile(dst).startsWith("\xFF\xD8"));
+        struct stat st;
+        QVERIFY(::lstat(QFile::encodeName(dst).constData(), &st) == 0);
+        QVERIFY(S_ISREG(st.st_mode));
+        QCOMPARE(int(st.st_mode & 0777), mode);
+        if (link)
+            QCOMPARE(LvTest::readFile(target), QByteArray("the old photo"));
+        QStringList expected{"a-x.jpg", "a.jpg"};
+        if (link)
+            expected << "elsewhere.jpg";
+        QCOMPARE(entries(mDir), expected);
     }
 
     // The serial number moves on for files written, not for a failure between them.
