@@ -11,6 +11,7 @@
 #include "EditorImageItem.h"
 #include "EditorLayerRegistry.h"
 #include "EditorObjectLayer.h"
+#include "FS.h"
 #include "GraphicsScene.h"
 #include "GraphicsView.h"
 #include "HIconListContextMenuHelper.h"
@@ -537,7 +538,7 @@ void BatchWidget::_writeAutomaticRecipe()
     writer.setOptions(ProjectWriter::CopyThroughTemp, false);
     writer.add(QLatin1String(BatchRecipeFile::kEntryName), mControlFrame->saveState());
     const QString path = automaticRecipePath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    FS::makePrivateFolder(QFileInfo(path).absolutePath());
     QString error;
     if (writer.saveSync(path, error))
         mControlFrame->clearModified();

@@ -2,6 +2,7 @@
 
 #include "CoSqlConnection.h"
 #include "CoStandardPaths.h"
+#include "FS.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -62,7 +63,7 @@ CoConfigStore::CoConfigStore(QObject *parent)
     : QObject(nullptr)
 {
     const QString dir = CoStandardPaths::data();
-    QDir().mkpath(dir);
+    FS::makePrivateFolder(dir);
     // Every database step runs under the store's mutex, so one thread at a time
     // uses the file, each through a connection of its own.
     mConnection.reset(new CoSqlConnection(QString::fromLatin1(kConnectionName), dir + QStringLiteral("/config.sqlite"),

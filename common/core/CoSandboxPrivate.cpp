@@ -2,6 +2,7 @@
 
 #include "CoSandboxPrompt.h"
 #include "CoStandardPaths.h"
+#include "FS.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -199,8 +200,7 @@ void CoSandboxPrivate::setDeniedDirsForTesting(const QStringList &dirs)
 CoSandboxPrivate::CoSandboxPrivate(const QStringList &presetDirs) : mPresetDirs(presetDirs)
 {
     const QString folder = CoStandardPaths::data();
-    if (!QDir(folder).exists())
-        QDir().mkpath(folder);
+    FS::makePrivateFolder(folder);
     mDatabase = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
     mDatabase.setDatabaseName(folder + QStringLiteral("/sandbox.sqlite"));
     if (mDatabase.open() && !mDatabase.tables(QSql::Tables).contains(kTable)) {

@@ -1,5 +1,7 @@
 #include "CoSqlConnection.h"
 
+#include "FS.h"
+
 #include <QAtomicInteger>
 #include <QCoreApplication>
 #include <QHash>
@@ -108,6 +110,7 @@ QSqlDatabase CoSqlConnection::database()
     const QCoreApplication *app = QCoreApplication::instance();
     if (!app || QThread::currentThread() != app->thread())
         connectionName += QStringLiteral("@%1").arg(quintptr(QThread::currentThreadId()), 0, 16);
+    _makeFilePrivate();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
         db.setDatabaseName(mPath);
@@ -121,6 +124,19 @@ QSqlDatabase CoSqlConnection::database()
     entry.serial = mSerial;
     connections.add(mName, entry);
     return QSqlDatabase::database(connectionName, false);
+}
+
+void CoSqlConnection::_makeFilePrivate() const
+{
+    // SQLite gives its journals the database file's mode, so a file made private
+    // before its first opening keeps them private too; those of older files are
+    // tightened as well.
+    if (mPath.isEmpty() || mPath.startsWith(QLatin1Char(':')))
+        return;
+    FS::makePrivateFile(mPath);
+    for (const char *journal : {"-wal", "-shm", "-journal"})
+        if (FS::itemExists(mPath + QLatin1String(journal)))
+            FS::keepToOwner(mPath + QLatin1String(journal));
 }
 
 QSqlQuery &CoSqlConnection::prepared(const QString &statement)

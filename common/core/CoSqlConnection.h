@@ -10,7 +10,8 @@
 // use under the name given ("name" on the application's thread, "name@<thread id>"
 // on any other), set up with the given statements (pragmas, which hold for one
 // connection only), and closed when the thread ends. The owner serialises all use
-// of the file, so one thread at a time works in it.
+// of the file, so one thread at a time works in it. The file and its journals are
+// readable by their owner alone: what they hold is private to the user.
 class CoSqlConnection
 {
 public:
@@ -37,6 +38,10 @@ public:
     const QString &path() const { return mPath; }
 
 private:
+    // Before a connection opens the file: made 0600 when missing, it and its
+    // journals kept to their owner otherwise.
+    void _makeFilePrivate() const;
+
     QString mName;
     QString mPath;
     QStringList mSetup;

@@ -107,6 +107,10 @@ bool replaceFile(const QString &path, const QByteArray &head, int tailFd, qint64
 // archive: write gets the new file's descriptor, open for writing at its start, and
 // writes (and may seek) through it without closing it; its false fails the call.
 bool replaceFile(const QString &path, const std::function<bool(int fd)> &write);
+// replaceFile for a file of a private store: the new file is readable and
+// writable by its owner alone from the start, whatever the old file's mode and the
+// umask.
+bool replacePrivateFile(const QString &path, const QByteArray &bytes, bool syncToDisk = true);
 // replaceFile (synced) for a name in a folder that a new file takes: a symbolic
 // link of that name gives way itself (what it points to stays as it was), and the
 // new file takes the mode of the file the name showed.
@@ -298,6 +302,18 @@ bool setFileTime(const QString &path, qint64 created, qint64 modified);
 // Runs change on the file and, when asked, puts its times back afterwards: only
 // when change returned true and the times could be read before it.
 bool keepingFileTime(const QString &path, bool keepFileTime, const std::function<bool()> &change);
+// Stores of the program's own that only their owner may read (as the thumbnail
+// rules of the desktop ask): the group's and others' permissions of a file or
+// folder of this user's go, the owner's stay (a link is left as it is); false when
+// they cannot be dropped.
+bool keepToOwner(const QString &path);
+// The folder, and every folder missing on the way, made readable, writable and
+// searchable by its owner alone (0700, whatever the umask); an existing one kept to
+// its owner (keepToOwner). False when it cannot be made or is no folder.
+bool makePrivateFolder(const QString &path);
+// An empty file made readable and writable by its owner alone (0600, whatever the
+// umask) when there is none; an existing one kept to its owner. False on failure.
+bool makePrivateFile(const QString &path);
 // The whole file; ok is false (and the result empty) when it cannot be opened, is
 // larger than maxBytes or cannot be read to its end.
 QByteArray readWholeFile(const QString &path, qint64 maxBytes, bool *ok);

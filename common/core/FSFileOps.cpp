@@ -412,6 +412,58 @@ bool keepingFileTime(const QString &path, bool keepFileTime, const std::function
     return true;
 }
 
+bool keepToOwner(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    if (::lstat(name.constData(), &st) != 0 || S_ISLNK(st.st_mode))
+        return false;
+    if ((st.st_mode & 077) == 0)
+        return true;
+    return st.st_uid == ::geteuid() && ::chmod(name.constData(), st.st_mode & 07700) == 0;
+}
+
+bool makePrivateFolder(const QString &path)
+{
+    const QString folder = QDir::cleanPath(path);
+    const QByteArray name = QFile::encodeName(folder);
+    struct stat st;
+    if (::stat(name.constData(), &st) != 0) {
+        if (errno != ENOENT)
+            return false;
+        // Made with its parents, each private from the start and 0700 whatever the
+        // umask; an existing parent is left as it is.
+        const QString parent = QFileInfo(folder).path();
+        if (parent != folder && !itemExists(parent) && !makePrivateFolder(parent))
+            return false;
+        if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+        if (::stat(name.constData(), &st) != 0)
+            return false;
+        if (S_ISDIR(st.st_mode) && (st.st_mode & 0777) != 0700 && st.st_uid == ::geteuid())
+            return ::chmod(name.constData(), 0700) == 0;
+    }
+    if (!S_ISDIR(st.st_mode))
+        return false;
+    // Also where the name is a link to the folder (a store the user moved to another
+    // disk): the folder it leads to is kept to its owner.
+    return (st.st_mode & 077) == 0 || (st.st_uid == ::geteuid() && ::chmod(name.constData(), st.st_mode & 07700) == 0);
+}
+
+bool makePrivateFile(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    int fd;
+    do
+        fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    while (fd < 0 && errno == EINTR);
+    if (fd >= 0) {
+        const bool ok = ::fchmod(fd, 0600) == 0;
+        return ::close(fd) == 0 && ok;
+    }
+    return errno == EEXIST && keepToOwner(path);
+}
+
 QByteArray readWholeFile(const QString &path, qint64 maxBytes, bool *ok)
 {
     *ok = false;

@@ -341,15 +341,20 @@ QByteArray _writeBeside(const QByteArray &targetName, const QByteArray &bytes, b
 
 namespace {
 
+// The new content written beside the file of that name with the permissions (none:
+// those of any new file) and renamed over it.
+bool writeOver(const QByteArray &targetName, const QByteArray &bytes, bool syncToDisk,
+               QFileDevice::Permissions permissions, int tailFd = -1, qint64 tailOffset = 0)
+{
+    const QByteArray tempName = _writeBeside(targetName, bytes, syncToDisk, permissions, tailFd, tailOffset);
+    return !tempName.isEmpty() && renameOver(tempName, targetName);
+}
+
 bool replaceWith(const QString &path, const QByteArray &bytes, bool syncToDisk, int tailFd, qint64 tailOffset)
 {
     const QString target = replacedTarget(path);
-    if (target.isEmpty())
-        return false;
-    const QByteArray targetName = QFile::encodeName(target);
-    const QByteArray tempName =
-        _writeBeside(targetName, bytes, syncToDisk, QFile::permissions(target), tailFd, tailOffset);
-    return !tempName.isEmpty() && renameOver(tempName, targetName);
+    return !target.isEmpty()
+           && writeOver(QFile::encodeName(target), bytes, syncToDisk, QFile::permissions(target), tailFd, tailOffset);
 }
 
 } // namespace
@@ -382,11 +387,16 @@ bool replaceFile(const QString &path, const std::function<bool(int fd)> &write)
     return finishBeside(fd, tempName, true) && renameOver(tempName, targetName);
 }
 
+bool replacePrivateFile(const QString &path, const QByteArray &bytes, bool syncToDisk)
+{
+    const QString target = replacedTarget(path);
+    return !target.isEmpty()
+           && writeOver(QFile::encodeName(target), bytes, syncToDisk, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 bool replaceName(const QString &path, const QByteArray &bytes)
 {
-    const QByteArray name = QFile::encodeName(path);
-    const QByteArray tempName = _writeBeside(name, bytes, true, QFile::permissions(path));
-    return !tempName.isEmpty() && renameOver(tempName, name);
+    return writeOver(QFile::encodeName(path), bytes, true, QFile::permissions(path));
 }
 
 StagedReplace &StagedReplace::operator=(StagedReplace &&other) noexcept

@@ -1,6 +1,7 @@
 #include "UserSetDatabase.h"
 
 #include "CoStandardPaths.h"
+#include "FS.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -62,7 +63,7 @@ UserSetDatabase *UserSetDatabase::instance()
 UserSetDatabase::UserSetDatabase(const QString &folder, const QString &connectionName)
     : mFolder(folder), mConnectionName(connectionName)
 {
-    QDir().mkpath(mFolder);
+    FS::makePrivateFolder(mFolder);
     mDatabase = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), mConnectionName);
     mDatabase.setDatabaseName(mFolder + QStringLiteral("/userset.sqlite"));
     if (!mDatabase.open())

@@ -3,6 +3,7 @@
 #include "CoSandbox.h"
 #include "CoSqlConnection.h"
 #include "CoStandardPaths.h"
+#include "FS.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -43,7 +44,7 @@ DirFavManager::DirFavManager()
     : QObject(QCoreApplication::instance())
 {
     const QString folder = CoStandardPaths::data();
-    QDir().mkpath(folder);
+    FS::makePrivateFolder(folder);
     // Every favourite is a deliberate act of the user: each commit reaches the disk.
     mConnection.reset(new CoSqlConnection(QStringLiteral("favorites"), folder + QStringLiteral("/favorites.sqlite"),
                                           {QStringLiteral("PRAGMA synchronous = EXTRA;")}));

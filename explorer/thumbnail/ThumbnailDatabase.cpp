@@ -269,7 +269,12 @@ ThumbnailDatabase::ThumbnailDatabase()
     : QObject(nullptr)
 {
     mDataPath = CoStandardPaths::data();
-    QDir().mkpath(mDataPath);
+    // Thumbnails, paths, positions and cameras of the user's photos: the store is
+    // readable by its owner alone, also one an older version left open to others
+    // (the group folders and thumbnail files inside are tightened by the expunger's
+    // walk, off this thread).
+    FS::makePrivateFolder(mDataPath);
+    FS::makePrivateFolder(thumbnailBasePath());
     mConnection.reset(new CoSqlConnection(QString::fromLatin1(kConnectionName),
                                           mDataPath + QStringLiteral("/media.sqlite"),
                                           {QStringLiteral("PRAGMA journal_mode = %1;").arg(gJournalMode),
@@ -516,7 +521,7 @@ bool ThumbnailDatabase::updateThumbnail(FileItem &item, bool &valid)
 
     if (!isValid())
         return false;
-    QDir().mkpath(thumbnailPath(item.imageId));
+    FS::makePrivateFolder(thumbnailPath(item.imageId));
     if (image.isNull()) {
         item.thumbnailSize = 0;
         item.thumbnailTime = 0;
@@ -718,7 +723,7 @@ bool ThumbnailDatabase::_setMediaThumbnail(const QString &path, const QImage &im
             }
             qint64 size = 0;
             qint64 time = 0;
-            QDir().mkpath(thumbnailPath(imageId));
+            FS::makePrivateFolder(thumbnailPath(imageId));
             if (!saveThumbnailImage(imageId, stored, &size, &time))
                 return false;
             query.addBindValue(width);
@@ -751,9 +756,10 @@ bool ThumbnailDatabase::saveThumbnailImage(qint64 imageId, const QImage &image, 
     // A new file renamed over the old one: the cache thread may be decoding the
     // old one at this moment, and must never see half a picture. Not synced to
     // disk: a thumbnail lost to a crash no longer matches its row's size and time,
-    // and is made again by the next scan.
+    // and is made again by the next scan. Readable by its owner alone from the start,
+    // as the photo it shows may be.
     const QString path = thumbnailFilePath(imageId);
-    if (!FS::replaceFile(path, bytes, false))
+    if (!FS::replacePrivateFile(path, bytes, false))
         return false;
     FileItem::fileStamp(path, size, time);
     return true;

@@ -1,6 +1,7 @@
 #include "ThumbnailExpunger.h"
 
 #include "CoSys.h"
+#include "FS.h"
 #include "ThumbnailDatabase.h"
 
 #include <QCoreApplication>
@@ -140,12 +141,16 @@ void ThumbnailExpunger::run()
             // A link is never followed out of the thumbnail folder.
             if (group.isSymLink() || !parseId(group.fileName(), &groupNumber))
                 continue;
+            // Thumbnails an older version left readable by others are kept to their
+            // owner as the walk passes them.
+            FS::keepToOwner(group.filePath());
             QDirIterator files(group.filePath(), QDir::Files);
             while (files.hasNext() && !_stopped()) {
                 files.next();
                 qint64 imageId = 0;
                 if (!parseId(files.fileName(), &imageId))
                     continue;
+                FS::keepToOwner(files.filePath());
                 QString path;
                 if (database->filePathFromId(imageId, path)) {
                     if (path.isEmpty()) {

@@ -12,7 +12,8 @@
 // deletes those whose row is gone or whose file no longer exists, with the row of
 // such a file unless it carries a pick/reject flag. It has no schedule of its own:
 // it sleeps until the last holder of a pause lets go (the end of every folder
-// scan), and then makes at most one pass per 24 hours, one file at a time.
+// scan), and then makes at most one pass per 24 hours, one file at a time. A pass
+// also keeps every group folder and thumbnail file it meets to its owner.
 class ThumbnailExpunger : public QThread
 {
     Q_OBJECT

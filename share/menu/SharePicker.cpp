@@ -20,7 +20,6 @@ namespace {
 
 constexpr int MaxNameLength = 100;
 constexpr int MaxNumberedNames = 10000;
-const QFileDevice::Permissions PrivateFolder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 
 QStringList &writtenFiles()
 {
@@ -33,14 +32,10 @@ QString text(const char *key)
     return QCoreApplication::translate("SharePicker", key);
 }
 
+// Never a folder that a link in the shared runtime folder leads to.
 bool makePrivateFolder(const QString &path)
 {
-    QFileInfo info(path);
-    if (info.isSymLink() || (info.exists() && !info.isDir()))
-        return false;
-    if (!info.exists() && !QDir().mkpath(path))
-        return false;
-    return QFile::setPermissions(path, PrivateFolder);
+    return !QFileInfo(path).isSymLink() && FS::makePrivateFolder(path);
 }
 
 } // namespace

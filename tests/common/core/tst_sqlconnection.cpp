@@ -9,6 +9,8 @@
 #include <QSqlQuery>
 #include <QThread>
 
+#include <sys/stat.h>
+
 namespace {
 
 int scalar(QSqlDatabase db, const QString &statement)
@@ -36,6 +38,36 @@ private Q_SLOTS:
         const QStringList warnings = mWarnings->messages();
         mWarnings.reset();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+    }
+
+    // What a store learnt of the user's files is readable by its owner alone: a new
+    // file and the journals SQLite makes beside it, whatever the umask, and an older
+    // file another version left open to others.
+    void theFileAndItsJournalsAreOwnersOnly_data()
+    {
+        QTest::addColumn<bool>("older");
+        QTest::newRow("a new file") << false;
+        QTest::newRow("an older file open to others") << true;
+    }
+    void theFileAndItsJournalsAreOwnersOnly()
+    {
+        QFETCH(bool, older);
+        const QString path = file(older ? "older.sqlite" : "new.sqlite");
+        const mode_t mask = ::umask(022);
+        if (older)
+            QVERIFY(LvTest::writeFile(path, QByteArray()));
+        {
+            CoSqlConnection connection("private", path, {"PRAGMA journal_mode = WAL;"});
+            QSqlDatabase db = connection.database();
+            QVERIFY(QSqlQuery(db).exec("CREATE TABLE T(A)"));
+            QVERIFY(QSqlQuery(db).exec("INSERT INTO T VALUES('/home/anna/private/holiday.jpg')"));
+            for (const char *suffix : {"", "-wal", "-shm"}) {
+                struct stat st;
+                QVERIFY2(::stat(QFile::encodeName(path + suffix).constData(), &st) == 0, suffix);
+                QCOMPARE(int(st.st_mode & 0777), 0600);
+            }
+        }
+        ::umask(mask);
     }
 
     void eachThreadHasItsOwnSetUpConnection()
