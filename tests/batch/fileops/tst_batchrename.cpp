@@ -11,10 +11,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QUrl>
 
+#include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 using BatchFixture::Answer;
 
@@ -542,6 +546,123 @@ private Q_SLOTS:
         }
         // Without undo the overwrite completes when the worker goes.
         QCOMPARE(folderContent(dir), (QMap<QString, QByteArray>{{"b.jpg", "first"}, {"c.jpg", "second"}}));
+    }
+
+    // A run that was killed leaves the files it moved aside; the next run in that
+    // folder sweeps those of its own naming that were aside before it began: gone
+    // where their name is taken (the overwrite was done), the newest put back where
+    // it is free (the kill came between the two renames). Anything else stays.
+    void theNextRunSweepsWhatAKilledRunLeft()
+    {
+        const QString dir = folder();
+        QVERIFY(LvTest::writeFile(dir + "/done.jpg", "renamed onto it"));
+        QVERIFY(LvTest::writeFile(dir + "/.done.jpg.replaced-a1B2c3", "replaced"));
+        QVERIFY(LvTest::writeFile(dir + "/.half.jpg.replaced-d4E5f6", "replaced first"));
+        QTest::qWait(20);
+        QVERIFY(LvTest::writeFile(dir + "/.half.jpg.replaced-g7H8i9", "there at the kill"));
+        // The user's own files, and one of another user's.
+        const QStringList users{".done.jpg.replaced-notours.txt", ".done.jpg.replaced-a1B2", "done.jpg.replaced-a1B2c3",
+                                ".done.jpg.kept-a1B2c3"};
+        for (const QString &name : users)
+            QVERIFY(LvTest::writeFile(dir + "/" + name, "mine"));
+        const bool root = ::geteuid() == 0;
+        if (root) {
+            QVERIFY(LvTest::writeFile(dir + "/.other.jpg.replaced-j1K2l3", "someone else's"));
+            QVERIFY(::chown(QFile::encodeName(dir + "/.other.jpg.replaced-j1K2l3").constData(), 65534, 65534) == 0);
+        }
+        QVERIFY(LvTest::writeFile(dir + "/x.jpg", "x"));
+        BatchRenameWorker worker;
+        // Moved aside by a run that began with this one, in another window.
+        QTest::qWait(20);
+        QVERIFY(LvTest::writeFile(dir + "/.late.jpg.replaced-m4N5o6", "of a run under way"));
+        QCOMPARE(BatchFixture::run(worker, dir + "/x.jpg", request(dir + "/x.jpg")).result, 2);
+
+        QMap<QString, QByteArray> expected{{"done.jpg", "renamed onto it"},
+                                           {"half.jpg", "there at the kill"},
+                                           {".late.jpg.replaced-m4N5o6", "of a run under way"},
+                                           {"x.jpg", "x"}};
+        for (const QString &name : users)
+            expected.insert(name, "mine");
+        if (root)
+            expected.insert(".other.jpg.replaced-j1K2l3", "someone else's");
+        QCOMPARE(folderContent(dir), expected);
+    }
+
+    // Twenty kills at any moment of a run of 300 overwriting renames: after the
+    // next run in the folder nothing is aside any more and nothing is lost, each
+    // pair either renamed or as it was.
+    void killedOverwritingRenamesLeaveNothing()
+    {
+        const QString dir = folder();
+        const int pairs = 300;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LV_TEST_HOME", mTemp.path() + "/home");
+        env.insert("LV_RENAME_CHILD", dir);
+        int killedWithFilesAside = 0;
+        for (int kill = 0; kill < 20; ++kill) {
+            QDir(dir).removeRecursively();
+            QVERIFY(QDir().mkpath(dir));
+            for (int n = 1; n <= pairs; ++n) {
+                QVERIFY(LvTest::writeFile(dir + QStringLiteral("/a%1.jpg").arg(n), QByteArray("a") + QByteArray::number(n)));
+                QVERIFY(LvTest::writeFile(dir + QStringLiteral("/b%1.jpg").arg(n), QByteArray("b") + QByteArray::number(n)));
+            }
+            QProcess child;
+            child.setProcessEnvironment(env);
+            child.start(QCoreApplication::applicationFilePath(), {"batchrename", "renameChild"});
+            // Killed after a number of renames it reports, which it goes on from.
+            const QByteArray after = QByteArray::number(QRandomGenerator::global()->bounded(1, pairs)) + "\n";
+            QByteArray output;
+            while (!output.contains("\n" + after) && !output.contains("done") && child.waitForReadyRead(60000))
+                output += child.readAllStandardOutput();
+            QVERIFY2(output.contains("renaming"), output.constData());
+            child.kill();
+            QVERIFY(child.waitForFinished(10000));
+            const int aside = int(QDir(dir).entryList({".*.replaced-*"}, QDir::Files | QDir::Hidden).size());
+            killedWithFilesAside += aside > 0 ? 1 : 0;
+
+            // The next run in the folder.
+            {
+                BatchRenameWorker next;
+                QVERIFY(LvTest::writeFile(dir + "/z.jpg", "z"));
+                QCOMPARE(BatchFixture::run(next, dir + "/z.jpg", request(dir + "/z.jpg")).result, 2);
+            }
+            const QMap<QString, QByteArray> content = folderContent(dir);
+            int renamed = 0;
+            for (int n = 1; n <= pairs; ++n) {
+                const QString a = QStringLiteral("a%1.jpg").arg(n);
+                const QString b = QStringLiteral("b%1.jpg").arg(n);
+                const QByteArray number = QByteArray::number(n);
+                if (content.contains(a)) {
+                    QCOMPARE(content.value(a), "a" + number);
+                    QCOMPARE(content.value(b), "b" + number);
+                } else {
+                    QCOMPARE(content.value(b), "a" + number);
+                    ++renamed;
+                }
+            }
+            QCOMPARE(content.size(), 2 * pairs - renamed + 1);
+        }
+        QVERIFY2(killedWithFilesAside > 0, "no kill came during a run");
+    }
+    // Runs only as the child of killedOverwritingRenamesLeaveNothing: renames each
+    // aN.jpg onto bN.jpg, overwriting, reporting each, and waits to be killed.
+    void renameChild()
+    {
+        const QString dir = qEnvironmentVariable("LV_RENAME_CHILD");
+        if (dir.isEmpty())
+            return;
+        BatchRenameWorker worker;
+        std::printf("renaming\n");
+        std::fflush(stdout);
+        for (int n = 1; n <= 300; ++n) {
+            BatchFixture::run(worker, dir + QStringLiteral("/a%1.jpg").arg(n),
+                              request(dir + QStringLiteral("/b%1.jpg").arg(n), "overwrite"));
+            std::printf("%d\n", n);
+            std::fflush(stdout);
+        }
+        std::printf("done\n");
+        std::fflush(stdout);
+        QTest::qWait(60000);
     }
 
     void undoAfterOverwriteNeedsTheReplacedFile()
