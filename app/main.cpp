@@ -7,6 +7,7 @@
 #include "EditorWidget.h"
 #include "ExifTagMapper.h"
 #include "ExplorerMaintenance.h"
+#include "FS.h"
 #include "ImageZoomViewLoader.h"
 #include "MainApplication.h"
 #include "MapDialog.h"
@@ -21,6 +22,9 @@
 
 int main(int argc, char **argv)
 {
+    // File names keep their bytes from the first one decoded on: a file whose name
+    // is not UTF-8 is listed, opened, renamed and deleted like any other.
+    FS::useExactFileNames();
     // The map's web view draws through OpenGL contexts shared with the rest of the
     // program; that is settled before the application object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

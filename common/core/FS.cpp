@@ -391,7 +391,7 @@ QString displayNameOfPath(const QString &path)
     const QString name = clean.mid(slash + 1);
     if (name.isEmpty())
         return QStringLiteral("<unknown>");
-    return name.normalized(QString::NormalizationForm_C);
+    return displayText(name).normalized(QString::NormalizationForm_C);
 }
 
 QString getUserDownloadFolder()

@@ -61,8 +61,9 @@ bool isBundlePath(const QString &path, QHash<QString, bool> &folderAnswers);
 bool _isHiddenPath(const QString &path);
 void _readVolumeAttributes(const QString &path, bool *removable, bool *caseSensitive, bool *hidden);
 
-// The name the user sees: the last component composed to form C, the root file
-// system's label (or the host name) for "/", "<unknown>" when there is no name.
+// The name the user sees: the last component composed to form C (bytes that are
+// no UTF-8 as U+FFFD), the root file system's label (or the host name) for "/",
+// "<unknown>" when there is no name.
 QString displayNameOfPath(const QString &path);
 
 // The user's downloads folder with links resolved, or empty when there is none.
@@ -77,6 +78,19 @@ bool itemExists(const QString &path);
 
 // Volume roots currently mounted, in mount-table order (without "/").
 QStringList mountedVolumes();
+
+// ---- names that are not UTF-8 ----
+
+// Called once at start, before any file name is decoded: every name Qt turns into
+// text from then on keeps its bytes, each byte that is no part of UTF-8 text as a
+// code point of its own (U+DC80 to U+DCFF, which no UTF-8 text decodes to), and
+// turns back into the same bytes, so that listing, opening, renaming, copying and
+// the Trash reach a file whose name is not UTF-8. Streams of text keep plain UTF-8.
+void useExactFileNames();
+// Whether the text holds such bytes.
+bool hasRawBytes(const QString &text);
+// The text the user sees of a name or path: each such byte as U+FFFD.
+QString displayText(const QString &text);
 
 // ---- file operations ----
 

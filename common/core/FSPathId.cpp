@@ -214,7 +214,9 @@ QDebug operator<<(QDebug debug, const PathId &id)
 // The folders-only mode reads the directory itself: the entry types come with the
 // names, so a folder of thousands of files costs one directory read and no call
 // per file; links and entries of unknown type are looked at, and each folder is
-// asked for its writability relative to the open directory.
+// asked for its writability relative to the open directory. The files-only mode
+// reads it too, so that a file whose name is not UTF-8 is listed (Qt's listing
+// leaves such names out) and its name keeps its bytes.
 struct PathIdIterator::Private
 {
     int flags = 0;
@@ -267,13 +269,42 @@ struct PathIdIterator::Private
         }
         return false;
     }
+
+    bool nextFile()
+    {
+        attr = PathIdAttr();
+        if (!dir)
+            return false;
+        while (const struct dirent *entry = readdir(dir)) {
+            const char *entryName = entry->d_name;
+            if (entryName[0] == '.')
+                continue; // hidden, "." and ".."
+            // Plain files, also through a link; no folders, devices or broken links.
+            struct stat st;
+            if (entry->d_type != DT_REG
+                && (entry->d_type == DT_DIR || fstatat(dirfd(dir), entryName, &st, 0) != 0 || !S_ISREG(st.st_mode)))
+                continue;
+            info = QFileInfo(PathId::join(folder, QFile::decodeName(entryName)));
+            attr = PathIdAttr::of(info);
+            if (attr.type & 2) {
+                name = info.fileName();
+                absolute = info.absoluteFilePath();
+                return true;
+            }
+        }
+        attr = PathIdAttr();
+        return false;
+    }
+
+    // Whether the entries come from the directory read here (else from Qt's listing).
+    bool readsDirectory() const { return flags == 1 || flags == 2; }
 };
 
 PathIdIterator::PathIdIterator(const PathId &folder, int flags)
     : d(new Private)
 {
     d->flags = flags;
-    if (flags == 1) {
+    if (d->readsDirectory()) {
         d->folder = folder.path();
         if (!d->folder.isEmpty())
             d->dir = opendir(QFile::encodeName(d->folder).constData());
@@ -295,6 +326,8 @@ bool PathIdIterator::next()
 {
     if (d->flags == 1)
         return d->nextFolder();
+    if (d->flags == 2)
+        return d->nextFile();
     while (d->it->hasNext()) {
         d->it->next();
         d->info = d->it->fileInfo();
@@ -308,12 +341,12 @@ bool PathIdIterator::next()
 
 PathId PathIdIterator::relativeId() const
 {
-    return PathId(d->flags == 1 ? d->name : d->info.fileName());
+    return PathId(d->readsDirectory() ? d->name : d->info.fileName());
 }
 
 PathId PathIdIterator::absoluteId() const
 {
-    return PathId(d->flags == 1 ? d->absolute : d->info.absoluteFilePath());
+    return PathId(d->readsDirectory() ? d->absolute : d->info.absoluteFilePath());
 }
 
 PathId PathIdIterator::linkId() const

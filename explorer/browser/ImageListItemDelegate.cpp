@@ -2,6 +2,7 @@
 
 #include "CoResource.h"
 #include "CoStringUtil.h"
+#include "FS.h"
 #include "FileItem.h"
 #include "ImageFileModel.h"
 #include "MathUtil.h"
@@ -429,9 +430,10 @@ void ImageListItemDelegate::drawName(QPainter *painter, const QRectF &band, cons
     }
     const QRectF text = band.adjusted(4, 4, -4, -4);
     const QFontMetrics metrics(painter->font());
+    const QString name = FS::displayText(item.fileName);
     if (drawRatingFlag(painter, band, item, nullptr)) {
         // The name on one line above the stars and the flag.
-        const QString elided = metrics.elidedText(item.fileName, Qt::ElideMiddle, int(text.width()));
+        const QString elided = metrics.elidedText(name, Qt::ElideMiddle, int(text.width()));
         painter->drawText(QRect(int(text.x()), int(text.y()), int(text.width()), int(text.height() / 2)),
                           Qt::AlignBottom | Qt::AlignHCenter, elided);
         painter->restore();
@@ -439,7 +441,7 @@ void ImageListItemDelegate::drawName(QPainter *painter, const QRectF &band, cons
     }
 
     // At most two lines: the first as it wraps, the rest elided in the middle.
-    const QStringList lines = nameLines(item.fileName, painter->font(), text.width());
+    const QStringList lines = nameLines(name, painter->font(), text.width());
     const qreal lineHeight = metrics.height() + metrics.leading();
     const qreal y = hoverMode && lines.size() == 1 ? text.bottom() - lineHeight : text.center().y() - lineHeight;
     painter->drawText(QRectF(text.x(), y, text.width(), lineHeight), Qt::AlignBottom | Qt::AlignHCenter,

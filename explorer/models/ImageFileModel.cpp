@@ -720,7 +720,7 @@ QVariant ImageFileModel::data(const QModelIndex &index, int role) const
     if (role == Qt::DisplayRole) {
         switch (index.column()) {
         case 0:
-            return entry->fileName;
+            return FS::displayText(entry->fileName);
         case 1:
             return entry->suffix.toUpper();
         case 2:

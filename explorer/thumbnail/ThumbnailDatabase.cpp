@@ -178,12 +178,25 @@ void bindColumns(QSqlQuery &query, const FileItem &item)
     query.addBindValue(item.thumbnailFlag);
 }
 
+// A folder path or file name as the database keeps it: as text, or, when it holds
+// bytes that are no UTF-8, as those bytes (SQLite would make other characters of
+// such text, so that it neither compared nor came back as the name).
+QVariant nameValue(const QString &name)
+{
+    return FS::hasRawBytes(name) ? QVariant(QFile::encodeName(name)) : QVariant(name);
+}
+
+QString nameOf(const QVariant &value)
+{
+    return value.userType() == QMetaType::QByteArray ? QFile::decodeName(value.toByteArray()) : value.toString();
+}
+
 // The binding of the folder and file name of a path, as every path operation does.
 void bindPath(QSqlQuery &query, const QString &path)
 {
     const QFileInfo info(path);
-    query.addBindValue(info.absolutePath());
-    query.addBindValue(info.fileName());
+    query.addBindValue(nameValue(info.absolutePath()));
+    query.addBindValue(nameValue(info.fileName()));
 }
 
 // Deletes folder and everything below it, folders first, by name; stops a folder's
@@ -393,8 +406,8 @@ bool ThumbnailDatabase::selectDB(FileItem &item)
         return false;
     QSqlQuery &query = mConnection->prepared(statements().selectItem);
     const FinishedAtEnd finished(query);
-    query.addBindValue(item.dirPath);
-    query.addBindValue(item.fileName);
+    query.addBindValue(nameValue(item.dirPath));
+    query.addBindValue(nameValue(item.fileName));
     if (!query.exec()) {
         item.needsUpdate = true;
         return false;
@@ -448,7 +461,7 @@ bool ThumbnailDatabase::insertDB(FileItem &item)
     {
         QSqlQuery &query = mConnection->prepared(statements().selectPathId);
         const FinishedAtEnd finished(query);
-        query.addBindValue(item.dirPath);
+        query.addBindValue(nameValue(item.dirPath));
         if (!query.exec())
             return false;
         if (query.next())
@@ -457,7 +470,7 @@ bool ThumbnailDatabase::insertDB(FileItem &item)
     if (pathId < 0) {
         QSqlQuery &query = mConnection->prepared(statements().insertPath);
         const FinishedAtEnd finished(query);
-        query.addBindValue(item.dirPath);
+        query.addBindValue(nameValue(item.dirPath));
         query.addBindValue(nowMs());
         if (!query.exec())
             return false;
@@ -466,7 +479,7 @@ bool ThumbnailDatabase::insertDB(FileItem &item)
     QSqlQuery &query = mConnection->prepared(statements().insertItem);
     const FinishedAtEnd finished(query);
     query.addBindValue(pathId);
-    query.addBindValue(item.fileName);
+    query.addBindValue(nameValue(item.fileName));
     bindColumns(query, item);
     if (!query.exec())
         return false;
@@ -542,7 +555,7 @@ bool ThumbnailDatabase::updatePathTime(const QList<QString> &paths)
         QSqlQuery &query = mConnection->prepared(statements().updatePathTime);
         const FinishedAtEnd finished(query);
         query.addBindValue(now);
-        query.addBindValue(path);
+        query.addBindValue(nameValue(path));
         ok = query.exec() && ok;
     }
     if (ok) {
@@ -566,8 +579,8 @@ bool ThumbnailDatabase::filePathFromId(qint64 imageId, QString &path)
     if (!query.exec())
         return false;
     if (query.next()) {
-        const QString folder = query.value(0).toString();
-        const QString name = query.value(1).toString();
+        const QString folder = nameOf(query.value(0));
+        const QString name = nameOf(query.value(1));
         if (!folder.isEmpty() && !name.isEmpty())
             path = folder + QLatin1Char('/') + name;
     }

@@ -2,6 +2,8 @@
 // own, so tests that run in parallel never share settings or data files.
 #include "LvTest.h"
 
+#include "FS.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -21,6 +23,8 @@ QMap<QString, Factory> &registry()
 
 int main(int argc, char **argv)
 {
+    // As the program starts: file names keep their bytes.
+    FS::useExactFileNames();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 

@@ -1,6 +1,7 @@
 #include "FullScreenInfoView.h"
 
 #include "DateTimeUtil.h"
+#include "FS.h"
 #include "IMGInfoHolder.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -68,10 +69,10 @@ void FullScreenInfoView::setFile(const IMG::InfoHolder &info)
     const QSize size = info.imageSize();
     if (size.width() < 1 || size.height() < 1) {
         // A missing file is still named; a present one without pixels says nothing.
-        mNameLabel->setText(info.exist() ? QString() : info.fileName());
+        mNameLabel->setText(info.exist() ? QString() : FS::displayText(info.fileName()));
         mSizeLabel->clear();
     } else {
-        mNameLabel->setText(info.fileName());
+        mNameLabel->setText(FS::displayText(info.fileName()));
         mSizeLabel->setText(info.imageSizeString() + QLatin1String("  ") + info.fileSizeString(false) +
                             QLatin1String("  ") + info.modifiedTimeString());
     }

@@ -2,6 +2,7 @@
 
 #include "CoElidedLabel.h"
 #include "CoIconButton.h"
+#include "FS.h"
 #include "IMGInfoHolder.h"
 #include "ImageInfoDialog.h"
 #include "ImageInfoFrame.h"
@@ -134,7 +135,7 @@ void ImageInfoView::setFile(const IMG::InfoHolder &info)
 {
     mShowing = true;
     mDetailsFrame->hide();
-    mNameLabel->setText(info.fileName());
+    mNameLabel->setText(FS::displayText(info.fileName()));
 
     auto showField = [](QLabel *label, QFrame *separator, const QString &text, bool present) {
         label->setText(present ? text : QString());

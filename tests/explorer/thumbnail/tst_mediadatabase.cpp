@@ -8,10 +8,12 @@
 #include "ThumbnailDatabase.h"
 #include "ThumbnailFixture.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QThread>
 
 #include <atomic>
+#include <unistd.h>
 
 namespace TF = ThumbnailFixture;
 
@@ -114,6 +116,45 @@ private Q_SLOTS:
         QVERIFY(pruned);
         QVERIFY(TF::sql(QStringLiteral("SELECT 1 FROM PATH3 WHERE PATH_ID=?"), {item.pathId}).isEmpty());
         QVERIFY(TF::sql(QStringLiteral("SELECT 1 FROM IMAGES3 WHERE IMAGE_ID=?"), {item.imageId}).isEmpty());
+    }
+
+    // Files and folders whose names are not UTF-8: each is a row of its own found
+    // again by its name, and the name the row gives back is the file's, so that the
+    // expunger does not take such a file for gone.
+    void namesThatAreNotUtf8()
+    {
+        const QString folder = QFile::decodeName(QFile::encodeName(mDir) + "/Gr\xFC\xDF" "e");
+        QList<FileItem> items;
+        QStringList written;
+        // Gone whatever happens: the toolkit's own removal of the test's folders
+        // passes such names over.
+        const auto removed = qScopeGuard([&] {
+            for (const QString &path : qAsConst(written))
+                ::unlink(QFile::encodeName(path).constData());
+            ::rmdir(QFile::encodeName(folder).constData());
+        });
+        for (const QByteArray &name : {QByteArray("a\xFF.jpg"), QByteArray("a\xFE.jpg"), QByteArray("a\xEF\xBF\xBD.jpg")}) {
+            const QString path = TF::writePicture(folder + "/" + QFile::decodeName(name), QSize(16, 12));
+            QVERIFY(!path.isEmpty());
+            written << path;
+            FileItem item(path);
+            bool valid = false;
+            QVERIFY(mDb->updateThumbnail(item, valid));
+            QVERIFY(mDb->setFlag(path, 1 + int(items.size()), false));
+            items << item;
+        }
+        for (int i = 0; i < items.size(); ++i) {
+            const FileItem &item = items.at(i);
+            QCOMPARE(mDb->flag(item.filePath), 1 + i);
+            QString path;
+            QVERIFY(mDb->filePathFromId(item.imageId, path));
+            QCOMPARE(QFile::encodeName(path), QFile::encodeName(item.filePath));
+            // Read again, the row is current.
+            FileItem again(item.filePath);
+            QVERIFY(mDb->selectDB(again));
+            QCOMPARE(again.imageId, item.imageId);
+            QVERIFY(!again.needsUpdate);
+        }
     }
 
     void updateStoresRowAndThumbnail_data()

@@ -19,6 +19,8 @@
 #include "ImageTreeView.h"
 #include "ListCustomFilterDialog.h"
 #include "ListRatingFrame.h"
+#include "LoupeView.h"
+#include "LoupeZoomView.h"
 #include "MimeUtils.h"
 #include "Shortcut.h"
 #include "TestModal.h"
@@ -27,6 +29,7 @@
 #include "ViewerTabFixture.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QGroupBox>
@@ -39,7 +42,10 @@
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QStackedWidget>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace ViewerTabFixture;
 
@@ -798,6 +804,71 @@ private Q_SLOTS:
         Q_EMIT tab->listView()->customContextMenuRequested(at);
         QCOMPARE(selectedNames(tab), QStringList{QFileInfo(rowPath(tab, 4)).fileName()});
         QVERIFY(!reader.entries.isEmpty());
+    }
+
+    // A photo whose name is not UTF-8 (bytes 0xFF 0xFE, as an old camera or another
+    // system may write them) is one of the folder's files: counted, shown with
+    // U+FFFD for those bytes, opened in the loupe and moved to the Trash under its
+    // real name.
+    void aNameThatIsNotUtf8IsListed()
+    {
+        QVERIFY(makeFolder("bytes", {{"a.png", MB::png(8, 8)}, {"b.png", MB::png(8, 8)}}));
+        const QByteArray raw = QFile::encodeName(dir("bytes")) + "/c\xFF\xFE.png";
+        const QByteArray trash = QFile::encodeName(qEnvironmentVariable("XDG_DATA_HOME")) + "/Trash";
+        const QByteArray trashed = trash + "/files/c\xFF\xFE.png";
+        // Gone whatever happens: the toolkit's own removal of the test's folders
+        // passes such names over.
+        const auto removed = qScopeGuard([&] {
+            for (const QByteArray &name : {raw, trashed, trash + "/info/c\xFF\xFE.png.trashinfo"})
+                ::unlink(name.constData());
+        });
+        {
+            QImage photo(24, 16, QImage::Format_RGB32);
+            photo.fill(Qt::darkGreen);
+            QByteArray png;
+            QBuffer buffer(&png);
+            QVERIFY(buffer.open(QIODevice::WriteOnly) && photo.save(&buffer, "PNG"));
+            const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            QVERIFY(fd >= 0);
+            QCOMPARE(::write(fd, png.constData(), size_t(png.size())), ssize_t(png.size()));
+            ::close(fd);
+        }
+        auto s = stage("bytes");
+        QVERIFY(s);
+        ViewerWidget *tab = s->tab.get();
+        QVERIFY2(filterTexts(tab->filterBox()).contains("All Files (3)"),
+                 qPrintable(filterTexts(tab->filterBox()).join(", ")));
+        int r = -1;
+        for (int i = 0; i < tab->fileModel()->rowCount(); ++i)
+            if (QFile::encodeName(rowPath(tab, i)) == raw)
+                r = i;
+        QVERIFY(r >= 0);
+        const QString shown = QStringLiteral("c\uFFFD\uFFFD.png");
+        QCOMPARE(tab->fileModel()->index(r, 0).data().toString(), shown);
+        mNow += 10000;
+        QTest::mouseClick(tab->listView()->viewport(), Qt::LeftButton, Qt::NoModifier, cellPoint(tab->listView(), r));
+        QCOMPARE(tab->infoView()->nameLabel()->text(), shown);
+        QVERIFY(LvTest::waitFor(
+            [&] { return !tab->fileModel()->index(r, 0).data(ImageFileModel::ThumbnailRole).value<QImage>().isNull(); },
+            10000));
+
+        // Opened: the loupe shows its pixels.
+        QTest::mouseDClick(tab->listView()->viewport(), Qt::LeftButton, Qt::NoModifier, cellPoint(tab->listView(), r));
+        QVERIFY(LvTest::waitFor([&] { return tab->loupeView() && tab->loupeView()->isVisible(); }, 10000));
+        QCOMPARE(QFile::encodeName(tab->loupeView()->currentPath()), raw);
+        QVERIFY(LvTest::waitFor([&] { return tab->loupeView()->currentCell()->contentWidth() == 24; }, 10000));
+        QTest::keyClick(tab->loupeView(), Qt::Key_Escape);
+        QVERIFY(LvTest::waitFor([&] { return !tab->loupeView() || !tab->loupeView()->isVisible(); }, 10000));
+
+        // Deleted: into the Trash of the test's home, by its real name.
+        CoConfig::setValue(QStringLiteral("Common/DeleteConfirmation"), false);
+        select(tab, {r});
+        QVERIFY(tab->handleAction(ViewerActions::Delete));
+        struct stat st;
+        QVERIFY(::lstat(raw.constData(), &st) != 0);
+        QVERIFY(::lstat(trashed.constData(), &st) == 0);
+        QCOMPARE(tab->fileModel()->rowCount(), 2);
+        QVERIFY(filterTexts(tab->filterBox()).contains("All Files (2)"));
     }
 
     void deleteMovesTheCurrentRow()
