@@ -235,15 +235,22 @@ struct PathIdIterator::Private
             closedir(dir);
     }
 
+    // The next entry that is not hidden (nor "." or ".."); null at the end.
+    const struct dirent *nextVisible()
+    {
+        if (!dir)
+            return nullptr;
+        while (const struct dirent *entry = readdir(dir))
+            if (entry->d_name[0] != '.')
+                return entry;
+        return nullptr;
+    }
+
     bool nextFolder()
     {
         attr = PathIdAttr();
-        if (!dir)
-            return false;
-        while (const struct dirent *entry = readdir(dir)) {
+        while (const struct dirent *entry = nextVisible()) {
             const char *entryName = entry->d_name;
-            if (entryName[0] == '.')
-                continue; // hidden, "." and ".."
             bool link = entry->d_type == DT_LNK;
             bool isFolder = entry->d_type == DT_DIR;
             struct stat st;
@@ -273,12 +280,8 @@ struct PathIdIterator::Private
     bool nextFile()
     {
         attr = PathIdAttr();
-        if (!dir)
-            return false;
-        while (const struct dirent *entry = readdir(dir)) {
+        while (const struct dirent *entry = nextVisible()) {
             const char *entryName = entry->d_name;
-            if (entryName[0] == '.')
-                continue; // hidden, "." and ".."
             // Plain files, also through a link; no folders, devices or broken links.
             struct stat st;
             if (entry->d_type != DT_REG

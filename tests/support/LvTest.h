@@ -26,6 +26,9 @@ QString newTempDir(QTemporaryDir &holder);
 bool writeFile(const QString &path, const QByteArray &bytes);
 // The whole file, or an empty array when it cannot be read.
 QByteArray readFile(const QString &path);
+// The permission bits (0777) of the item itself (a link is not followed), or -1
+// when there is none.
+int fileMode(const QString &path);
 
 // A well-formed PNG (8-bit RGB) whose header claims width x height pixels over a
 // few bytes of pixel data: a file that looks far larger decoded than it is.

@@ -74,13 +74,6 @@ bool writeInPieces(QLocalSocket &client, const QByteArray &bytes)
     return true;
 }
 
-int modeOf(const QString &path)
-{
-    struct stat st;
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return -1;
-    return int(st.st_mode & 0777);
-}
 } // namespace
 
 class TstAppInstance : public QObject
@@ -114,7 +107,7 @@ private Q_SLOTS:
         primary.setHandler([&](const QStringList &paths) { received << paths; });
         QCOMPARE(primary.start(mFolder, {}), AppInstance::Start::Primary);
         QVERIFY(primary.isListening());
-        QCOMPARE(modeOf(mFolder), 0700);
+        QCOMPARE(LvTest::fileMode(mFolder), 0700);
 
         // Absolute and relative names arrive as absolute paths; what is not a file is dropped.
         QCOMPARE(launch({dir.path() + "/a.jpg", "sub/b.png", dir.path() + "/missing.jpg", dir.path()}, dir.path()), 0);
@@ -262,7 +255,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkdir(open));
         QVERIFY(::chmod(QFile::encodeName(open).constData(), 0755) == 0);
         QVERIFY(AppInstance::prepareFolder(open));
-        QCOMPARE(modeOf(open), 0700);
+        QCOMPARE(LvTest::fileMode(open), 0700);
 
         const QString link = dir.path() + "/link";
         QVERIFY(QFile::link(open, link));

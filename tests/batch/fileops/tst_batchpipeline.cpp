@@ -183,10 +183,8 @@ private Q_SLOTS:
         QCOMPARE(answer.result, 3);
         QCOMPARE(answer.dst, dst);
         QVERIFY(LvTest::readFile(dst).startsWith("\xFF\xD8"));
-        struct stat st;
-        QVERIFY(::lstat(QFile::encodeName(dst).constData(), &st) == 0);
-        QVERIFY(S_ISREG(st.st_mode));
-        QCOMPARE(int(st.st_mode & 0777), mode);
+        QVERIFY(!QFileInfo(dst).isSymLink());
+        QCOMPARE(LvTest::fileMode(dst), mode);
         if (link)
             QCOMPARE(LvTest::readFile(target), QByteArray("the old photo"));
         QStringList expected{"a-x.jpg", "a.jpg"};

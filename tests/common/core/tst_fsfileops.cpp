@@ -464,9 +464,7 @@ private Q_SLOTS:
         QVERIFY(!modes.isEmpty());
         for (const int mode : qAsConst(modes))
             QCOMPARE(mode, 0600);
-        struct stat st;
-        QVERIFY(::stat(QFile::encodeName(mDir + "/" + result).constData(), &st) == 0);
-        QCOMPARE(int(st.st_mode & 0777), 0600);
+        QCOMPARE(LvTest::fileMode(mDir + "/" + result), 0600);
     }
 
     // A save that was killed leaves its new file beside the target ("name.lvtmp-"

@@ -61,11 +61,8 @@ private Q_SLOTS:
             QSqlDatabase db = connection.database();
             QVERIFY(QSqlQuery(db).exec("CREATE TABLE T(A)"));
             QVERIFY(QSqlQuery(db).exec("INSERT INTO T VALUES('/home/anna/private/holiday.jpg')"));
-            for (const char *suffix : {"", "-wal", "-shm"}) {
-                struct stat st;
-                QVERIFY2(::stat(QFile::encodeName(path + suffix).constData(), &st) == 0, suffix);
-                QCOMPARE(int(st.st_mode & 0777), 0600);
-            }
+            for (const char *suffix : {"", "-wal", "-shm"})
+                QVERIFY2(LvTest::fileMode(path + suffix) == 0600, suffix);
         }
         ::umask(mask);
     }

@@ -23,15 +23,6 @@ namespace {
 
 std::atomic<qint64> gStoreClock{1700000000000LL};
 
-// The permission bits of the item, or -1 when it is not there.
-int storeModeOf(const QString &path)
-{
-    struct stat st;
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return -1;
-    return int(st.st_mode & 0777);
-}
-
 } // namespace
 
 class TstMediaStorePrivacy : public QObject
@@ -70,8 +61,8 @@ private Q_SLOTS:
         QVERIFY(::chmod(QFile::encodeName(data).constData(), 0755) == 0);
         TF::sql("CREATE TABLE LEFT_BEHIND(A)");
         QVERIFY(LvTest::writeFile(TF::databasePath() + "-wal", QByteArray()));
-        QCOMPARE(storeModeOf(TF::databasePath()), 0644);
-        QCOMPARE(storeModeOf(TF::databasePath() + "-wal"), 0644);
+        QCOMPARE(LvTest::fileMode(TF::databasePath()), 0644);
+        QCOMPARE(LvTest::fileMode(TF::databasePath() + "-wal"), 0644);
     }
 
     void cleanupTestCase() { ::umask(mUmask); }
@@ -80,10 +71,10 @@ private Q_SLOTS:
     {
         ThumbnailDatabase *db = ThumbnailDatabase::instance();
         QVERIFY(db->isValid());
-        QCOMPARE(storeModeOf(CoStandardPaths::data()), 0700);
-        QCOMPARE(storeModeOf(db->thumbnailBasePath()), 0700);
-        QCOMPARE(storeModeOf(TF::databasePath()), 0600);
-        QCOMPARE(storeModeOf(TF::databasePath() + "-wal"), 0600);
+        QCOMPARE(LvTest::fileMode(CoStandardPaths::data()), 0700);
+        QCOMPARE(LvTest::fileMode(db->thumbnailBasePath()), 0700);
+        QCOMPARE(LvTest::fileMode(TF::databasePath()), 0600);
+        QCOMPARE(LvTest::fileMode(TF::databasePath() + "-wal"), 0600);
     }
 
     void aBrowsedPrivatePhotoStaysPrivate()
@@ -115,12 +106,12 @@ private Q_SLOTS:
                                           {TF::databasePath() + "-wal", 0600},
                                           {TF::databasePath() + "-shm", 0600}};
         for (auto it = expected.cbegin(); it != expected.cend(); ++it)
-            QVERIFY2(storeModeOf(it.key()) == it.value(),
-                     qPrintable(QStringLiteral("%1: %2").arg(it.key()).arg(storeModeOf(it.key()), 0, 8)));
+            QVERIFY2(LvTest::fileMode(it.key()) == it.value(),
+                     qPrintable(QStringLiteral("%1: %2").arg(it.key()).arg(LvTest::fileMode(it.key()), 0, 8)));
         // A thumbnail made again keeps to its owner too.
         QVERIFY(db->setModified(photo));
         QVERIFY(browse(folder).imageId == item.imageId);
-        QCOMPARE(storeModeOf(thumbnail), 0600);
+        QCOMPARE(LvTest::fileMode(thumbnail), 0600);
     }
 
     void theExpungerTightensOlderThumbnails()
@@ -140,8 +131,8 @@ private Q_SLOTS:
         expunger->pause();
         expunger->resume();
         QVERIFY(LvTest::waitFor([&] { return expunger->lastRunTime() == gStoreClock.load(); }, 30000));
-        QCOMPARE(storeModeOf(group), 0700);
-        QCOMPARE(storeModeOf(thumbnail), 0600);
+        QCOMPARE(LvTest::fileMode(group), 0700);
+        QCOMPARE(LvTest::fileMode(thumbnail), 0600);
         QVERIFY(QFileInfo::exists(thumbnail));
     }
 };
