@@ -9,7 +9,6 @@
 #include "SaveOptionConfig.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace {

@@ -265,9 +265,10 @@ bool copyToNewFile(const QString &from, const QString &to);
 // name), with the source's permissions before a byte is copied; finish syncs it
 // to the disk when asked and closes it; commit gives it the source's modification
 // time and its name in one rename, then removes what killed copies of that name
-// left there (_removeStaleTemporaries). Every step is checked, and a copy that is not committed (a failed
-// step, discard, a new stage or the destructor) is removed: a failure or a stop
-// leaves no temporary behind, and a copy never takes its name before finish.
+// left there (_removeStaleTemporaries). Every step is checked, and a copy that is
+// not committed (a failed step, discard, a new stage or the destructor) is
+// removed: a failure or a stop leaves no temporary behind, and a copy never takes
+// its name before finish.
 class StagedCopy
 {
 public:
