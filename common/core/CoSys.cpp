@@ -25,6 +25,9 @@
 
 #include <atomic>
 #include <cerrno>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <memory>
 #include <pthread.h>
 #include <sys/resource.h>
@@ -191,6 +194,13 @@ qint64 CoSys::physicalMemory()
     if (pages <= 0 || pageSize <= 0)
         return 0;
     return qint64(pages) * pageSize;
+}
+
+void CoSys::returnFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 int CoSys::threadStackSize()

@@ -59,6 +59,11 @@ public:
 
     // The machine's physical memory in bytes; 0 when the system does not say.
     static qint64 physicalMemory();
+    // Gives the pages the heap holds free, in every thread's arena, back to the
+    // system (the allocator keeps them otherwise, and the resident memory of a long
+    // session climbs with each photo). Any thread; it takes the arenas' locks in
+    // turn, so it is for the moments after large frees, not a hot path.
+    static void returnFreedMemory();
 
     static void *initThreadEnv();
     static void finishThreadEnv(void *handle);

@@ -1,5 +1,6 @@
 #include "FilterTrianglesWorker.h"
 
+#include "CoSys.h"
 #include "FilterKernelRegistry.h"
 #include "FilterScaleWorker.h"
 #include "FilterWorkerController.h"
@@ -18,10 +19,6 @@
 #include <exception>
 #include <memory>
 #include <new>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace {
 
@@ -265,9 +262,7 @@ QImage FilterTrianglesWorker::run(const QImage &image, const QVariantMap &parame
     computeTriangles(edgeImage, detail, uniform, list);
     // The photo's copy is made once the mesh and its weights are gone, with the heap
     // they freed given back first (it would stay resident under the copy).
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
+    CoSys::returnFreedMemory();
     QImage output = image.copy();
     if (output.isNull())
         return QImage();

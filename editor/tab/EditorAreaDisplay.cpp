@@ -5,6 +5,7 @@
 #include "EditorArea.h"
 
 #include "CoIconButton.h"
+#include "CoSys.h"
 #include "EditorBottomFrame.h"
 #include "EditorBrushLayer.h"
 #include "EditorGridItem.h"
@@ -16,6 +17,7 @@
 #include "EditorPanel.h"
 #include "EditorTopFrame.h"
 #include "EditorWidget.h"
+#include "FilterImagePool.h"
 #include "GraphicsImageCompareItem.h"
 #include "GraphicsScene.h"
 #include "GraphicsView.h"
@@ -29,6 +31,7 @@
 #include <QLabel>
 #include <QPropertyAnimation>
 #include <QSplitter>
+#include <QTimer>
 #include <cmath>
 
 namespace {
@@ -40,6 +43,7 @@ QSize roundedSize(const QRectF &rect)
 
 void EditorArea::loadImage(const QString &path, const QString &name, const IMG::Image &image)
 {
+    const bool replacing = !mImage.isNull();
     // A file that could not be read leaves the empty canvas with its hint.
     mGraphicsView->setDropHintVisible(image.isNull());
     mHelpButton->setVisible(image.isNull() && !mExtensionMode);
@@ -81,6 +85,8 @@ void EditorArea::loadImage(const QString &path, const QString &name, const IMG::
         report.addDamaged(name);
         showToast(report.text());
     }
+    if (replacing)
+        _returnFreedMemory(false);
 }
 
 void EditorArea::unloadImage()
@@ -108,6 +114,16 @@ void EditorArea::unloadImage()
     if (mInfoDialog)
         mInfoDialog->clear();
     EditorPanel::hideActivePanel();
+    _returnFreedMemory(true);
+}
+
+void EditorArea::_returnFreedMemory(bool closed)
+{
+    QTimer::singleShot(0, this, [closed] {
+        if (closed)
+            FilterImagePool::shared().releaseFree();
+        CoSys::returnFreedMemory();
+    });
 }
 
 void EditorArea::_setTagMap(const IMG::Exif &exif, const QString &name, const QDateTime &time)

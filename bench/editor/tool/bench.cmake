@@ -7,4 +7,5 @@ lv_bench_program(
   bench_preset.cpp
   bench_propertywidget.cpp
   bench_toolmemory.cpp
+  bench_toolsoak.cpp
 )

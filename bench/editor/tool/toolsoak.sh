@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Memory over a long session (bench_toolsoak): fifty cycles of a 24 MP JPEG opened in
+# the editor tab, three tools drawn from the whole catalogue applied with Apply, two
+# undos and a redo, and the photo closed without saving. Judged against bounds of
+# its own, with no peer: the resident memory read after each close stays within
+# 300 MB of the start, and over the last 25 closes it does not trend upward (a
+# least-squares slope of at most 1 MB a cycle). The heap the allocator has handed
+# out is printed beside it: a heap that stays flat while the resident memory climbs
+# is freed memory the process keeps, a heap that climbs is a leak.
+set -euo pipefail
+source "$(dirname "$0")/../../peer.bash"
+[ -x "$build/bench/bench_toolsoak" ] || { echo "build bench_toolsoak first"; exit 1; }
+
+ours_repetitions=1
+ours_run bench_toolsoak
+
+python3 - "$work/ours.json" <<'PY'
+import json, sys
+from benchrow import bound_row
+runs = [b for b in json.load(open(sys.argv[1]))['benchmarks'] if b['name'].startswith('BM_SoakOpenToolsUndoClose')]
+if not runs or runs[0].get('error_occurred'):
+    sys.exit('bench_toolsoak: ' + (runs[0].get('error_message', 'no run') if runs else 'no run'))
+b = runs[0]
+print(f"{int(b['cycles'])} cycles, {int(b['tools_applied'])} tools applied, {int(b['tools_left_out'])} left out of the draw; "
+      f"start {b['start_mb']:.0f} MB resident")
+print(f"  highest above the start after a close: {b['highest_above_start_mb']:7.1f} MB (bound 300 MB)")
+print(f"  after the last close:                  {b['last_above_start_mb']:7.1f} MB, heap {b['heap_last_above_start_mb']:+.1f} MB")
+print(f"  trend over the last half: {b['trend_mb_per_cycle']:+.2f} MB a cycle (bound 1), heap {b['heap_trend_mb_per_cycle']:+.2f}")
+bound_row("resident memory above the start after each close, 50 cycles of 3 tools, 24 MP",
+          b['highest_above_start_mb'], "MB", 300)
+bound_row("trend of the resident memory over the last 25 closes", max(0.0, b['trend_mb_per_cycle']), "MB/cycle", 1)
+PY
