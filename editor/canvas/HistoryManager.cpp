@@ -164,9 +164,20 @@ void HistoryManager::setSaved()
     mSavedIndex = mCurrentIndex;
 }
 
+void HistoryManager::clearSaved()
+{
+    mSavedIndex = -1;
+}
+
 bool HistoryManager::isSaved() const
 {
     return mSavedIndex == mCurrentIndex;
+}
+
+void HistoryManager::setEntryProperties(int index, const QVariantMap &properties)
+{
+    if (index >= 0 && index < mEntryList.size())
+        mEntryList[index].properties = properties;
 }
 
 QImage HistoryManager::currentImage(QVariantMap &properties) const

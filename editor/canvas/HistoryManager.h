@@ -83,6 +83,8 @@ public:
     int undoCount() const;
     int redoCount() const;
     void setSaved();
+    // No entry is the saved one: a picture that is in no file until it is saved.
+    void clearSaved();
     bool isSaved() const;
 
     QImage currentImage(QVariantMap &properties) const;
@@ -111,6 +113,9 @@ public:
     void freeImagesNotChanged(int first, int last);
     void freeImagesByMemoryUsage(int first, int last);
     void freeImagesByProcessingTime(int first, int last);
+
+    // Replaces the canvas state that entry index is shown with; out of range does nothing.
+    void setEntryProperties(int index, const QVariantMap &properties);
 
     int entryCount() const { return mEntryList.size(); }
     const HistoryEntry &entry(int index) const { return mEntryList.at(index); }

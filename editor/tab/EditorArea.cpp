@@ -411,8 +411,8 @@ bool EditorArea::blockSave(bool block)
 
 bool EditorArea::prepareClose()
 {
-    if (mBrushLayer)
-        mBrushLayer->apply();
+    // A typed angle or a nudge not yet recorded is an edit like any other.
+    _commitPending();
     return !mHistoryManager->isSaved();
 }
 

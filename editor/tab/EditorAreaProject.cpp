@@ -101,21 +101,25 @@ bool EditorArea::loadProject(ProjectReader *reader)
     loadImage(file.absolutePath(), file.fileName(), image);
 
     mImageItem->restoreDecoration(content.decoration, false);
-    if (mImageItem->decorationMode() != 0) {
-        // Pinned like the states after it: the step has no action to replay, and
-        // its picture is the original's own buffer.
-        mHistoryManager->add(mTopFrame->currentModeFrame(), ActionProperty(), mImage.qImage(), 0, false,
-                             historyProperties(), 1);
-    }
     // Objects belong to an object layer only.
     // Every object added would notify a change; the history holds no entry for them,
-    // and the image entries that follow name the one snapshot taken after them.
+    // and every entry, the loaded picture's too, names the one snapshot taken after
+    // them: undoing back to the project as it was opened keeps its objects.
     if (mObjectLayer && content.objects.isValid()) {
         mLoadingObjects = true;
         mObjectLayer->loadProject(content.objects);
         mObjectLayer->clearSelection();
         mLoadingObjects = false;
         mObjectLayer->saveState();
+        QVariantMap first = mHistoryManager->entry(0).properties;
+        first.insert(QStringLiteral("objectStateIndex"), mObjectLayer->stateIndex());
+        mHistoryManager->setEntryProperties(0, first);
+    }
+    if (mImageItem->decorationMode() != 0) {
+        // Pinned like the states after it: the step has no action to replay, and
+        // its picture is the original's own buffer.
+        mHistoryManager->add(mTopFrame->currentModeFrame(), ActionProperty(), mImage.qImage(), 0, false,
+                             historyProperties(), 1);
     }
     for (int i = 1; i < content.images.size(); ++i) {
         const QImage &state = content.images.at(i);

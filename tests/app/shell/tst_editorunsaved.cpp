@@ -1,0 +1,252 @@
+// Unsaved work in the editor of the program's own main window, with its modes
+// registered as the program registers them: object edits of a reopened project ask
+// before the Open button drops them.
+#include "LvTest.h"
+
+#include "CoConfig.h"
+#include "CoIconButton.h"
+#include "CoLanguage.h"
+#include "CommTabRegistry.h"
+#include "EditorArea.h"
+#include "EditorBasicMode.h"
+#include "EditorBrushMode.h"
+#include "EditorCreateNewDialog.h"
+#include "EditorObjectControlItem.h"
+#include "EditorObjectItem.h"
+#include "EditorObjectMode.h"
+#include "EditorObjectRubberBand.h"
+#include "EditorObjectRubberBandItems.h"
+#include "EditorObjectTextPropFrame.h"
+#include "EditorSaver.h"
+#include "EditorTopFrame.h"
+#include "EditorWidget.h"
+#include "GraphicsView.h"
+#include "MainApplicationPrivate.h"
+#include "MainWindow.h"
+#include "MimeUtils.h"
+#include "TestModal.h"
+#include "TestTabs.h"
+#include "TestTools.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QSpinBox>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+bool writePhoto(const QString &path, const QSize &size, int shade)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            row[x] = y > size.height() * 2 / 3 ? qRgb(40, 90, shade) : qRgb(60 + y * 120 / size.height(), 120, 200);
+    }
+    return image.save(path, "JPEG", 90);
+}
+
+// A press, moves in steps and a release of the left button on the canvas, between
+// scene points.
+void drag(GraphicsView *view, const QPointF &from, const QPointF &to)
+{
+    QWidget *port = view->viewport();
+    const QPoint a = view->mapFromScene(from);
+    const QPoint b = view->mapFromScene(to);
+    QTest::mouseMove(port, a);
+    QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, a);
+    for (int i = 1; i <= 8; ++i) {
+        const QPoint p = a + (b - a) * i / 8;
+        QMouseEvent move(QEvent::MouseMove, p, port->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(port, &move);
+    }
+    QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, b);
+}
+
+// The program's main window with the editor as the program registers it.
+struct Program
+{
+    Program()
+    {
+        d.onInit();
+        window = d.mainWindow();
+        exposed = window && QTest::qWaitForWindowExposed(window);
+    }
+    EditorWidget *editor() const { return qobject_cast<EditorWidget *>(window->tabs().value(QStringLiteral("editor"))); }
+    EditorArea *area() const { return editor()->editorArea(); }
+    bool opened(const QString &name) const
+    {
+        return LvTest::waitFor([&] { return editor() && area()->imageName() == name; }, 15000);
+    }
+    // Clicks the bottom bar's Open button; a question about unsaved changes is
+    // answered with Cancel (its text kept in asked), the file dialog with path.
+    void clickOpen(const QString &path)
+    {
+        whenShown([] { return QApplication::activeModalWidget(); },
+                  [this, path](QWidget *modal) {
+                      if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                          asked << box->text();
+                          box->button(QMessageBox::Cancel)->click();
+                      } else if (auto *files = qobject_cast<QFileDialog *>(modal)) {
+                          chooseFile(files, path);
+                          static_cast<QDialog *>(files)->accept();
+                      }
+                  },
+                  5000);
+        QTest::mouseClick(LvTest::child<QAbstractButton>(area(), "openButton"), Qt::LeftButton);
+    }
+
+    MainApplicationPrivate d;
+    MainWindow *window = nullptr;
+    bool exposed = false;
+    QStringList asked;
+};
+
+QAction *toolsEntry(const QMenu *menu, const QString &command)
+{
+    for (QAction *action : menu->actions())
+        if (action->property("_cmd").toString() == command)
+            return action;
+    return nullptr;
+}
+
+CoIconButton *insertButton(EditorObjectMode *mode, const char *key)
+{
+    for (CoIconButton *button : mode->insertButtons())
+        if (button->text() == CoLanguage::value(QLatin1String(key)).toUpper())
+            return button;
+    return nullptr;
+}
+} // namespace
+
+class TstEditorUnsaved : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir mHolder;
+    QString mDir;
+    QString mProject;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(loadShellBundle());
+        mDir = LvTest::newTempDir(mHolder);
+        QVERIFY(writePhoto(mDir + "/hill.jpg", QSize(3000, 2000), 50));
+        QVERIFY(writePhoto(mDir + "/lake.jpg", QSize(3000, 2000), 150));
+        CoConfig::setValue(QStringLiteral("Update/BuildNumber"), QStringLiteral("293"));
+        EditorWidget::registerTab();
+        EditorBasicMode::registerModule();
+        EditorObjectMode::registerModule();
+        EditorBrushMode::registerModule();
+
+        // An editor project of the photo with one text object, inserted from the
+        // object mode's row.
+        Program p;
+        QVERIFY(p.exposed);
+        p.d.openFile(mDir + "/hill.jpg");
+        QVERIFY(p.opened("hill.jpg"));
+        p.area()->topFrame()->setMode(EditorTopFrame::ObjectMode);
+        auto *mode = qobject_cast<EditorObjectMode *>(p.area()->topFrame()->currentModeFrame());
+        QVERIFY(mode);
+        QTest::mouseClick(mode->insertButton(), Qt::LeftButton);
+        CoIconButton *text = insertButton(mode, "object/text");
+        QVERIFY(text);
+        QTest::mouseClick(text, Qt::LeftButton);
+        QCOMPARE(mode->objectLayer()->allItemList().size(), 1);
+        mProject = mDir + "/card.lvqprj";
+        EditorSaver saver;
+        bool done = false;
+        bool written = false;
+        connect(&saver, &EditorSaver::finished, this, [&](QString, bool ok, QString) {
+            done = true;
+            written = ok;
+        });
+        saver.saveProject(p.area(), mProject);
+        QVERIFY(LvTest::waitFor([&] { return done; }, 20000));
+        QVERIFY(written);
+    }
+
+    void cleanup() { QApplication::clipboard()->clear(); }
+
+    void objectEditsOfAProjectAskBeforeAnotherPhoto_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::newRow("turned by its grip") << "grip";
+        QTest::newRow("25 typed into the angle box") << "typed";
+        QTest::newRow("nudged by an arrow key") << "nudge";
+    }
+
+    void objectEditsOfAProjectAskBeforeAnotherPhoto()
+    {
+        QFETCH(QString, edit);
+        Program p;
+        QVERIFY(p.exposed);
+        p.d.openFile(mProject);
+        QVERIFY(p.opened("card.lvqprj"));
+        EditorArea *area = p.area();
+        area->topFrame()->setMode(EditorTopFrame::ObjectMode);
+        auto *mode = qobject_cast<EditorObjectMode *>(area->topFrame()->currentModeFrame());
+        QVERIFY(mode);
+        EditorObjectControlItem *layer = mode->objectLayer();
+        QCOMPARE(layer->allItemList().size(), 1);
+        EditorObjectItem *text = layer->allItemList().first();
+        const QPointF centre = text->scenePos();
+        GraphicsView *view = area->graphicsView();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->mapFromScene(centre));
+        EditorObjectRubberBand *band = layer->rubberBand();
+        QCOMPARE(band->selectedItems(), QList<EditorObjectItem *>({text}));
+
+        if (edit == QLatin1String("grip")) {
+            // The grip, above the band's centre, follows the pointer round it: released
+            // about 25 degrees clockwise from straight above (the pointer's whole view
+            // pixels at the fit zoom make it a few degrees more or less).
+            const QPointF pivot = band->mapToScene(QPointF(0, 0));
+            const QPointF grip = band->rotateHandleItem()->scenePos();
+            const double r = QLineF(pivot, grip).length();
+            const double a = 25 * M_PI / 180;
+            drag(view, grip, pivot + QPointF(r * std::sin(a), -r * std::cos(a)));
+            QVERIFY(text->rotation() > 15 && text->rotation() < 35);
+        } else if (edit == QLatin1String("typed")) {
+            // The property dialog shows the text's page a moment after the selection.
+            EditorObjectTextPropFrame *page = nullptr;
+            QVERIFY(LvTest::waitFor([&] {
+                page = p.window->findChild<EditorObjectTextPropFrame *>();
+                return page && page->isVisible();
+            }));
+            QSpinBox *angle = page->angleSpinBox();
+            angle->setFocus();
+            angle->selectAll();
+            QTest::keyClicks(angle, QStringLiteral("25"));
+            QCOMPARE(int(text->rotation()), 25);
+        } else {
+            const QPointF before = text->pos();
+            QTest::keyClick(view->viewport(), Qt::Key_Left);
+            QVERIFY(text->pos() != before);
+        }
+
+        p.clickOpen(mDir + "/lake.jpg");
+        QCOMPARE(p.asked, QStringList({CoLanguage::value("save/querysave")}));
+        QCOMPARE(area->imageName(), QStringLiteral("card.lvqprj"));
+        if (edit != QLatin1String("grip"))
+            return;
+
+        // Undone to the project as it was opened: the text is back as it was, and
+        // the other photo opens without a question.
+        QTest::mouseClick(LvTest::child<QAbstractButton>(area, "undoButton"), Qt::LeftButton);
+        QCOMPARE(layer->activeItemList(true), QList<EditorObjectItem *>({text}));
+        QVERIFY(text->isVisible());
+        QCOMPARE(text->rotation(), 0.0);
+        p.clickOpen(mDir + "/lake.jpg");
+        QVERIFY(p.opened("lake.jpg"));
+        QCOMPARE(p.asked.size(), 1);
+    }
+};
+
+LV_TEST_CLASS(TstEditorUnsaved)
+#include "tst_editorunsaved.moc"
