@@ -66,6 +66,9 @@ void EditorArea::loadImage(const QString &path, const QString &name, const IMG::
     _setTagMap(image.exif(), name, time);
 
     mHistoryManager->load(mTopFrame->currentModeFrame(), mImage.qImage(), historyProperties());
+    // A capture, a pasted or a new picture is on no disk: unsaved until written once.
+    if (path.isEmpty() && !mImage.isNull())
+        mHistoryManager->clearSaved();
     mTopFrame->imageLoaded();
     mTopFrame->imageChanged();
     mTopFrame->setEnabled(true);

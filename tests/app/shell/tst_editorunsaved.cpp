@@ -1,6 +1,7 @@
 // Unsaved work in the editor of the program's own main window, with its modes
-// registered as the program registers them: object edits of a reopened project ask
-// before the Open button drops them.
+// registered as the program registers them: object edits of a reopened project, and
+// pictures that are in no file (a screen capture, a paste, a new picture), ask
+// before the Open button or Ctrl+Q drops them.
 #include "LvTest.h"
 
 #include "CoConfig.h"
@@ -245,6 +246,62 @@ private Q_SLOTS:
         p.clickOpen(mDir + "/lake.jpg");
         QVERIFY(p.opened("lake.jpg"));
         QCOMPARE(p.asked.size(), 1);
+    }
+
+    // A picture that came from no file is lost if dropped: the Open button and Ctrl+Q
+    // ask until it has been saved.
+    void picturesInNoFileAskBeforeTheyGo_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::newRow("screen capture") << "capture";
+        QTest::newRow("pasted from the clipboard") << "paste";
+        QTest::newRow("new picture") << "new";
+    }
+
+    void picturesInNoFileAskBeforeTheyGo()
+    {
+        QFETCH(QString, source);
+        TestTools tools({"screencapture"});
+        Program p;
+        QVERIFY(p.exposed);
+        QImage picture(1600, 1000, QImage::Format_RGB32);
+        picture.fill(QColor(200, 120, 40));
+        if (source == QLatin1String("capture")) {
+            // The capture tool's window opened from the tools menu hands its picture over.
+            QAction *capture = toolsEntry(p.window->toolsMenu(), "screencapture");
+            QVERIFY(capture);
+            capture->trigger();
+            QCOMPARE(tools.made.size(), 1);
+            tools.made.first()->capture(picture, QStringLiteral("capture-20240501-101500.png"));
+        } else if (source == QLatin1String("paste")) {
+            QApplication::clipboard()->setImage(picture);
+            p.window->showTab(QStringLiteral("editor"));
+            QVERIFY(p.editor());
+            p.editor()->createImageFromClipboard();
+        } else {
+            p.window->showTab(QStringLiteral("editor"));
+            QVERIFY(p.editor());
+            whenModal<EditorCreateNewDialog>([](EditorCreateNewDialog *dialog) { dialog->accept(); });
+            p.editor()->createImage();
+        }
+        QVERIFY(p.editor());
+        QVERIFY(LvTest::waitFor([&] { return !p.area()->qImage().isNull(); }));
+        const QString name = p.area()->imageName();
+
+        p.clickOpen(mDir + "/lake.jpg");
+        QCOMPARE(p.asked, QStringList({CoLanguage::value("save/querysave")}));
+        QCOMPARE(p.area()->imageName(), name);
+
+        QString quitQuestion;
+        whenModal<QMessageBox>([&](QMessageBox *box) {
+            quitQuestion = box->text();
+            box->button(QMessageBox::Cancel)->click();
+        });
+        p.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(p.window));
+        QTest::keyClick(p.window, Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(quitQuestion, CoLanguage::value("save/querysave"));
+        QVERIFY(p.window->isVisible());
     }
 };
 
