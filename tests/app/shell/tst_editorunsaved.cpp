@@ -40,7 +40,7 @@
 #include <cmath>
 #include <memory>
 
-namespace {
+namespace editorunsaved {
 bool writePhoto(const QString &path, const QSize &size, int shade)
 {
     QImage image(size, QImage::Format_RGB32);
@@ -123,7 +123,7 @@ CoIconButton *insertButton(EditorObjectMode *mode, const char *key)
             return button;
     return nullptr;
 }
-} // namespace
+} // namespace editorunsaved
 
 class TstEditorUnsaved : public QObject
 {
@@ -138,8 +138,8 @@ private Q_SLOTS:
     {
         QVERIFY(loadShellBundle());
         mDir = LvTest::newTempDir(mHolder);
-        QVERIFY(writePhoto(mDir + "/hill.jpg", QSize(3000, 2000), 50));
-        QVERIFY(writePhoto(mDir + "/lake.jpg", QSize(3000, 2000), 150));
+        QVERIFY(editorunsaved::writePhoto(mDir + "/hill.jpg", QSize(3000, 2000), 50));
+        QVERIFY(editorunsaved::writePhoto(mDir + "/lake.jpg", QSize(3000, 2000), 150));
         CoConfig::setValue(QStringLiteral("Update/BuildNumber"), QStringLiteral("293"));
         EditorWidget::registerTab();
         EditorBasicMode::registerModule();
@@ -148,7 +148,7 @@ private Q_SLOTS:
 
         // An editor project of the photo with one text object, inserted from the
         // object mode's row.
-        Program p;
+        editorunsaved::Program p;
         QVERIFY(p.exposed);
         p.d.openFile(mDir + "/hill.jpg");
         QVERIFY(p.opened("hill.jpg"));
@@ -156,7 +156,7 @@ private Q_SLOTS:
         auto *mode = qobject_cast<EditorObjectMode *>(p.area()->topFrame()->currentModeFrame());
         QVERIFY(mode);
         QTest::mouseClick(mode->insertButton(), Qt::LeftButton);
-        CoIconButton *text = insertButton(mode, "object/text");
+        CoIconButton *text = editorunsaved::insertButton(mode, "object/text");
         QVERIFY(text);
         QTest::mouseClick(text, Qt::LeftButton);
         QCOMPARE(mode->objectLayer()->allItemList().size(), 1);
@@ -186,7 +186,7 @@ private Q_SLOTS:
     void objectEditsOfAProjectAskBeforeAnotherPhoto()
     {
         QFETCH(QString, edit);
-        Program p;
+        editorunsaved::Program p;
         QVERIFY(p.exposed);
         p.d.openFile(mProject);
         QVERIFY(p.opened("card.lvqprj"));
@@ -211,7 +211,7 @@ private Q_SLOTS:
             const QPointF grip = band->rotateHandleItem()->scenePos();
             const double r = QLineF(pivot, grip).length();
             const double a = 25 * M_PI / 180;
-            drag(view, grip, pivot + QPointF(r * std::sin(a), -r * std::cos(a)));
+            editorunsaved::drag(view, grip, pivot + QPointF(r * std::sin(a), -r * std::cos(a)));
             QVERIFY(text->rotation() > 15 && text->rotation() < 35);
         } else if (edit == QLatin1String("typed")) {
             // The property dialog shows the text's page a moment after the selection.
@@ -262,13 +262,13 @@ private Q_SLOTS:
     {
         QFETCH(QString, source);
         TestTools tools({"screencapture"});
-        Program p;
+        editorunsaved::Program p;
         QVERIFY(p.exposed);
         QImage picture(1600, 1000, QImage::Format_RGB32);
         picture.fill(QColor(200, 120, 40));
         if (source == QLatin1String("capture")) {
             // The capture tool's window opened from the tools menu hands its picture over.
-            QAction *capture = toolsEntry(p.window->toolsMenu(), "screencapture");
+            QAction *capture = editorunsaved::toolsEntry(p.window->toolsMenu(), "screencapture");
             QVERIFY(capture);
             capture->trigger();
             QCOMPARE(tools.made.size(), 1);
