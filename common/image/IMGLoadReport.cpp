@@ -20,6 +20,11 @@ void LoadReport::addRefused(const QString &path, bool damaged)
     mRefused << qMakePair(QFileInfo(path).fileName(), readFailureText(path, damaged, false));
 }
 
+void LoadReport::addLeftOut(const QString &path, const QString &reason)
+{
+    mRefused << qMakePair(QFileInfo(path).fileName(), reason);
+}
+
 void LoadReport::addDamaged(const QString &path)
 {
     mDamaged << QFileInfo(path).fileName();

@@ -29,6 +29,8 @@ public:
     // read at full size: one above the pixel bound is said to be too large.
     void addRefused(const QString &path, bool damaged = false);
     void addDamaged(const QString &path);
+    // A file the tab did not take for a reason of its own (no room left for it).
+    void addLeftOut(const QString &path, const QString &reason);
     // An animation of which only the first kept of its total frames were added.
     void addFramesLeftOut(const QString &path, int kept, int total);
     void merge(const LoadReport &other);

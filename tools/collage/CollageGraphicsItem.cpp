@@ -1,6 +1,7 @@
 #include "CollageGraphicsItem.h"
 
 #include "CoConfig.h"
+#include "CoLanguage.h"
 #include "CollageTemplate.h"
 #include "CollageTemplateRegion.h"
 #include "IMGImage.h"
@@ -326,20 +327,7 @@ void CollageGraphicsItem::loadRegionImage(int index, const QImage &image)
 
 void CollageGraphicsItem::loadRegionImage(int index, const QString &path)
 {
-    const IMG::Image image(path);
-    IMG::LoadReport report;
-    report.add(path, image);
-    if (!image.isNull())
-        loadRegionImage(index, image.qImage());
-    if (!report.isEmpty())
-        Q_EMIT loadReported(report.text());
-}
-
-bool CollageGraphicsItem::_loadPath(int index, const QString &path, IMG::LoadReport &report)
-{
-    const IMG::Image image(path);
-    report.add(path, image);
-    return !image.isNull() && mTemplate->loadRegionImage(index, image.qImage());
+    loadRegionImages(index, {path});
 }
 
 void CollageGraphicsItem::loadRegionImages(int index, const QList<QString> &paths)
@@ -347,29 +335,36 @@ void CollageGraphicsItem::loadRegionImages(int index, const QList<QString> &path
     const int n = mTemplate->regionCount();
     if (paths.isEmpty() || n < 1)
         return;
+    // The places in the order they are filled: the region given (its photo
+    // replaced), then the regions without a photo after it, wrapping round; without
+    // a region, those from region 0.
+    QList<int> places;
+    int first = 0;
+    if (index >= 0 && index < n) {
+        places << index;
+        first = index + 1;
+    }
+    for (int k = 0; k < n; ++k) {
+        const int region = (first + k) % n;
+        const CollageTemplateRegion *target = mTemplate->regionAt(region);
+        if (region != index && target && !target->hasImage())
+            places << region;
+    }
+    // A file that gives no photo keeps no place: the next one takes it. Every
+    // file left out is named once, with its reason.
     bool loaded = false;
-    int next = 0;
-    int region = 0;
     IMG::LoadReport report;
-    if (index != -1) {
-        if (mTemplate->regionAt(index)) {
-            const IMG::Image image(paths.first());
-            report.add(paths.first(), image);
-            mTemplate->loadRegionImage(index, image.qImage());
+    for (const QString &path : paths) {
+        if (places.isEmpty()) {
+            report.addLeftOut(path, CoLanguage::value(QStringLiteral("msg/noemptyregion")));
+            continue;
+        }
+        const IMG::Image image(path);
+        report.add(path, image);
+        if (!image.isNull() && mTemplate->loadRegionImage(places.first(), image.qImage())) {
+            places.removeFirst();
             loaded = true;
         }
-        next = 1;
-        region = (index + 1) % n;
-        if (region < 0)
-            region += n;
-    }
-    for (int visit = 0; visit < n && next < paths.size(); ++visit, region = (region + 1) % n) {
-        CollageTemplateRegion *target = mTemplate->regionAt(region);
-        if (!target || target->hasImage())
-            continue;
-        if (_loadPath(region, paths.at(next), report))
-            loaded = true;
-        ++next;
     }
     if (loaded) {
         _repaint();

@@ -8,9 +8,6 @@
 #include <QString>
 
 class CollageTemplate;
-namespace IMG {
-class LoadReport;
-}
 class QPropertyAnimation;
 
 // The canvas item of the Collage tab: the one scene item, at the scene origin, that
@@ -77,10 +74,12 @@ public:
     QImage regionImage(int index) const;
     // index -1: the first region without a photo.
     void loadRegionImage(int index, const QImage &image);
+    // One file, as loadRegionImages takes it.
     void loadRegionImage(int index, const QString &path);
-    // The first file into region index (replacing its photo), the others into the
+    // The files in order into region index (replacing its photo), then into the
     // empty regions after it, wrapping round; index -1 fills the empty regions from
-    // region 0. Unreadable files use up their place.
+    // region 0. A file that gives no photo is skipped and keeps no place; the files
+    // that find no place are left out. loadReported names every file left out.
     void loadRegionImages(int index, const QList<QString> &paths);
     void removeRegionImage(int index);
     int regionZoom(int index) const;
@@ -122,7 +121,6 @@ private Q_SLOTS:
 private:
     void _repaint();
     void _applySettingsToTemplate();
-    bool _loadPath(int index, const QString &path, IMG::LoadReport &report);
 
     CollageTemplate *mTemplate;
     QSize mSize;

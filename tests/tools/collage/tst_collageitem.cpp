@@ -139,7 +139,10 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("expected"); // colour per region, -1 empty
         QTest::newRow("on region 2, region 3 filled") << 2 << QList<int>{3} << 3 << -1 << QList<int>{1, 2, 0, 5};
         QTest::newRow("five at -1, three empty") << -1 << QList<int>{3} << 5 << -1 << QList<int>{0, 1, 2, 5};
-        QTest::newRow("unreadable in the middle") << -1 << QList<int>{} << 3 << 1 << QList<int>{0, -1, 2, -1};
+        // A file that gives no photo keeps no region: the next file takes it.
+        QTest::newRow("unreadable in the middle") << -1 << QList<int>{} << 3 << 1 << QList<int>{0, 2, -1, -1};
+        QTest::newRow("unreadable dropped on a filled region") << 1 << QList<int>{0, 1} << 2 << 0
+                                                               << QList<int>{5, 1, -1, -1};
         QTest::newRow("on a filled region replaces") << 1 << QList<int>{0, 1} << 2 << -1 << QList<int>{5, 0, 1, -1};
         QTest::newRow("wraps round from the last") << 3 << QList<int>{} << 3 << -1 << QList<int>{1, 2, -1, 0};
         QTest::newRow("every region filled") << -1 << QList<int>{0, 1, 2, 3} << 2 << -1 << QList<int>{5, 5, 5, 5};

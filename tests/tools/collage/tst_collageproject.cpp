@@ -549,8 +549,8 @@ private Q_SLOTS:
             QCOMPARE(photoIndexes(*rig.item()), (QList<int>{0, 1, 2, 3}));
         } else {
             QCOMPARE(rig.item()->templateSize(), QSize(640, 640));
-            // Photos: the project file cannot be read as one and keeps its place empty.
-            const QList<int> expected = what == QLatin1String("both") ? QList<int>{-1, 5, -1, -1}
+            // Photos: the project file cannot be read as one and keeps no region.
+            const QList<int> expected = what == QLatin1String("both") ? QList<int>{5, -1, -1, -1}
                                                                       : QList<int>{-1, -1, -1, -1};
             QCOMPARE(photoIndexes(*rig.item()), expected);
         }

@@ -166,7 +166,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("photos");
         for (const char *tab : {"combine", "anigif", "print"})
             QTest::newRow(tab) << tab << batch << QStringList{"3 files were left out:", empty, text, huge, cut} << 2;
-        // Four regions: a file left out keeps its region empty.
+        // Four regions: the files left out keep no region.
         QTest::newRow("collage") << "collage" << QStringList{"empty.jpg", "huge.png", "good.png", "cut.jpg"}
                                  << QStringList{"2 files were left out:", empty, huge, cut} << 2;
         QTest::newRow("cutout, empty") << "cutout" << QStringList{"empty.jpg"}
