@@ -1,5 +1,6 @@
 #include "EditorWidget.h"
 
+#include "CoSaveQuestion.h"
 #include "CommTabRegistry.h"
 #include "EditorArea.h"
 #include "EditorCreateNewDialog.h"
@@ -83,20 +84,14 @@ bool EditorWidget::askClose(bool requestTab, QWidget *parent)
         QMimeData empty;
         Q_EMIT tabRequested(QStringLiteral("editor"), empty, QString());
     }
-    // Without a parent of its own, over the tab's window, whose style sheet carries
-    // the theme: a box without a parent would keep the plain style.
-    QMessageBox box(QMessageBox::Warning, tr("save"), tr("save/querysave"),
-                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent ? parent : window());
-    // The photo the question is about, by name: a file handed over meanwhile waits
-    // for the answer, but the user may not know which photo is meant.
-    box.setInformativeText(mArea->imageName());
-    box.setDefaultButton(QMessageBox::Yes);
-    mQuestion = &box;
-    const int answer = box.exec();
-    mQuestion = nullptr;
-    if (answer == QMessageBox::Yes)
+    // Without a parent of its own, over the tab's window. The photo the question is
+    // about, by name: a file handed over meanwhile waits for the answer, but the user
+    // may not know which photo is meant.
+    const CoSaveQuestion::Answer answer = CoSaveQuestion::ask(parent ? parent : window(), tr("save/querysave"),
+                                                              mArea->imageName(), &mQuestion);
+    if (answer == CoSaveQuestion::Save)
         return mArea->saveImage();
-    return answer == QMessageBox::No;
+    return answer == CoSaveQuestion::Discard;
 }
 
 void EditorWidget::explorerImageClicked(const QString &path)

@@ -119,7 +119,7 @@ void CollageBottomFrame::_addProjectEntries()
     mPrintAction = entry("print/title", "printAction");
 }
 
-void CollageBottomFrame::_chooseProject(bool save)
+QString CollageBottomFrame::askProjectPath(bool save)
 {
     QString folder = CoConfig::stringValue(QLatin1String(kProjectPathKey), QString());
     if (folder.isEmpty())
@@ -141,10 +141,18 @@ void CollageBottomFrame::_chooseProject(bool save)
                                               &selected);
     }
     if (path.isEmpty())
-        return;
+        return path;
     const QString chosen = QFileInfo(path).absolutePath();
     if (!chosen.isEmpty() && !FS::isBundlePath(chosen))
         CoConfig::setValue(QLatin1String(kProjectPathKey), chosen);
+    return path;
+}
+
+void CollageBottomFrame::_chooseProject(bool save)
+{
+    const QString path = askProjectPath(save);
+    if (path.isEmpty())
+        return;
     if (save)
         mCollage->saveProject(path);
     else

@@ -33,6 +33,9 @@ public:
     bool isFitZoom(GraphicsView *view) const;
     void updateZoomRange(GraphicsView *view);
     void updateZoomWithoutSignal(double zoom);
+    // The project file chosen in the save or open dialog, its folder remembered;
+    // empty when the dialog was cancelled.
+    QString askProjectPath(bool save);
 
     ZoomSlider *zoomSlider() const { return mZoomSlider; }
     QMenu *moreMenu() const { return mMoreMenu; }

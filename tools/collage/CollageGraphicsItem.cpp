@@ -394,6 +394,7 @@ void CollageGraphicsItem::setRegionZoom(int index, int zoom)
     if (CollageTemplateRegion *region = mTemplate->regionAt(index)) {
         region->setZoom(zoom);
         _repaint();
+        Q_EMIT regionEdited();
     }
 }
 
@@ -408,13 +409,16 @@ void CollageGraphicsItem::setRegionAngle(int index, int angle)
     if (CollageTemplateRegion *region = mTemplate->regionAt(index)) {
         region->setAngle(angle);
         _repaint();
+        Q_EMIT regionEdited();
     }
 }
 
 void CollageGraphicsItem::scrollRegion(int index, double dx, double dy)
 {
-    if (mTemplate->scrollRegion(index, dx / mTemplate->scaleX(), dy / mTemplate->scaleY()))
+    if (mTemplate->scrollRegion(index, dx / mTemplate->scaleX(), dy / mTemplate->scaleY())) {
         _repaint();
+        Q_EMIT regionEdited();
+    }
 }
 
 void CollageGraphicsItem::flipRegion(int index, bool horizontal)
@@ -422,6 +426,7 @@ void CollageGraphicsItem::flipRegion(int index, bool horizontal)
     if (CollageTemplateRegion *region = mTemplate->regionAt(index)) {
         region->imageHolder()->toggleFlip(horizontal);
         _repaint();
+        Q_EMIT regionEdited();
     }
 }
 

@@ -107,10 +107,12 @@ Q_SIGNALS:
     void changed();
     void sizeChanged();
     void imageChanged();
-    // After photos were added from files: the one message for those left out or
-    // found damaged.
+    // After photos were added from files: the one message for those left out (each
+    // with its reason) or found damaged.
     void loadReported(const QString &text);
     void templateChanged();
+    // A region's photo was zoomed, turned, scrolled or flipped.
+    void regionEdited();
     void requestEnterFastMode();
     void requestLeaveFastMode();
 

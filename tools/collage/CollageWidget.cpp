@@ -1,6 +1,7 @@
 #include "CollageWidget.h"
 
 #include "CoIconButton.h"
+#include "CoSaveQuestion.h"
 #include "CollageBottomFrame.h"
 #include "CollageControlFrame.h"
 #include "CollageGraphicsItem.h"
@@ -23,6 +24,7 @@
 #include "ZoomNavigationWidget.h"
 
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QGraphicsSceneMouseEvent>
 #include <QHBoxLayout>
@@ -128,6 +130,16 @@ CollageWidget::CollageWidget(QWidget *parent)
     connect(filter, &CollageTemplateImageFilter::filterFinished, this, &CollageWidget::onFilterFinished);
     connect(filter, &CollageTemplateImageFilter::filterProgressChanged, this,
             &CollageWidget::onFilterProgressChanged);
+
+    // Whatever changes what a project keeps.
+    connect(mItem, &CollageGraphicsItem::changed, this, &CollageWidget::_noteChange);
+    connect(mItem, &CollageGraphicsItem::sizeChanged, this, &CollageWidget::_noteChange);
+    connect(mItem, &CollageGraphicsItem::imageChanged, this, &CollageWidget::_noteChange);
+    connect(mItem, &CollageGraphicsItem::templateChanged, this, &CollageWidget::_noteChange);
+    connect(mItem, &CollageGraphicsItem::regionEdited, this, &CollageWidget::_noteChange);
+    connect(mRubberBand, &CollageRubberBand::frameMovementFinished, this, &CollageWidget::_noteChange);
+    connect(filter, &CollageTemplateImageFilter::filterFinished, this, &CollageWidget::_noteChange);
+    connect(mObjectLayer, &EditorObjectLayer::stateChanged, this, &CollageWidget::_noteChange);
 
     mObjectLayer->enter();
     mView->setEventListener(this);
@@ -239,12 +251,76 @@ const char kProjectEntry[] = "lvqcol.json";
 
 void CollageWidget::saveProject(const QString &path)
 {
+    _writeProject(path);
+}
+
+ProjectWriter *CollageWidget::_writeProject(const QString &path)
+{
     mObjectLayer->clearSelection();
     showWaiting(false, 500);
     auto *writer = new ProjectWriter;
     connect(writer, &ProjectWriter::finished, this, &CollageWidget::onProjectWriterFinished);
+    // The file holds the collage as it is now; a change made while it is written
+    // still counts.
+    const quint64 changes = mChanges;
+    connect(writer, &ProjectWriter::finished, this, [this, changes](bool success) {
+        if (success)
+            mSavedChanges = changes;
+    });
     writer->add(QLatin1String(kProjectEntry), mControlFrame->saveState());
     writer->save(path);
+    return writer;
+}
+
+bool CollageWidget::_saveProjectAndWait()
+{
+    const QString path = mBottomFrame->askProjectPath(true);
+    if (path.isEmpty())
+        return false;
+    ProjectWriter *writer = _writeProject(path);
+    bool written = false;
+    QEventLoop loop;
+    // Queued, so that the finished slots, the error message included, have run.
+    connect(writer, &ProjectWriter::finished, &loop, [&written, &loop](bool success) {
+        written = success;
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    return written;
+}
+
+void CollageWidget::_noteChange()
+{
+    ++mChanges;
+}
+
+bool CollageWidget::isModified() const
+{
+    if (mChanges == mSavedChanges)
+        return false;
+    // An empty collage has nothing to lose.
+    if (mObjectLayer->hasItem())
+        return true;
+    for (int i = 0; i < mItem->regionCount(); ++i) {
+        if (!mItem->regionImage(i).isNull())
+            return true;
+    }
+    return false;
+}
+
+bool CollageWidget::confirmQuit(QWidget *widget)
+{
+    mObjectLayer->commitStateChange();
+    if (!isModified())
+        return true;
+    // The question is about the collage on screen.
+    QMimeData empty;
+    Q_EMIT tabRequested(QStringLiteral("collage"), empty, QString());
+    const CoSaveQuestion::Answer answer
+        = CoSaveQuestion::ask(widget ? widget : window(), tr("save/querysavecollage"));
+    if (answer == CoSaveQuestion::Save)
+        return _saveProjectAndWait();
+    return answer == CoSaveQuestion::Discard;
 }
 
 void CollageWidget::onProjectWriterFinished(bool success, const QString &error)
@@ -275,8 +351,11 @@ void CollageWidget::onProjectReaderFinished(bool success, const QString &error)
         return;
     reader->deleteLater();
     QVariantMap state;
-    if (success && reader->get(QLatin1String(kProjectEntry), state) && mControlFrame->restoreState(state))
+    if (success && reader->get(QLatin1String(kProjectEntry), state) && mControlFrame->restoreState(state)) {
+        // The collage is the project as it is in its file.
+        mSavedChanges = mChanges;
         return;
+    }
     // A missing entry or a refused state has no error text of the reader's; a
     // document it refuses (too many pixels) has.
     _showProjectError("msg/failedtoload", success ? reader->lastError() : error);

@@ -18,6 +18,7 @@ class CollageRubberBand;
 class EditorObjectControlItem;
 class EditorObjectItem;
 class GraphicsView;
+class ProjectWriter;
 class ZoomNavigationWidget;
 
 // The Collage tab ("collage"): the collage canvas (one canvas item on a zoomable
@@ -49,6 +50,9 @@ public:
     ZoomNavigationWidget *navigation() const { return mNavigation; }
 
     void saveImage();
+    // Whether the collage holds photos or objects and has changed since it was
+    // opened or saved as a project, or since the tab started empty.
+    bool isModified() const;
     // Runs the print dialog on the collage.
     void print();
     // Written and read on the container's thread; the outcome comes back queued.
@@ -86,6 +90,8 @@ public Q_SLOTS:
     void processMimeData(const QMimeData &mimeData, const QString &mode = QString()) override;
     void visibilityChanged(bool visible) override;
     void windowMinimized() override;
+    // A changed collage asks whether to save it as a project first.
+    bool confirmQuit(QWidget *widget) override;
 
 protected:
     void viewEnterEvent(QEvent *event) override;
@@ -118,6 +124,12 @@ private:
     void _updateZoomRange();
     void _updateNavigationVisibility();
     void _showProjectError(const char *key, const QString &error);
+    void _noteChange();
+    // Starts writing the project; the collage counts as saved once it is written.
+    ProjectWriter *_writeProject(const QString &path);
+    // The save dialog, then the project written before this returns; false when the
+    // dialog was cancelled or the file could not be written.
+    bool _saveProjectAndWait();
     // The collage rendered to fit target; null when it cannot be held.
     QImage _renderPrintImage(const QSize &target) const;
 
@@ -134,4 +146,8 @@ private:
     ZoomNavigationWidget *mNavigation = nullptr;
     CollageControlFrame *mControlFrame;
     CollageBottomFrame *mBottomFrame;
+    // Changes counted since the tab started; the count the last opened or written
+    // project stands for.
+    quint64 mChanges = 0;
+    quint64 mSavedChanges = 0;
 };

@@ -1,11 +1,15 @@
 // The Collage tab in the program's main window, beside the editor, with camera-sized
 // photos: files given beyond its empty regions are named with the reason each was
-// left out.
+// left out, and Ctrl+Q asks before a changed collage is lost, after the editor's own
+// question when the editor has changes too.
 #include "CollageTabFixture.h"
 
 #include "CoLanguage.h"
+#include "CoSlider.h"
 #include "CoToast.h"
+#include "CollageBottomFrame.h"
 #include "CollageGraphicsItem.h"
+#include "CollageRegionControlFrame.h"
 #include "CollageWidget.h"
 #include "CommTabRegistry.h"
 #include "EditorArea.h"
@@ -24,6 +28,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -49,6 +54,14 @@ bool regionShows(CollageGraphicsItem *item, int region, const QColor &colour)
     const QColor c = image.pixelColor(image.width() / 2, image.height() / 5);
     return qAbs(c.red() - colour.red()) < 12 && qAbs(c.green() - colour.green()) < 12
            && qAbs(c.blue() - colour.blue()) < 12;
+}
+
+void mouseOn(QWidget *w, QEvent::Type type, const QPoint &pos)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, pos, w->mapToGlobal(pos), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(w, &event);
 }
 
 // The program's main window with the editor and the collage registered as the
@@ -92,11 +105,56 @@ struct Program
         QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(port, &drop);
     }
+    // Ctrl+Q on the active window; each question is answered in turn from answers
+    // (its text kept in asked), a save dialog with savePath (cancelled when empty).
+    // The answering ends with this object.
+    void quit(QList<QMessageBox::StandardButton> answers, const QString &savePath = QString())
+    {
+        auto pending = std::make_shared<QList<QMessageBox::StandardButton>>(answers);
+        std::weak_ptr<bool> live = alive;
+        auto poll = std::make_shared<std::function<void()>>();
+        std::weak_ptr<std::function<void()>> next = poll;
+        *poll = [this, pending, live, next, savePath] {
+            whenShown([live]() -> QWidget * { return live.expired() ? nullptr : QApplication::activeModalWidget(); },
+                      [this, pending, live, next, savePath](QWidget *modal) {
+                          if (live.expired())
+                              return;
+                          if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                              asked << box->text();
+                              const QMessageBox::StandardButton answer
+                                  = pending->isEmpty() ? QMessageBox::Cancel : pending->takeFirst();
+                              box->button(answer)->click();
+                          } else if (auto *files = qobject_cast<QFileDialog *>(modal)) {
+                              if (savePath.isEmpty()) {
+                                  files->reject();
+                              } else {
+                                  chooseFile(files, savePath);
+                                  static_cast<QDialog *>(files)->accept();
+                              }
+                          } else {
+                              return;
+                          }
+                          // The next question comes only once this one is answered.
+                          if (auto again = next.lock())
+                              QTimer::singleShot(0, [again] { (*again)(); });
+                      },
+                      3000);
+        };
+        polls << poll;
+        (*poll)();
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window.get()))
+            qWarning("the main window did not become active");
+        QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
+    }
+
     std::unique_ptr<CollageTemplate> four = CollageTabFixture::fourSquares();
     std::unique_ptr<MainWindow> window;
     CollageWidget *collage = nullptr;
     bool exposed = false;
     QStringList asked;
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    QList<std::shared_ptr<std::function<void()>>> polls;
 };
 
 } // namespace collagewindow
@@ -112,6 +170,18 @@ class TstCollageWindow : public QObject
     const QColor mBlue{40, 70, 220};
 
     QString file(const QString &name) const { return mDir + QLatin1Char('/') + name; }
+
+    // A collage project of one photo, saved once on the way out of the program.
+    QString onePhotoProject()
+    {
+        const QString project = file("one-photo.lvqcol");
+        if (!QFileInfo::exists(project)) {
+            collagewindow::Program maker;
+            maker.drop({file("first.jpg")});
+            maker.quit({QMessageBox::Yes}, project);
+        }
+        return project;
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -176,6 +246,137 @@ private Q_SLOTS:
         QCOMPARE(toast()->currentText().split('\n'), said);
         QCOMPARE(toast()->pendingCount(), 0);
         toast()->hide();
+    }
+
+    void quitAsksAboutAChangedCollage_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("chooseFile"); // the save dialog gets a name, else it is cancelled
+        QTest::addColumn<bool>("quits");
+        QTest::newRow("cancel") << int(QMessageBox::Cancel) << false << false;
+        QTest::newRow("don't save") << int(QMessageBox::No) << false << true;
+        QTest::newRow("save") << int(QMessageBox::Yes) << true << true;
+        QTest::newRow("save, its dialog cancelled") << int(QMessageBox::Yes) << false << false;
+    }
+
+    void quitAsksAboutAChangedCollage()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, chooseFile);
+        QFETCH(bool, quits);
+        const QString project = file(QStringLiteral("quit-%1.lvqcol").arg(QTest::currentDataTag()).replace(' ', '-'));
+        collagewindow::Program p;
+        QVERIFY(p.exposed && p.collage);
+        p.drop({file("first.jpg"), file("second.jpg")});
+        QCOMPARE(p.photos(), 2);
+
+        p.quit({QMessageBox::StandardButton(answer)}, chooseFile ? project : QString());
+        QCOMPARE(p.asked, QStringList{"The collage has changes that are not saved. Do you want to save them?"});
+        QCOMPARE(p.window->isVisible(), !quits);
+        QCOMPARE(QFileInfo::exists(project), chooseFile);
+        if (!chooseFile)
+            return;
+        // The project written on the way out opens with both photos.
+        CollageWidget reopened;
+        reopened.created();
+        reopened.loadProject(project);
+        QVERIFY(LvTest::waitFor(
+            [&] {
+                return !reopened.graphicsItem()->regionImage(0).isNull()
+                       && !reopened.graphicsItem()->regionImage(1).isNull();
+            },
+            20000));
+    }
+
+    void quitAsksNothingOfAnUnchangedCollage_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::newRow("started empty, layout changed") << "empty";
+        QTest::newRow("project just opened") << "opened";
+        QTest::newRow("just saved as a project") << "saved";
+    }
+
+    void quitAsksNothingOfAnUnchangedCollage()
+    {
+        QFETCH(QString, state);
+        collagewindow::Program p;
+        QVERIFY(p.exposed && p.collage);
+        if (state == QLatin1String("empty")) {
+            p.item()->setSpacing(10, QStringLiteral("px"));
+            p.item()->rotateTemplate(1);
+        } else if (state == QLatin1String("opened")) {
+            p.drop({onePhotoProject()});
+            QVERIFY(LvTest::waitFor([&] { return p.photos() == 1; }, 20000));
+        } else {
+            p.drop({file("first.jpg")});
+            const QString saved = file("saved-now.lvqcol");
+            whenModal<QFileDialog>([&](QFileDialog *files) {
+                chooseFile(files, saved);
+                static_cast<QDialog *>(files)->accept();
+            });
+            p.collage->bottomFrame()->saveProjectAction()->trigger();
+            QVERIFY(LvTest::waitFor([&] { return QFileInfo(saved).size() > 0 && !p.collage->isWaiting(); }, 20000));
+            QTest::qWait(100);
+        }
+        p.quit({QMessageBox::Cancel});
+        QCOMPARE(p.asked, QStringList());
+        QVERIFY(!p.window->isVisible());
+    }
+
+    // A project opened and then changed on the canvas is a changed collage.
+    void aZoomedPhotoOfAnOpenedProjectAsks()
+    {
+        collagewindow::Program p;
+        QVERIFY(p.exposed && p.collage);
+        p.drop({onePhotoProject()});
+        QVERIFY(LvTest::waitFor([&] { return p.photos() == 1; }, 20000));
+        // A click on the photo's region brings its controls; the zoom slider dragged.
+        GraphicsView *view = p.collage->graphicsView();
+        const QPoint at = view->mapFromScene(p.item()->collageTemplate()->regionAt(0)->pathBoundingRect().center())
+                          + QPoint(25, 25);
+        QTest::mouseMove(view->viewport(), at);
+        collagewindow::mouseOn(view->viewport(), QEvent::MouseButtonPress, at);
+        collagewindow::mouseOn(view->viewport(), QEvent::MouseButtonRelease, at);
+        CoSlider *zoom = p.collage->regionControlFrame()->zoomSlider();
+        QVERIFY(zoom->isVisible());
+        const int y = zoom->height() / 2;
+        collagewindow::mouseOn(zoom, QEvent::MouseButtonPress, QPoint(zoom->width() / 2, y));
+        collagewindow::mouseOn(zoom, QEvent::MouseMove, QPoint(zoom->width() * 9 / 10, y));
+        collagewindow::mouseOn(zoom, QEvent::MouseButtonRelease, QPoint(zoom->width() * 9 / 10, y));
+        QVERIFY(p.item()->regionZoom(0) > 100);
+
+        p.quit({QMessageBox::Cancel});
+        QCOMPARE(p.asked, QStringList{"The collage has changes that are not saved. Do you want to save them?"});
+        QVERIFY(p.window->isVisible());
+    }
+
+    // The editor's question, then the collage's: each is about its own work, and
+    // Cancel on the second still keeps the program open.
+    void theEditorAsksAndThenTheCollage()
+    {
+        collagewindow::Program p;
+        QVERIFY(p.exposed && p.collage);
+        p.drop({file("first.jpg"), file("second.jpg")});
+        // A picture pasted into the editor is in no file yet.
+        QImage pasted(1200, 800, QImage::Format_RGB32);
+        pasted.fill(mBlue);
+        QApplication::clipboard()->setImage(pasted);
+        p.window->showTab(QStringLiteral("editor"));
+        auto *editor = qobject_cast<EditorWidget *>(p.window->tabs().value(QStringLiteral("editor")));
+        QVERIFY(editor);
+        editor->createImageFromClipboard();
+        QVERIFY(!editor->editorArea()->qImage().isNull());
+
+        const QString photoQuestion = "The photo has changes that are not saved. Do you want to save them?";
+        const QString collageQuestion = "The collage has changes that are not saved. Do you want to save them?";
+        p.quit({QMessageBox::No, QMessageBox::Cancel});
+        QCOMPARE(p.asked.size(), 2);
+        QVERIFY(p.asked.contains(photoQuestion));
+        QVERIFY(p.asked.contains(collageQuestion));
+        QVERIFY(p.window->isVisible());
+        // Each question showed its own tab.
+        QCOMPARE(p.window->currentTab(), p.asked.last() == collageQuestion ? QStringLiteral("collage")
+                                                                            : QStringLiteral("editor"));
     }
 };
 
