@@ -35,6 +35,14 @@ void CoToast::showMessage(const QPoint &center, const QString &text, bool clearP
     Q_EMIT gHolder->requested(center, text, clearPending, duration);
 }
 
+void CoToast::showReport(QWidget *widget, const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    const int lines = text.count(QLatin1Char('\n')) + 1;
+    showMessage(centerOfWidget(widget), text, true, qBound(3000, 1500 * lines, 10000));
+}
+
 QPoint CoToast::centerOfWidget(QWidget *widget)
 {
     if (widget && widget->isVisible())

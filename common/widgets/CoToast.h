@@ -20,6 +20,10 @@ public:
     static void showMessage(const QPoint &center, const QString &text, bool clearPending, int duration);
     // The centre of a visible widget in global coordinates, else of the desktop.
     static QPoint centerOfWidget(QWidget *widget);
+    // A message to be read, not glanced at (what a batch of files met, a damaged
+    // photo): centred on widget, clearing pending ones, a second and a half a line
+    // and at least three seconds, at most ten. Nothing for an empty text.
+    static void showReport(QWidget *widget, const QString &text);
 };
 
 // One per process, on the GUI thread: turns posted requests into queued calls. The

@@ -6,6 +6,7 @@
 
 #include "CoIconButton.h"
 #include "CoSys.h"
+#include "CoToast.h"
 #include "EditorBottomFrame.h"
 #include "EditorBrushLayer.h"
 #include "EditorGridItem.h"
@@ -84,9 +85,10 @@ void EditorArea::loadImage(const QString &path, const QString &name, const IMG::
     updateInfo();
     setFocus(Qt::OtherFocusReason);
     if (mSourceDamaged) {
+        // Long enough to be read, as the tool tabs say it.
         IMG::LoadReport report;
         report.addDamaged(name);
-        showToast(report.text());
+        CoToast::showReport(mGraphicsView, report.text());
     }
     if (replacing)
         _returnFreedMemory(false);

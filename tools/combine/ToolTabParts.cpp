@@ -87,11 +87,7 @@ ZoomNavigationWidget *createNavigation(GraphicsView *view)
 
 void showToast(QWidget *widget, const QString &text)
 {
-    if (text.isEmpty())
-        return;
-    // A second and a half a line, at least three seconds.
-    const int lines = text.count(QLatin1Char('\n')) + 1;
-    CoToast::showMessage(CoToast::centerOfWidget(widget), text, true, qBound(3000, 1500 * lines, 10000));
+    CoToast::showReport(widget, text);
 }
 
 void addPasteKeys(QWidget *tab, const std::function<void(const QMimeData &)> &paste)

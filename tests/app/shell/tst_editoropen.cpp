@@ -1,5 +1,6 @@
 // A photo handed to the application opens in the editor, fitted to the canvas, with
-// the editor registered as the program registers it.
+// the editor registered as the program registers it; one cut short says so for as
+// long as the tool tabs give such a message.
 #include "LvTest.h"
 
 #include "CoConfig.h"
@@ -10,7 +11,10 @@
 #include "GraphicsView.h"
 #include "MainApplicationPrivate.h"
 #include "MainWindow.h"
+#include "TestModal.h"
 #include "TestTabs.h"
+
+#include <QTimer>
 
 namespace {
 // A photo-like JPEG: a sky gradient over a dark hill.
@@ -59,6 +63,34 @@ private Q_SLOTS:
         QVERIFY(view->isSceneFullyVisible());
         QVERIFY(!view->dropHintLabel()->isVisible());
         window->close();
+    }
+
+    void aDamagedPhotoSaysSoLongEnoughToRead()
+    {
+        QTemporaryDir holder;
+        const QString photo = LvTest::newTempDir(holder) + "/cut.jpg";
+        QVERIFY(writePhoto(photo, QSize(6000, 4000)));
+        const QByteArray whole = LvTest::readFile(photo);
+        QVERIFY(LvTest::writeFile(photo, whole.left(whole.size() * 2 / 3)));
+        EditorWidget::registerTab();
+
+        MainApplicationPrivate d;
+        d.onInit();
+        MainWindow *window = d.mainWindow();
+        QVERIFY(window && QTest::qWaitForWindowExposed(window));
+        if (CoToastWidget *bubble = toast())
+            bubble->hide();
+        d.openFile(photo);
+        auto *editor = qobject_cast<EditorWidget *>(window->tabs().value(QStringLiteral("editor")));
+        QVERIFY(editor);
+        QVERIFY(LvTest::waitFor([&] { return editor->editorArea()->imageName() == QLatin1String("cut.jpg"); }, 15000));
+        QVERIFY(LvTest::waitFor([] { return toast() && toast()->isVisible(); }, 5000));
+        QCOMPARE(toast()->currentText(), QStringLiteral("cut.jpg is damaged: its lower part is missing."));
+        // The tool tabs keep a one-line message three seconds.
+        auto *timer = toast()->findChild<QTimer *>();
+        QVERIFY(timer && timer->isActive());
+        QCOMPARE(timer->interval(), 3000);
+        toast()->hide();
     }
 };
 
