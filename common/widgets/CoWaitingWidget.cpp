@@ -2,9 +2,11 @@
 
 #include "CoIconButton.h"
 
+#include <QAbstractButton>
 #include <QDateTime>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QStyleOption>
@@ -213,13 +215,34 @@ bool CoWaitingWidget::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void CoWaitingWidget::addClickThroughButton(QAbstractButton *button)
+{
+    if (button && !mClickThrough.contains(button))
+        mClickThrough.append(button);
+}
+
+QAbstractButton *CoWaitingWidget::_clickThroughButtonAt(const QPoint &globalPos) const
+{
+    for (const QPointer<QAbstractButton> &button : mClickThrough) {
+        if (button && button->isVisible() && button->isEnabled() && button->window() == window()
+            && button->rect().contains(button->mapFromGlobal(globalPos)))
+            return button;
+    }
+    return nullptr;
+}
+
 void CoWaitingWidget::mousePressEvent(QMouseEvent *event)
 {
+    mPressedThrough = event->button() == Qt::LeftButton ? _clickThroughButtonAt(event->globalPos()) : nullptr;
     QWidget::mousePressEvent(event);
 }
 
 void CoWaitingWidget::mouseReleaseEvent(QMouseEvent *event)
 {
+    QPointer<QAbstractButton> pressed = mPressedThrough;
+    mPressedThrough = nullptr;
+    if (pressed && event->button() == Qt::LeftButton && _clickThroughButtonAt(event->globalPos()) == pressed)
+        pressed->click();
     QWidget::mouseReleaseEvent(event);
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QBrush>
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
 class CoIconButton;
+class QAbstractButton;
 class QFrame;
 class QProgressBar;
 class QTimer;
@@ -37,6 +39,10 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+    // A button under the overlay that still takes a click (pressed and released on
+    // it) while work runs; what the click means then is its owner's to say.
+    void addClickThroughButton(QAbstractButton *button);
+
 public Q_SLOTS:
     int showWaiting(bool useProgress = true, int delay = 500);
     void hideWaiting();
@@ -66,6 +72,10 @@ private:
     bool _delayPassedSince(qint64 since) const;
     void _showProgressFrame();
 
+    QAbstractButton *_clickThroughButtonAt(const QPoint &globalPos) const;
+
+    QList<QPointer<QAbstractButton>> mClickThrough;
+    QPointer<QAbstractButton> mPressedThrough;
     QFrame *mProgressFrame = nullptr;
     QProgressBar *mProgressBar = nullptr;
     CoIconButton *mCancelButton = nullptr;

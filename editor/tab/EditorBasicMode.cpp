@@ -2,6 +2,7 @@
 
 #include "CoFix.h"
 #include "CoIconButton.h"
+#include "CoWaitingWidget.h"
 #include "EditorArea.h"
 #include "EditorImageItem.h"
 #include "EditorPanel.h"
@@ -524,11 +525,25 @@ bool EditorBasicMode::eventFilter(QObject *object, QEvent *event)
 
 // ---- navigation ----
 
+void EditorBasicMode::processWaitingVisibilityChanged(bool visible)
+{
+    // The close button takes its click under the busy overlay too.
+    if (visible)
+        if (CoWaitingWidget *overlay = editorArea()->editorWidget()->waitingWidget())
+            overlay->addClickThroughButton(mCloseButton);
+}
+
 void EditorBasicMode::onNavButtonClicked()
 {
+    QObject *button = sender();
+    // Taken even while work runs (a redo's replay): the tab closes the photo once
+    // the work has ended.
+    if (button == mCloseButton) {
+        editorArea()->editorWidget()->closeImage();
+        return;
+    }
     if (isWaiting())
         return;
-    QObject *button = sender();
     if (button == mPrevButton) {
         navPrevNext(-1);
     } else if (button == mNextButton) {
@@ -536,8 +551,6 @@ void EditorBasicMode::onNavButtonClicked()
     } else if (button == mInfoButton) {
         CoFix::fixHover(mInfoButton);
         editorArea()->toggleInfo();
-    } else if (button == mCloseButton) {
-        editorArea()->editorWidget()->closeImage();
     }
 }
 

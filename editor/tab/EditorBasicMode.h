@@ -57,6 +57,7 @@ public:
     void leave() override;
     void imageLoaded() override;
     void imageChanged() override;
+    void processWaitingVisibilityChanged(bool visible) override;
     void runCommand(const QVariantMap &command) override;
     void viewMouseEvent(QMouseEvent *event, bool dragScrolling) override;
     void sceneMouseEvent(QGraphicsSceneMouseEvent *event) override;

@@ -18,6 +18,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QShortcut>
+#include <QTimer>
 
 void EditorWidget::registerTab()
 {
@@ -137,6 +138,12 @@ void EditorWidget::windowMinimized()
 void EditorWidget::waitingVisibilityChanged(bool visible)
 {
     mArea->processWaitingVisibilityChanged(visible);
+    // After the work's own end has been handled.
+    if (!visible && mCloseWhenIdle)
+        QTimer::singleShot(0, this, [this] {
+            if (mCloseWhenIdle && !isWaiting())
+                closeImage();
+        });
 }
 
 void EditorWidget::waitingCancelRequested()
@@ -268,6 +275,12 @@ void EditorWidget::openImage()
 
 void EditorWidget::closeImage()
 {
+    // Asked for while work runs: taken once the overlay has gone.
+    if (isWaiting()) {
+        mCloseWhenIdle = true;
+        return;
+    }
+    mCloseWhenIdle = false;
     if (!askClose(false, nullptr))
         return;
     mArea->unloadImage();

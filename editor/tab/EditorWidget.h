@@ -57,6 +57,8 @@ public Q_SLOTS:
     void createImage();
     void createImageFromClipboard();
     void openImage();
+    // Asks about unsaved changes and closes the photo; while the busy overlay is up,
+    // once it has gone.
     void closeImage();
     void triggerExtensionClose();
 
@@ -74,4 +76,6 @@ private:
     IMG::Loader *mLoader = nullptr;
     EditorArea *mArea = nullptr;
     QMessageBox *mQuestion = nullptr;
+    // A close asked for while work ran, taken when it ends.
+    bool mCloseWhenIdle = false;
 };

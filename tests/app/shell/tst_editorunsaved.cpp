@@ -1,7 +1,8 @@
 // Unsaved work in the editor of the program's own main window, with its modes
 // registered as the program registers them: object edits of a reopened project, and
 // pictures that are in no file (a screen capture, a paste, a new picture), ask
-// before the Open button or Ctrl+Q drops them.
+// before the Open button or Ctrl+Q drops them; a close clicked while a redo runs is
+// taken, with its question, once the redo ends.
 #include "LvTest.h"
 
 #include "CoConfig.h"
@@ -18,10 +19,13 @@
 #include "EditorObjectRubberBand.h"
 #include "EditorObjectRubberBandItems.h"
 #include "EditorObjectTextPropFrame.h"
+#include "EditorPropertyWidget.h"
 #include "EditorSaver.h"
+#include "EditorSideFrame.h"
 #include "EditorTopFrame.h"
 #include "EditorWidget.h"
 #include "GraphicsView.h"
+#include "HistoryManager.h"
 #include "MainApplicationPrivate.h"
 #include "MainWindow.h"
 #include "MimeUtils.h"
@@ -114,6 +118,32 @@ QAction *toolsEntry(const QMenu *menu, const QString &command)
         if (action->property("_cmd").toString() == command)
             return action;
     return nullptr;
+}
+
+// Opens the tool from the catalogue beside the canvas and applies it.
+bool applyTool(EditorArea *area, const QString &id)
+{
+    EditorSideFrame *side = area->sideFrame();
+    CoIconButton *button = side ? side->toolButton(id) : nullptr;
+    if (!button)
+        return false;
+    for (EditorSideFrame_GroupFrame *group : side->findChildren<EditorSideFrame_GroupFrame *>())
+        if (group->isVisible() && !button->isVisible())
+            QTest::mouseClick(group->titleButton(), Qt::LeftButton);
+    const int entries = area->historyManager()->entryCount();
+    QTest::mouseClick(button, Qt::LeftButton);
+    EditorPropertyWidget *tool = nullptr;
+    if (!LvTest::waitFor([&] {
+            for (EditorPropertyWidget *candidate : area->findChildren<EditorPropertyWidget *>())
+                if (candidate->isVisible())
+                    tool = candidate;
+            return tool && !tool->isTaskRunning() && !tool->isInternalRequestPending() && tool->applyButton()
+                   && tool->applyButton()->isEnabled();
+        }, 30000))
+        return false;
+    QTest::mouseClick(tool->applyButton(), Qt::LeftButton);
+    return LvTest::waitFor([&] { return area->historyManager()->entryCount() == entries + 1 && !area->isWaiting(); },
+                           30000);
 }
 
 CoIconButton *insertButton(EditorObjectMode *mode, const char *key)
@@ -246,6 +276,44 @@ private Q_SLOTS:
         p.clickOpen(mDir + "/lake.jpg");
         QVERIFY(p.opened("lake.jpg"));
         QCOMPARE(p.asked.size(), 1);
+    }
+
+    // Redo of a tool on a 24-megapixel photo replays it under the busy overlay; a
+    // click on the close button meanwhile lands on the overlay, as a user's does, and
+    // the photo closes once the replay has ended, after the question.
+    void aCloseDuringARedoIsTakenWhenItEnds()
+    {
+        QVERIFY(editorunsaved::writePhoto(mDir + "/big.jpg", QSize(6000, 4000), 90));
+        editorunsaved::Program p;
+        QVERIFY(p.exposed);
+        p.d.openFile(mDir + "/big.jpg");
+        QVERIFY(p.opened("big.jpg"));
+        EditorArea *area = p.area();
+        QVERIFY(editorunsaved::applyTool(area, QStringLiteral("Blur")));
+        QTest::mouseClick(LvTest::child<QAbstractButton>(area, "undoButton"), Qt::LeftButton);
+        QVERIFY(LvTest::waitFor([&] { return !area->isWaiting(); }, 30000));
+
+        QTest::mouseClick(LvTest::child<QAbstractButton>(area, "redoButton"), Qt::LeftButton);
+        QVERIFY(area->isWaiting());
+        QAbstractButton *close = nullptr;
+        for (CoIconButton *button : area->findChildren<CoIconButton *>())
+            if (button->isVisible() && button->iconName() == QLatin1String("common_close") && button->shortcut() == QKeySequence(Qt::CTRL + Qt::Key_W))
+                close = button;
+        QVERIFY(close);
+        const QPoint global = close->mapToGlobal(close->rect().center());
+        QWidget *under = p.window->childAt(p.window->mapFromGlobal(global));
+        QVERIFY(under && under != close);
+        QTest::mouseClick(under, Qt::LeftButton, Qt::NoModifier, under->mapFromGlobal(global));
+        QVERIFY(area->isWaiting());
+        QCOMPARE(area->imageName(), QStringLiteral("big.jpg"));
+
+        QStringList asked;
+        whenModal<QMessageBox>([&](QMessageBox *box) {
+            asked << box->text();
+            box->button(QMessageBox::No)->click();
+        }, 30000);
+        QVERIFY(LvTest::waitFor([&] { return area->qImage().isNull(); }, 30000));
+        QCOMPARE(asked, QStringList({CoLanguage::value("save/querysave")}));
     }
 
     // A picture that came from no file is lost if dropped: the Open button and Ctrl+Q
