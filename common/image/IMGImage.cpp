@@ -126,20 +126,31 @@ QString Image::readFailureText(const QString &path, bool damaged)
     return IMG::readFailureText(path, damaged, true);
 }
 
-QString readFailureText(const QString &path, bool damaged, bool reducedRead)
+QString headerFailureText(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.isFile())
         return CoLanguage::value(QStringLiteral("msg/failedtoload"));
     if (info.size() == 0)
         return CoLanguage::value(QStringLiteral("msg/emptyfile"));
-    if (damaged)
-        return CoLanguage::value(QStringLiteral("msg/damagedfile"));
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     const bool known = reader.canRead() || !Sys::format(path).isEmpty() || Image::isRawFormat(path);
     if (!known)
         return CoLanguage::value(QStringLiteral("msg/notanimage"));
+    return QString();
+}
+
+QString readFailureText(const QString &path, bool damaged, bool reducedRead)
+{
+    const QFileInfo info(path);
+    if (damaged && info.isFile() && info.size() > 0)
+        return CoLanguage::value(QStringLiteral("msg/damagedfile"));
+    const QString header = headerFailureText(path);
+    if (!header.isEmpty())
+        return header;
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
     // A reader that scales on the way reads a large picture reduced; one that cannot
     // is refused above the bound.
     const QSize size = reader.supportsOption(QImageIOHandler::Size) ? reader.size() : QSize();

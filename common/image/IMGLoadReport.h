@@ -14,6 +14,9 @@ class Image;
 // reduced where its reader scales); a read at full size refuses a picture above the
 // bound whatever its reader can do.
 QString readFailureText(const QString &path, bool damaged, bool reducedRead);
+// What the file at path says of itself before it is decoded: why it cannot be a
+// picture (missing, empty, of no image format), or empty text where it may be one.
+QString headerFailureText(const QString &path);
 
 // What one batch of files added to a tab met: the files that gave no picture, each
 // with the reason the viewer and the editor give for it, and the pictures that

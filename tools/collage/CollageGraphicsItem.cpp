@@ -351,12 +351,14 @@ void CollageGraphicsItem::loadRegionImages(int index, const QList<QString> &path
             places << region;
     }
     // A file that gives no photo keeps no place: the next one takes it. Every
-    // file left out is named once, with its reason.
+    // file left out is named once, with its reason; those beyond the places are
+    // not decoded, only looked at.
     bool loaded = false;
     IMG::LoadReport report;
     for (const QString &path : paths) {
         if (places.isEmpty()) {
-            report.addLeftOut(path, CoLanguage::value(QStringLiteral("msg/noemptyregion")));
+            const QString reason = IMG::headerFailureText(path);
+            report.addLeftOut(path, reason.isEmpty() ? CoLanguage::value(QStringLiteral("msg/noemptyregion")) : reason);
             continue;
         }
         const IMG::Image image(path);

@@ -207,28 +207,38 @@ private Q_SLOTS:
     void init() { CollageTabFixture::resetCollageSettings(); }
     void cleanup() { QApplication::clipboard()->clear(); }
 
-    // Empty, not an image, cut short, then two good photos: what fits is placed in
-    // order, the refused files keep no region, and one toast names every file not
-    // placed with its reason.
+    // Files that give no photo, one cut short and good photos, more than there are
+    // empty regions: what fits is placed in order, the refused files keep no region,
+    // and one toast names every file not placed with its reason.
     void filesBeyondTheEmptyRegionsAreNamed_data()
     {
         QTest::addColumn<int>("empty");
+        QTest::addColumn<QStringList>("files");
         QTest::addColumn<QStringList>("said");
+        const QStringList refusedFirst{"empty.jpg", "notes.jpg", "cut.jpg", "first.jpg", "second.jpg"};
         QTest::newRow("two empty regions")
-            << 2
+            << 2 << refusedFirst
             << QStringList{"3 files were left out:", "empty.jpg: The file is empty.",
                            "notes.jpg: The file is not an image.", "second.jpg: No empty region left.",
                            "cut.jpg is damaged: its lower part is missing."};
         QTest::newRow("one empty region")
-            << 1
+            << 1 << refusedFirst
             << QStringList{"4 files were left out:", "empty.jpg: The file is empty.",
                            "notes.jpg: The file is not an image.", "first.jpg: No empty region left.",
                            "second.jpg: No empty region left.", "cut.jpg is damaged: its lower part is missing."};
+        // As the open dialog gives them, by name: the refused files come after the
+        // regions are full and still say why they could not be placed.
+        QTest::newRow("refused after the regions are full")
+            << 2 << QStringList{"cut.jpg", "empty.jpg", "first.jpg", "notes.jpg", "second.jpg"}
+            << QStringList{"3 files were left out:", "empty.jpg: The file is empty.",
+                           "notes.jpg: The file is not an image.", "second.jpg: No empty region left.",
+                           "cut.jpg is damaged: its lower part is missing."};
     }
 
     void filesBeyondTheEmptyRegionsAreNamed()
     {
         QFETCH(int, empty);
+        QFETCH(QStringList, files);
         QFETCH(QStringList, said);
         collagewindow::Program p;
         QVERIFY(p.exposed && p.collage);
@@ -236,7 +246,9 @@ private Q_SLOTS:
             p.item()->loadRegionImage(region, CollageTabFixture::solidPhoto(QColor(250, 250, 250)));
         if (CoToastWidget *bubble = toast())
             bubble->hide();
-        p.drop({file("empty.jpg"), file("notes.jpg"), file("cut.jpg"), file("first.jpg"), file("second.jpg")});
+        for (QString &name : files)
+            name = file(name);
+        p.drop(files);
 
         QCOMPARE(p.photos(), 4);
         QVERIFY(collagewindow::regionShows(p.item(), 4 - empty, mRed));
