@@ -539,7 +539,7 @@ void EditorBasicMode::onNavButtonClicked()
     // Taken even while work runs (a redo's replay): the tab closes the photo once
     // the work has ended.
     if (button == mCloseButton) {
-        editorArea()->editorWidget()->closeImage();
+        editorArea()->editorWidget()->closeImageWhenIdle();
         return;
     }
     if (isWaiting())

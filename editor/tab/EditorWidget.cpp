@@ -273,13 +273,16 @@ void EditorWidget::openImage()
     loadImage(file);
 }
 
+void EditorWidget::closeImageWhenIdle()
+{
+    if (isWaiting())
+        mCloseWhenIdle = true;
+    else
+        closeImage();
+}
+
 void EditorWidget::closeImage()
 {
-    // Asked for while work runs: taken once the overlay has gone.
-    if (isWaiting()) {
-        mCloseWhenIdle = true;
-        return;
-    }
     mCloseWhenIdle = false;
     if (!askClose(false, nullptr))
         return;

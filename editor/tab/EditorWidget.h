@@ -57,9 +57,10 @@ public Q_SLOTS:
     void createImage();
     void createImageFromClipboard();
     void openImage();
-    // Asks about unsaved changes and closes the photo; while the busy overlay is up,
-    // once it has gone.
     void closeImage();
+    // closeImage, or once the busy overlay has gone when work runs (the close
+    // button's click during a redo's replay).
+    void closeImageWhenIdle();
     void triggerExtensionClose();
 
 protected:
