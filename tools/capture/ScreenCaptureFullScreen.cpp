@@ -97,8 +97,21 @@ void ScreenCaptureFullScreen::setMode(Mode mode)
 {
     mMode = mode;
     mSelection = QRect();
+    mSelecting = false;
     mPressed = false;
     update();
+}
+
+QRect ScreenCaptureFullScreen::selectedRect() const
+{
+    if (!mSelecting)
+        return QRect();
+    // The two corners are points the pointer was at, not pixels to be included both:
+    // the rectangle spans the distance between them.
+    const QPoint a = mSelection.topLeft();
+    const QPoint b = mSelection.bottomRight();
+    return QRect(QPoint(qMin(a.x(), b.x()), qMin(a.y(), b.y())),
+        QSize(qMax(1, qAbs(b.x() - a.x())), qMax(1, qAbs(b.y() - a.y()))));
 }
 
 void ScreenCaptureFullScreen::setScreen(int i)
@@ -240,6 +253,7 @@ void ScreenCaptureFullScreen::mousePressEvent(QMouseEvent *event)
     const QPoint p = roundedPos(event);
     if (mMode == RegionMode) {
         mSelection = QRect(p, p);
+        mSelecting = true;
         mPressed = true;
         update();
         return;
@@ -265,7 +279,7 @@ void ScreenCaptureFullScreen::mouseReleaseEvent(QMouseEvent *event)
         return;
     mPressed = false;
     mSelection.setBottomRight(roundedPos(event));
-    const QRect chosen = mSelection.normalized() & QRect(0, 0, width(), height());
+    const QRect chosen = selectedRect() & QRect(0, 0, width(), height());
     QRect global;
     if (!chosen.isEmpty() && mapFullScreenWidgetRectToScreenRect(this, chosen, global))
         Q_EMIT captureRegionRequested(global);
@@ -279,12 +293,11 @@ void ScreenCaptureFullScreen::paintEvent(QPaintEvent *event)
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(QRectF(rect()), mFrozen);
     }
-    if (mMode == RegionMode && !mSelection.isNull()) {
+    if (mMode == RegionMode && mSelecting) {
         QPainterPath outside;
         outside.addRect(QRectF(rect()));
-        const QRect chosen = mSelection.normalized();
         QPainterPath inside;
-        inside.addRect(QRectF(chosen.left(), chosen.top(), chosen.width(), chosen.height()));
+        inside.addRect(QRectF(selectedRect()));
         painter.setClipPath(outside.subtracted(inside));
     }
     painter.fillRect(rect(), QColor(0, 0, 0, 64));

@@ -45,6 +45,11 @@ public:
     QRect screenGeometry() const { return mScreenGeometry; }
     // The press point and current point of a drag in overlay coordinates, not normalised.
     QRect selection() const { return mSelection; }
+    // The rectangle the drag covers, in overlay coordinates: from the nearer corner, as
+    // wide and high as the pointer moved (a drag from x 100 to x 500 is 400 pixels
+    // wide), at least one pixel each way, so that a click is 1 x 1. It is what shows
+    // undimmed and what is captured. Null before a press.
+    QRect selectedRect() const;
 
     // Whether the X window is one of the overlays (they never count as windows).
     static bool isOverlayWindow(quint32 id);
@@ -90,6 +95,8 @@ private:
 
     Mode mMode = WindowMode;
     QRect mSelection;
+    // Whether a press began a selection since the mode was set.
+    bool mSelecting = false;
     QRect mScreenGeometry;
     bool mPressed = false;
     // The screen as it was when the overlay opened, painted under the dimming where

@@ -4,6 +4,7 @@
 #include "LvTest.h"
 
 #include "CaptureFixture.h"
+#include "CaptureTool.h"
 #include "CoConfig.h"
 #include "CoIconButton.h"
 #include "MainWindow.h"
@@ -31,39 +32,6 @@ using namespace CaptureFixture;
 
 namespace
 {
-
-struct CaptureTool {
-    TestTabs tabs { { "viewer", "editor" } };
-    // The tools menu lists what is registered when the window is made.
-    bool registered = (ScreenCaptureDialog::registerTool(), true);
-    MainWindow window { false };
-    ScreenCaptureDialog *dialog = nullptr;
-    QStringList sounds;
-
-    CaptureTool()
-    {
-        window.show();
-        window.showTab(QStringLiteral("viewer"));
-        for (QAction *action : window.toolsMenu()->actions())
-            if (action->property("_cmd").toString() == QLatin1String("screencapture"))
-                action->trigger();
-        dialog = qobject_cast<ScreenCaptureDialog *>(window.toolMenuManager()->window("screencapture"));
-        if (dialog)
-            dialog->setSoundPlayer([this](const QString &path) { sounds << path; });
-    }
-    ~CaptureTool() { ToolWindowRegistry::unregisterTool(QStringLiteral("screencapture")); }
-
-    template<typename T> T *control(const char *name) { return LvTest::child<T>(dialog, name); }
-    QString pos() { return control<QLabel>("posLabel")->text(); }
-    QString size() { return control<QLabel>("sizeLabel")->text(); }
-    void click(const char *name) { control<QAbstractButton>(name)->click(); }
-    // The capture runs after the hidden windows have left the screen.
-    bool waitForLabels(const QString &position)
-    {
-        return LvTest::waitFor([&] { return pos() == position && dialog->isVisible(); }, 3000);
-    }
-    TestTab *editor() { return tabs.last("editor"); }
-};
 
 void sendMouse(QWidget *w, QEvent::Type type, const QPoint &p, Qt::MouseButtons buttons)
 {
@@ -280,8 +248,9 @@ private Q_SLOTS:
         QCOMPARE(qAlpha(painted.pixel(100, 100)), 64);
         sendMouse(right, QEvent::MouseMove, QPoint(-40, 20), Qt::LeftButton);
         sendMouse(right, QEvent::MouseButtonRelease, QPoint(-40, 20), Qt::NoButton);
-        QVERIFY(tool.waitForLabels(QStringLiteral("800,20 ~ 860,50")));
-        QCOMPARE(tool.size(), QStringLiteral("61 x 31"));
+        // The drag spans 100 x 30 from (-40, 20); its 60 x 30 on this screen are taken.
+        QVERIFY(tool.waitForLabels(QStringLiteral("800,20 ~ 859,49")));
+        QCOMPARE(tool.size(), QStringLiteral("60 x 30"));
         QCOMPARE(captured.size(), 1);
         QCOMPARE(captured.first().at(0).value<QImage>().pixel(5, 5), qRgb(0, 0, 255));
 

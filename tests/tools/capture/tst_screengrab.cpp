@@ -1,10 +1,13 @@
 // The grabbing operations of the capture tools: pictures of desktop rectangles across
 // displays, the window filter and lookup, and, on a real X server (the test's Xvfb
 // run), pictures of the screen and of single windows that the test opens itself, and
-// the region overlay where no compositing manager runs.
+// the region overlay where no compositing manager runs, and a region dragged in the
+// capture tool of the main window.
 #include "LvTest.h"
 
 #include "CaptureFixture.h"
+#include "CaptureTool.h"
+#include "CoConfig.h"
 #include "ScreenCaptureDialog.h"
 #include "ScreenCaptureFullScreen.h"
 #include "ScreenCaptureX11.h"
@@ -15,6 +18,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QSignalSpy>
 #include <xcb/xcb.h>
 
 using namespace CaptureFixture;
@@ -412,6 +416,93 @@ private Q_SLOTS:
         QVERIFY2(nearColor(shown, dimmedDesktop), qPrintable(QColor(shown).name()));
         QTest::keyClick(overlay, Qt::Key_Escape);
         QVERIFY(LvTest::waitFor([&] { return main.isVisible() && !overlay->isVisible(); }));
+    }
+
+    // A drag of a known size in the capture tool, opened from the main window's tools
+    // menu, over a desktop of two colours: a window of one colour under exactly the
+    // dragged rectangle, the other all round it. What shows undimmed during the drag
+    // and what the editor receives are that rectangle, to the pixel.
+    void regionDragOfKnownSizeOnX_data()
+    {
+        QTest::addColumn<QPoint>("press");
+        QTest::addColumn<QPoint>("release");
+        QTest::addColumn<QRect>("expected");
+        QTest::newRow("400 x 300 down and right")
+            << QPoint(400, 200) << QPoint(800, 500) << QRect(400, 200, 400, 300);
+        QTest::newRow("340 x 300 up and left")
+            << QPoint(1240, 450) << QPoint(900, 150) << QRect(900, 150, 340, 300);
+    }
+    void regionDragOfKnownSizeOnX()
+    {
+        if (!onX())
+            QSKIP("needs an X server (the Xvfb run of this test)");
+        if (ScreenCaptureX11::hasCompositingManager())
+            QSKIP("a compositing manager runs: the overlay is translucent");
+        QFETCH(QPoint, press);
+        QFETCH(QPoint, release);
+        QFETCH(QRect, expected);
+        CoConfig::deleteCategory(QStringLiteral("ScreenCapture"));
+        CoConfig::setValue(QStringLiteral("MainWindow/LastTab"), QStringLiteral("viewer"));
+        const QRgb around = qRgb(230, 120, 20);
+        const QRgb inside = qRgb(20, 90, 210);
+        RawWindows x;
+        x.open(QRect(0, 0, 1600, 600), around & 0xffffff);
+        x.open(expected, inside & 0xffffff);
+        x.settle();
+        CaptureTool tool;
+        QVERIFY(tool.dialog);
+        QVERIFY(QTest::qWaitForWindowExposed(&tool.window));
+        QSignalSpy captured(tool.dialog, &ScreenCaptureDialog::captured);
+        tool.click("rectButton");
+        QVERIFY(LvTest::waitFor([&] {
+            return !tool.dialog->fullScreens().isEmpty() && tool.dialog->fullScreens().first()->isVisible();
+        }));
+        ScreenCaptureFullScreen *overlay = tool.dialog->fullScreens().first();
+        QVERIFY(QTest::qWaitForWindowExposed(overlay));
+        QVERIFY(LvTest::waitFor([&] { return !tool.window.isVisible(); }));
+        x.settle();
+        QTest::qWait(300);
+
+        QWindow *handle = overlay->windowHandle();
+        QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, press);
+        QTest::mouseMove(handle, (press + release) / 2);
+        QTest::mouseMove(handle, release);
+        x.settle();
+        QTest::qWait(300);
+        const QImage shown = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        auto dimmed
+            = [](QRgb c) { return qRgb(qRed(c) * 191 / 255, qGreen(c) * 191 / 255, qBlue(c) * 191 / 255); };
+        const QRect r = expected;
+        struct Probe {
+            QPoint at;
+            QRgb color;
+        };
+        // The corners just inside the rectangle show clear, the pixels just past them dimmed.
+        const Probe probes[] = { { r.topLeft(), inside }, { r.bottomRight(), inside },
+            { r.topRight(), inside }, { r.bottomLeft(), inside },
+            { r.bottomRight() + QPoint(1, 0), dimmed(around) },
+            { r.bottomRight() + QPoint(0, 1), dimmed(around) },
+            { r.topLeft() - QPoint(1, 0), dimmed(around) }, { r.topLeft() - QPoint(0, 1), dimmed(around) } };
+        for (const Probe &probe : probes)
+            QVERIFY2(nearColor(shown.pixel(probe.at), probe.color),
+                qPrintable(QStringLiteral("shown at %1, %2: %3 instead of %4")
+                               .arg(probe.at.x())
+                               .arg(probe.at.y())
+                               .arg(QColor(shown.pixel(probe.at)).name(), QColor(probe.color).name())));
+
+        QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, release);
+        QVERIFY(tool.waitForLabels(
+            QStringLiteral("%1,%2 ~ %3,%4").arg(r.left()).arg(r.top()).arg(r.right()).arg(r.bottom())));
+        QCOMPARE(tool.size(), QStringLiteral("%1 x %2").arg(r.width()).arg(r.height()));
+        QCOMPARE(captured.size(), 1);
+        QVERIFY(tool.editor());
+        const QImage image = tool.editor()->image;
+        QCOMPARE(image.size(), r.size());
+        int wrong = 0;
+        for (int py = 0; py < image.height(); ++py)
+            for (int px = 0; px < image.width(); ++px)
+                wrong += image.pixel(px, py) != opaque(inside);
+        QCOMPARE(wrong, 0);
     }
 
     void coveredWindowOnX()
