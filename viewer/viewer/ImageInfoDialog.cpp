@@ -148,12 +148,21 @@ void ImageInfoDialog::_placeAtAnchor()
     const QRect area = screen ? screen->availableGeometry() : QRect();
     QPoint pos = mAnchor->mapToGlobal(QPoint(mAnchorPoint.x() + int(-0.3 * hint.width()), mAnchorPoint.y() + 8));
     if (area.isValid()) {
-        const int right = area.x() + area.width();
-        const int bottom = area.y() + area.height();
-        if (pos.x() + hint.width() > right)
-            pos.setX(right - hint.width());
-        if (pos.y() + hint.height() > bottom)
-            pos.setY(bottom - hint.height());
+        // Kept only on the screen, a dialog anchored near the window's edge would stand
+        // past it wherever the window is smaller than the screen: it stays over the
+        // window in each direction in which the window has room for it.
+        QRect bounds = area;
+        const QRect window = mAnchor->window()->frameGeometry() & area;
+        if (window.width() >= hint.width()) {
+            bounds.setLeft(window.left());
+            bounds.setRight(window.right());
+        }
+        if (window.height() >= hint.height()) {
+            bounds.setTop(window.top());
+            bounds.setBottom(window.bottom());
+        }
+        pos.setX(qMax(bounds.left(), qMin(pos.x(), bounds.x() + bounds.width() - hint.width())));
+        pos.setY(qMax(bounds.top(), qMin(pos.y(), bounds.y() + bounds.height() - hint.height())));
     }
     move(pos);
 }

@@ -334,38 +334,61 @@ private Q_SLOTS:
     }
 
     // The first anchored show places the dialog 30 % of its width left of the
-    // anchor point and 8 pixels below it, kept inside the available area.
+    // anchor point and 8 pixels below it, kept over the anchor's window in each
+    // direction in which the window has room for it and inside the available area.
     void firstPlacement_data()
     {
-        QTest::addColumn<QPoint>("anchorPoint");
-        QTest::addColumn<bool>("clampedX");
-        QTest::addColumn<bool>("clampedY");
-        QTest::newRow("inside") << QPoint(200, 10) << false << false;
-        QTest::newRow("bottom right corner") << QPoint(-1, -1) << true << true;
+        QTest::addColumn<QPoint>("anchorPoint"); // (-1, -1): the window's bottom-right pixel
+        QTest::addColumn<QSize>("windowSize"); // empty: the available area less 10 pixels at each side
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("inside") << QPoint(200, 10) << QSize() << false;
+        QTest::newRow("bottom right corner") << QPoint(-1, -1) << QSize() << true;
+        // A window narrower than the dialog, in the bottom right corner of the area.
+        QTest::newRow("small window") << QPoint(-1, -1) << QSize(300, 200) << true;
     }
     void firstPlacement()
     {
         QFETCH(QPoint, anchorPoint);
-        QFETCH(bool, clampedX);
-        QFETCH(bool, clampedY);
-        QWidget anchor;
+        QFETCH(QSize, windowSize);
+        QFETCH(bool, moved);
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-        anchor.setGeometry(area.x() + 10, area.y() + 10, area.width() - 20, area.height() - 20);
-        anchor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&anchor));
+        QWidget window;
+        QRect placed = area.adjusted(10, 10, -10, -10);
+        if (windowSize.isValid())
+            placed = QRect(
+                placed.bottomRight() - QPoint(windowSize.width() - 1, windowSize.height() - 1), windowSize);
+        window.setGeometry(placed);
+        // The anchor is a widget inside the window, as the viewer's list is.
+        auto *anchor = new QWidget(&window);
+        anchor->setGeometry(window.rect());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
         if (anchorPoint == QPoint(-1, -1))
-            anchorPoint = QPoint(anchor.width() - 1, anchor.height() - 1);
-        ImageInfoDialog dialog(&anchor);
-        dialog.setAnchorWidget(&anchor, anchorPoint);
+            anchorPoint = QPoint(anchor->width() - 1, anchor->height() - 1);
+        ImageInfoDialog dialog(&window);
+        dialog.setAnchorWidget(anchor, anchorPoint);
         const QSize hint = dialog.sizeHint();
-        QPoint expected = anchor.mapToGlobal(anchorPoint + QPoint(int(-0.3 * hint.width()), 8));
-        if (clampedX)
-            expected.setX(area.x() + area.width() - hint.width());
-        if (clampedY)
-            expected.setY(area.y() + area.height() - hint.height());
+        const QPoint wanted = anchor->mapToGlobal(anchorPoint + QPoint(int(-0.3 * hint.width()), 8));
         dialog.setDialogVisible(true);
-        QCOMPARE(dialog.pos(), expected);
-        QVERIFY(dialog.geometry().right() < area.x() + area.width() || !clampedX);
+        const QRect shown(dialog.pos(), hint);
+        if (!moved)
+            QCOMPARE(shown.topLeft(), wanted);
+        const QRect frame = window.frameGeometry();
+        // Across, a window with room holds the dialog; one without leaves it to the area.
+        const QRect across = frame.width() >= hint.width() ? frame : area;
+        QVERIFY2(shown.left() >= across.left() && shown.right() <= across.right(),
+            qPrintable(QStringLiteral("%1 .. %2 outside %3 .. %4")
+                           .arg(shown.left())
+                           .arg(shown.right())
+                           .arg(across.left())
+                           .arg(across.right())));
+        if (moved)
+            QCOMPARE(shown.right(), across.right());
+        const QRect down = frame.height() >= hint.height() ? frame : area;
+        if (down.height() >= hint.height())
+            QVERIFY(shown.top() >= down.top() && shown.bottom() <= down.bottom());
+        else
+            QCOMPARE(shown.top(), down.top());
     }
 
     // A drag on the title moves the dialog; hiding and showing keeps it there.
