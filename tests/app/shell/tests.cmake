@@ -21,3 +21,18 @@ target_link_libraries(${LV_TEST_TARGET} PRIVATE lv_viewer)
 lv_add_xvfb_test(NAME ${rel}/gputest_screenshot SCREEN 1600x1000 TIMEOUT 300
                  ENVIRONMENT LV_SOURCE_DIR=${CMAKE_SOURCE_DIR} LV_BINARY_DIR=${CMAKE_BINARY_DIR}
                  COMMAND $<TARGET_FILE:${LV_TEST_TARGET}> gputestshot)
+
+# The program's main window on every tab with panels, its photos of a camera's size,
+# at the window sizes of a laptop screen and up, at scale 1 and 2, from an X server:
+# every control whole inside its panel and the window, the information dialog over
+# the window, the arrows of combo and spin boxes whole; into build/artifacts/.
+add_executable(lv_panelfit_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_panelfit_shot.cpp
+                                ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_panelfit_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery
+                                                    ${CMAKE_SOURCE_DIR}/tests/support)
+target_link_libraries(lv_panelfit_shot PRIVATE lv_app lv_tools lv_batch lv_share lv_viewer lv_editor Qt5::Test)
+add_dependencies(lv_panelfit_shot lv_bundle)
+lv_add_xvfb_test(NAME ${rel}/panelfit_scale1 SCREEN 1920x1080 TIMEOUT 400
+                 COMMAND $<TARGET_FILE:lv_panelfit_shot> ${CMAKE_BINARY_DIR}/artifacts 1280x720 1920x1080)
+lv_add_xvfb_test(NAME ${rel}/panelfit_scale2 SCREEN 3200x1800 TIMEOUT 400 ENVIRONMENT QT_SCALE_FACTOR=2
+                 COMMAND $<TARGET_FILE:lv_panelfit_shot> ${CMAKE_BINARY_DIR}/artifacts 1280x720 1600x900)
