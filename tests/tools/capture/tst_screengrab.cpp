@@ -94,6 +94,30 @@ void dragOnOverlay(QWidget *w, QEvent::Type type, const QPoint &p, Qt::MouseButt
     QApplication::sendEvent(w, &event);
 }
 
+// The overlay's dimming: black at alpha 64 over an opaque colour.
+QRgb dimmed(QRgb c)
+{
+    return qRgb(qRed(c) * 191 / 255, qGreen(c) * 191 / 255, qBlue(c) * 191 / 255);
+}
+
+// A place of the screen and the colour it must show.
+struct Probe {
+    QPoint at;
+    QRgb expected;
+};
+
+// The first probe the picture of the screen fails, described; empty when all hold.
+QString failedProbe(const QImage &screen, std::initializer_list<Probe> probes)
+{
+    for (const Probe &probe : probes)
+        if (!nearColor(screen.pixel(probe.at), probe.expected))
+            return QStringLiteral("at %1, %2: %3 instead of %4")
+                .arg(probe.at.x())
+                .arg(probe.at.y())
+                .arg(QColor(screen.pixel(probe.at)).name(), QColor(probe.expected).name());
+    return QString();
+}
+
 } // namespace
 
 class TstScreenGrab : public QObject
@@ -358,19 +382,9 @@ private Q_SLOTS:
             screen.save(binary + QStringLiteral("/artifacts/screencapture_region_uncomposited.png"));
         const QRgb red = qRgb(255, 0, 0);
         const QRgb cyan = qRgb(0, 192, 255);
-        auto dimmed = [](QRgb c) { return qRgb(qRed(c) * 191 / 255, qGreen(c) * 191 / 255, qBlue(c) * 191 / 255); };
-        struct Probe {
-            QPoint at;
-            QRgb expected;
-        };
-        const Probe probes[] = { { QPoint(350, 250), red }, { QPoint(600, 280), cyan },
-            { QPoint(250, 320), dimmed(red) }, { QPoint(700, 180), dimmed(cyan) } };
-        for (const Probe &probe : probes)
-            QVERIFY2(nearColor(screen.pixel(probe.at), probe.expected),
-                qPrintable(QStringLiteral("at %1, %2: %3 instead of %4")
-                               .arg(probe.at.x())
-                               .arg(probe.at.y())
-                               .arg(QColor(screen.pixel(probe.at)).name(), QColor(probe.expected).name())));
+        const QString failed = failedProbe(screen, { { QPoint(350, 250), red }, { QPoint(600, 280), cyan },
+            { QPoint(250, 320), dimmed(red) }, { QPoint(700, 180), dimmed(cyan) } });
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
         overlay.hide();
     }
 
@@ -412,8 +426,7 @@ private Q_SLOTS:
         x.settle();
         QTest::qWait(300);
         const QRgb shown = QGuiApplication::primaryScreen()->grabWindow(0).toImage().pixel(underMain);
-        const QRgb dimmedDesktop = qRgb(qRed(desktop) * 191 / 255, qGreen(desktop) * 191 / 255, 0);
-        QVERIFY2(nearColor(shown, dimmedDesktop), qPrintable(QColor(shown).name()));
+        QVERIFY2(nearColor(shown, dimmed(desktop)), qPrintable(QColor(shown).name()));
         QTest::keyClick(overlay, Qt::Key_Escape);
         QVERIFY(LvTest::waitFor([&] { return main.isVisible() && !overlay->isVisible(); }));
     }
@@ -470,25 +483,15 @@ private Q_SLOTS:
         x.settle();
         QTest::qWait(300);
         const QImage shown = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        auto dimmed
-            = [](QRgb c) { return qRgb(qRed(c) * 191 / 255, qGreen(c) * 191 / 255, qBlue(c) * 191 / 255); };
         const QRect r = expected;
-        struct Probe {
-            QPoint at;
-            QRgb color;
-        };
         // The corners just inside the rectangle show clear, the pixels just past them dimmed.
-        const Probe probes[] = { { r.topLeft(), inside }, { r.bottomRight(), inside },
-            { r.topRight(), inside }, { r.bottomLeft(), inside },
-            { r.bottomRight() + QPoint(1, 0), dimmed(around) },
-            { r.bottomRight() + QPoint(0, 1), dimmed(around) },
-            { r.topLeft() - QPoint(1, 0), dimmed(around) }, { r.topLeft() - QPoint(0, 1), dimmed(around) } };
-        for (const Probe &probe : probes)
-            QVERIFY2(nearColor(shown.pixel(probe.at), probe.color),
-                qPrintable(QStringLiteral("shown at %1, %2: %3 instead of %4")
-                               .arg(probe.at.x())
-                               .arg(probe.at.y())
-                               .arg(QColor(shown.pixel(probe.at)).name(), QColor(probe.color).name())));
+        const QString failed = failedProbe(shown,
+            { { r.topLeft(), inside }, { r.bottomRight(), inside }, { r.topRight(), inside },
+                { r.bottomLeft(), inside }, { r.bottomRight() + QPoint(1, 0), dimmed(around) },
+                { r.bottomRight() + QPoint(0, 1), dimmed(around) },
+                { r.topLeft() - QPoint(1, 0), dimmed(around) },
+                { r.topLeft() - QPoint(0, 1), dimmed(around) } });
+        QVERIFY2(failed.isEmpty(), qPrintable(QStringLiteral("shown ") + failed));
 
         QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, release);
         QVERIFY(tool.waitForLabels(
