@@ -30,7 +30,7 @@ add_executable(lv_panelfit_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_panelfit_shot.
                                 ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
 target_include_directories(lv_panelfit_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery
                                                     ${CMAKE_SOURCE_DIR}/tests/support)
-target_link_libraries(lv_panelfit_shot PRIVATE lv_app lv_tools lv_batch lv_share lv_viewer lv_editor Qt5::Test)
+target_link_libraries(lv_panelfit_shot PRIVATE lv_program Qt5::Test)
 add_dependencies(lv_panelfit_shot lv_bundle)
 lv_add_xvfb_test(NAME ${rel}/panelfit_scale1 SCREEN 1920x1080 TIMEOUT 400
                  COMMAND $<TARGET_FILE:lv_panelfit_shot> ${CMAKE_BINARY_DIR}/artifacts 1280x720 1920x1080)

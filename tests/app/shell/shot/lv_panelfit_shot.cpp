@@ -8,13 +8,9 @@
 // buttons; it saves a screenshot of each into the folder given as first argument.
 #include "WidgetGallery.h"
 
-#include "BatchModule.h"
 #include "CoConfig.h"
 #include "CommWidget.h"
 #include "EditorArea.h"
-#include "EditorBasicMode.h"
-#include "EditorBrushMode.h"
-#include "EditorObjectMode.h"
 #include "EditorWidget.h"
 #include "ImageFileModel.h"
 #include "ImageInfoDialog.h"
@@ -23,10 +19,9 @@
 #include "MainApplication.h"
 #include "MainApplicationPrivate.h"
 #include "MainWindow.h"
+#include "MimeUtils.h"
 #include "PathHistory.h"
-#include "ShareHelper.h"
-#include "ToolsModule.h"
-#include "ViewerModule.h"
+#include "ProgramModules.h"
 #include "ViewerWidget.h"
 
 #include <QAbstractScrollArea>
@@ -341,23 +336,13 @@ void checkInfoDialog(MainWindow *window, QWidget *viewer, const QString &out, Ch
     Gallery::waitUntil([&] { return !dialog->isVisible(); }, 3000);
 }
 
-QMimeData *filesData(const QStringList &files)
-{
-    auto *data = new QMimeData;
-    QList<QUrl> urls;
-    for (const QString &file : files)
-        urls << QUrl::fromLocalFile(file);
-    data->setUrls(urls);
-    return data;
-}
-
 // Shows tab holding files, as the viewer's hand-over gives them to it; false when
 // the tab never finishes taking them.
 bool openIn(MainWindow *window, const QString &tab, const QStringList &files, Check &check)
 {
-    std::unique_ptr<QMimeData> data(filesData(files));
-    window->processTabRequest(
-        tab, *data, tab == QLatin1String("editor") ? QStringLiteral("open") : QString());
+    QMimeData data;
+    MimeUtils::setMimeData(&data, files);
+    window->processTabRequest(tab, data, tab == QLatin1String("editor") ? QStringLiteral("open") : QString());
     CommWidget *widget = window->tabs().value(tab);
     if (!widget || window->currentTab() != tab) {
         check.fault(QStringLiteral("the main window shows no %1 tab").arg(tab));
@@ -465,14 +450,7 @@ int main(int argc, char **argv)
     // As the program starts: the application object, then its modules.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     MainApplication app(argc, argv);
-    ViewerModule::registerModule();
-    EditorWidget::registerTab();
-    EditorBasicMode::registerModule();
-    EditorObjectMode::registerModule();
-    EditorBrushMode::registerModule();
-    BatchModule::registerModule();
-    ToolsModule::registerModule();
-    ShareHelper::registerModule();
+    ProgramModules::registerAll();
 
     const QStringList args = app.arguments();
     QList<QSize> sizes;
