@@ -632,37 +632,6 @@ LV_KERNEL_CLONES bool orderColumnRow(const double *planeX, const double *planeY,
 
 } // namespace
 
-TransformWarp::SplatLock::SplatLock(TransformWarp &engine)
-    : mEngine(engine)
-{
-}
-
-TransformWarp::SplatLock::~SplatLock()
-{
-    release();
-}
-
-void TransformWarp::SplatLock::cover(int firstStripe, int lastStripe)
-{
-    if (firstStripe >= mFirst && lastStripe <= mLast)
-        return;
-    // Never take a stripe while holding one: every band takes its run in ascending
-    // order from nothing, so no two bands wait on each other.
-    release();
-    for (int s = firstStripe; s <= lastStripe; ++s)
-        mEngine.mStripes[s].lock();
-    mFirst = firstStripe;
-    mLast = lastStripe;
-}
-
-void TransformWarp::SplatLock::release()
-{
-    for (int s = mFirst; s <= mLast; ++s)
-        mEngine.mStripes[s].unlock();
-    mFirst = 0;
-    mLast = -1;
-}
-
 TransformWarp::TransformWarp()
     : gridSize(-1, -1)
     , outSize(-1, -1)
@@ -678,6 +647,7 @@ TransformWarp::~TransformWarp()
 
 void TransformWarp::_releaseField()
 {
+    mIndexed = false;
     std::free(warpMap);
     warpMap = warpMapX = warpMapY = nullptr;
     std::free(outOrder);
@@ -691,8 +661,6 @@ void TransformWarp::_releaseOut()
     std::free(outOwner);
     outBuffer = outRed = outGreen = outBlue = outAlpha = outWeight = nullptr;
     outOwner = nullptr;
-    mStripes.reset();
-    mStripeCount = 0;
     outSize = QSize(-1, -1);
 }
 
@@ -703,6 +671,7 @@ void TransformWarp::setScale(double sx, double sy)
 
 bool TransformWarp::setSize(const QSize &size, int threads)
 {
+    mIndexed = false;
     // Lists of another size would be read past their ends, and those of an earlier
     // warp would be added again.
     leftList.clear();
@@ -735,6 +704,7 @@ bool TransformWarp::setSize(const QSize &size, int threads)
 
 float *TransformWarp::makeOutBuffer(int outW, int outH, int threads)
 {
+    mIndexed = false;
     if (outBuffer && outSize == QSize(outW, outH)) {
         const qint64 plane = qint64(outW) * outH;
         warpClear(outBuffer, size_t(5 * plane) * sizeof(float), threads);
@@ -747,20 +717,13 @@ float *TransformWarp::makeOutBuffer(int outW, int outH, int threads)
     const qint64 plane = qint64(outW) * outH;
     outBuffer = warpZeroed<float>(5 * plane);
     outOwner = warpZeroed<unsigned char>(plane);
-    const int stripes = (outH + kStripeRows - 1) / kStripeRows;
-    try {
-        mStripes.reset(new std::mutex[size_t(stripes)]);
-    } catch (const std::bad_alloc &) {
-        mStripes.reset();
-    }
-    if (!outBuffer || !outOwner || !mStripes) {
+    if (!outBuffer || !outOwner) {
         _releaseOut();
         return nullptr;
     }
     // Every splat reads the sums and pass ids it adds to.
     warpTouch(outBuffer, size_t(5 * plane) * sizeof(float), threads);
     warpTouch(outOwner, size_t(plane), threads);
-    mStripeCount = stripes;
     outRed = outBuffer;
     outGreen = outBuffer + plane;
     outBlue = outBuffer + 2 * plane;
@@ -888,6 +851,7 @@ bool TransformWarp::makeWarpTopBottom()
 
 double *TransformWarp::transform()
 {
+    mIndexed = false;
     if (warpMap && !mFieldZero)
         std::memset(warpMap, 0, size_t(2 * qint64(gridSize.width()) * gridSize.height()) * sizeof(double));
     mFieldZero = false;
@@ -925,6 +889,8 @@ void TransformWarp::makeWarpList(double *field, int w, int h)
 {
     if (warpList.size() < 2 || h <= 0 || w <= 0 || !field)
         return;
+    if (field == warpMap)
+        mIndexed = false;
     const int pairs = warpList.size() / 2;
     // A pair's horizontal share depends on the column only and its vertical one on
     // the row only, so each is summed once per column or row.
@@ -1100,8 +1066,8 @@ bool splatReady(const TransformWarp &e, int col, int row)
            && row < e.gridSize.height();
 }
 
-// drawWarpRow's loop over the pixels first..last of row (already cut to the
-// grid). Runs of the pixels to splat: a long run takes the displaced positions of
+// splatRowWith's loop over the pixels first..last of row (already cut to the
+// grid), each splat cut to the output rows of the call. Runs of the pixels to splat: a long run takes the displaced positions of
 // its columns and their neighbours, in its row and the rows beside it, once from
 // the field (the same sums as each splat's own) and finds the boxes of four
 // interior pixels at once; a short one reads them where each splat needs them.
@@ -1129,9 +1095,23 @@ LV_KERNEL_INLINE int orderRunEdge(const unsigned char *order, int from, int end,
     return end;
 }
 
+// The output rows top..bottom that a call writes: each splat's box is cut to them.
+struct OutputRows
+{
+    int top = 0;
+    int bottom = -1;
+
+    LV_KERNEL_INLINE bool cut(Splat &s) const
+    {
+        s.y0 = std::max(s.y0, top);
+        s.y1 = std::min(s.y1, bottom);
+        return s.y0 <= s.y1;
+    }
+};
+
 // into(t, box, value, id) splats one box; into.boxes4 is splatBoxes4.
 template <typename Into>
-LV_KERNEL_INLINE void splatRowWith(const SplatTarget &t, TransformWarp::SplatLock &lock, std::vector<double> &cache,
+LV_KERNEL_INLINE void splatRowWith(const SplatTarget &t, const OutputRows &rows, std::vector<double> &cache,
                                    const quint32 *line, int row, int first, int last, const unsigned char *order,
                                    unsigned char wanted, unsigned char id, const Into &into)
 {
@@ -1154,10 +1134,8 @@ LV_KERNEL_INLINE void splatRowWith(const SplatTarget &t, TransformWarp::SplatLoc
         Splat s;
         if (end - x < kCachedRun) {
             for (; x < end; ++x) {
-                if (splatBoxAt(t, x, row, s)) {
-                    lock.coverRows(s.y0, s.y1);
+                if (splatBoxAt(t, x, row, s) && rows.cut(s))
                     into(t, s, line[x], id);
-                }
             }
             continue;
         }
@@ -1198,18 +1176,14 @@ LV_KERNEL_INLINE void splatRowWith(const SplatTarget &t, TransformWarp::SplatLoc
                     bool ok[4];
                     into.boxes4(t, xs, ys, x - c0, four, ok);
                     for (int k = 0; k < 4; ++k) {
-                        if (ok[k]) {
-                            lock.coverRows(four[k].y0, four[k].y1);
+                        if (ok[k] && rows.cut(four[k]))
                             into(t, four[k], line[x + k], id);
-                        }
                     }
                     x += 4;
                     continue;
                 }
-                if (splatBox(t, x, row, position, s)) {
-                    lock.coverRows(s.y0, s.y1);
+                if (splatBox(t, x, row, position, s) && rows.cut(s))
                     into(t, s, line[x], id);
-                }
                 ++x;
             }
         }
@@ -1230,11 +1204,11 @@ struct PortableSplat
     }
 };
 
-LV_KERNEL_CLONES void splatRow(const SplatTarget &t, TransformWarp::SplatLock &lock, std::vector<double> &cache,
+LV_KERNEL_CLONES void splatRow(const SplatTarget &t, const OutputRows &rows, std::vector<double> &cache,
                                const quint32 *line, int row, int first, int last, const unsigned char *order,
                                unsigned char wanted, unsigned char id)
 {
-    splatRowWith(t, lock, cache, line, row, first, last, order, wanted, id, PortableSplat());
+    splatRowWith(t, rows, cache, line, row, first, last, order, wanted, id, PortableSplat());
 }
 
 #if LV_WARP_AVX2
@@ -1253,12 +1227,12 @@ struct Avx2Splat
     }
 };
 
-__attribute__((target("avx2"), flatten)) void splatRowAvx2(const SplatTarget &t, TransformWarp::SplatLock &lock,
+__attribute__((target("avx2"), flatten)) void splatRowAvx2(const SplatTarget &t, const OutputRows &rows,
                                                   std::vector<double> &cache, const quint32 *line, int row,
                                                   int first, int last, const unsigned char *order,
                                                   unsigned char wanted, unsigned char id)
 {
-    splatRowWith(t, lock, cache, line, row, first, last, order, wanted, id, Avx2Splat());
+    splatRowWith(t, rows, cache, line, row, first, last, order, wanted, id, Avx2Splat());
 }
 #endif
 
@@ -1274,37 +1248,155 @@ void TransformWarp::drawWarp(const quint32 *pixels, int col, int row, int id)
         splatInto(t, s, pixels[qint64(row) * t.W + col], static_cast<unsigned char>(id));
 }
 
-void TransformWarp::drawWarp(SplatLock &lock, const quint32 *pixels, int col, int row, int id)
-{
-    if (!pixels || &lock.mEngine != this || !splatReady(*this, col, row))
-        return;
-    const SplatTarget t = splatTarget(*this);
-    Splat s;
-    if (!splatBoxAt(t, col, row, s))
-        return;
-    lock.coverRows(s.y0, s.y1);
-    splatInto(t, s, pixels[qint64(row) * t.W + col], static_cast<unsigned char>(id));
-}
+namespace {
 
-void TransformWarp::drawWarpRow(SplatLock &lock, const quint32 *pixels, int row, int first, int last,
-                                const unsigned char *order, unsigned char wanted, int id)
+// The least and greatest displaced row of the pieces of kIndexColumns columns of
+// grid row r (each piece with the columns on either side of it, whose splat boxes
+// reach into it), into low and high: the same sums as the splats' positions, not
+// a number passed over; +inf and -inf for a piece without any.
+LV_KERNEL_CLONES void warpRowReach(const double *fy, int W, int r, double offsetY, int pieceColumns, double *low,
+                                   double *high)
 {
-    if (!pixels || &lock.mEngine != this || !splatReady(*this, 0, row))
-        return;
-    first = std::max(first, 0);
-    last = std::min(last, gridSize.width() - 1);
-    if (first > last)
-        return;
-    const quint32 *line = pixels + qint64(row) * gridSize.width();
-#if LV_WARP_AVX2
-    if (KernelShortcuts::avx2()) {
-        splatRowAvx2(splatTarget(*this), lock, lock.mPositions, line, row, first, last, order, wanted,
-                     static_cast<unsigned char>(id));
-        return;
+    typedef double v4d __attribute__((vector_size(32)));
+    const double top = r;
+    const int pieces = (W + pieceColumns - 1) / pieceColumns;
+    for (int p = 0; p < pieces; ++p) {
+        const int c0 = std::max(p * pieceColumns - 1, 0);
+        const int c1 = std::min((p + 1) * pieceColumns, W - 1);
+        v4d lo = v4d{} + std::numeric_limits<double>::infinity();
+        v4d hi = -lo;
+        int c = c0;
+        for (; c + 4 <= c1 + 1; c += 4) {
+            v4d f;
+            std::memcpy(&f, fy + c, sizeof f);
+            const v4d y = (top + f) + offsetY;
+            lo = y < lo ? y : lo;
+            hi = y > hi ? y : hi;
+        }
+        double l = std::min(std::min(lo[0], lo[1]), std::min(lo[2], lo[3]));
+        double h = std::max(std::max(hi[0], hi[1]), std::max(hi[2], hi[3]));
+        for (; c <= c1; ++c) {
+            const double y = (top + fy[c]) + offsetY;
+            l = y < l ? y : l;
+            h = y > h ? y : h;
+        }
+        low[p] = l;
+        high[p] = h;
     }
-#endif
-    splatRow(splatTarget(*this), lock, lock.mPositions, line, row, first, last, order, wanted,
-             static_cast<unsigned char>(id));
 }
 
+} // namespace
+
+bool TransformWarp::indexSplats(int threads)
+{
+    mIndexed = false;
+    if (!warpMap || !outBuffer)
+        return false;
+    const int W = gridSize.width(), H = gridSize.height(), outH = outSize.height();
+    const int pieces = (W + kIndexColumns - 1) / kIndexColumns;
+    const size_t cells = size_t(H) * size_t(pieces);
+    std::vector<double> low, high;
+    try {
+        low.resize(cells);
+        high.resize(cells);
+        mReachFirst.resize(cells);
+        mReachLast.resize(cells);
+        mRowFirst.resize(size_t(H));
+        mRowLast.resize(size_t(H));
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    const double oy = offsetY;
+    const double *planeY = warpMapY;
+    CoParallel::inBands(H, threads, [&](int first, int end) {
+        for (int r = first; r < end; ++r)
+            warpRowReach(planeY + qint64(r) * W, W, r, oy, kIndexColumns, low.data() + size_t(r) * pieces,
+                         high.data() + size_t(r) * pieces);
+    });
+    // A splat of row r spans the rows of its neighbours in rows r - 1 .. r + 1, from
+    // the truncated least to the greatest rounded up, within the output
+    // (splatBoxFrom's box).
+    CoParallel::inBands(H, threads, [&](int first, int end) {
+        for (int r = first; r < end; ++r) {
+            int rowFirst = outH, rowLast = -1;
+            for (int p = 0; p < pieces; ++p) {
+                double l = low[size_t(r) * pieces + p], h = high[size_t(r) * pieces + p];
+                for (int n = std::max(r - 1, 0); n <= std::min(r + 1, H - 1); ++n) {
+                    l = std::min(l, low[size_t(n) * pieces + p]);
+                    h = std::max(h, high[size_t(n) * pieces + p]);
+                }
+                int a = outH, b = -1;
+                if (l < outH && h > -2.0) {
+                    a = l < 1.0 ? 0 : int(l);
+                    b = h >= outH ? outH - 1 : std::min(outH - 1, int(std::trunc(h)) + (h != std::trunc(h) ? 1 : 0));
+                }
+                mReachFirst[size_t(r) * pieces + p] = a;
+                mReachLast[size_t(r) * pieces + p] = b;
+                rowFirst = std::min(rowFirst, a);
+                rowLast = std::max(rowLast, b);
+            }
+            mRowFirst[size_t(r)] = rowFirst;
+            mRowLast[size_t(r)] = rowLast;
+        }
+    });
+    mIndexOffsetY = offsetY;
+    mIndexHeight = outH;
+    mIndexed = true;
+    return true;
+}
+
+void TransformWarp::drawWarpRows(const quint32 *pixels, int firstRow, int endRow, const SplatPass &pass)
+{
+    if (!pixels || !splatReady(*this, 0, 0))
+        return;
+    const int W = gridSize.width(), H = gridSize.height();
+    const OutputRows rows{std::max(firstRow, 0), std::min(endRow, outSize.height()) - 1};
+    int minX = 0, maxX = W - 1, minY = 0, maxY = H - 1;
+    if (pass.order) {
+        minX = std::max(pass.minX, 0);
+        maxX = std::min(pass.maxX, W - 1);
+        minY = std::max(pass.minY, 0);
+        maxY = std::min(pass.maxY, H - 1);
+    }
+    if (rows.top > rows.bottom || minX > maxX)
+        return;
+    const int pieces = (W + kIndexColumns - 1) / kIndexColumns;
+    const bool indexed = mIndexed && mIndexOffsetY == offsetY && mIndexHeight == outSize.height()
+                         && mRowFirst.size() == size_t(H) && mReachFirst.size() == size_t(H) * size_t(pieces);
+    const SplatTarget t = splatTarget(*this);
+    const unsigned char id = static_cast<unsigned char>(pass.id);
+    auto splatRun = &splatRow;
+#if LV_WARP_AVX2
+    if (KernelShortcuts::avx2())
+        splatRun = &splatRowAvx2;
+#endif
+    std::vector<double> cache;
+    auto run = [&](int row, int first, int last) {
+        splatRun(t, rows, cache, pixels + qint64(row) * W, row, first, last,
+                 pass.order ? pass.order + qint64(row) * W : nullptr, pass.wanted, id);
+    };
+    for (int row = minY; row <= maxY; ++row) {
+        if (!indexed) {
+            run(row, minX, maxX);
+            continue;
+        }
+        if (mRowLast[size_t(row)] < rows.top || mRowFirst[size_t(row)] > rows.bottom)
+            continue;
+        // The runs of pieces whose splats may reach the rows, each as one call.
+        const int *first = mReachFirst.data() + size_t(row) * pieces;
+        const int *last = mReachLast.data() + size_t(row) * pieces;
+        int from = -1;
+        for (int p = minX / kIndexColumns; p <= maxX / kIndexColumns; ++p) {
+            const bool reaches = last[p] >= rows.top && first[p] <= rows.bottom;
+            if (reaches && from < 0)
+                from = std::max(p * kIndexColumns, minX);
+            else if (!reaches && from >= 0) {
+                run(row, from, p * kIndexColumns - 1);
+                from = -1;
+            }
+        }
+        if (from >= 0)
+            run(row, from, maxX);
+    }
+}
 } // namespace FilterTransformWarpEngine

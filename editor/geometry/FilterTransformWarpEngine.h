@@ -5,7 +5,6 @@
 #include <QSize>
 #include <QVector>
 
-#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -24,38 +23,18 @@ namespace FilterTransformWarpEngine {
 class TransformWarp
 {
 public:
-    // A band's hold on the stripes of output rows that its splats reach, so that
-    // splats of several bands at once never update one output pixel together. It
-    // holds one run of stripes at a time, taken in ascending order, and lets it go
-    // only to take another or when it is destroyed.
-    class SplatLock
+    // One splat pass: with a null order every source pixel, else those of columns
+    // minX..maxX and rows minY..maxY whose byte in order (the order map, grid
+    // rows after one another) is wanted; under pass id 1..255.
+    struct SplatPass
     {
-    public:
-        explicit SplatLock(TransformWarp &engine);
-        ~SplatLock();
-        SplatLock(const SplatLock &) = delete;
-        SplatLock &operator=(const SplatLock &) = delete;
-
-        // Holds the stripes of the output rows firstRow..lastRow (rows of the planes, 0
-        // or more); nothing to do while the run held covers them.
-        void coverRows(int firstRow, int lastRow)
-        {
-            const int first = firstRow / kStripeRows;
-            const int last = lastRow / kStripeRows;
-            if (first < mFirst || last > mLast)
-                cover(first, last);
-        }
-
-    private:
-        friend class TransformWarp;
-        void cover(int firstStripe, int lastStripe);
-        void release();
-
-        TransformWarp &mEngine;
-        int mFirst = 0;
-        int mLast = -1;
-        // Displaced positions of the run that drawWarpRow splats.
-        std::vector<double> mPositions;
+        const unsigned char *order = nullptr;
+        unsigned char wanted = 0;
+        int minX = 0;
+        int maxX = 0;
+        int minY = 0;
+        int maxY = 0;
+        int id = 1;
     };
 
     TransformWarp();
@@ -111,13 +90,19 @@ public:
     // Splats source pixel (col, row) into the planes under pass id 1..255: sums of
     // one id add up, another id replaces what an earlier pass left.
     void drawWarp(const quint32 *pixels, int col, int row, int id);
-    // The same, for splats from several threads at once, each with its own lock.
-    void drawWarp(SplatLock &lock, const quint32 *pixels, int col, int row, int id);
-    // drawWarp(lock, ...) of the pixels first..last of row (cut to the grid), all
-    // of them with a null order, else those whose byte in order (the row's bytes
-    // of the order map) is wanted; in column order, as one call for each would.
-    void drawWarpRow(SplatLock &lock, const quint32 *pixels, int row, int first, int last,
-                     const unsigned char *order, unsigned char wanted, int id);
+    // Notes for each grid row, in pieces of columns, the output rows that its
+    // splats may reach, from the field and the offsets as they are now, over up to
+    // threads threads; drawWarpRows then looks at those grid rows alone. Call it
+    // again after changing the field or the offsets: setSize, transform,
+    // makeWarpList and makeOutBuffer drop it. False (nothing noted) when memory
+    // cannot be had.
+    bool indexSplats(int threads = 1);
+    // The splats of the pixels of pass into the output rows firstRow..endRow - 1
+    // alone, in source order (grid rows from the top, each from the left): every
+    // output pixel takes its sums in the order of one drawWarp call per pixel over
+    // the whole grid, whichever rows a call covers, so that calls over rows of
+    // their own may run at once and any split of the rows gives the same planes.
+    void drawWarpRows(const quint32 *pixels, int firstRow, int endRow, const SplatPass &pass);
 
     QPointF edge[4];
     QPointF controlPoints[8];
@@ -160,10 +145,19 @@ private:
     void _releaseField();
     void _releaseOut();
 
-    // Output rows per stripe lock of the multi-thread splat.
-    static constexpr int kStripeRows = 16;
-    std::unique_ptr<std::mutex[]> mStripes;
-    int mStripeCount = 0;
+    // Columns of a piece of the splat index.
+    static constexpr int kIndexColumns = 64;
+    // For each grid row, and each piece of kIndexColumns columns of it, the first
+    // and last output row its splats may reach (first > last: none); the least
+    // and greatest of each row; valid while mIndexed, for the offset and output
+    // height noted beside them.
+    std::vector<int> mReachFirst;
+    std::vector<int> mReachLast;
+    std::vector<int> mRowFirst;
+    std::vector<int> mRowLast;
+    bool mIndexed = false;
+    double mIndexOffsetY = 0;
+    int mIndexHeight = 0;
     // The field as setSize made it, all zero, so transform() need not clear it
     // again (the first touch of its pages then falls to the "calc" bands).
     bool mFieldZero = false;

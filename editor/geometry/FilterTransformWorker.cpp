@@ -306,10 +306,13 @@ QImage FilterTransformWorker::processWarp(TransformWarp &engine, const QImage &i
     keys.insert(QStringLiteral("offset"), margins);
     keys.insert(QStringLiteral("maptype"), 1);
     req.setImages(image, result);
+    // The splat passes go over the result's rows (each band writing its own rows
+    // of the planes), with the reach of the source rows noted once for them all.
+    engine.indexSplats(threadCount());
     if (parameters.value(QStringLiteral("transparent")).toBool()) {
         const int q2 = start + (2 * (mid - start)) / 3;
         keys.insert(QStringLiteral("order"), -1);
-        runThreadWorkerY(&req, keys, true, q1, q2);
+        runThreadWorkerY(&req, keys, false, q1, q2);
         keys.insert(QStringLiteral("func"), QStringLiteral("apply"));
         keys.insert(QStringLiteral("minX"), 0);
         keys.insert(QStringLiteral("maxX"), result.width() - 1);
@@ -331,7 +334,7 @@ QImage FilterTransformWorker::processWarp(TransformWarp &engine, const QImage &i
         keys.insert(QStringLiteral("maxX"), maxX);
         keys.insert(QStringLiteral("minY"), minY);
         keys.insert(QStringLiteral("maxY"), maxY);
-        runThreadWorkerY(&req, keys, true, from, to);
+        runThreadWorkerY(&req, keys, false, from, to);
     };
     pass(2, 1, 0, W - 1, 0, H - 1, q1, int(q1 + step));
     const int quadrants[4][5] = {

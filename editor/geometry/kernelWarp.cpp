@@ -4,9 +4,12 @@
 // - "calc": the source rows' displacements from the engine's edge lists, added
 //   into its field, and the farthest any of them lands outside the grid, merged
 //   into the engine's offsets under its mutex;
-// - "calcImage": the band's source pixels splatted into the engine's planes
-//   (all of them with "order" -1, else those inside "minX".."maxX" and
-//   "minY".."maxY" whose order-map byte is "order"), under pass id "maptype";
+// - "calcImage": the source pixels (all of them with "order" -1, else those
+//   inside "minX".."maxX" and "minY".."maxY" whose order-map byte is "order")
+//   splatted into the band's rows of the engine's planes under pass id "maptype":
+//   its bands are rows of the planes (the result's rows), not of the source, so
+//   that each output pixel takes its sums from one thread in source order and the
+//   planes come out the same at every thread count;
 // - "apply": the planes of the band's destination rows turned into pixels; pixels
 //   that no splat reached keep what they were.
 // The engine's grid must have the source's size (and its planes the destination's,
@@ -238,36 +241,38 @@ void warpCalc(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadW
         e.offsetY = overY;
 }
 
+// Splat blocks of output rows (a band's own first, then from the others).
+constexpr int kSplatBlockRows = 32;
+constexpr int kSplatStealRows = 8;
+
 void warpCalcImage(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner,
                    TransformWarp &e)
 {
-    if (!warpFitsSource(e, req) || !e.outBuffer || req->srcBytesPerLine != req->srcWidth * 4) {
-        KernelBand::rows(req, band, runner, false);
+    runner->initProgress(req, band.value(QStringLiteral("startY")).toInt(),
+                         band.value(QStringLiteral("endY")).toInt());
+    if (!warpFitsSource(e, req) || !e.outBuffer || req->srcBytesPerLine != req->srcWidth * 4)
         return;
-    }
-    const int W = e.gridSize.width();
-    const auto *pixels = reinterpret_cast<const quint32 *>(req->src);
     const int order = band.value(QStringLiteral("order")).toInt();
-    const int id = band.value(QStringLiteral("maptype")).toInt();
-    // Splats of neighbouring bands reach the same output rows: each band holds the
-    // stripes of rows it writes (TransformWarp::SplatLock). The rows go to the
-    // threads as they come free: a row's splats update each output pixel under its
-    // stripe whichever band does them.
-    TransformWarp::SplatLock lock(e);
-    if (order == -1) {
-        KernelBand::eachFreeRow(req, band, runner, false,
-                                [&](int y) { e.drawWarpRow(lock, pixels, y, 0, W - 1, nullptr, 0, id); });
-        return;
+    TransformWarp::SplatPass pass;
+    pass.id = band.value(QStringLiteral("maptype")).toInt();
+    if (order != -1) {
+        if (!e.outOrder)
+            return;
+        pass.order = e.outOrder;
+        pass.wanted = static_cast<unsigned char>(order & 0xFF);
+        pass.minX = band.value(QStringLiteral("minX")).toInt();
+        pass.maxX = band.value(QStringLiteral("maxX")).toInt();
+        pass.minY = band.value(QStringLiteral("minY")).toInt();
+        pass.maxY = band.value(QStringLiteral("maxY")).toInt();
     }
-    const int minX = std::max(band.value(QStringLiteral("minX")).toInt(), 0);
-    const int maxX = std::min(band.value(QStringLiteral("maxX")).toInt(), W - 1);
-    const int minY = band.value(QStringLiteral("minY")).toInt();
-    const int maxY = band.value(QStringLiteral("maxY")).toInt();
-    const unsigned char wanted = static_cast<unsigned char>(order & 0xFF);
-    KernelBand::eachFreeRow(req, band, runner, false, [&](int y) {
-        if (e.outOrder && y >= minY && y <= maxY)
-            e.drawWarpRow(lock, pixels, y, minX, maxX, e.outOrder + qint64(y) * W, wanted, id);
-    });
+    // The bands are rows of the planes: each block of them takes the splats of
+    // every source pixel that reaches it, in source order, so that no two threads
+    // write one output pixel and each pixel's sums come in one order.
+    const auto *pixels = reinterpret_cast<const quint32 *>(req->src);
+    KernelBand::RowBlocks blocks(req, band, e.outSize.height(), kSplatBlockRows, kSplatStealRows, runner);
+    int top = 0, bottom = 0;
+    while (blocks.next(top, bottom))
+        e.drawWarpRows(pixels, top, bottom, pass);
 }
 
 void warpApply(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner,

@@ -118,20 +118,6 @@ void runPass(FilterWorkerController &controller, TransformWarp &e, const QImage 
     dst = KernelHarness::run(controller, QStringLiteral("Warp"), FilterParamSpec::Bands::Rows, src, all, dst);
 }
 
-// The largest difference of one channel between two images of one size.
-int largestChannelDifference(const QImage &a, const QImage &b)
-{
-    int most = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = KernelHarness::at(a, x, y), q = KernelHarness::at(b, x, y);
-            for (int shift : {0, 8, 16, 24})
-                most = qMax(most, std::abs(int((p >> shift) & 255) - int((q >> shift) & 255)));
-        }
-    }
-    return most;
-}
-
 // The planes of the splats as the engine is specified to make them, one source
 // pixel at a time in the given order: the serial form that the engine's own
 // splats must reproduce.
@@ -531,61 +517,85 @@ private Q_SLOTS:
         }
     }
 
-    // A row splatted in one call (runs of every length, the grid's edges, pixels
-    // filtered by their order byte, a span reaching past the grid) leaves exactly
-    // the planes of one drawWarp call per pixel in column order, on a rippled,
-    // shifted grid with splats of two passes overlapping.
-    void rowSplatsAreEachPixelsSplats()
+    // Two passes splatted output rows at a time, in pieces of odd heights taken
+    // bottom first, leave exactly the planes of one drawWarp call per pixel in
+    // source order over the whole grid: with and without the index of the rows'
+    // reach, on a rippled, shifted grid wider than a piece of the index, with a
+    // pixel carried far down, one that is not a number, runs of every length
+    // filtered by their order byte and a pass limited to a rectangle.
+    void rowsSplatLikeEachPixel_data()
     {
-        const QSize size(41, 7);
-        const QImage src = KernelHarness::randomPremultiplied(size.width(), size.height(), 21);
+        QTest::addColumn<bool>("indexed");
+        QTest::newRow("index of the rows' reach") << true;
+        QTest::newRow("every row looked at") << false;
+    }
+    void rowsSplatLikeEachPixel()
+    {
+        QFETCH(bool, indexed);
+        const QSize size(203, 37);
+        const int W = size.width(), H = size.height();
+        const QImage src = KernelHarness::randomPremultiplied(W, H, 21);
         const auto *pixels = reinterpret_cast<const quint32 *>(src.constBits());
-        std::vector<unsigned char> order(size_t(size.width()));
-        for (int x = 0; x < size.width(); ++x)
-            order[size_t(x)] = (x >= 3 && x < 20) || x == 24 || (x >= 27 && x < 36) ? 2 : 0;
-        TransformWarp row, single;
-        for (TransformWarp *e : {&row, &single}) {
+        std::vector<unsigned char> order(size_t(W) * H);
+        for (int i = 0; i < W * H; ++i) {
+            const int x = i % W;
+            order[size_t(i)] = (x >= 3 && x < 20) || x == 24 || (x >= 27 && x < 136) || (i / W) % 7 == 3 ? 2 : 0;
+        }
+        TransformWarp rows, single;
+        for (TransformWarp *e : {&rows, &single}) {
             QVERIFY(e->setSize(size));
-            for (int i = 0; i < size.width() * size.height(); ++i) {
-                e->warpMapX[i] = 0.7 * std::sin(0.5 * i) + 0.02 * (i % size.width());
-                e->warpMapY[i] = 0.6 * std::cos(0.3 * i);
+            for (int i = 0; i < W * H; ++i) {
+                e->warpMapX[i] = 0.7 * std::sin(0.5 * i) + 0.02 * (i % W);
+                e->warpMapY[i] = 2.6 * std::cos(0.05 * (i % W)) + 0.6 * std::cos(0.3 * i);
             }
+            e->warpMapY[17 * W + 150] += 25;
+            e->warpMapX[30 * W + 77] = std::nan("");
             e->offsetX = 1.25;
-            e->offsetY = 0.5;
-            QVERIFY(e->makeOutBuffer(size.width() + 3, size.height() + 2));
+            e->offsetY = 3.5;
+            QVERIFY(e->makeOutBuffer(W + 3, H + 9));
         }
-        {
-            TransformWarp::SplatLock lock(row);
-            row.drawWarpRow(lock, pixels, 0, -5, 99, nullptr, 0, 1);
-            row.drawWarpRow(lock, pixels, 3, 0, 40, order.data(), 2, 1);
-            row.drawWarpRow(lock, pixels, 3, 10, 33, order.data(), 0, 2);
-            row.drawWarpRow(lock, pixels, 6, 2, 38, nullptr, 0, 2);
-            row.drawWarpRow(lock, pixels, 7, 0, 40, nullptr, 0, 2);
+        TransformWarp::SplatPass first, second;
+        first.order = order.data();
+        first.wanted = 2;
+        first.minX = -4;
+        first.maxX = 300;
+        first.minY = -1;
+        first.maxY = 99;
+        second.order = order.data();
+        second.wanted = 0;
+        second.minX = 10;
+        second.maxX = 180;
+        second.minY = 5;
+        second.maxY = 33;
+        second.id = 2;
+        if (indexed)
+            QVERIFY(rows.indexSplats(3));
+        const int outH = H + 9;
+        for (const TransformWarp::SplatPass &pass : {first, second}) {
+            const int cuts[] = {outH, 40, 33, 32, 26, 25, 19, 12, 5, 4, 1, 0};
+            for (size_t k = 0; k + 1 < std::size(cuts); ++k)
+                rows.drawWarpRows(pixels, cuts[k + 1], cuts[k], pass);
+            for (int y = std::max(pass.minY, 0); y <= std::min(pass.maxY, H - 1); ++y) {
+                for (int x = std::max(pass.minX, 0); x <= std::min(pass.maxX, W - 1); ++x) {
+                    if (order[size_t(y) * W + x] == pass.wanted)
+                        single.drawWarp(pixels, x, y, pass.id);
+                }
+            }
         }
-        for (int x = 0; x < size.width(); ++x)
-            single.drawWarp(pixels, x, 0, 1);
-        for (int x = 0; x <= 40; ++x) {
-            if (order[size_t(x)] == 2)
-                single.drawWarp(pixels, x, 3, 1);
-        }
-        for (int x = 10; x <= 33; ++x) {
-            if (order[size_t(x)] == 0)
-                single.drawWarp(pixels, x, 3, 2);
-        }
-        for (int x = 2; x <= 38; ++x)
-            single.drawWarp(pixels, x, 6, 2);
-        const int planes = (size.width() + 3) * (size.height() + 2);
-        int reached = 0;
+        const int planes = (W + 3) * outH;
+        int reached = 0, replaced = 0;
         for (int i = 0; i < planes; ++i) {
-            QCOMPARE(row.outWeight[i], single.outWeight[i]);
-            QCOMPARE(row.outRed[i], single.outRed[i]);
-            QCOMPARE(row.outGreen[i], single.outGreen[i]);
-            QCOMPARE(row.outBlue[i], single.outBlue[i]);
-            QCOMPARE(row.outAlpha[i], single.outAlpha[i]);
-            QCOMPARE(int(row.outOwner[i]), int(single.outOwner[i]));
+            QCOMPARE(rows.outWeight[i], single.outWeight[i]);
+            QCOMPARE(rows.outRed[i], single.outRed[i]);
+            QCOMPARE(rows.outGreen[i], single.outGreen[i]);
+            QCOMPARE(rows.outBlue[i], single.outBlue[i]);
+            QCOMPARE(rows.outAlpha[i], single.outAlpha[i]);
+            QCOMPARE(int(rows.outOwner[i]), int(single.outOwner[i]));
             reached += single.outWeight[i] > 0 ? 1 : 0;
+            replaced += single.outOwner[i] == 2 ? 1 : 0;
         }
-        QVERIFY(reached > planes / 3);
+        QVERIFY(reached > planes / 2);
+        QVERIFY(replaced > planes / 10);
     }
 
     // An undisplaced interior pixel adds weight 1 at its own place, 0.25 at its four
@@ -834,10 +844,8 @@ private Q_SLOTS:
     // The whole warp on odd sizes (rows whose runs end at the output's right edge,
     // splats of every pass overlapping the border) against the serial splats of the
     // same field, with the processor's vector shortcuts and with the portable loops:
-    // on one filter thread the planes and the pixels are the serial ones exactly;
-    // on several, bands meet in the rows they share in another order, so the sums
-    // may round apart by a few units in their last place and the pixels by one step
-    // where a quotient lies that close to a whole number.
+    // at every thread count, and run twice, the planes and the pixels are the
+    // serial ones exactly.
     void splatsAgreeWithSerialForm_data()
     {
         QTest::addColumn<QSize>("size");
@@ -851,6 +859,7 @@ private Q_SLOTS:
         QTest::newRow("333 x 211, 3 threads") << QSize(333, 211) << 3 << false << false;
         QTest::newRow("333 x 211, 7 threads, one pass") << QSize(333, 211) << 7 << true << false;
         QTest::newRow("259 x 97, 8 threads") << QSize(259, 97) << 8 << false << false;
+        QTest::newRow("613 x 389, 8 threads") << QSize(613, 389) << 8 << false << false;
         QTest::newRow("portable, 101 x 67, 1 thread, one pass") << QSize(101, 67) << 1 << true << true;
         QTest::newRow("portable, 333 x 211, 1 thread") << QSize(333, 211) << 1 << false << true;
         QTest::newRow("portable, 333 x 211, 3 threads") << QSize(333, 211) << 3 << false << true;
@@ -887,7 +896,7 @@ private Q_SLOTS:
         const float *planes[5] = {e.outRed, e.outGreen, e.outBlue, e.outAlpha, e.outWeight};
         const std::vector<float> *expected[5] = {&serial.red, &serial.green, &serial.blue, &serial.alpha,
                                                  &serial.weight};
-        int reached = 0, replaced = 0, stepApart = 0;
+        int reached = 0, replaced = 0;
         for (int y = 0; y < out.height(); ++y) {
             for (int x = 0; x < out.width(); ++x) {
                 const size_t i = size_t(y) * out.width() + x;
@@ -895,20 +904,12 @@ private Q_SLOTS:
                 for (int k = 0; k < 5; ++k) {
                     const float want = (*expected[k])[i];
                     const float got = planes[k][i];
-                    if (threads == 1 && got != want)
+                    if (got != want)
                         QFAIL(qPrintable(QStringLiteral("plane %1 at (%2, %3): %4, serial %5")
                                              .arg(k).arg(x).arg(y).arg(double(got), 0, 'g', 9)
                                              .arg(double(want), 0, 'g', 9)));
-                    QVERIFY2(std::abs(got - want) <= 1e-5f * std::max(1.0f, want),
-                             qPrintable(QStringLiteral("plane %1 at (%2, %3)").arg(k).arg(x).arg(y)));
                 }
-                const QRgb p = KernelHarness::at(out, x, y), q = serial.pixel(i);
-                if (p != q) {
-                    QVERIFY(threads > 1);
-                    for (int shift : {0, 8, 16, 24})
-                        QVERIFY(std::abs(int((p >> shift) & 255) - int((q >> shift) & 255)) <= 1);
-                    ++stepApart;
-                }
+                QCOMPARE(KernelHarness::at(out, x, y), serial.pixel(i));
                 reached += serial.weight[i] > 0 ? 1 : 0;
                 replaced += serial.owner[i] > 1 ? 1 : 0;
             }
@@ -916,12 +917,18 @@ private Q_SLOTS:
         // The fixture reaches most of the result, and later passes replace sums.
         QVERIFY(reached > out.width() * out.height() / 2);
         QVERIFY(transparent || replaced > 0);
-        QVERIFY(stepApart * 1000 <= out.width() * out.height());
+        // A second run on the same controller gives the same pixels.
+        TransformWarp again;
+        WarpPasses::Worker second(again);
+        second.handles = worker.handles;
+        second.transparent = transparent;
+        controller.processImage(nullptr, &second, src, ActionProperty(QStringLiteral("Warp"), {}), 0, 0, 100);
+        QCOMPARE(second.result, out);
     }
 
-    // The whole warp of a 640 x 480 image with every handle moved, in eight row
-    // bands on eight filter threads, equals the one-band run within 1 per channel,
-    // in both renderings; the result grows by the overflow and is no plain copy.
+    // The whole warp of a 640 x 480 image with every handle moved, in row bands on
+    // three and on eight filter threads, equals the one-band run exactly, in both
+    // renderings; the result grows by the overflow and is no plain copy.
     void bandsAgreeWithOneBand_data()
     {
         QTest::addColumn<bool>("transparent");
@@ -933,13 +940,14 @@ private Q_SLOTS:
         QFETCH(bool, transparent);
         const QImage src = KernelHarness::randomPremultiplied(640, 480, 11);
         const WarpPasses::Handles handles = WarpPasses::allMoved(src.size());
-        FilterWorkerController eight(8), one(1);
+        FilterWorkerController eight(8), three(3), one(1);
         const QImage banded = WarpPasses::run(eight, src, handles, transparent);
         const QImage whole = WarpPasses::run(one, src, handles, transparent);
         QVERIFY(!banded.isNull());
         QCOMPARE(banded.size(), whole.size());
         QVERIFY(banded.width() > src.width() && banded.height() > src.height());
-        QVERIFY(largestChannelDifference(banded, whole) <= 1);
+        QVERIFY(banded == whole);
+        QVERIFY(WarpPasses::run(three, src, handles, transparent) == whole);
         // The middle of the result is covered, not left transparent.
         int covered = 0, sampled = 0;
         for (int y = banded.height() / 3; y < 2 * banded.height() / 3; y += 7) {
