@@ -362,7 +362,10 @@ LV_KERNEL_INLINE void splatInto(const SplatTarget &t, const Splat &s, quint32 va
 // splatInto with AVX2: each lane takes the same steps in the same order (the
 // distance, the weight's division and square, 0·c in lanes outside, the sums in
 // double rounded to float), so the planes and pass ids come out bit for bit as
-// splatInto leaves them.
+// splatInto leaves them. With fresh (rows that no other pass has reached, whose
+// pass ids the caller sets from the weights afterwards) no lane starts from zero
+// and the pass ids are left alone.
+template <bool fresh>
 __attribute__((target("avx2"), always_inline)) inline void splatIntoAvx2(const SplatTarget &t, const Splat &s,
                                                                           quint32 value, unsigned char owner)
 {
@@ -385,16 +388,17 @@ __attribute__((target("avx2"), always_inline)) inline void splatIntoAvx2(const S
     unsigned char *const owners = t.owners;
     const double px = s.px;
     const double m = s.m;
+    const int x0 = s.x0, x1 = s.x1;
     const __m256d pxv = _mm256_set1_pd(px);
     const __m256d mv = _mm256_set1_pd(m);
-    const __m256d lastX = _mm256_set1_pd(double(s.x1));
+    const __m256d lastX = _mm256_set1_pd(double(x1));
     const __m256d lanes = _mm256_set_pd(3, 2, 1, 0);
     const __m256i mine = _mm256_set1_epi64x(owner);
     const __m256i none = _mm256_setzero_si256();
     const uint32_t ownerBytes = uint32_t(owner) * 0x01010101u;
-    // Four pixels of row y from column x on: rx2 their squared column distances,
-    // inBox those within the box.
-    auto four = [&](qint64 rowStart, int x, __m256d rx2, __m256d inBox, __m256d ry2v)
+    // Four pixels from index i on: rx2 their squared column distances, inBox those
+    // within the box.
+    auto four = [&](qint64 i, __m256d rx2, __m256d inBox, __m256d ry2v)
                     __attribute__((target("avx2"), always_inline)) {
         const __m256d d2 = _mm256_add_pd(rx2, ry2v);
         const __m256d in = _mm256_and_pd(_mm256_cmp_pd(d2, mv, _CMP_LT_OQ), inBox);
@@ -403,7 +407,17 @@ __attribute__((target("avx2"), always_inline)) inline void splatIntoAvx2(const S
             return;
         const __m256d q = _mm256_div_pd(_mm256_sub_pd(mv, d2), mv);
         const __m256d w = _mm256_and_pd(_mm256_mul_pd(q, q), in);
-        const qint64 i = rowStart + x;
+        if (fresh) {
+            auto plane = [&](float *p, __m256d add) __attribute__((target("avx2"), always_inline)) {
+                _mm_storeu_ps(p + i, _mm256_cvtpd_ps(_mm256_add_pd(_mm256_cvtps_pd(_mm_loadu_ps(p + i)), add)));
+            };
+            plane(red, _mm256_mul_pd(w, cr));
+            plane(green, _mm256_mul_pd(w, cg));
+            plane(blue, _mm256_mul_pd(w, cb));
+            plane(alpha, _mm256_mul_pd(w, ca));
+            plane(weight, w);
+            return;
+        }
         uint32_t idWord;
         std::memcpy(&idWord, owners + i, sizeof idWord);
         const __m256i ids = _mm256_cvtepu8_epi64(_mm_cvtsi32_si128(int(idWord)));
@@ -422,29 +436,35 @@ __attribute__((target("avx2"), always_inline)) inline void splatIntoAvx2(const S
         const uint32_t marked = (idWord & ~kLaneBytes[bits]) | (ownerBytes & kLaneBytes[bits]);
         std::memcpy(owners + i, &marked, sizeof marked);
     };
-    // The box's first four columns, the same in every row.
-    const __m256d xs0 = _mm256_add_pd(_mm256_set1_pd(double(s.x0)), lanes);
+    // The first four columns, the same in every row.
+    const __m256d xs0 = _mm256_add_pd(_mm256_set1_pd(double(x0)), lanes);
     const __m256d rx0 = _mm256_sub_pd(xs0, pxv);
     const __m256d rx20 = _mm256_mul_pd(rx0, rx0);
     const __m256d inBox0 = _mm256_cmp_pd(xs0, lastX, _CMP_LE_OQ);
-    for (int y = s.y0; y <= s.y1; ++y) {
+    // At most four columns, all in the output: one group a row (the common splat).
+    const bool narrow = x1 - x0 < 4 && x0 + 3 < outW;
+    qint64 rowStart = qint64(s.y0) * outW;
+    for (int y = s.y0; y <= s.y1; ++y, rowStart += outW) {
         const double ry = y - s.py;
         const double ry2 = ry * ry;
         if (!(ry2 < m))
             continue;
         const __m256d ry2v = _mm256_set1_pd(ry2);
-        const qint64 rowStart = qint64(y) * outW;
-        int x = s.x0;
+        if (narrow) {
+            four(rowStart + x0, rx20, inBox0, ry2v);
+            continue;
+        }
+        int x = x0;
         if (x + 3 < outW) {
-            four(rowStart, x, rx20, inBox0, ry2v);
+            four(rowStart + x, rx20, inBox0, ry2v);
             x += 4;
         }
-        for (; x <= s.x1 && x + 3 < outW; x += 4) {
+        for (; x <= x1 && x + 3 < outW; x += 4) {
             const __m256d xs = _mm256_add_pd(_mm256_set1_pd(double(x)), lanes);
             const __m256d rx = _mm256_sub_pd(xs, pxv);
-            four(rowStart, x, _mm256_mul_pd(rx, rx), _mm256_cmp_pd(xs, lastX, _CMP_LE_OQ), ry2v);
+            four(rowStart + x, _mm256_mul_pd(rx, rx), _mm256_cmp_pd(xs, lastX, _CMP_LE_OQ), ry2v);
         }
-        splatRowFrom(t, rowStart, x, s.x1, px, ry2, m, c, owner);
+        splatRowFrom(t, rowStart, x, x1, px, ry2, m, c, owner);
     }
 }
 #endif
@@ -702,13 +722,16 @@ bool TransformWarp::setSize(const QSize &size, int threads)
     return true;
 }
 
-float *TransformWarp::makeOutBuffer(int outW, int outH, int threads)
+float *TransformWarp::makeOutBuffer(int outW, int outH, int threads, Planes planes)
 {
     mIndexed = false;
+    const bool zeroed = planes == Planes::Zeroed;
     if (outBuffer && outSize == QSize(outW, outH)) {
         const qint64 plane = qint64(outW) * outH;
-        warpClear(outBuffer, size_t(5 * plane) * sizeof(float), threads);
-        warpClear(outOwner, size_t(plane), threads);
+        if (zeroed) {
+            warpClear(outBuffer, size_t(5 * plane) * sizeof(float), threads);
+            warpClear(outOwner, size_t(plane), threads);
+        }
         return outBuffer;
     }
     _releaseOut();
@@ -721,9 +744,12 @@ float *TransformWarp::makeOutBuffer(int outW, int outH, int threads)
         _releaseOut();
         return nullptr;
     }
-    // Every splat reads the sums and pass ids it adds to.
-    warpTouch(outBuffer, size_t(5 * plane) * sizeof(float), threads);
-    warpTouch(outOwner, size_t(plane), threads);
+    // Every splat reads the sums and pass ids it adds to: unless the rows are
+    // cleared (first written) just before their splats, the pages come in now.
+    if (zeroed) {
+        warpTouch(outBuffer, size_t(5 * plane) * sizeof(float), threads);
+        warpTouch(outOwner, size_t(plane), threads);
+    }
     outRed = outBuffer;
     outGreen = outBuffer + plane;
     outBlue = outBuffer + 2 * plane;
@@ -731,6 +757,22 @@ float *TransformWarp::makeOutBuffer(int outW, int outH, int threads)
     outWeight = outBuffer + 4 * plane;
     outSize = QSize(outW, outH);
     return outBuffer;
+}
+
+void TransformWarp::clearRows(int firstRow, int endRow)
+{
+    if (!outBuffer)
+        return;
+    const int outW = outSize.width();
+    firstRow = std::max(firstRow, 0);
+    endRow = std::min(endRow, outSize.height());
+    if (firstRow >= endRow)
+        return;
+    const qint64 from = qint64(firstRow) * outW;
+    const size_t count = size_t(qint64(endRow - firstRow) * outW);
+    for (float *plane : {outRed, outGreen, outBlue, outAlpha, outWeight})
+        std::memset(plane + from, 0, count * sizeof(float));
+    std::memset(outOwner + from, 0, count);
 }
 
 void TransformWarp::transformOutBufferClear(int w, int h)
@@ -1212,12 +1254,13 @@ LV_KERNEL_CLONES void splatRow(const SplatTarget &t, const OutputRows &rows, std
 }
 
 #if LV_WARP_AVX2
+template <bool fresh>
 struct Avx2Splat
 {
     __attribute__((target("avx2"))) inline void operator()(const SplatTarget &t, const Splat &s, quint32 value,
                                                              unsigned char id) const
     {
-        splatIntoAvx2(t, s, value, id);
+        splatIntoAvx2<fresh>(t, s, value, id);
     }
     __attribute__((target("avx2"))) inline void boxes4(const SplatTarget &t, const double *const xs[3],
                                                          const double *const ys[3], int at, Splat s[4],
@@ -1227,13 +1270,15 @@ struct Avx2Splat
     }
 };
 
+template <bool fresh>
 __attribute__((target("avx2"), flatten)) void splatRowAvx2(const SplatTarget &t, const OutputRows &rows,
                                                   std::vector<double> &cache, const quint32 *line, int row,
                                                   int first, int last, const unsigned char *order,
                                                   unsigned char wanted, unsigned char id)
 {
-    splatRowWith(t, rows, cache, line, row, first, last, order, wanted, id, Avx2Splat());
+    splatRowWith(t, rows, cache, line, row, first, last, order, wanted, id, Avx2Splat<fresh>());
 }
+
 #endif
 
 } // namespace
@@ -1283,6 +1328,20 @@ LV_KERNEL_CLONES void warpRowReach(const double *fy, int W, int r, double offset
         low[p] = l;
         high[p] = h;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The pass ids of rows that one pass has splatted into since they were cleared:
+// id where a splat reached (every weight it adds is positive, and a float sum of
+// them stays so), 0 elsewhere.
+void markFreshRows(const SplatTarget &t, const OutputRows &rows, unsigned char id)
+{
+    const qint64 from = qint64(rows.top) * t.outW, to = qint64(rows.bottom + 1) * t.outW;
+    for (qint64 i = from; i < to; ++i)
+        t.owners[i] = t.weight[i] > 0.0f ? id : 0;
 }
 
 } // namespace
@@ -1368,7 +1427,7 @@ void TransformWarp::drawWarpRows(const quint32 *pixels, int firstRow, int endRow
     auto splatRun = &splatRow;
 #if LV_WARP_AVX2
     if (KernelShortcuts::avx2())
-        splatRun = &splatRowAvx2;
+        splatRun = pass.fresh ? &splatRowAvx2<true> : &splatRowAvx2<false>;
 #endif
     std::vector<double> cache;
     auto run = [&](int row, int first, int last) {
@@ -1398,5 +1457,7 @@ void TransformWarp::drawWarpRows(const quint32 *pixels, int firstRow, int endRow
         if (from >= 0)
             run(row, from, maxX);
     }
+    if (pass.fresh)
+        markFreshRows(t, rows, id);
 }
 } // namespace FilterTransformWarpEngine

@@ -25,7 +25,9 @@ class TransformWarp
 public:
     // One splat pass: with a null order every source pixel, else those of columns
     // minX..maxX and rows minY..maxY whose byte in order (the order map, grid
-    // rows after one another) is wanted; under pass id 1..255.
+    // rows after one another) is wanted; under pass id 1..255. fresh: the rows it
+    // goes over hold nothing yet (as clearRows leaves them), so that no sum is
+    // replaced and the pass ids are set once after the splats.
     struct SplatPass
     {
         const unsigned char *order = nullptr;
@@ -35,6 +37,7 @@ public:
         int minY = 0;
         int maxY = 0;
         int id = 1;
+        bool fresh = false;
     };
 
     TransformWarp();
@@ -49,10 +52,17 @@ public:
     // same size is kept and cleared, else a fresh one's pages are faulted in; from
     // up to threads threads either way.
     bool setSize(const QSize &size, int threads = 1);
-    // The zeroed output planes for an outW x outH result, or null (no planes) when
-    // they cannot be had: planes of that size already there are kept and cleared,
-    // else fresh ones' pages are faulted in; from up to threads threads.
-    float *makeOutBuffer(int outW, int outH, int threads = 1);
+    // How makeOutBuffer leaves the planes: zeroed, or as they are for a caller that
+    // zeroes each row with clearRows before it splats into it (fresh planes are
+    // zero then too, their pages left to that first write).
+    enum class Planes { Zeroed, ClearedByRows };
+    // The output planes for an outW x outH result, or null (no planes) when they
+    // cannot be had: planes of that size already there are kept (and cleared),
+    // else fresh ones' pages are faulted in (unless ClearedByRows); from up to
+    // threads threads.
+    float *makeOutBuffer(int outW, int outH, int threads = 1, Planes planes = Planes::Zeroed);
+    // Zeroes the sums and pass ids of the output rows firstRow..endRow - 1.
+    void clearRows(int firstRow, int endRow);
     void transformOutBufferClear(int w, int h);
 
     // Arguments clockwise; stored as top-left, top-right, bottom-left, bottom-right.

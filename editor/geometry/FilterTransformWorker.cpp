@@ -299,57 +299,45 @@ QImage FilterTransformWorker::processWarp(TransformWarp &engine, const QImage &i
     margins = QPoint(mx, my);
     QImage result =
         ImageUtil::newTransparentImage(QSize(W + 2 * mx, H + 2 * my), QImage::Format_ARGB32_Premultiplied);
-    if (result.isNull() || !engine.makeOutBuffer(result.width(), result.height(), threadCount()))
+    // The planes' rows are cleared by the blocks that splat into them, just before.
+    if (result.isNull()
+        || !engine.makeOutBuffer(result.width(), result.height(), threadCount(),
+                                 TransformWarp::Planes::ClearedByRows))
         return QImage();
-
-    keys.insert(QStringLiteral("func"), QStringLiteral("calcImage"));
-    keys.insert(QStringLiteral("offset"), margins);
-    keys.insert(QStringLiteral("maptype"), 1);
-    req.setImages(image, result);
-    // The splat passes go over the result's rows (each band writing its own rows
-    // of the planes), with the reach of the source rows noted once for them all.
+    const bool transparent = parameters.value(QStringLiteral("transparent")).toBool();
+    if (!transparent)
+        engine.makeOutOrder(threadCount());
     engine.indexSplats(threadCount());
-    if (parameters.value(QStringLiteral("transparent")).toBool()) {
-        const int q2 = start + (2 * (mid - start)) / 3;
-        keys.insert(QStringLiteral("order"), -1);
-        runThreadWorkerY(&req, keys, false, q1, q2);
-        keys.insert(QStringLiteral("func"), QStringLiteral("apply"));
-        keys.insert(QStringLiteral("minX"), 0);
-        keys.insert(QStringLiteral("maxX"), result.width() - 1);
-        keys.insert(QStringLiteral("minY"), 0);
-        keys.insert(QStringLiteral("maxY"), result.height() - 1);
-        req.setImages(result, result);
-        runThreadWorkerY(&req, keys, true, q2, mid);
-        return result;
-    }
 
-    engine.makeOutOrder(threadCount());
-    const double step = (mid - q1) / 6.0;
-    // The centre that maps without folding first, then the four quadrants, each of
-    // which replaces what an earlier pass left where they overlap.
-    auto pass = [&](int order, int maptype, int minX, int maxX, int minY, int maxY, int from, int to) {
-        keys.insert(QStringLiteral("order"), order);
-        keys.insert(QStringLiteral("maptype"), maptype);
-        keys.insert(QStringLiteral("minX"), minX);
-        keys.insert(QStringLiteral("maxX"), maxX);
-        keys.insert(QStringLiteral("minY"), minY);
-        keys.insert(QStringLiteral("maxY"), maxY);
-        runThreadWorkerY(&req, keys, false, from, to);
+    QVariantList passes;
+    auto pass = [&passes](int order, int maptype, int minX, int maxX, int minY, int maxY) {
+        passes.append(QVariantMap{{QStringLiteral("order"), order},
+                                  {QStringLiteral("maptype"), maptype},
+                                  {QStringLiteral("minX"), minX},
+                                  {QStringLiteral("maxX"), maxX},
+                                  {QStringLiteral("minY"), minY},
+                                  {QStringLiteral("maxY"), maxY}});
     };
-    pass(2, 1, 0, W - 1, 0, H - 1, q1, int(q1 + step));
-    const int quadrants[4][5] = {
-        {2, 0, W / 2 - 1, 0, H / 2 - 1},
-        {3, W / 2, W - 1, H / 2, H - 1},
-        {4, 0, W / 2 - 1, H / 2, H - 1},
-        {5, W / 2, W - 1, 0, H / 2 - 1},
-    };
-    for (int i = 0; i < 4; ++i) {
-        const int *q = quadrants[i];
-        pass(0, q[0], q[1], q[2], q[3], q[4], int(q1 + (i + 1) * step), int(q1 + (i + 2) * step));
+    if (transparent) {
+        pass(-1, 1, 0, 0, 0, 0);
+    } else {
+        // The centre that maps without folding first, then the four quadrants, each
+        // of which replaces what an earlier pass left where they overlap.
+        pass(2, 1, 0, W - 1, 0, H - 1);
+        pass(0, 2, 0, W / 2 - 1, 0, H / 2 - 1);
+        pass(0, 3, W / 2, W - 1, H / 2, H - 1);
+        pass(0, 4, 0, W / 2 - 1, H / 2, H - 1);
+        pass(0, 5, W / 2, W - 1, 0, H / 2 - 1);
     }
-    keys.insert(QStringLiteral("func"), QStringLiteral("apply"));
-    req.setImages(result, result);
-    runThreadWorkerY(&req, keys, true, int(mid - step), mid);
+    // Every pass and the pixels over one block of the result's rows after another
+    // (each band writing its own rows of the planes), with the reach of the source
+    // rows noted once for them all.
+    keys.insert(QStringLiteral("func"), QStringLiteral("calcImage"));
+    keys.insert(QStringLiteral("passes"), passes);
+    keys.insert(QStringLiteral("clear"), true);
+    keys.insert(QStringLiteral("apply"), true);
+    req.setImages(image, result);
+    runThreadWorkerY(&req, keys, false, q1, mid);
     return result;
 }
 

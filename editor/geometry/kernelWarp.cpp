@@ -9,7 +9,11 @@
 //   splatted into the band's rows of the engine's planes under pass id "maptype":
 //   its bands are rows of the planes (the result's rows), not of the source, so
 //   that each output pixel takes its sums from one thread in source order and the
-//   planes come out the same at every thread count;
+//   planes come out the same at every thread count. With "passes" (a list of
+//   maps of those keys) the passes run one after another over each block of rows
+//   of a band, which leaves the planes of one dispatch for each; with "clear" each
+//   block's rows of the planes are zeroed first (the engine's planes need not be);
+//   with "apply" the block's pixels are made right after, as "apply" makes them;
 // - "apply": the planes of the band's destination rows turned into pixels; pixels
 //   that no splat reached keep what they were.
 // The engine's grid must have the source's size (and its planes the destination's,
@@ -242,8 +246,27 @@ void warpCalc(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadW
 }
 
 // Splat blocks of output rows (a band's own first, then from the others).
-constexpr int kSplatBlockRows = 32;
+constexpr int kSplatBlockRows = 64;
 constexpr int kSplatStealRows = 8;
+
+// The pass that the keys of map describe ("order", "maptype" and, with an order,
+// the rectangle); false for a pass with an order but no order map.
+bool warpPass(const QVariantMap &map, const TransformWarp &e, TransformWarp::SplatPass &pass)
+{
+    const int order = map.value(QStringLiteral("order"), -1).toInt();
+    pass.id = map.value(QStringLiteral("maptype"), 1).toInt();
+    if (order == -1)
+        return true;
+    if (!e.outOrder)
+        return false;
+    pass.order = e.outOrder;
+    pass.wanted = static_cast<unsigned char>(order & 0xFF);
+    pass.minX = map.value(QStringLiteral("minX")).toInt();
+    pass.maxX = map.value(QStringLiteral("maxX")).toInt();
+    pass.minY = map.value(QStringLiteral("minY")).toInt();
+    pass.maxY = map.value(QStringLiteral("maxY")).toInt();
+    return true;
+}
 
 void warpCalcImage(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner,
                    TransformWarp &e)
@@ -252,27 +275,41 @@ void warpCalcImage(FilterThreadWorkerReq *req, const QVariantMap &band, FilterTh
                          band.value(QStringLiteral("endY")).toInt());
     if (!warpFitsSource(e, req) || !e.outBuffer || req->srcBytesPerLine != req->srcWidth * 4)
         return;
-    const int order = band.value(QStringLiteral("order")).toInt();
-    TransformWarp::SplatPass pass;
-    pass.id = band.value(QStringLiteral("maptype")).toInt();
-    if (order != -1) {
-        if (!e.outOrder)
-            return;
-        pass.order = e.outOrder;
-        pass.wanted = static_cast<unsigned char>(order & 0xFF);
-        pass.minX = band.value(QStringLiteral("minX")).toInt();
-        pass.maxX = band.value(QStringLiteral("maxX")).toInt();
-        pass.minY = band.value(QStringLiteral("minY")).toInt();
-        pass.maxY = band.value(QStringLiteral("maxY")).toInt();
+    // One pass from the band's own keys, or the passes of "passes" one after another.
+    std::vector<TransformWarp::SplatPass> passes;
+    const QVariantList list = band.value(QStringLiteral("passes")).toList();
+    for (int i = 0; i < std::max<int>(list.size(), 1); ++i) {
+        TransformWarp::SplatPass pass;
+        if (warpPass(list.isEmpty() ? band : list.at(i).toMap(), e, pass))
+            passes.push_back(pass);
     }
+    const bool clear = band.value(QStringLiteral("clear")).toBool();
+    const int Wo = e.outSize.width();
+    const bool apply = band.value(QStringLiteral("apply")).toBool() && req->dst
+                       && QSize(req->dstWidth, req->dstHeight) == e.outSize;
     // The bands are rows of the planes: each block of them takes the splats of
     // every source pixel that reaches it, in source order, so that no two threads
-    // write one output pixel and each pixel's sums come in one order.
+    // write one output pixel and each pixel's sums come in one order. The passes
+    // go over a block one after another, and its pixels are made while its planes
+    // are at hand.
     const auto *pixels = reinterpret_cast<const quint32 *>(req->src);
     KernelBand::RowBlocks blocks(req, band, e.outSize.height(), kSplatBlockRows, kSplatStealRows, runner);
     int top = 0, bottom = 0;
-    while (blocks.next(top, bottom))
-        e.drawWarpRows(pixels, top, bottom, pass);
+    while (blocks.next(top, bottom)) {
+        if (clear)
+            e.clearRows(top, bottom);
+        for (size_t k = 0; k < passes.size(); ++k) {
+            TransformWarp::SplatPass pass = passes[k];
+            pass.fresh = clear && k == 0;
+            e.drawWarpRows(pixels, top, bottom, pass);
+        }
+        for (int y = top; apply && y < bottom; ++y) {
+            const qint64 rowStart = qint64(y) * Wo;
+            warpApplyRow(e.outRed + rowStart, e.outGreen + rowStart, e.outBlue + rowStart, e.outAlpha + rowStart,
+                         e.outWeight + rowStart, reinterpret_cast<quint32 *>(req->dst + qint64(y) * req->dstBytesPerLine),
+                         Wo);
+        }
+    }
 }
 
 void warpApply(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner,
@@ -318,4 +355,7 @@ LV_FILTER_KERNEL("Warp", kernelWarp, false,
                      .addInt(QStringLiteral("minX"), 0, -1, 1 << 24)
                      .addInt(QStringLiteral("maxX"), 0, -1, 1 << 24)
                      .addInt(QStringLiteral("minY"), 0, -1, 1 << 24)
-                     .addInt(QStringLiteral("maxY"), 0, -1, 1 << 24));
+                     .addInt(QStringLiteral("maxY"), 0, -1, 1 << 24)
+                     .addValue(QStringLiteral("passes"), QMetaType::QVariantList, QVariantList())
+                     .addBool(QStringLiteral("clear"), false)
+                     .addBool(QStringLiteral("apply"), false));
