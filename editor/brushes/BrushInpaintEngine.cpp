@@ -454,68 +454,23 @@ void BrushInpaintEngine::run(const QImage &source, QImage &result, unsigned char
 
 namespace {
 
-__extension__ typedef unsigned __int128 LbpWide;
-
-// A pattern of 4r² bits as 64-bit words, least significant first.
-struct LbpPatterns
+// The pattern of the window of (x, y) (rows y - r .. y + r - 1, columns x - r ..
+// x + r - 1, its m-th pixel in row order adding 2^m when brighter than (x, y)),
+// summed in double from m = 0 up: past 53 bits the low ones round away, and a bit
+// from 2^1024 on makes it infinite.
+double lbpValue(const uchar *grey, int width, int x, int y, int r)
 {
-    const uchar *grey;
-    int width;
-    int radius;
-    int words;
-
-    // The pattern of the window of (x, y) into out (words entries).
-    void at(int x, int y, quint64 *out) const
-    {
-        std::fill(out, out + words, quint64(0));
-        const uchar centre = grey[qint64(y) * width + x];
-        int m = 0;
-        for (int j = y - radius; j < y + radius; ++j) {
-            const uchar *row = grey + qint64(j) * width;
-            for (int i = x - radius; i < x + radius; ++i, ++m)
-                out[m >> 6] |= quint64(row[i] > centre) << (m & 63);
+    const uchar centre = grey[qint64(y) * width + x];
+    double value = 0;
+    double bit = 1;
+    for (int j = y - r; j < y + r; ++j) {
+        const uchar *row = grey + qint64(j) * width;
+        for (int i = x - r; i < x + r; ++i, bit *= 2) {
+            if (row[i] > centre)
+                value += bit;
         }
     }
-};
-
-// -1, 0 or 1 as a is below, equal to or above b (count words each).
-int lbpCompare(const quint64 *a, const quint64 *b, int count)
-{
-    for (int i = count - 1; i >= 0; --i)
-        if (a[i] != b[i])
-            return a[i] < b[i] ? -1 : 1;
-    return 0;
-}
-
-// out (count + 1 words) = a (count words) × k.
-void lbpTimes(const quint64 *a, int count, unsigned k, quint64 *out)
-{
-    quint64 carry = 0;
-    for (int i = 0; i < count; ++i) {
-        const LbpWide p = LbpWide(a[i]) * k + carry;
-        out[i] = quint64(p);
-        carry = quint64(p >> 64);
-    }
-    out[count] = carry;
-}
-
-// ⌊255 · value / largest⌋ for 0 <= value <= largest, largest > 0: the largest c with
-// c · largest <= 255 · value.
-uchar lbpCode(const quint64 *value, const quint64 *largest, int count, quint64 *scaled, quint64 *trial)
-{
-    if (count == 1)
-        return uchar((LbpWide(value[0]) * 255u) / largest[0]);
-    lbpTimes(value, count, 255u, scaled);
-    int low = 0, high = 255;
-    while (low < high) {
-        const int c = (low + high + 1) / 2;
-        lbpTimes(largest, count, unsigned(c), trial);
-        if (lbpCompare(trial, scaled, count + 1) <= 0)
-            low = c;
-        else
-            high = c - 1;
-    }
-    return uchar(low);
+    return value;
 }
 
 } // namespace
@@ -530,23 +485,18 @@ void LBP(const QImage &image, unsigned char *grey, unsigned char *codes, int rad
     // No window fits: every pattern is 0, and so is every code.
     if (r < 1 || w <= 2 * r + 1 || h <= 2 * r + 1)
         return;
-    const qint64 bits = 4 * qint64(r) * r;
-    const int count = int((bits + 63) / 64);
-    const LbpPatterns patterns{grey, w, r, count};
-    std::vector<quint64> largest(size_t(count), 0), value(size_t(count), 0);
-    std::vector<quint64> scaled(size_t(count) + 1, 0), trial(size_t(count) + 1, 0);
+    double largest = 0;
     for (int y = r + 1; y < h - r; ++y)
-        for (int x = r + 1; x < w - r; ++x) {
-            patterns.at(x, y, value.data());
-            if (lbpCompare(value.data(), largest.data(), count) > 0)
-                largest.swap(value);
-        }
-    if (std::all_of(largest.begin(), largest.end(), [](quint64 v) { return v == 0; }))
+        for (int x = r + 1; x < w - r; ++x)
+            largest = std::max(largest, lbpValue(grey, w, x, y, r));
+    if (largest == 0)
         return;
     for (int y = r + 1; y < h - r; ++y)
         for (int x = r + 1; x < w - r; ++x) {
-            patterns.at(x, y, value.data());
-            codes[qint64(y) * w + x] = lbpCode(value.data(), largest.data(), count, scaled.data(), trial.data());
+            // An infinite pattern over an infinite largest is no number: it is as
+            // large as the largest, and takes the top code.
+            const double code = lbpValue(grey, w, x, y, r) / largest * 255;
+            codes[qint64(y) * w + x] = std::isnan(code) ? uchar(255) : uchar(code);
         }
 }
 

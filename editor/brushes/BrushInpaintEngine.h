@@ -68,11 +68,12 @@ public:
 // image gives the width w and height h; grey holds one byte a pixel, row-major with
 // stride w; codes receives one byte a pixel. A pixel (x, y) with r < x < w - r and
 // r < y < h - r has the window of rows y - r … y + r - 1 and columns x - r … x + r - 1
-// (its own pixel included): its m-th pixel in row order sets bit m of the pixel's
-// pattern when it is brighter than the pixel itself. Every code is the pattern as a
-// fraction of the largest pattern of the picture, times 255, truncated; pixels
-// without a window, and all pixels when every pattern is 0, get 0. The patterns are
-// whole numbers of 4r² bits, compared and divided exactly at every radius.
+// (its own pixel included): its m-th pixel in row order adds 2^m to the pixel's
+// pattern when it is brighter than the pixel itself, the sum taken in double
+// precision (from 2^1024 on a term is infinite). Every code is the pattern over the
+// largest pattern of the picture, times 255, truncated (255 for an infinite pattern
+// over an infinite largest); pixels without a window, and all pixels when every
+// pattern is 0, get 0.
 void LBP(const QImage &image, unsigned char *grey, unsigned char *codes, int radius);
 
 // Computes the local-binary-pattern code map of a picture's greys and fills its

@@ -1,9 +1,11 @@
-// The local-binary-pattern code map against its definition, exact at radii whose
-// patterns no floating-point number holds, and the engine's fill of the masked
-// pixels alone.
+// The local-binary-pattern code map against its definition (the patterns summed in
+// double precision, each code the truncated pattern over the largest times 255),
+// and the engine's fill of the masked pixels alone.
 #include "BrushInpaintEngine.h"
 #include "LvTest.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -19,26 +21,28 @@ std::vector<uchar> lbpNoise(int w, int h, quint32 seed)
     return grey;
 }
 
-// The code map straight from the definition, for windows of at most 64 bits.
-std::vector<uchar> lbpReference(const std::vector<uchar> &grey, int w, int h, int r)
+// The code map as the rule gives it: Σ b_m 2^m in double, m counting the window's
+// pixels row by row from 0; the largest value V; each code trunc(value / V × 255).
+std::vector<uchar> lbpByTheRule(const std::vector<uchar> &grey, int w, int h, int r)
 {
-    std::vector<quint64> value(grey.size(), 0);
-    quint64 largest = 0;
+    std::vector<double> value(grey.size(), 0.0);
+    double largest = 0;
     for (int y = r + 1; y < h - r; ++y)
         for (int x = r + 1; x < w - r; ++x) {
-            quint64 v = 0;
+            double v = 0;
             int m = 0;
             for (int j = -r; j < r; ++j)
                 for (int i = -r; i < r; ++i, ++m)
                     if (grey[size_t(y + j) * size_t(w) + size_t(x + i)] > grey[size_t(y) * size_t(w) + size_t(x)])
-                        v |= quint64(1) << m;
+                        v += std::ldexp(1.0, m);
             value[size_t(y) * size_t(w) + size_t(x)] = v;
-            largest = qMax(largest, v);
+            largest = std::max(largest, v);
         }
     std::vector<uchar> codes(grey.size(), 0);
-    for (size_t i = 0; largest && i < codes.size(); ++i)
-        codes[i] = largest < (quint64(1) << 56) ? uchar(value[i] * 255 / largest)
-                                                : uchar(double(value[i]) / double(largest) * 255.0);
+    for (size_t i = 0; largest > 0 && i < codes.size(); ++i) {
+        const double q = value[i] / largest * 255;
+        codes[i] = std::isnan(q) ? 255 : uchar(q);
+    }
     return codes;
 }
 
@@ -65,43 +69,45 @@ class TstLbpEngine : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void codesOfSmallWindows_data()
+    // Random greys on odd sizes at every radius up to 8 (windows of up to 256 bits,
+    // whose sums round from 64 bits on): each code as the rule gives it.
+    void codesByTheRule_data()
     {
         QTest::addColumn<int>("w");
         QTest::addColumn<int>("h");
         QTest::addColumn<int>("r");
         QTest::newRow("radius 1, 3 wide: no pixel has a window") << 3 << 10 << 1;
-        QTest::newRow("radius 1") << 23 << 17 << 1;
-        QTest::newRow("radius 2") << 19 << 21 << 2;
-        QTest::newRow("radius 3, one window row") << 31 << 8 << 3;
-        QTest::newRow("radius 4, 64 bits") << 25 << 27 << 4;
         QTest::newRow("radius 0") << 9 << 9 << 0;
+        for (int r = 1; r <= 8; ++r) {
+            QTest::newRow(qPrintable(QStringLiteral("40 x 40, radius %1").arg(r))) << 40 << 40 << r;
+            QTest::newRow(qPrintable(QStringLiteral("41 x 37, radius %1").arg(r))) << 41 << 37 << r;
+        }
+        QTest::newRow("31 x 8, radius 3, one window row") << 31 << 8 << 3;
     }
-    void codesOfSmallWindows()
+    void codesByTheRule()
     {
         QFETCH(int, w);
         QFETCH(int, h);
         QFETCH(int, r);
-        const std::vector<uchar> grey = lbpNoise(w, h, quint32(w * 131 + r));
-        const std::vector<uchar> codes = lbpRun(grey, w, h, r);
-        if (r < 4) {
-            QVERIFY(codes == lbpReference(grey, w, h, r));
-            return;
+        for (quint32 seed : {quint32(w * 131 + r), quint32(7 * h + 3 * r + 1)}) {
+            const std::vector<uchar> grey = lbpNoise(w, h, seed);
+            const std::vector<uchar> codes = lbpRun(grey, w, h, r);
+            const std::vector<uchar> expected = lbpByTheRule(grey, w, h, r);
+            for (size_t i = 0; i < codes.size(); ++i)
+                QVERIFY2(codes[i] == expected[i], qPrintable(QStringLiteral("(%1, %2): %3, not %4")
+                                                                 .arg(i % size_t(w))
+                                                                 .arg(i / size_t(w))
+                                                                 .arg(codes[i])
+                                                                 .arg(expected[i])));
+            if (w > 2 * r + 1 && h > 2 * r + 1 && r > 0)
+                QCOMPARE(int(*std::max_element(codes.begin(), codes.end())), 255);
         }
-        // 64-bit patterns lose their low bits in a double: the reference is held
-        // within one code, and the largest pattern's pixel has 255.
-        const std::vector<uchar> reference = lbpReference(grey, w, h, r);
-        int top = 0;
-        for (size_t i = 0; i < codes.size(); ++i) {
-            QVERIFY2(qAbs(int(codes[i]) - int(reference[i])) <= 1, qPrintable(QString::number(i)));
-            top = qMax(top, int(codes[i]));
-        }
-        QCOMPARE(top, 255);
     }
 
     // One bright pixel P on black: a window holding P at bit m has the pattern 2^m,
-    // the largest is 2^(4r² - 1), so the code is 255 >> (4r² - 1 - m). From radius
-    // 16 on a double sum overflows; the codes stay exact.
+    // the largest is 2^(4r² - 1), so the code is 255 >> (4r² - 1 - m). From radius 17
+    // a window holding P at bit 1024 or more has an infinite pattern, as has the
+    // largest: those windows take 255 and every other one 0.
     void brightDotAtAnyRadius_data()
     {
         QTest::addColumn<int>("r");
@@ -132,7 +138,9 @@ private Q_SLOTS:
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 const qint64 bit = bitOf(x, y);
-                const int expected = bit >= 0 && top - bit < 8 ? 255 >> (top - bit) : 0;
+                int expected = bit >= 0 && top - bit < 8 ? 255 >> (top - bit) : 0;
+                if (top >= 1024)
+                    expected = bit >= 1024 ? 255 : 0;
                 coded += expected > 0;
                 QVERIFY2(codes[size_t(y) * size_t(w) + size_t(x)] == expected,
                          qPrintable(QStringLiteral("(%1, %2): %3, not %4")
@@ -144,8 +152,8 @@ private Q_SLOTS:
         QVERIFY(coded >= 2);
     }
 
-    // A dark dot on grey: its own window sets every bit but its centre's, a pattern
-    // beyond any double from radius 16; it gets 255 and every other pixel 0.
+    // A dark dot on grey: its own window sets every bit but its centre's, a sum that
+    // no double holds from radius 16 on; it gets 255 and every other pixel 0.
     void darkDotTakesTheTopCode_data()
     {
         QTest::addColumn<int>("r");
