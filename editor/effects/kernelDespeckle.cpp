@@ -15,7 +15,9 @@
 // "black" and "white" (itself when there is none). With "adaptive" the window's
 // radius shrinks by one after a pixel whose window holds fewer than radius dark and
 // fewer than radius light pixels, and grows back toward "radius" otherwise; the
-// radius carries from row to row. The band polls the cancel flag after each row.
+// radius carries from row to row over the whole picture, whatever its bands, so
+// that every thread count gives the same pixels. The band polls the cancel flag
+// after each row.
 
 namespace {
 
@@ -357,19 +359,66 @@ void despeckleFixedRow(const FilterDespeckleEngine::Engine &engine, const uint8_
     }
 }
 
+// A band's part in the request's relay of the adaptive radius: whatever way the
+// band ends, it hands on (what it received when it stopped short), so that the
+// bands after it do not wait for ever.
+class BandRelay
+{
+public:
+    BandRelay(KernelBandRelay &relay, const QVariantMap &band, int fallback)
+        : mRelay(relay), mFirst(band.value(QStringLiteral("startY")).toInt()),
+          mLast(band.value(QStringLiteral("endY")).toInt()), mFallback(fallback)
+    {
+    }
+    ~BandRelay()
+    {
+        if (!mHanded)
+            handOn(receive());
+    }
+    BandRelay(const BandRelay &) = delete;
+    BandRelay &operator=(const BandRelay &) = delete;
+
+    // Where the rows above the band left the radius (once the band above has said).
+    int receive()
+    {
+        if (!mReceived) {
+            mStart = mRelay.receive(mFirst, mLast, mFallback);
+            mReceived = true;
+        }
+        return mStart;
+    }
+    void handOn(int value)
+    {
+        mRelay.handOn(mFirst, mLast, value);
+        mHanded = true;
+    }
+
+private:
+    KernelBandRelay &mRelay;
+    int mFirst, mLast, mFallback;
+    int mStart = 0;
+    bool mReceived = false;
+    bool mHanded = false;
+};
+
 void kernelDespeckle(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
 {
     using namespace FilterDespeckleEngine;
+    const int R = qBound(1, band.value(QStringLiteral("radius")).toInt(), kMaxRadius);
+    const bool adaptive = band.value(QStringLiteral("adaptive")).toBool();
+    // The adaptive radius carries over the whole picture, as on one band: each band
+    // starts at "radius" and, once the band above has handed on where its last row
+    // left the radius, does its first rows again from there until a row ends as it
+    // did (from there on the rows come out the same), then hands on its own. A band
+    // without rows hands on what it received.
+    std::unique_ptr<BandRelay> relay(adaptive ? new BandRelay(req->relay, band, R) : nullptr);
     KernelBand::Rows rows;
     KernelBand::Images im;
     if (!KernelBand::rowsOfImages(req, band, runner, rows, im))
         return;
-    const int R = qBound(1, band.value(QStringLiteral("radius")).toInt(), kMaxRadius);
-    const bool adaptive = band.value(QStringLiteral("adaptive")).toBool();
     Engine engine(band.value(QStringLiteral("black")).toInt(), band.value(QStringLiteral("white")).toInt());
     const int W = im.width;
     const int H = im.height;
-    int r = R;
     // The levels of the rows the band's windows reach, each taken once.
     const int top = qMax(rows.first - R, 0), bottom = qMin(rows.last - 1 + R, H - 1);
     std::vector<uint8_t> levels(size_t(qMax(0, bottom - top + 1)) * size_t(W));
@@ -428,7 +477,8 @@ void kernelDespeckle(FilterThreadWorkerReq *req, const QVariantMap &band, Filter
     }
     // Zeroed, as the rings' references are only read where counted.
     std::unique_ptr<Histogram> h(new Histogram());
-    for (int y = rows.first; y < rows.last; ++y) {
+    // Row y from the radius r, which it returns as the row's last pixel left it.
+    const auto adaptiveRow = [&](int y, int r) {
         KernelRandom::seedRow(seed, y);
         despeckleFillWindow(engine, h.get(), im.src, W, 0, qMax(y - r, 0), qMin(r, W - 1), qMin(y + r, H - 1));
         uint32_t *dst = im.dstRow(y);
@@ -444,17 +494,30 @@ void kernelDespeckle(FilterThreadWorkerReq *req, const QVariantMap &band, Filter
                 const int z = KernelRandom::draw();
                 dst[x] = ring.count > 0 ? *ring.refs[(ring.start + z % ring.count) % kRingSize] : im.srcRow(y)[x];
             }
-            if (adaptive) {
-                if (engine.darkCount < r && engine.lightCount < r)
-                    r = qMax(r - 1, 1);
-                else
-                    r = qMin(r + 1, R);
-            }
+            if (engine.darkCount < r && engine.lightCount < r)
+                r = qMax(r - 1, 1);
+            else
+                r = qMin(r + 1, R);
         }
+        return r;
+    };
+    std::vector<int> ends(size_t(rows.last - rows.first));
+    int r = R;
+    for (int y = rows.first; y < rows.last; ++y) {
+        r = ends[size_t(y - rows.first)] = adaptiveRow(y, r);
         runner->stepProgress();
         if (runner->isCanceled())
             return;
     }
+    int start = relay->receive();
+    int guessed = R;
+    for (int y = rows.first; y < rows.last && start != guessed; ++y) {
+        const int end = adaptiveRow(y, start);
+        guessed = ends[size_t(y - rows.first)];
+        ends[size_t(y - rows.first)] = end;
+        start = end;
+    }
+    relay->handOn(ends.empty() ? start : ends.back());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KernelBandRelay.h"
 #include "KernelRowQueue.h"
 
 #include <QList>
@@ -34,6 +35,9 @@ struct FilterThreadWorkerReq
     // (KernelBand::RowBlocks); the controller fills it from the bands before each
     // dispatch.
     KernelRowQueue rowQueue;
+    // What a band hands on to the band after it, for kernels whose rows carry state
+    // into the next; the controller resets it before each dispatch.
+    KernelBandRelay relay;
 
     // Points the request at the pixels, sizes and row strides of two images
     // (dst is detached first, so the kernel writes its own copy).

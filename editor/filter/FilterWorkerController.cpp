@@ -269,6 +269,7 @@ void FilterWorkerController::runThreadWorker(FilterThreadWorkerReq *req)
     req->useOpenCL = openCl;
     req->rowQueue.reset(req->bands);
     req->runCount = openCl ? 1 : qMax(1, qMin(mThreads.size(), req->bandCount));
+    req->relay.reset(req->bands, req->runCount);
     for (int i = 0; i < mThreads.size(); ++i) {
         ThreadInfo *info = mThreads.at(i);
         info->active = i < req->runCount;

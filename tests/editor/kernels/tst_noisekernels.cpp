@@ -54,6 +54,24 @@ QImage flatTies(int w, int h, quint32 seed)
     return image;
 }
 
+// Black and white specks, each a twentieth of the pixels, on greys of levels 120 to
+// 135, from a fixed sequence: the adaptive window then grows and shrinks in the
+// middle of its range, and in rows a few pixels wide where it ends a row depends on
+// where it started for many rows.
+QImage specks(int w, int h)
+{
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    quint32 s = 2;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            s = s * 1664525u + 1013904223u;
+            const double u = double(s >> 8) / double(1 << 24);
+            const int grey = 120 + int(s & 15);
+            setAt(image, x, y, u < 0.05 ? qRgb(0, 0, 0) : u > 0.95 ? qRgb(255, 255, 255) : qRgb(grey, grey, grey));
+        }
+    return image;
+}
+
 // The Gaussian noise's sum for the level c and the pair u1, u2 at the factor f
 // (amount / 4), in float as Box-Muller takes it, before it is truncated.
 double gaussianSum(int c, float u1, float u2, float f)
@@ -520,34 +538,51 @@ private Q_SLOTS:
         QTest::addColumn<int>("black");
         QTest::addColumn<int>("white");
         QTest::addColumn<int>("threads");
-        QTest::addColumn<bool>("flat");
-        QTest::newRow("37 x 29, radius 2, 1 thread") << QSize(37, 29) << 2 << false << 0 << 255 << 1 << false;
-        QTest::newRow("37 x 29, radius 2, 3 threads") << QSize(37, 29) << 2 << false << 0 << 255 << 3 << false;
-        QTest::newRow("flat ties, 41 x 23, radius 2, 1 thread") << QSize(41, 23) << 2 << false << 0 << 255 << 1 << true;
+        QTest::addColumn<int>("fixture"); // 0 ramped noise, 1 flat ties, 2 specks
+        QTest::newRow("37 x 29, radius 2, 1 thread") << QSize(37, 29) << 2 << false << 0 << 255 << 1 << 0;
+        QTest::newRow("37 x 29, radius 2, 3 threads") << QSize(37, 29) << 2 << false << 0 << 255 << 3 << 0;
+        QTest::newRow("flat ties, 41 x 23, radius 2, 1 thread") << QSize(41, 23) << 2 << false << 0 << 255 << 1 << 1;
         QTest::newRow("flat ties, 41 x 23, radius 2, 3 threads") << QSize(41, 23) << 2 << false << 0 << 255 << 3
-                                                                 << true;
+                                                                 << 1;
         QTest::newRow("flat ties, 45 x 31, radius 3, 8 threads") << QSize(45, 31) << 3 << false << 0 << 255 << 8
-                                                                 << true;
+                                                                 << 1;
         QTest::newRow("flat ties, 103 x 13, radius 2, 3 threads") << QSize(103, 13) << 2 << false << 0 << 255 << 3
-                                                                  << true;
+                                                                  << 1;
         QTest::newRow("flat ties, 83 x 21, radius 7, 1 thread") << QSize(83, 21) << 7 << false << 0 << 255 << 1
-                                                                << true;
+                                                                << 1;
         QTest::newRow("75 x 19, radius 5, levels 30 .. 220, 8 threads")
-            << QSize(75, 19) << 5 << false << 30 << 220 << 8 << false;
+            << QSize(75, 19) << 5 << false << 30 << 220 << 8 << 0;
         QTest::newRow("flat ties, 35 x 37, radius 8, 3 threads") << QSize(35, 37) << 8 << false << 0 << 255 << 3
-                                                                 << true;
+                                                                 << 1;
         QTest::newRow("53 x 41, radius 3, levels 40 .. 200, 4 threads")
-            << QSize(53, 41) << 3 << false << 40 << 200 << 4 << false;
+            << QSize(53, 41) << 3 << false << 40 << 200 << 4 << 0;
         QTest::newRow("33 x 47, radius 4, adaptive, 2 threads")
-            << QSize(33, 47) << 4 << true << 60 << 180 << 2 << false;
-        QTest::newRow("5 x 61, radius 7, 5 threads") << QSize(5, 61) << 7 << false << 0 << 255 << 5 << false;
+            << QSize(33, 47) << 4 << true << 60 << 180 << 2 << 0;
+        QTest::newRow("5 x 61, radius 7, 5 threads") << QSize(5, 61) << 7 << false << 0 << 255 << 5 << 0;
         QTest::newRow("71 x 3, radius 1, adaptive, 7 threads")
-            << QSize(71, 3) << 1 << true << 20 << 230 << 7 << false;
-        QTest::newRow("39 x 27, radius 2, 8 threads") << QSize(39, 27) << 2 << false << 0 << 255 << 8 << false;
+            << QSize(71, 3) << 1 << true << 20 << 230 << 7 << 0;
+        QTest::newRow("39 x 27, radius 2, 8 threads") << QSize(39, 27) << 2 << false << 0 << 255 << 8 << 0;
         QTest::newRow("43 x 21, radius 1, levels 60 .. 190, 3 threads")
-            << QSize(43, 21) << 1 << false << 60 << 190 << 3 << false;
+            << QSize(43, 21) << 1 << false << 60 << 190 << 3 << 0;
         QTest::newRow("3 x 19, radius 5, wider than the row, 8 threads")
-            << QSize(3, 19) << 5 << false << 0 << 255 << 8 << false;
+            << QSize(3, 19) << 5 << false << 0 << 255 << 8 << 0;
+        // The adaptive radius carried from each band into the next, where bands start
+        // with another radius than the rows above left them: windows that shrink to 1
+        // early in a row, narrow rows whose last radius follows from their first for
+        // many rows (a band done again whole), flat ties.
+        for (int threads : {1, 3, 8}) {
+            const QString on = QStringLiteral(", adaptive, %1 threads").arg(threads);
+            QTest::newRow(qPrintable(QStringLiteral("61 x 43, radius 5") + on))
+                << QSize(61, 43) << 5 << true << 0 << 255 << threads << 0;
+            QTest::newRow(qPrintable(QStringLiteral("101 x 67, radius 30") + on))
+                << QSize(101, 67) << 30 << true << 0 << 255 << threads << 0;
+            QTest::newRow(qPrintable(QStringLiteral("specks, 5 x 61, radius 9") + on))
+                << QSize(5, 61) << 9 << true << 0 << 255 << threads << 2;
+            QTest::newRow(qPrintable(QStringLiteral("specks, 7 x 67, radius 12") + on))
+                << QSize(7, 67) << 12 << true << 0 << 255 << threads << 2;
+            QTest::newRow(qPrintable(QStringLiteral("flat ties, 45 x 37, radius 3") + on))
+                << QSize(45, 37) << 3 << true << 0 << 255 << threads << 1;
+        }
     }
     void despeckleIsTheSerialForm()
     {
@@ -557,14 +592,18 @@ private Q_SLOTS:
         QFETCH(int, black);
         QFETCH(int, white);
         QFETCH(int, threads);
-        QFETCH(bool, flat);
-        const QImage src = flat ? flatTies(size.width(), size.height(), 17) : rampedNoise(size.width(), size.height());
+        QFETCH(int, fixture);
+        const QImage src = fixture == 1   ? flatTies(size.width(), size.height(), 17)
+                           : fixture == 2 ? specks(size.width(), size.height())
+                                          : rampedNoise(size.width(), size.height());
         const int seed = 1234;
         QVariantMap keys = despeckleKeys(radius, adaptive, black, white);
         keys.insert("seed", seed);
-        const QImage out = KernelFixtures::runRows("Despeckle", src, keys, threads);
         const QImage expected = despeckleSerial(src, radius, adaptive, black, white, seed);
-        QVERIFY2(firstDifference(out, expected).isEmpty(), qPrintable(firstDifference(out, expected)));
+        for (int run = 0; run < 2; ++run) {
+            const QImage out = KernelFixtures::runRows("Despeckle", src, keys, threads);
+            QVERIFY2(firstDifference(out, expected).isEmpty(), qPrintable(firstDifference(out, expected)));
+        }
     }
 
     // Rows whose windows hold nothing in range here and there (patches of varied
