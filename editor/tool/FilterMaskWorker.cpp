@@ -10,15 +10,6 @@
 #include <QPainter>
 
 #include <cstring>
-#include <vector>
-
-namespace {
-
-// Rows of the mask each thread draws at a time into a 32-bit buffer of its own
-// when the weights go into an 8-bit image.
-constexpr int kMaskChunkRows = 32;
-
-} // namespace
 
 QImage FilterMaskWorker::processImage(const QImage &image, const QVariantMap &parameters, int progressStart,
                                       int progressEnd)
@@ -61,10 +52,13 @@ QImage FilterMaskWorker::makeImage(const QImage &source, const QImage &filtered,
     QImage weights = into ? ImageUtil::newImage(src.size(), QImage::Format_Alpha8) : QImage();
     if (into ? weights.isNull() : result.isNull())
         return QImage();
-    // The mask is drawn over a transparent image, its alpha becoming the weights.
-    // It is drawn in row bands on all threads: each band paints the same picture
-    // shifted by its first row, so the pixels are those of one painter over the
-    // whole image. A shape's brush is made once, here.
+    // The mask is drawn over a transparent image, its alpha becoming the weights,
+    // in row bands on all threads: each band paints the whole picture, cut to its
+    // rows, on an image of its own over the same pixels, so that every pixel is
+    // worked out from the same device position as by one painter over the whole
+    // picture, and comes out the same (a band that moved the picture up by its first
+    // row would compute a gradient's positions in another order of rounding). A
+    // shape's brush is made once, here.
     const QRectF rect(0, 0, src.width(), src.height());
     QBrush shapeBrush;
     const bool brushMode = context.isBrushMode();
@@ -72,52 +66,34 @@ QImage FilterMaskWorker::makeImage(const QImage &source, const QImage &filtered,
                             ? !context.bitmapImage().isNull()
                             : EditorMaskContext::createShapeBrush(
                                   mask.value(QStringLiteral("shapeParameters")).toMap(), rect.size(), shapeBrush);
-    const int width = src.width();
-    const qsizetype bytesPerLine = qsizetype(width) * 4;
-    // Rows firstRow .. firstRow + rows - 1 of the mask into the 32-bit rows at bits.
-    const auto drawRows = [&](uchar *bits, int firstRow, int rows) {
-        std::memset(bits, 0, size_t(rows * bytesPerLine));
+    QImage &canvas = into ? weights : result;
+    uchar *const bits = canvas.bits();
+    const qsizetype bytesPerLine = canvas.bytesPerLine();
+    const int width = canvas.width(), height = canvas.height();
+    const QImage::Format format = canvas.format();
+    CoParallel::inBands(height, threadCount(), [&](int first, int end) {
+        std::memset(bits + first * bytesPerLine, 0, size_t((end - first) * bytesPerLine));
         if (!paints)
             return;
-        QImage band(bits, width, rows, int(bytesPerLine), QImage::Format_ARGB32_Premultiplied);
-        QPainter painter(&band);
+        QImage whole(bits, width, height, int(bytesPerLine), format);
+        QPainter painter(&whole);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-        painter.translate(0, -firstRow);
+        painter.setClipRect(QRect(0, first, width, end - first));
         if (brushMode)
             context.drawBrush(&painter, rect.size(), rect, rect);
         else
             painter.fillRect(rect, shapeBrush);
-    };
+    });
 
     FilterThreadWorkerReq req;
     req.name = QStringLiteral("MaskBlend");
     QVariantMap band{{QStringLiteral("inverted"), false}};
     if (!into) {
-        uchar *bits = result.bits();
-        CoParallel::inBands(result.height(), threadCount(),
-                            [&](int first, int end) { drawRows(bits + first * bytesPerLine, first, end - first); });
         req.setImages(src, result);
         band.insert(QStringLiteral("filterImagePtr"), bandAddress(&top));
         runThreadWorkerY(&req, band, true, progressStart, progressEnd);
         return result;
     }
-
-    // Each thread draws its band a few rows at a time and keeps their alpha.
-    uchar *weightBits = weights.bits();
-    const qsizetype weightsPerLine = weights.bytesPerLine();
-    CoParallel::inBands(weights.height(), threadCount(), [&](int first, int end) {
-        std::vector<uint32_t> chunk(size_t(width) * size_t(qMin(kMaskChunkRows, end - first)));
-        for (int y = first; y < end; y += kMaskChunkRows) {
-            const int rows = qMin(kMaskChunkRows, end - y);
-            drawRows(reinterpret_cast<uchar *>(chunk.data()), y, rows);
-            for (int r = 0; r < rows; ++r) {
-                const uint32_t *pixels = chunk.data() + qsizetype(r) * width;
-                uchar *alpha = weightBits + (y + r) * weightsPerLine;
-                for (int x = 0; x < width; ++x)
-                    alpha[x] = uchar(pixels[x] >> 24);
-            }
-        }
-    });
     into->bits();
     req.setImages(src, *into);
     band.insert(QStringLiteral("filterImagePtr"), bandAddress(overFiltered ? into : &top));

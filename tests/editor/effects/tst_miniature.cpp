@@ -7,6 +7,7 @@
 #include "EditorTabDoubles.h"
 #include "../adjust/WorkerHarness.h"
 #include "../kernels/KernelHarness.h"
+#include "../tool/MaskFixtures.h"
 
 #include "CoIconButton.h"
 #include "CoSlider.h"
@@ -383,37 +384,66 @@ private Q_SLOTS:
                 || whole.pixel(150, 90 + 40) != blurred.pixel(150, 90 + 40));
     }
 
-    // On odd sizes at several thread counts the whole chain is its two stages
-    // blended through the focus shape into a new image.
+    // On odd sizes at 1, 3 and 8 threads the whole chain (whose blend goes over the
+    // blurred image, the mask drawn a few rows at a time) is its two stages blended
+    // through the focus shape as one painter over the whole picture draws it, for
+    // circular, linear and reflected shapes; and the same as the blend into a new
+    // image.
     void wholeChainIsItsStagesBlended_data()
     {
         QTest::addColumn<QSize>("size");
-        QTest::addColumn<int>("threads");
-        QTest::newRow("301 x 1207, 3 threads") << QSize(301, 1207) << 3;
-        QTest::newRow("301 x 1207, 8 threads") << QSize(301, 1207) << 8;
-        QTest::newRow("77 x 515, 1 thread") << QSize(77, 515) << 1;
+        QTest::addColumn<int>("shape");
+        QTest::addColumn<double>("angle");
+        const struct
+        {
+            const char *name;
+            int mode;
+            double angle;
+        } shapes[] = {{"circular", EditorGradientRubberBand::Circular, 0.0},
+                      {"linear", EditorGradientRubberBand::Linear, 0.0},
+                      {"linear turned", EditorGradientRubberBand::Linear, 23.5},
+                      {"reflected", EditorGradientRubberBand::Reflected, 0.0},
+                      {"reflected turned", EditorGradientRubberBand::Reflected, -61.0}};
+        for (const auto &shape : shapes) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, 301 x 1207").arg(shape.name)))
+                << QSize(301, 1207) << shape.mode << shape.angle;
+            QTest::newRow(qPrintable(QStringLiteral("%1, 77 x 515").arg(shape.name)))
+                << QSize(77, 515) << shape.mode << shape.angle;
+        }
     }
     void wholeChainIsItsStagesBlended()
     {
         QFETCH(QSize, size);
-        QFETCH(int, threads);
+        QFETCH(int, shape);
+        QFETCH(double, angle);
         const QImage photo = KernelHarness::randomPremultiplied(size.width(), size.height(), 9);
-        const QVariantMap focus = circleMask(size, size.width() / 8.0, size.width() / 3.0);
-        FilterWorkerControllerHolder holder(threads);
-        FilterMiniatureWorker worker;
-        const QImage contrast = WorkerHarness::process(holder, &worker, photo, {{"mode", "contrast"}, {"contrast", 25}}).image;
-        const QImage blurred = WorkerHarness::process(holder, &worker, contrast, {{"mode", "lensblur"}, {"amount", 60}}).image;
-        const QImage whole = WorkerHarness::process(holder, &worker, photo,
-                                                    {{"mode", "all"}, {"contrast", 25}, {"amount", 60},
-                                                     {"miniatureParameters", focus}}).image;
-        FilterWorkerController controller(threads);
-        FilterMaskWorker mask;
-        mask.setController(&controller);
-        const QImage blended = mask.makeImage(contrast, blurred, focus, 0, 100);
-        QVERIFY(!blended.isNull());
-        QCOMPARE(KernelHarness::firstDifference(whole, blended), QString());
-        QVERIFY(KernelHarness::firstDifference(whole, contrast) != QString());
-        QVERIFY(KernelHarness::firstDifference(whole, blurred) != QString());
+        const QVariantMap focus = MaskFixtures::focusShape(shape, size, angle, false);
+        QImage expected;
+        for (int threads : {1, 3, 8}) {
+            FilterWorkerControllerHolder holder(threads);
+            FilterMiniatureWorker worker;
+            const QImage contrast =
+                WorkerHarness::process(holder, &worker, photo, {{"mode", "contrast"}, {"contrast", 25}}).image;
+            const QImage blurred =
+                WorkerHarness::process(holder, &worker, contrast, {{"mode", "lensblur"}, {"amount", 60}}).image;
+            if (expected.isNull()) {
+                expected = MaskFixtures::wholePainterBlend(contrast, blurred, focus);
+                QVERIFY(KernelHarness::firstDifference(expected, contrast) != QString());
+                QVERIFY(KernelHarness::firstDifference(expected, blurred) != QString());
+            }
+            const QImage whole = WorkerHarness::process(holder, &worker, photo,
+                                                        {{"mode", "all"}, {"contrast", 25}, {"amount", 60},
+                                                         {"miniatureParameters", focus}}).image;
+            QVERIFY2(KernelHarness::firstDifference(whole, expected).isEmpty(),
+                     qPrintable(QStringLiteral("%1 threads: %2")
+                                    .arg(threads)
+                                    .arg(KernelHarness::firstDifference(whole, expected))));
+            FilterWorkerController controller(threads);
+            FilterMaskWorker mask;
+            mask.setController(&controller);
+            QCOMPARE(KernelHarness::firstDifference(mask.makeImage(contrast, blurred, focus, 0, 100), expected),
+                     QString());
+        }
     }
 
     // Opened from the catalogue: contrast then the blur on its result; mode buttons
@@ -476,8 +506,10 @@ private Q_SLOTS:
     }
 
     // On a photo larger than the screen the preview works on a reduced copy; the
-    // applied photo shows the sharp band at the same relative rows, and a replay of
-    // its entry after two more edits draws it again.
+    // applied photo shows the sharp band at the same relative rows (within 1.5 % of
+    // the height: the preview's mask is drawn at the reduced size, the applied one by
+    // one painter over the whole photo, whose gradient steps down the rows in fixed
+    // point), and a replay of its entry after two more edits draws it again.
     void appliedMatchesThePreview()
     {
         MiniatureEditor e(stripedPhoto(2448, 1632));
@@ -500,7 +532,7 @@ private Q_SLOTS:
         QCOMPARE(full.mode, QStringLiteral("all"));
         QCOMPARE(full.size, QSize(2448, 1632));
         const QPair<double, double> done = sharpBand(applied);
-        QVERIFY2(std::abs(done.first - shown.first) < 0.01 && std::abs(done.second - shown.second) < 0.01,
+        QVERIFY2(std::abs(done.first - shown.first) < 0.015 && std::abs(done.second - shown.second) < 0.015,
                  qPrintable(QStringLiteral("preview %1..%2, applied %3..%4")
                                 .arg(shown.first).arg(shown.second).arg(done.first).arg(done.second)));
 

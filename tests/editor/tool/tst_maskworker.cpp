@@ -4,8 +4,10 @@
 
 #include "../adjust/ColorFixtures.h"
 #include "../kernels/KernelHarness.h"
+#include "EditorGradientRubberBand.h"
 #include "EditorMaskContext.h"
 #include "FilterMaskWorker.h"
+#include "MaskFixtures.h"
 
 #include <QBrush>
 #include <QLinearGradient>
@@ -44,14 +46,6 @@ QVariantMap shape(int alpha)
     return {{"mode", "shape"}, {"shapeParameters", QVariantMap{{"alpha", alpha}}}};
 }
 
-// The blend of one channel as the weight w asks for it: the share of the source in
-// single precision, the mix in double, truncated.
-int expected(int source, int filtered, int w)
-{
-    const double d = float(255 - w) / 255.0f;
-    return int(source * d + filtered * (1.0 - d));
-}
-
 QVariant address(const QImage &image)
 {
     return QVariant::fromValue(static_cast<void *>(const_cast<QImage *>(&image)));
@@ -83,11 +77,11 @@ private Q_SLOTS:
                 for (int x = 0; x < 256; ++x) {
                     const int w = inverted ? 255 - x : x;
                     const QRgb s = at(source, x, y), f = at(filtered, x, y), o = at(out, x, y);
-                    const int a = expected(qAlpha(s), qAlpha(f), w);
+                    const int a = MaskFixtures::mixed(qAlpha(s), qAlpha(f), w);
                     QCOMPARE(qAlpha(o), a);
-                    QCOMPARE(qRed(o), qMin(a, expected(qRed(s), qRed(f), w)));
-                    QCOMPARE(qGreen(o), qMin(a, expected(qGreen(s), qGreen(f), w)));
-                    QCOMPARE(qBlue(o), qMin(a, expected(qBlue(s), qBlue(f), w)));
+                    QCOMPARE(qRed(o), qMin(a, MaskFixtures::mixed(qRed(s), qRed(f), w)));
+                    QCOMPARE(qGreen(o), qMin(a, MaskFixtures::mixed(qGreen(s), qGreen(f), w)));
+                    QCOMPARE(qBlue(o), qMin(a, MaskFixtures::mixed(qBlue(s), qBlue(f), w)));
                 }
             }
             const QImage same = run(controller, "MaskBlend", FilterParamSpec::Bands::Rows, source,
@@ -183,7 +177,7 @@ private Q_SLOTS:
         for (int y = 0; y < out.height(); ++y) {
             for (int x = 0; x < out.width(); ++x) {
                 const QRgb s = at(source, x, y), f = at(filtered, x, y), o = at(out, x, y);
-                const auto mix = [&](int sv, int fv) { return expected(sv, fv, weight); };
+                const auto mix = [&](int sv, int fv) { return MaskFixtures::mixed(sv, fv, weight); };
                 const int a = mix(qAlpha(s), qAlpha(f));
                 QCOMPARE(qAlpha(o), a);
                 QCOMPARE(qRed(o), qMin(a, mix(qRed(s), qRed(f))));
@@ -215,9 +209,70 @@ private Q_SLOTS:
             for (int x = 0; x < out.width(); ++x) {
                 const int w = qAlpha(at(weights, x, y));
                 const QRgb s = at(source, x, y), f = at(filtered, x, y), o = at(out, x, y);
-                const int a = expected(qAlpha(s), qAlpha(f), w);
+                const int a = MaskFixtures::mixed(qAlpha(s), qAlpha(f), w);
                 QCOMPARE(qAlpha(o), a);
-                QCOMPARE(qGreen(o), qMin(a, expected(qGreen(s), qGreen(f), w)));
+                QCOMPARE(qGreen(o), qMin(a, MaskFixtures::mixed(qGreen(s), qGreen(f), w)));
+            }
+        }
+    }
+
+    // The focus shapes of the tilt-shift and of every adjustment mask (circular,
+    // linear and reflected, turned and not, inverted), drawn on several threads in
+    // bands of odd heights, into a new image and over the filtered one with the
+    // weights in an 8-bit mask, at 1, 3 and 8 threads, twice, on odd sizes (one wider
+    // than the painter's spans): the pixels of the blend through one painter over
+    // the whole picture.
+    void focusShapesAsOnePainter_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<double>("angle");
+        QTest::addColumn<bool>("inverted");
+        QTest::addColumn<QSize>("size");
+        const struct
+        {
+            const char *name;
+            int mode;
+        } kinds[] = {{"circular", EditorGradientRubberBand::Circular},
+                     {"linear", EditorGradientRubberBand::Linear},
+                     {"reflected", EditorGradientRubberBand::Reflected}};
+        for (const auto &kind : kinds) {
+            for (double angle : {0.0, 17.0, -73.5, 90.0, 151.25}) {
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2 degrees, 301 x 419").arg(kind.name).arg(angle)))
+                    << kind.mode << angle << false << QSize(301, 419);
+            }
+            QTest::newRow(qPrintable(QStringLiteral("%1 inverted, 31 degrees, 2113 x 67").arg(kind.name)))
+                << kind.mode << 31.0 << true << QSize(2113, 67);
+        }
+    }
+    void focusShapesAsOnePainter()
+    {
+        QFETCH(int, mode);
+        QFETCH(double, angle);
+        QFETCH(bool, inverted);
+        QFETCH(QSize, size);
+        // The shapes' own brush, as the library hooks it (the hooks of other cases
+        // take it away).
+        EditorMaskContext::setShapeBrushMaker(&EditorGradientRubberBand::createBrush);
+        const QImage source = randomPremultiplied(size.width(), size.height(), 31);
+        const QImage filtered = randomPremultiplied(size.width(), size.height(), 32);
+        const QVariantMap mask = MaskFixtures::focusShape(mode, size, angle, inverted);
+        const QImage expected = MaskFixtures::wholePainterBlend(source, filtered, mask);
+        // The shape mixes the two through the whole range of weights.
+        QVERIFY(!firstDifference(expected, source).isEmpty() && !firstDifference(expected, filtered).isEmpty());
+        for (int threads : {1, 3, 8}) {
+            for (int run = 0; run < 2; ++run) {
+                FilterMaskWorker worker;
+                const QImage fresh =
+                    runWorker(worker, filtered, {{"parameters", mask}, {"sourceImagePtr", address(source)}}, threads);
+                QVERIFY2(firstDifference(fresh, expected).isEmpty(),
+                         qPrintable(QStringLiteral("%1 threads: %2").arg(threads).arg(firstDifference(fresh, expected))));
+                QImage over = filtered.copy();
+                const QImage blended = runWorker(worker, over,
+                                                 {{"parameters", mask}, {"sourceImagePtr", address(source)},
+                                                  {"resultImagePtr", address(over)}},
+                                                 threads);
+                QVERIFY2(firstDifference(blended, expected).isEmpty(),
+                         qPrintable(QStringLiteral("over, %1 threads: %2").arg(threads).arg(firstDifference(blended, expected))));
             }
         }
     }
