@@ -128,6 +128,8 @@ struct SplatTarget
     unsigned char *owners = nullptr;
     int outW = 0;
     int outH = 0;
+    // The output row that the planes' first row holds.
+    int top = 0;
 };
 
 // The box of a splat at (px, py) with the squared radius m whose neighbourhood
@@ -314,7 +316,7 @@ LV_KERNEL_INLINE void splatInto(const SplatTarget &t, const Splat &s, quint32 va
         const double ry2 = ry * ry;
         if (!(ry2 < m))
             continue;
-        const qint64 rowStart = qint64(y) * outW;
+        const qint64 rowStart = qint64(y - t.top) * outW;
         int x = s.x0;
         for (; x <= s.x1 && x + 3 < outW; x += 4) {
             const v4d xs = double(x) + lanes;
@@ -443,7 +445,7 @@ __attribute__((target("avx2"), always_inline)) inline void splatIntoAvx2(const S
     const __m256d inBox0 = _mm256_cmp_pd(xs0, lastX, _CMP_LE_OQ);
     // At most four columns, all in the output: one group a row (the common splat).
     const bool narrow = x1 - x0 < 4 && x0 + 3 < outW;
-    qint64 rowStart = qint64(s.y0) * outW;
+    qint64 rowStart = qint64(s.y0 - t.top) * outW;
     for (int y = s.y0; y <= s.y1; ++y, rowStart += outW) {
         const double ry = y - s.py;
         const double ry2 = ry * ry;
@@ -722,16 +724,13 @@ bool TransformWarp::setSize(const QSize &size, int threads)
     return true;
 }
 
-float *TransformWarp::makeOutBuffer(int outW, int outH, int threads, Planes planes)
+float *TransformWarp::makeOutBuffer(int outW, int outH, int threads)
 {
     mIndexed = false;
-    const bool zeroed = planes == Planes::Zeroed;
     if (outBuffer && outSize == QSize(outW, outH)) {
         const qint64 plane = qint64(outW) * outH;
-        if (zeroed) {
-            warpClear(outBuffer, size_t(5 * plane) * sizeof(float), threads);
-            warpClear(outOwner, size_t(plane), threads);
-        }
+        warpClear(outBuffer, size_t(5 * plane) * sizeof(float), threads);
+        warpClear(outOwner, size_t(plane), threads);
         return outBuffer;
     }
     _releaseOut();
@@ -744,12 +743,9 @@ float *TransformWarp::makeOutBuffer(int outW, int outH, int threads, Planes plan
         _releaseOut();
         return nullptr;
     }
-    // Every splat reads the sums and pass ids it adds to: unless the rows are
-    // cleared (first written) just before their splats, the pages come in now.
-    if (zeroed) {
-        warpTouch(outBuffer, size_t(5 * plane) * sizeof(float), threads);
-        warpTouch(outOwner, size_t(plane), threads);
-    }
+    // Every splat reads the sums and pass ids it adds to.
+    warpTouch(outBuffer, size_t(5 * plane) * sizeof(float), threads);
+    warpTouch(outOwner, size_t(plane), threads);
     outRed = outBuffer;
     outGreen = outBuffer + plane;
     outBlue = outBuffer + 2 * plane;
@@ -759,20 +755,14 @@ float *TransformWarp::makeOutBuffer(int outW, int outH, int threads, Planes plan
     return outBuffer;
 }
 
-void TransformWarp::clearRows(int firstRow, int endRow)
+void TransformWarp::setOutSize(int outW, int outH)
 {
-    if (!outBuffer)
+    mIndexed = false;
+    if (outSize == QSize(outW, outH))
         return;
-    const int outW = outSize.width();
-    firstRow = std::max(firstRow, 0);
-    endRow = std::min(endRow, outSize.height());
-    if (firstRow >= endRow)
-        return;
-    const qint64 from = qint64(firstRow) * outW;
-    const size_t count = size_t(qint64(endRow - firstRow) * outW);
-    for (float *plane : {outRed, outGreen, outBlue, outAlpha, outWeight})
-        std::memset(plane + from, 0, count * sizeof(float));
-    std::memset(outOwner + from, 0, count);
+    _releaseOut();
+    if (outW > 0 && outH > 0)
+        outSize = QSize(outW, outH);
 }
 
 void TransformWarp::transformOutBufferClear(int w, int h)
@@ -1339,7 +1329,7 @@ namespace {
 // them stays so), 0 elsewhere.
 void markFreshRows(const SplatTarget &t, const OutputRows &rows, unsigned char id)
 {
-    const qint64 from = qint64(rows.top) * t.outW, to = qint64(rows.bottom + 1) * t.outW;
+    const qint64 from = qint64(rows.top - t.top) * t.outW, to = qint64(rows.bottom + 1 - t.top) * t.outW;
     for (qint64 i = from; i < to; ++i)
         t.owners[i] = t.weight[i] > 0.0f ? id : 0;
 }
@@ -1349,7 +1339,7 @@ void markFreshRows(const SplatTarget &t, const OutputRows &rows, unsigned char i
 bool TransformWarp::indexSplats(int threads)
 {
     mIndexed = false;
-    if (!warpMap || !outBuffer)
+    if (!warpMap || outSize.isEmpty())
         return false;
     const int W = gridSize.width(), H = gridSize.height(), outH = outSize.height();
     const int pieces = (W + kIndexColumns - 1) / kIndexColumns;
@@ -1404,12 +1394,17 @@ bool TransformWarp::indexSplats(int threads)
     return true;
 }
 
-void TransformWarp::drawWarpRows(const quint32 *pixels, int firstRow, int endRow, const SplatPass &pass)
+namespace {
+
+// drawWarpRows into the planes of t: with the splat index (the first and last
+// output row each piece of pieceColumns columns of a grid row reaches), the runs
+// of pieces that reach the rows; without, every grid row.
+void drawRowsWith(const SplatTarget &t, const int *reachFirst, const int *reachLast, const int *rowFirst,
+                  const int *rowLast, int pieceColumns, const quint32 *pixels, int firstRow, int endRow,
+                  const TransformWarp::SplatPass &pass)
 {
-    if (!pixels || !splatReady(*this, 0, 0))
-        return;
-    const int W = gridSize.width(), H = gridSize.height();
-    const OutputRows rows{std::max(firstRow, 0), std::min(endRow, outSize.height()) - 1};
+    const int W = t.W, H = t.H;
+    const OutputRows rows{std::max(firstRow, 0), std::min(endRow, t.outH) - 1};
     int minX = 0, maxX = W - 1, minY = 0, maxY = H - 1;
     if (pass.order) {
         minX = std::max(pass.minX, 0);
@@ -1417,12 +1412,9 @@ void TransformWarp::drawWarpRows(const quint32 *pixels, int firstRow, int endRow
         minY = std::max(pass.minY, 0);
         maxY = std::min(pass.maxY, H - 1);
     }
-    if (rows.top > rows.bottom || minX > maxX)
+    if (!pixels || rows.top > rows.bottom || minX > maxX)
         return;
-    const int pieces = (W + kIndexColumns - 1) / kIndexColumns;
-    const bool indexed = mIndexed && mIndexOffsetY == offsetY && mIndexHeight == outSize.height()
-                         && mRowFirst.size() == size_t(H) && mReachFirst.size() == size_t(H) * size_t(pieces);
-    const SplatTarget t = splatTarget(*this);
+    const int pieces = (W + pieceColumns - 1) / pieceColumns;
     const unsigned char id = static_cast<unsigned char>(pass.id);
     auto splatRun = &splatRow;
 #if LV_WARP_AVX2
@@ -1435,22 +1427,22 @@ void TransformWarp::drawWarpRows(const quint32 *pixels, int firstRow, int endRow
                  pass.order ? pass.order + qint64(row) * W : nullptr, pass.wanted, id);
     };
     for (int row = minY; row <= maxY; ++row) {
-        if (!indexed) {
+        if (!reachFirst) {
             run(row, minX, maxX);
             continue;
         }
-        if (mRowLast[size_t(row)] < rows.top || mRowFirst[size_t(row)] > rows.bottom)
+        if (rowLast[row] < rows.top || rowFirst[row] > rows.bottom)
             continue;
         // The runs of pieces whose splats may reach the rows, each as one call.
-        const int *first = mReachFirst.data() + size_t(row) * pieces;
-        const int *last = mReachLast.data() + size_t(row) * pieces;
+        const int *first = reachFirst + size_t(row) * pieces;
+        const int *last = reachLast + size_t(row) * pieces;
         int from = -1;
-        for (int p = minX / kIndexColumns; p <= maxX / kIndexColumns; ++p) {
+        for (int p = minX / pieceColumns; p <= maxX / pieceColumns; ++p) {
             const bool reaches = last[p] >= rows.top && first[p] <= rows.bottom;
             if (reaches && from < 0)
-                from = std::max(p * kIndexColumns, minX);
+                from = std::max(p * pieceColumns, minX);
             else if (!reaches && from >= 0) {
-                run(row, from, p * kIndexColumns - 1);
+                run(row, from, p * pieceColumns - 1);
                 from = -1;
             }
         }
@@ -1459,5 +1451,45 @@ void TransformWarp::drawWarpRows(const quint32 *pixels, int firstRow, int endRow
     }
     if (pass.fresh)
         markFreshRows(t, rows, id);
+}
+
+} // namespace
+
+TransformWarp::Reach TransformWarp::_reach() const
+{
+    const size_t pieces = size_t((gridSize.width() + kIndexColumns - 1) / kIndexColumns);
+    const size_t H = size_t(std::max(gridSize.height(), 0));
+    Reach r;
+    if (mIndexed && mIndexOffsetY == offsetY && mIndexHeight == outSize.height() && mReachFirst.size() == H * pieces
+        && mRowFirst.size() == H)
+        r = Reach{mReachFirst.data(), mReachLast.data(), mRowFirst.data(), mRowLast.data()};
+    return r;
+}
+
+void TransformWarp::drawWarpRows(const quint32 *pixels, int firstRow, int endRow, const SplatPass &pass)
+{
+    if (!outBuffer || !warpMap)
+        return;
+    const Reach r = _reach();
+    drawRowsWith(splatTarget(*this), r.first, r.last, r.rowFirst, r.rowLast, kIndexColumns, pixels, firstRow, endRow,
+                 pass);
+}
+
+void TransformWarp::drawWarpRows(const quint32 *pixels, const RowPlanes &planes, const SplatPass &pass)
+{
+    if (!warpMap || outSize.isEmpty() || !planes.red || !planes.green || !planes.blue || !planes.alpha
+        || !planes.weight || !planes.owner)
+        return;
+    SplatTarget t = splatTarget(*this);
+    t.red = planes.red;
+    t.green = planes.green;
+    t.blue = planes.blue;
+    t.alpha = planes.alpha;
+    t.weight = planes.weight;
+    t.owners = planes.owner;
+    t.top = planes.firstRow;
+    const Reach r = _reach();
+    drawRowsWith(t, r.first, r.last, r.rowFirst, r.rowLast, kIndexColumns, pixels, planes.firstRow,
+                 planes.firstRow + planes.rows, pass);
 }
 } // namespace FilterTransformWarpEngine

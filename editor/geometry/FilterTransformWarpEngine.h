@@ -26,8 +26,8 @@ public:
     // One splat pass: with a null order every source pixel, else those of columns
     // minX..maxX and rows minY..maxY whose byte in order (the order map, grid
     // rows after one another) is wanted; under pass id 1..255. fresh: the rows it
-    // goes over hold nothing yet (as clearRows leaves them), so that no sum is
-    // replaced and the pass ids are set once after the splats.
+    // goes over hold nothing yet (all zero), so that no sum is replaced and the
+    // pass ids are set once after the splats.
     struct SplatPass
     {
         const unsigned char *order = nullptr;
@@ -52,17 +52,14 @@ public:
     // same size is kept and cleared, else a fresh one's pages are faulted in; from
     // up to threads threads either way.
     bool setSize(const QSize &size, int threads = 1);
-    // How makeOutBuffer leaves the planes: zeroed, or as they are for a caller that
-    // zeroes each row with clearRows before it splats into it (fresh planes are
-    // zero then too, their pages left to that first write).
-    enum class Planes { Zeroed, ClearedByRows };
-    // The output planes for an outW x outH result, or null (no planes) when they
-    // cannot be had: planes of that size already there are kept (and cleared),
-    // else fresh ones' pages are faulted in (unless ClearedByRows); from up to
-    // threads threads.
-    float *makeOutBuffer(int outW, int outH, int threads = 1, Planes planes = Planes::Zeroed);
-    // Zeroes the sums and pass ids of the output rows firstRow..endRow - 1.
-    void clearRows(int firstRow, int endRow);
+    // The zeroed output planes for an outW x outH result, or null (no planes) when
+    // they cannot be had: planes of that size already there are kept and cleared,
+    // else fresh ones' pages are faulted in; from up to threads threads.
+    float *makeOutBuffer(int outW, int outH, int threads = 1);
+    // The size of the result alone, for splats into planes of their callers' rows
+    // (drawWarpRows with RowPlanes): the engine's planes are released unless they
+    // have that size.
+    void setOutSize(int outW, int outH);
     void transformOutBufferClear(int w, int h);
 
     // Arguments clockwise; stored as top-left, top-right, bottom-left, bottom-right.
@@ -113,6 +110,23 @@ public:
     // the whole grid, whichever rows a call covers, so that calls over rows of
     // their own may run at once and any split of the rows gives the same planes.
     void drawWarpRows(const quint32 *pixels, int firstRow, int endRow, const SplatPass &pass);
+    // Planes of a caller's own for output rows firstRow..firstRow + rows - 1, laid
+    // out as the engine's (rows of the result's width, in the order of the rows).
+    struct RowPlanes
+    {
+        float *red = nullptr;
+        float *green = nullptr;
+        float *blue = nullptr;
+        float *alpha = nullptr;
+        float *weight = nullptr;
+        unsigned char *owner = nullptr;
+        int firstRow = 0;
+        int rows = 0;
+    };
+    // drawWarpRows into those planes and their rows: the same sums and pass ids as
+    // the engine's planes would take there (the result's size as setOutSize or
+    // makeOutBuffer gave it).
+    void drawWarpRows(const quint32 *pixels, const RowPlanes &planes, const SplatPass &pass);
 
     QPointF edge[4];
     QPointF controlPoints[8];
@@ -154,6 +168,17 @@ private:
     QPointF _k(int i) const;
     void _releaseField();
     void _releaseOut();
+    // The splat index (each grid row's pieces' first and last reached output rows,
+    // and the least and greatest of each row), all null without an index for the
+    // field, offsets and output as they are.
+    struct Reach
+    {
+        const int *first = nullptr;
+        const int *last = nullptr;
+        const int *rowFirst = nullptr;
+        const int *rowLast = nullptr;
+    };
+    Reach _reach() const;
 
     // Columns of a piece of the splat index.
     static constexpr int kIndexColumns = 64;

@@ -299,11 +299,10 @@ QImage FilterTransformWorker::processWarp(TransformWarp &engine, const QImage &i
     margins = QPoint(mx, my);
     QImage result =
         ImageUtil::newTransparentImage(QSize(W + 2 * mx, H + 2 * my), QImage::Format_ARGB32_Premultiplied);
-    // The planes' rows are cleared by the blocks that splat into them, just before.
-    if (result.isNull()
-        || !engine.makeOutBuffer(result.width(), result.height(), threadCount(),
-                                 TransformWarp::Planes::ClearedByRows))
+    if (result.isNull())
         return QImage();
+    // The splats go into planes of the bands' own, a block of rows at a time.
+    engine.setOutSize(result.width(), result.height());
     const bool transparent = parameters.value(QStringLiteral("transparent")).toBool();
     if (!transparent)
         engine.makeOutOrder(threadCount());
@@ -334,7 +333,6 @@ QImage FilterTransformWorker::processWarp(TransformWarp &engine, const QImage &i
     // rows noted once for them all.
     keys.insert(QStringLiteral("func"), QStringLiteral("calcImage"));
     keys.insert(QStringLiteral("passes"), passes);
-    keys.insert(QStringLiteral("clear"), true);
     keys.insert(QStringLiteral("apply"), true);
     req.setImages(image, result);
     runThreadWorkerY(&req, keys, false, q1, mid);

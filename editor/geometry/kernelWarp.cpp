@@ -11,9 +11,10 @@
 //   that each output pixel takes its sums from one thread in source order and the
 //   planes come out the same at every thread count. With "passes" (a list of
 //   maps of those keys) the passes run one after another over each block of rows
-//   of a band, which leaves the planes of one dispatch for each; with "clear" each
-//   block's rows of the planes are zeroed first (the engine's planes need not be);
-//   with "apply" the block's pixels are made right after, as "apply" makes them;
+//   of a band, which leaves the planes of one dispatch for each. With "apply" the
+//   passes splat into planes of the band's own, from zero, and each block's pixels
+//   are made from them as "apply" makes them: the engine needs no planes of its
+//   own (only the result's size), and its planes, if it has any, stay as they are;
 // - "apply": the planes of the band's destination rows turned into pixels; pixels
 //   that no splat reached keep what they were.
 // The engine's grid must have the source's size (and its planes the destination's,
@@ -273,7 +274,10 @@ void warpCalcImage(FilterThreadWorkerReq *req, const QVariantMap &band, FilterTh
 {
     runner->initProgress(req, band.value(QStringLiteral("startY")).toInt(),
                          band.value(QStringLiteral("endY")).toInt());
-    if (!warpFitsSource(e, req) || !e.outBuffer || req->srcBytesPerLine != req->srcWidth * 4)
+    const bool apply = band.value(QStringLiteral("apply")).toBool();
+    if (!warpFitsSource(e, req) || req->srcBytesPerLine != req->srcWidth * 4 || e.outSize.isEmpty())
+        return;
+    if (apply ? !req->dst || QSize(req->dstWidth, req->dstHeight) != e.outSize : !e.outBuffer)
         return;
     // One pass from the band's own keys, or the passes of "passes" one after another.
     std::vector<TransformWarp::SplatPass> passes;
@@ -283,31 +287,53 @@ void warpCalcImage(FilterThreadWorkerReq *req, const QVariantMap &band, FilterTh
         if (warpPass(list.isEmpty() ? band : list.at(i).toMap(), e, pass))
             passes.push_back(pass);
     }
-    const bool clear = band.value(QStringLiteral("clear")).toBool();
-    const int Wo = e.outSize.width();
-    const bool apply = band.value(QStringLiteral("apply")).toBool() && req->dst
-                       && QSize(req->dstWidth, req->dstHeight) == e.outSize;
     // The bands are rows of the planes: each block of them takes the splats of
     // every source pixel that reaches it, in source order, so that no two threads
-    // write one output pixel and each pixel's sums come in one order. The passes
-    // go over a block one after another, and its pixels are made while its planes
-    // are at hand.
+    // write one output pixel and each pixel's sums come in one order.
     const auto *pixels = reinterpret_cast<const quint32 *>(req->src);
     KernelBand::RowBlocks blocks(req, band, e.outSize.height(), kSplatBlockRows, kSplatStealRows, runner);
     int top = 0, bottom = 0;
-    while (blocks.next(top, bottom)) {
-        if (clear)
-            e.clearRows(top, bottom);
-        for (size_t k = 0; k < passes.size(); ++k) {
-            TransformWarp::SplatPass pass = passes[k];
-            pass.fresh = clear && k == 0;
-            e.drawWarpRows(pixels, top, bottom, pass);
+    if (!apply) {
+        while (blocks.next(top, bottom)) {
+            for (const TransformWarp::SplatPass &pass : passes)
+                e.drawWarpRows(pixels, top, bottom, pass);
         }
-        for (int y = top; apply && y < bottom; ++y) {
-            const qint64 rowStart = qint64(y) * Wo;
-            warpApplyRow(e.outRed + rowStart, e.outGreen + rowStart, e.outBlue + rowStart, e.outAlpha + rowStart,
-                         e.outWeight + rowStart, reinterpret_cast<quint32 *>(req->dst + qint64(y) * req->dstBytesPerLine),
-                         Wo);
+        return;
+    }
+    // With "apply" the sums of a block live in planes of the band's own, cleared for
+    // each block, and its pixels are made from them at once: the engine's planes
+    // are not needed, and the block's stay at hand.
+    const int Wo = e.outSize.width();
+    const size_t plane = size_t(Wo) * size_t(kSplatBlockRows);
+    std::vector<float> sums(5 * plane);
+    std::vector<unsigned char> owners(plane);
+    TransformWarp::RowPlanes planes;
+    planes.red = sums.data();
+    planes.green = planes.red + plane;
+    planes.blue = planes.green + plane;
+    planes.alpha = planes.blue + plane;
+    planes.weight = planes.alpha + plane;
+    planes.owner = owners.data();
+    while (blocks.next(top, bottom)) {
+        // Blocks are at most kSplatBlockRows high; a taller one goes in parts.
+        for (int first = top; first < bottom; first += kSplatBlockRows) {
+            planes.firstRow = first;
+            planes.rows = std::min(bottom - first, kSplatBlockRows);
+            const size_t used = size_t(Wo) * size_t(planes.rows);
+            for (float *p : {planes.red, planes.green, planes.blue, planes.alpha, planes.weight})
+                std::memset(p, 0, used * sizeof(float));
+            std::memset(planes.owner, 0, used);
+            for (size_t k = 0; k < passes.size(); ++k) {
+                TransformWarp::SplatPass pass = passes[k];
+                pass.fresh = k == 0;
+                e.drawWarpRows(pixels, planes, pass);
+            }
+            for (int r = 0; r < planes.rows; ++r) {
+                const size_t at = size_t(r) * size_t(Wo);
+                warpApplyRow(planes.red + at, planes.green + at, planes.blue + at, planes.alpha + at,
+                             planes.weight + at,
+                             reinterpret_cast<quint32 *>(req->dst + qint64(first + r) * req->dstBytesPerLine), Wo);
+            }
         }
     }
 }
@@ -357,5 +383,4 @@ LV_FILTER_KERNEL("Warp", kernelWarp, false,
                      .addInt(QStringLiteral("minY"), 0, -1, 1 << 24)
                      .addInt(QStringLiteral("maxY"), 0, -1, 1 << 24)
                      .addValue(QStringLiteral("passes"), QMetaType::QVariantList, QVariantList())
-                     .addBool(QStringLiteral("clear"), false)
                      .addBool(QStringLiteral("apply"), false));

@@ -844,8 +844,8 @@ private Q_SLOTS:
     // The whole warp on odd sizes (rows whose runs end at the output's right edge,
     // splats of every pass overlapping the border) against the serial splats of the
     // same field, with the processor's vector shortcuts and with the portable loops:
-    // at every thread count, and run twice, the planes and the pixels are the
-    // serial ones exactly.
+    // at every thread count, and run twice, the pixels are the serial ones exactly,
+    // and the same passes into the engine's planes leave the serial sums.
     void splatsAgreeWithSerialForm_data()
     {
         QTest::addColumn<QSize>("size");
@@ -893,10 +893,44 @@ private Q_SLOTS:
 
         SerialPlanes serial(e.outSize);
         serial.warp(e, reinterpret_cast<const quint32 *>(src.constBits()), transparent);
+        int reached = 0, replaced = 0;
+        for (int y = 0; y < out.height(); ++y) {
+            for (int x = 0; x < out.width(); ++x) {
+                const size_t i = size_t(y) * out.width() + x;
+                QCOMPARE(KernelHarness::at(out, x, y), serial.pixel(i));
+                reached += serial.weight[i] > 0 ? 1 : 0;
+                replaced += serial.owner[i] > 1 ? 1 : 0;
+            }
+        }
+        // The same passes through the kernel into the engine's own planes leave the
+        // serial sums and pass ids, and "apply" makes the same pixels of them.
+        QVERIFY(e.makeOutBuffer(out.width(), out.height(), threads));
+        QVERIFY(e.indexSplats(threads));
+        const int W = size.width(), H = size.height();
+        QVariantList passes;
+        auto pass = [&passes](int order, int id, int x0, int x1, int y0, int y1) {
+            passes.append(QVariantMap{{"order", order}, {"maptype", id}, {"minX", x0}, {"maxX", x1}, {"minY", y0},
+                                      {"maxY", y1}});
+        };
+        if (transparent) {
+            pass(-1, 1, 0, 0, 0, 0);
+        } else {
+            pass(2, 1, 0, W - 1, 0, H - 1);
+            pass(0, 2, 0, W / 2 - 1, 0, H / 2 - 1);
+            pass(0, 3, W / 2, W - 1, H / 2, H - 1);
+            pass(0, 4, 0, W / 2 - 1, H / 2, H - 1);
+            pass(0, 5, W / 2, W - 1, 0, H / 2 - 1);
+        }
+        const QVariantMap keys{{"engine", QVariant::fromValue(static_cast<void *>(&e))},
+                               {"func", "calcImage"},
+                               {"passes", passes}};
+        QImage planesOut(out.size(), QImage::Format_ARGB32_Premultiplied);
+        planesOut.fill(0);
+        planesOut = KernelHarness::run(controller, QStringLiteral("Warp"), FilterParamSpec::Bands::Rows, src, keys,
+                                       planesOut, false);
         const float *planes[5] = {e.outRed, e.outGreen, e.outBlue, e.outAlpha, e.outWeight};
         const std::vector<float> *expected[5] = {&serial.red, &serial.green, &serial.blue, &serial.alpha,
                                                  &serial.weight};
-        int reached = 0, replaced = 0;
         for (int y = 0; y < out.height(); ++y) {
             for (int x = 0; x < out.width(); ++x) {
                 const size_t i = size_t(y) * out.width() + x;
@@ -909,11 +943,12 @@ private Q_SLOTS:
                                              .arg(k).arg(x).arg(y).arg(double(got), 0, 'g', 9)
                                              .arg(double(want), 0, 'g', 9)));
                 }
-                QCOMPARE(KernelHarness::at(out, x, y), serial.pixel(i));
-                reached += serial.weight[i] > 0 ? 1 : 0;
-                replaced += serial.owner[i] > 1 ? 1 : 0;
             }
         }
+        planesOut = KernelHarness::run(controller, QStringLiteral("Warp"), FilterParamSpec::Bands::Rows, planesOut,
+                                       {{"engine", QVariant::fromValue(static_cast<void *>(&e))}, {"func", "apply"}},
+                                       planesOut, false);
+        QCOMPARE(planesOut, out);
         // The fixture reaches most of the result, and later passes replace sums.
         QVERIFY(reached > out.width() * out.height() / 2);
         QVERIFY(transparent || replaced > 0);
