@@ -969,9 +969,12 @@ unsigned char *TransformWarp::makeOutOrder(int threads)
     std::free(outOrder);
     const int W = gridSize.width();
     const int H = gridSize.height();
-    outOrder = warpMap ? warpZeroed<unsigned char>(qint64(W) * H) : nullptr;
+    // Cleared on the threads: a buffer of this size may come from the heap, whose
+    // zeroing would be one thread's.
+    outOrder = warpMap ? static_cast<unsigned char *>(ImageUtil::newBuffer(size_t(qint64(W) * H))) : nullptr;
     if (!outOrder)
         return nullptr;
+    warpClear(outOrder, size_t(qint64(W) * H), threads);
     const double *planeX = warpMapX;
     const double *planeY = warpMapY;
     auto X = [planeX, W](int x, int y) { return x + planeX[qint64(y) * W + x]; };

@@ -297,8 +297,9 @@ QImage FilterTransformWorker::processWarp(TransformWarp &engine, const QImage &i
         engine.offsetY = my;
     }
     margins = QPoint(mx, my);
-    QImage result =
-        ImageUtil::newTransparentImage(QSize(W + 2 * mx, H + 2 * my), QImage::Format_ARGB32_Premultiplied);
+    // Every pixel of the result is written by the splats' blocks, those no splat
+    // reaches transparent.
+    QImage result = ImageUtil::newImage(QSize(W + 2 * mx, H + 2 * my), QImage::Format_ARGB32_Premultiplied);
     if (result.isNull())
         return QImage();
     // The splats go into planes of the bands' own, a block of rows at a time.

@@ -13,8 +13,9 @@
 //   maps of those keys) the passes run one after another over each block of rows
 //   of a band, which leaves the planes of one dispatch for each. With "apply" the
 //   passes splat into planes of the band's own, from zero, and each block's pixels
-//   are made from them as "apply" makes them: the engine needs no planes of its
-//   own (only the result's size), and its planes, if it has any, stay as they are;
+//   are made from them as "apply" makes them, those no splat reached transparent
+//   (every pixel of the result is written): the engine needs no planes of its own
+//   (only the result's size), and its planes, if it has any, stay as they are;
 // - "apply": the planes of the band's destination rows turned into pixels; pixels
 //   that no splat reached keep what they were.
 // The engine's grid must have the source's size (and its planes the destination's,
@@ -55,12 +56,14 @@ int warpChannel(float sum, float weight)
 
 // One row of "apply": the pixels whose weight is not 0 from their sums, eight at
 // a time with warpChannel's steps in each lane (the same quotients, the same
-// truncation), the rest one at a time. The row is only written, never read: the
-// first touch of a fresh result's page is then a write, which the kernel serves
-// with a page of its own, instead of a read that maps the shared zero page and a
-// write after it that copies it and stops the other threads to drop the mapping.
+// truncation), the rest one at a time; with everyPixel those of weight 0 become
+// transparent, else they keep what they were. The row is only written, never
+// read: the first touch of a fresh result's page is then a write, which the
+// kernel serves with a page of its own, instead of a read that maps the shared
+// zero page and a write after it that copies it and stops the other threads to
+// drop the mapping.
 LV_KERNEL_CLONES void warpApplyRow(const float *red, const float *green, const float *blue, const float *alpha,
-                                   const float *weight, quint32 *line, int width)
+                                   const float *weight, quint32 *line, int width, bool everyPixel)
 {
     using KernelSimd::v8f;
     using KernelSimd::v8i;
@@ -80,12 +83,16 @@ LV_KERNEL_CLONES void warpApplyRow(const float *red, const float *green, const f
     auto eight = [&](int x) LV_KERNEL_LAMBDA {
         const v8f w = load(weight + x);
         const v8i reached = w != v8f{};
-        if (!KernelSimd::anyLane(reached))
+        if (!KernelSimd::anyLane(reached)) {
+            if (everyPixel)
+                std::memset(line + x, 0, 8 * sizeof(quint32));
             return;
+        }
         const v8i a = channel(load(alpha + x), w);
-        const v8u pixels = KernelSimd::packPremultiplied(a, channel(load(red + x), w), channel(load(green + x), w),
-                                                          channel(load(blue + x), w));
-        if (!KernelSimd::anyLane(~reached)) {
+        v8u pixels = KernelSimd::packPremultiplied(a, channel(load(red + x), w), channel(load(green + x), w),
+                                                   channel(load(blue + x), w));
+        if (everyPixel || !KernelSimd::anyLane(~reached)) {
+            pixels &= v8u(reached);
             std::memcpy(line + x, &pixels, sizeof pixels);
             return;
         }
@@ -99,8 +106,11 @@ LV_KERNEL_CLONES void warpApplyRow(const float *red, const float *green, const f
         eight(x);
     for (; x < width; ++x) {
         const float w = weight[x];
-        if (w == 0.0f)
+        if (w == 0.0f) {
+            if (everyPixel)
+                line[x] = 0;
             continue;
+        }
         const int a = warpChannel(alpha[x], w);
         const int r = std::min(warpChannel(red[x], w), a);
         const int g = std::min(warpChannel(green[x], w), a);
@@ -332,7 +342,8 @@ void warpCalcImage(FilterThreadWorkerReq *req, const QVariantMap &band, FilterTh
                 const size_t at = size_t(r) * size_t(Wo);
                 warpApplyRow(planes.red + at, planes.green + at, planes.blue + at, planes.alpha + at,
                              planes.weight + at,
-                             reinterpret_cast<quint32 *>(req->dst + qint64(first + r) * req->dstBytesPerLine), Wo);
+                             reinterpret_cast<quint32 *>(req->dst + qint64(first + r) * req->dstBytesPerLine), Wo,
+                             true);
             }
         }
     }
@@ -351,7 +362,7 @@ void warpApply(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThread
         auto *line = reinterpret_cast<quint32 *>(req->dst + qint64(y) * req->dstBytesPerLine);
         const qint64 rowStart = qint64(y) * Wo;
         warpApplyRow(e.outRed + rowStart, e.outGreen + rowStart, e.outBlue + rowStart, e.outAlpha + rowStart,
-                     e.outWeight + rowStart, line, Wo);
+                     e.outWeight + rowStart, line, Wo, false);
     });
 }
 

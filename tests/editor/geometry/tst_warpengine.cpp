@@ -4,6 +4,7 @@
 // multi-band runs, and engines whose buffers cannot be had.
 #include "AddressSpaceLimit.h"
 #include "FilterTransformWarpEngine.h"
+#include "ImageUtil.h"
 #include "KernelShortcuts.h"
 #include "../kernels/KernelHarness.h"
 #include "LvTest.h"
@@ -959,6 +960,26 @@ private Q_SLOTS:
         second.transparent = transparent;
         controller.processImage(nullptr, &second, src, ActionProperty(QStringLiteral("Warp"), {}), 0, 0, 100);
         QCOMPARE(second.result, out);
+    }
+
+    // The result comes from the image pool uninitialised, and the splats' blocks
+    // write every pixel: one that held other pixels before gives the same warp, the
+    // corners no splat reaches transparent.
+    void resultFromARecycledBuffer()
+    {
+        const QImage src = KernelHarness::randomPremultiplied(1100, 1000, 5);
+        const WarpPasses::Handles handles = WarpPasses::allMoved(src.size());
+        FilterWorkerController controller(3);
+        const QImage first = WarpPasses::run(controller, src, handles);
+        QVERIFY(!first.isNull());
+        QCOMPARE(qAlpha(KernelHarness::at(first, 0, 0)), 0);
+        QVERIFY(qint64(first.sizeInBytes()) >= qint64(4) << 20);
+        {
+            QImage stale = ImageUtil::newImage(first.size(), QImage::Format_ARGB32_Premultiplied);
+            stale.fill(0xff336699);
+        }
+        const QImage again = WarpPasses::run(controller, src, handles);
+        QCOMPARE(KernelHarness::firstDifference(again, first), QString());
     }
 
     // The whole warp of a 640 x 480 image with every handle moved, in row bands on
