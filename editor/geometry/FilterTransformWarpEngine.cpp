@@ -1347,10 +1347,7 @@ bool TransformWarp::indexSplats(int threads)
     const int W = gridSize.width(), H = gridSize.height(), outH = outSize.height();
     const int pieces = (W + kIndexColumns - 1) / kIndexColumns;
     const size_t cells = size_t(H) * size_t(pieces);
-    std::vector<double> low, high;
     try {
-        low.resize(cells);
-        high.resize(cells);
         mReachFirst.resize(cells);
         mReachLast.resize(cells);
         mRowFirst.resize(size_t(H));
@@ -1360,28 +1357,20 @@ bool TransformWarp::indexSplats(int threads)
     }
     const double oy = offsetY;
     const double *planeY = warpMapY;
+    // Each piece's displaced rows, truncated at the least and rounded up at the
+    // greatest within the output (splatBoxFrom's box): a splat of row r spans those
+    // of its neighbours in rows r - 1 .. r + 1, which drawWarpRows takes together.
     CoParallel::inBands(H, threads, [&](int first, int end) {
-        for (int r = first; r < end; ++r)
-            warpRowReach(planeY + qint64(r) * W, W, r, oy, kIndexColumns, low.data() + size_t(r) * pieces,
-                         high.data() + size_t(r) * pieces);
-    });
-    // A splat of row r spans the rows of its neighbours in rows r - 1 .. r + 1, from
-    // the truncated least to the greatest rounded up, within the output
-    // (splatBoxFrom's box).
-    CoParallel::inBands(H, threads, [&](int first, int end) {
+        std::vector<double> low(static_cast<size_t>(pieces)), high(static_cast<size_t>(pieces));
         for (int r = first; r < end; ++r) {
+            warpRowReach(planeY + qint64(r) * W, W, r, oy, kIndexColumns, low.data(), high.data());
             int rowFirst = outH, rowLast = -1;
             for (int p = 0; p < pieces; ++p) {
-                double l = low[size_t(r) * pieces + p], h = high[size_t(r) * pieces + p];
-                for (int n = std::max(r - 1, 0); n <= std::min(r + 1, H - 1); ++n) {
-                    l = std::min(l, low[size_t(n) * pieces + p]);
-                    h = std::max(h, high[size_t(n) * pieces + p]);
-                }
-                int a = outH, b = -1;
-                if (l < outH && h > -2.0) {
-                    a = l < 1.0 ? 0 : int(l);
-                    b = h >= outH ? outH - 1 : std::min(outH - 1, int(std::trunc(h)) + (h != std::trunc(h) ? 1 : 0));
-                }
+                const double l = low[size_t(p)], h = high[size_t(p)];
+                const int a = !(l < outH) ? outH : l < 1.0 ? 0 : int(l);
+                const int b = !(h > -2.0)   ? -1
+                              : h >= outH ? outH - 1
+                                          : std::min(outH - 1, int(std::trunc(h)) + (h != std::trunc(h) ? 1 : 0));
                 mReachFirst[size_t(r) * pieces + p] = a;
                 mReachLast[size_t(r) * pieces + p] = b;
                 rowFirst = std::min(rowFirst, a);
@@ -1400,8 +1389,9 @@ bool TransformWarp::indexSplats(int threads)
 namespace {
 
 // drawWarpRows into the planes of t: with the splat index (the first and last
-// output row each piece of pieceColumns columns of a grid row reaches), the runs
-// of pieces that reach the rows; without, every grid row.
+// output row on which the pixels of each piece of pieceColumns columns of a grid
+// row, and the columns beside it, lie), the runs of pieces whose splats reach the
+// rows; without, every grid row.
 void drawRowsWith(const SplatTarget &t, const int *reachFirst, const int *reachLast, const int *rowFirst,
                   const int *rowLast, int pieceColumns, const quint32 *pixels, int firstRow, int endRow,
                   const TransformWarp::SplatPass &pass)
@@ -1434,14 +1424,20 @@ void drawRowsWith(const SplatTarget &t, const int *reachFirst, const int *reachL
             run(row, minX, maxX);
             continue;
         }
-        if (rowLast[row] < rows.top || rowFirst[row] > rows.bottom)
+        // The splats of the row reach the rows its neighbours' pixels and its own lie on.
+        const int up = std::max(row - 1, 0), down = std::min(row + 1, H - 1);
+        if (std::max({rowLast[up], rowLast[row], rowLast[down]}) < rows.top
+            || std::min({rowFirst[up], rowFirst[row], rowFirst[down]}) > rows.bottom)
             continue;
         // The runs of pieces whose splats may reach the rows, each as one call.
-        const int *first = reachFirst + size_t(row) * pieces;
-        const int *last = reachLast + size_t(row) * pieces;
+        const int *first[3] = {reachFirst + size_t(up) * pieces, reachFirst + size_t(row) * pieces,
+                               reachFirst + size_t(down) * pieces};
+        const int *last[3] = {reachLast + size_t(up) * pieces, reachLast + size_t(row) * pieces,
+                              reachLast + size_t(down) * pieces};
         int from = -1;
         for (int p = minX / pieceColumns; p <= maxX / pieceColumns; ++p) {
-            const bool reaches = last[p] >= rows.top && first[p] <= rows.bottom;
+            const bool reaches = std::max({last[0][p], last[1][p], last[2][p]}) >= rows.top
+                                 && std::min({first[0][p], first[1][p], first[2][p]}) <= rows.bottom;
             if (reaches && from < 0)
                 from = std::max(p * pieceColumns, minX);
             else if (!reaches && from >= 0) {

@@ -168,9 +168,9 @@ private:
     QPointF _k(int i) const;
     void _releaseField();
     void _releaseOut();
-    // The splat index (each grid row's pieces' first and last reached output rows,
-    // and the least and greatest of each row), all null without an index for the
-    // field, offsets and output as they are.
+    // The splat index (each grid row's pieces' first and last output rows, and the
+    // least and greatest of each row), all null without an index for the field,
+    // offsets and output as they are.
     struct Reach
     {
         const int *first = nullptr;
@@ -182,10 +182,11 @@ private:
 
     // Columns of a piece of the splat index.
     static constexpr int kIndexColumns = 64;
-    // For each grid row, and each piece of kIndexColumns columns of it, the first
-    // and last output row its splats may reach (first > last: none); the least
-    // and greatest of each row; valid while mIndexed, for the offset and output
-    // height noted beside them.
+    // For each grid row, and each piece of kIndexColumns columns of it (with the
+    // columns beside it), the first and last output row its displaced pixels lie on
+    // (first > last: none), the splats of a row reaching those of it and the rows
+    // beside it; the least and greatest of each row; valid while mIndexed, for the
+    // offset and output height noted beside them.
     std::vector<int> mReachFirst;
     std::vector<int> mReachLast;
     std::vector<int> mRowFirst;
