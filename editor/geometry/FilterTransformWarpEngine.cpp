@@ -1074,7 +1074,21 @@ unsigned char *TransformWarp::makeOutOrder(int threads)
 
 namespace {
 
-SplatTarget splatTarget(const TransformWarp &e)
+// The engine's own planes, as those of all the result's rows.
+TransformWarp::RowPlanes enginePlanes(const TransformWarp &e)
+{
+    TransformWarp::RowPlanes planes;
+    planes.red = e.outRed;
+    planes.green = e.outGreen;
+    planes.blue = e.outBlue;
+    planes.alpha = e.outAlpha;
+    planes.weight = e.outWeight;
+    planes.owner = e.outOwner;
+    planes.rows = e.outSize.height();
+    return planes;
+}
+
+SplatTarget splatTarget(const TransformWarp &e, const TransformWarp::RowPlanes &planes)
 {
     SplatTarget t;
     t.mapX = e.warpMapX;
@@ -1083,15 +1097,21 @@ SplatTarget splatTarget(const TransformWarp &e)
     t.H = e.gridSize.height();
     t.offsetX = e.offsetX;
     t.offsetY = e.offsetY;
-    t.red = e.outRed;
-    t.green = e.outGreen;
-    t.blue = e.outBlue;
-    t.alpha = e.outAlpha;
-    t.weight = e.outWeight;
-    t.owners = e.outOwner;
+    t.red = planes.red;
+    t.green = planes.green;
+    t.blue = planes.blue;
+    t.alpha = planes.alpha;
+    t.weight = planes.weight;
+    t.owners = planes.owner;
     t.outW = e.outSize.width();
     t.outH = e.outSize.height();
+    t.top = planes.firstRow;
     return t;
+}
+
+SplatTarget splatTarget(const TransformWarp &e)
+{
+    return splatTarget(e, enginePlanes(e));
 }
 
 // Whether grid point (col, row) can be splatted: planes, a field and the point on it.
@@ -1479,16 +1499,8 @@ void TransformWarp::drawWarpRows(const quint32 *pixels, const RowPlanes &planes,
     if (!warpMap || outSize.isEmpty() || !planes.red || !planes.green || !planes.blue || !planes.alpha
         || !planes.weight || !planes.owner)
         return;
-    SplatTarget t = splatTarget(*this);
-    t.red = planes.red;
-    t.green = planes.green;
-    t.blue = planes.blue;
-    t.alpha = planes.alpha;
-    t.weight = planes.weight;
-    t.owners = planes.owner;
-    t.top = planes.firstRow;
     const Reach r = _reach();
-    drawRowsWith(t, r.first, r.last, r.rowFirst, r.rowLast, kIndexColumns, pixels, planes.firstRow,
-                 planes.firstRow + planes.rows, pass);
+    drawRowsWith(splatTarget(*this, planes), r.first, r.last, r.rowFirst, r.rowLast, kIndexColumns, pixels,
+                 planes.firstRow, planes.firstRow + planes.rows, pass);
 }
 } // namespace FilterTransformWarpEngine

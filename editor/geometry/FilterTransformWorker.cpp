@@ -309,6 +309,21 @@ QImage FilterTransformWorker::processWarp(TransformWarp &engine, const QImage &i
         engine.makeOutOrder(threadCount());
     engine.indexSplats(threadCount());
 
+    // Every pass and the pixels over one block of the result's rows after another
+    // (each band writing its own rows of the planes), with the reach of the source
+    // rows noted once for them all.
+    keys.insert(QStringLiteral("func"), QStringLiteral("calcImage"));
+    keys.insert(QStringLiteral("passes"), warpPasses(image.size(), transparent));
+    keys.insert(QStringLiteral("apply"), true);
+    req.setImages(image, result);
+    runThreadWorkerY(&req, keys, false, q1, mid);
+    return result;
+}
+
+QVariantList FilterTransformWorker::warpPasses(const QSize &size, bool transparent)
+{
+    const int W = size.width();
+    const int H = size.height();
     QVariantList passes;
     auto pass = [&passes](int order, int maptype, int minX, int maxX, int minY, int maxY) {
         passes.append(QVariantMap{{QStringLiteral("order"), order},
@@ -320,24 +335,14 @@ QImage FilterTransformWorker::processWarp(TransformWarp &engine, const QImage &i
     };
     if (transparent) {
         pass(-1, 1, 0, 0, 0, 0);
-    } else {
-        // The centre that maps without folding first, then the four quadrants, each
-        // of which replaces what an earlier pass left where they overlap.
-        pass(2, 1, 0, W - 1, 0, H - 1);
-        pass(0, 2, 0, W / 2 - 1, 0, H / 2 - 1);
-        pass(0, 3, W / 2, W - 1, H / 2, H - 1);
-        pass(0, 4, 0, W / 2 - 1, H / 2, H - 1);
-        pass(0, 5, W / 2, W - 1, 0, H / 2 - 1);
+        return passes;
     }
-    // Every pass and the pixels over one block of the result's rows after another
-    // (each band writing its own rows of the planes), with the reach of the source
-    // rows noted once for them all.
-    keys.insert(QStringLiteral("func"), QStringLiteral("calcImage"));
-    keys.insert(QStringLiteral("passes"), passes);
-    keys.insert(QStringLiteral("apply"), true);
-    req.setImages(image, result);
-    runThreadWorkerY(&req, keys, false, q1, mid);
-    return result;
+    pass(2, 1, 0, W - 1, 0, H - 1);
+    pass(0, 2, 0, W / 2 - 1, 0, H / 2 - 1);
+    pass(0, 3, W / 2, W - 1, H / 2, H - 1);
+    pass(0, 4, 0, W / 2 - 1, H / 2, H - 1);
+    pass(0, 5, W / 2, W - 1, 0, H / 2 - 1);
+    return passes;
 }
 
 void FilterTransformWorker::fillImage(QImage &image, const QVariantMap &parameters)

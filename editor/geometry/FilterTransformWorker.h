@@ -44,9 +44,15 @@ public:
     // engine while the worker keeps one, else on an engine of this call.
     QImage processWarp(const QImage &image, const QVariantMap &parameters, int progressStart, int progressEnd,
                        QPoint &margins);
-    // The same on the caller's engine, which keeps its field and planes afterwards.
+    // The same on the caller's engine, which keeps its field and order map
+    // afterwards (the splats go into planes of the filter threads' own).
     QImage processWarp(FilterTransformWarpEngine::TransformWarp &engine, const QImage &image,
                        const QVariantMap &parameters, int progressStart, int progressEnd, QPoint &margins);
+    // The splat passes of the warp of a grid of size, as "passes" of the "Warp"
+    // kernel: one over every pixel for a transparent result, else the centre that
+    // maps without folding, then the four quadrants, each of which replaces what an
+    // earlier pass left where they overlap.
+    static QVariantList warpPasses(const QSize &size, bool transparent);
     // Paints the whole image with the fill of "backgroundBrush".
     void fillImage(QImage &image, const QVariantMap &parameters);
     // Replaces the corners (top left, top right, bottom right, bottom left) of a

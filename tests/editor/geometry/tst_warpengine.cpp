@@ -907,24 +907,9 @@ private Q_SLOTS:
         // serial sums and pass ids, and "apply" makes the same pixels of them.
         QVERIFY(e.makeOutBuffer(out.width(), out.height(), threads));
         QVERIFY(e.indexSplats(threads));
-        const int W = size.width(), H = size.height();
-        QVariantList passes;
-        auto pass = [&passes](int order, int id, int x0, int x1, int y0, int y1) {
-            passes.append(QVariantMap{{"order", order}, {"maptype", id}, {"minX", x0}, {"maxX", x1}, {"minY", y0},
-                                      {"maxY", y1}});
-        };
-        if (transparent) {
-            pass(-1, 1, 0, 0, 0, 0);
-        } else {
-            pass(2, 1, 0, W - 1, 0, H - 1);
-            pass(0, 2, 0, W / 2 - 1, 0, H / 2 - 1);
-            pass(0, 3, W / 2, W - 1, H / 2, H - 1);
-            pass(0, 4, 0, W / 2 - 1, H / 2, H - 1);
-            pass(0, 5, W / 2, W - 1, 0, H / 2 - 1);
-        }
         const QVariantMap keys{{"engine", QVariant::fromValue(static_cast<void *>(&e))},
                                {"func", "calcImage"},
-                               {"passes", passes}};
+                               {"passes", FilterTransformWorker::warpPasses(size, transparent)}};
         QImage planesOut(out.size(), QImage::Format_ARGB32_Premultiplied);
         planesOut.fill(0);
         planesOut = KernelHarness::run(controller, QStringLiteral("Warp"), FilterParamSpec::Bands::Rows, src, keys,
