@@ -8,6 +8,8 @@
 #include <QMutex>
 #include <QRect>
 
+#include <cmath>
+#include <memory>
 #include <vector>
 
 namespace IMG {
@@ -19,8 +21,13 @@ const int kGifAnimationType = qRegisterMetaType<GifAnimation>("IMG::GifAnimation
 // Composed screens kept for jumps (spaced frames) and for the frames last asked for.
 constexpr qint64 kCheckpointBytes = qint64(128) << 20;
 constexpr qint64 kRecentBytes = qint64(64) << 20;
+static_assert(GifAnimation::kMaxCanvasPixels * 4 * 3 == kCheckpointBytes + kRecentBytes,
+              "a composition holds the screen before a frame, the frame and one frame kept");
 // Files above this are not kept whole.
 constexpr qint64 kMaxFileBytes = qint64(1) << 30;
+// Clear codes that follow a clear code (or open the data) and that giflib is left to
+// reset its code table for; a frame with more has them taken out before decoding.
+constexpr int kMaxEmptyClears = 64;
 
 // Skips a run of data sub-blocks up to its zero terminator; false at the end of
 // the data.
@@ -36,6 +43,157 @@ bool skipSubBlocks(QIODevice *device)
         if (skipped.size() != uchar(size))
             return false;
     }
+}
+
+// The codes of a frame's picture data (after its code size byte) one at a time,
+// across its sub-blocks up to the terminator.
+class CodeReader
+{
+public:
+    CodeReader(const uchar *data, const uchar *end)
+        : mAt(data)
+        , mEnd(end)
+    {
+    }
+    // False at the terminator or the end of the data.
+    bool read(int bits, int *code)
+    {
+        while (mCount < bits) {
+            if (mLeft == 0) {
+                if (mAt >= mEnd || *mAt == 0)
+                    return false;
+                mLeft = *mAt++;
+            }
+            if (mAt >= mEnd)
+                return false;
+            mBits |= quint64(*mAt++) << mCount;
+            mCount += 8;
+            --mLeft;
+        }
+        *code = int(mBits & ((quint64(1) << bits) - 1));
+        mBits >>= bits;
+        mCount -= bits;
+        return true;
+    }
+
+private:
+    const uchar *mAt;
+    const uchar *mEnd;
+    int mLeft = 0;
+    quint64 mBits = 0;
+    int mCount = 0;
+};
+
+class CodeWriter
+{
+public:
+    void write(int code, int bits)
+    {
+        mBits |= quint64(code) << mCount;
+        mCount += bits;
+        while (mCount >= 8) {
+            mPacked += char(mBits & 0xff);
+            mBits >>= 8;
+            mCount -= 8;
+        }
+    }
+    // The code size byte, the codes in sub-blocks and the terminator.
+    QByteArray data(int codeSize)
+    {
+        if (mCount > 0)
+            mPacked += char(mBits & 0xff);
+        QByteArray out(1, char(codeSize));
+        out.reserve(mPacked.size() + mPacked.size() / 255 + 3);
+        for (int i = 0; i < mPacked.size(); i += 255) {
+            const int n = qMin(255, mPacked.size() - i);
+            out += char(n);
+            out.append(mPacked.constData() + i, n);
+        }
+        out += '\0';
+        return out;
+    }
+
+private:
+    QByteArray mPacked;
+    quint64 mBits = 0;
+    int mCount = 0;
+};
+
+// Walks the codes of a frame's picture data (code size byte first) as giflib reads
+// them, code widths included, calling kept(code, bits) for each code but the clear
+// codes that find the table fresh (at the start, or after another clear code):
+// giflib resets its whole table for each, and they give no pixel, so data of clear
+// codes alone would keep it busy for a second a megabyte. The walk ends at the end
+// code, the terminator, or a code size giflib refuses.
+struct CodeWalk
+{
+    // The clear codes that found the table fresh.
+    int emptyClears = 0;
+    // The width the next code would be read at.
+    int nextBits = 0;
+};
+
+template<typename Kept>
+CodeWalk walkCodes(const uchar *data, const uchar *end, Kept kept)
+{
+    CodeWalk walk;
+    if (data >= end || *data > 8)
+        return walk;
+    const int codeSize = *data;
+    const int clear = 1 << codeSize;
+    const int endCode = clear + 1;
+    CodeReader reader(data + 1, end);
+    int bits = codeSize + 1;
+    int limit = 1 << bits;
+    int running = endCode + 1;
+    bool fresh = true;
+    int code = 0;
+    while (reader.read(bits, &code)) {
+        const int width = bits;
+        // giflib counts every code read, clear and end codes too, and widens the codes
+        // once the count passes what the width holds.
+        if (running < 4097 && ++running > limit && bits < 12) {
+            limit <<= 1;
+            ++bits;
+        }
+        if (code == clear) {
+            if (fresh)
+                ++walk.emptyClears;
+            else
+                kept(code, width);
+            fresh = true;
+            bits = codeSize + 1;
+            limit = 1 << bits;
+            running = endCode + 1;
+            continue;
+        }
+        kept(code, width);
+        if (code == endCode)
+            break;
+        fresh = false;
+    }
+    walk.nextBits = bits;
+    return walk;
+}
+
+// The picture data (code size byte, sub-blocks, terminator) giflib decodes to the
+// same pixels as the data given, without the clear codes that find the table fresh;
+// null when there are few of those (the data serves as it is). The codes kept are
+// closed with an end code, so that data that ran out mid-code ends where it ended.
+QByteArray withoutEmptyClears(const uchar *data, const uchar *end)
+{
+    if (walkCodes(data, end, [](int, int) {}).emptyClears <= kMaxEmptyClears)
+        return QByteArray();
+    const int endCode = (1 << *data) + 1;
+    CodeWriter writer;
+    bool ended = false;
+    const CodeWalk walk = walkCodes(data, end, [&](int code, int bits) {
+        writer.write(code, bits);
+        ended = code == endCode;
+    });
+    if (!ended)
+        writer.write(endCode, walk.nextBits);
+    return writer.data(*data);
 }
 
 } // namespace
@@ -118,14 +276,27 @@ public:
     QByteArray data;
     qint64 screenEnd = 0;
     QSize screen;
+    // The size frames are composed at: the screen, or less in either direction.
+    QSize canvas;
     // The size frames are given at.
     QSize shown;
     QList<Block> blocks;
     int found = 0;
     int checkpointEvery = 1;
     int recentCount = 1;
+    // On a canvas smaller than the screen each canvas pixel stands for a box of
+    // screen pixels: the canvas column of every screen column, and the first screen
+    // column of every canvas column (with the end after the last); rows alike.
+    std::vector<int> columnOf;
+    std::vector<int> columnStart;
+    std::vector<int> rowOf;
+    std::vector<int> rowStart;
 
     QMutex mutex;
+    // Each frame's picture data without the clear codes that give giflib nothing to
+    // do (null: as stored), made when the frame is first decoded.
+    std::vector<QByteArray> codes;
+    std::vector<char> codesLooked;
     // The screen before frame k is drawn, for spaced k.
     QMap<int, QImage> checkpoints;
     // The screen before frame cursor is drawn.
@@ -133,113 +304,268 @@ public:
     QImage state;
     QList<QPair<int, QImage>> recent;
 
-    // As many of the frames last given as the recent budget holds at their size.
-    void keepRecent()
+    struct FrameReader
     {
+        QByteArray stream;
+        QBuffer buffer;
+        std::unique_ptr<Gif::Decoder> decoder;
+    };
+
+    bool reduced() const { return canvas != screen; }
+
+    static void boxes(int from, int to, std::vector<int> &of, std::vector<int> &start)
+    {
+        of.resize(size_t(from));
+        start.resize(size_t(to) + 1);
+        for (int x = 0; x < from; ++x)
+            of[size_t(x)] = int(qint64(x) * to / from);
+        for (int c = 0; c <= to; ++c)
+            start[size_t(c)] = int((qint64(c) * from + to - 1) / to);
+    }
+
+    // Frames composed at canvasSize and given at shownSize; the composed screens kept
+    // within the budget at those sizes.
+    void layOut(const QSize &canvasSize, const QSize &shownSize)
+    {
+        canvas = canvasSize;
+        shown = shownSize;
+        columnOf.clear();
+        columnStart.clear();
+        rowOf.clear();
+        rowStart.clear();
+        if (reduced()) {
+            boxes(screen.width(), canvas.width(), columnOf, columnStart);
+            boxes(screen.height(), canvas.height(), rowOf, rowStart);
+        }
+        const qint64 canvasBytes = qint64(canvas.width()) * canvas.height() * 4;
+        checkpointEvery = int(qBound<qint64>(
+            1, (blocks.size() * canvasBytes + kCheckpointBytes - 1) / kCheckpointBytes, blocks.size() + 1));
         recentCount = int(qBound<qint64>(1, kRecentBytes / (qint64(shown.width()) * shown.height() * 4), 4));
+        codes.resize(size_t(blocks.size()));
+        codesLooked.resize(size_t(blocks.size()), 0);
     }
 
     QImage blank() const
     {
-        QImage image(screen, QImage::Format_ARGB32);
+        // A reduced canvas averages clear and drawn pixels into partly clear ones.
+        QImage image(canvas, reduced() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_ARGB32);
         if (!image.isNull())
             image.fill(0);
         return image;
     }
 
+    // giflib's record of frame index alone on the screen, read up to its pixels, or
+    // null when its descriptor does not read.
+    GifFileType *openFrame(int index, FrameReader &reader)
+    {
+        const Block &block = blocks.at(index);
+        const auto *bytes = reinterpret_cast<const uchar *>(data.constData());
+        const uchar flags = bytes[block.descriptor + 9];
+        const qint64 picture = block.descriptor + 10 + ((flags & 0x80) ? 3 << ((flags & 7) + 1) : 0);
+        if (!codesLooked[size_t(index)]) {
+            codes[size_t(index)] = withoutEmptyClears(bytes + picture, bytes + block.end);
+            codesLooked[size_t(index)] = 1;
+        }
+        const QByteArray &cleaned = codes[size_t(index)];
+        const qint64 pictureBytes = cleaned.isNull() ? block.end - picture : cleaned.size();
+        reader.stream.reserve(int(screenEnd + (picture - block.descriptor) + pictureBytes + 1));
+        reader.stream.append(data.constData(), int(screenEnd));
+        reader.stream.append(data.constData() + block.descriptor, int(picture - block.descriptor));
+        if (cleaned.isNull())
+            reader.stream.append(data.constData() + picture, int(pictureBytes));
+        else
+            reader.stream.append(cleaned);
+        reader.stream.append(';');
+        reader.buffer.setBuffer(&reader.stream);
+        if (!reader.buffer.open(QIODevice::ReadOnly))
+            return nullptr;
+        reader.decoder = std::make_unique<Gif::Decoder>(&reader.buffer);
+        GifFileType *gif = reader.decoder->get();
+        GifRecordType type = UNDEFINED_RECORD_TYPE;
+        if (!gif || DGifGetRecordType(gif, &type) == GIF_ERROR || type != IMAGE_DESC_RECORD_TYPE ||
+            DGifGetImageDesc(gif) == GIF_ERROR || gif->Image.Width <= 0 || gif->Image.Height <= 0)
+            return nullptr;
+        return gif;
+    }
+
+    // Averages the drawn pixels of one canvas row into it: sums holds, for each
+    // canvas column from first on, the colour sums and count of the opaque screen
+    // pixels drawn in its box; the rest of the box keeps what was there. The sums
+    // are emptied.
+    void mergeRow(QImage &image, int row, int first, std::vector<quint64> &sums) const
+    {
+        const quint64 boxRows = quint64(rowStart[size_t(row) + 1] - rowStart[size_t(row)]);
+        auto *out = reinterpret_cast<QRgb *>(image.scanLine(row));
+        const int columns = int(sums.size() / 4);
+        for (int i = 0; i < columns; ++i) {
+            quint64 *sum = &sums[size_t(i) * 4];
+            const quint64 count = sum[3];
+            if (count == 0)
+                continue;
+            const int c = first + i;
+            const quint64 box = boxRows * quint64(columnStart[size_t(c) + 1] - columnStart[size_t(c)]);
+            const quint64 kept = box - count;
+            const quint64 half = box / 2;
+            const QRgb old = out[c];
+            out[c] = qRgba(int((sum[0] + kept * quint64(qRed(old)) + half) / box),
+                           int((sum[1] + kept * quint64(qGreen(old)) + half) / box),
+                           int((sum[2] + kept * quint64(qBlue(old)) + half) / box),
+                           int((count * 255 + kept * quint64(qAlpha(old)) + half) / box));
+            std::fill(sum, sum + 4, quint64(0));
+        }
+    }
+
     // Draws frame index over image (in place when the caller hands over the only
-    // reference); drawn receives the rectangle the frame covers on the screen. Rows
-    // the data does not reach stay as they were.
-    QImage draw(QImage image, int index, QRect *drawn) const
+    // reference); drawn receives the rectangle of the screen the frame covers. Rows
+    // the data does not reach stay as they were. On a reduced canvas each canvas
+    // pixel takes the average of its box, the frame's opaque pixels over what the box
+    // showed; an interlaced frame gives each canvas row the middle one of its rows,
+    // so that no more than a row is held whatever order the rows come in.
+    QImage draw(QImage image, int index, QRect *drawn)
     {
         *drawn = QRect();
         if (image.isNull())
             return image;
-        const Block &block = blocks.at(index);
-        QByteArray stream;
-        stream.reserve(int(screenEnd + (block.end - block.descriptor) + 1));
-        stream.append(data.constData(), int(screenEnd));
-        stream.append(data.constData() + block.descriptor, int(block.end - block.descriptor));
-        stream.append(';');
-        QBuffer buffer(&stream);
-        if (!buffer.open(QIODevice::ReadOnly))
-            return image;
-        Gif::Decoder decoder(&buffer);
-        GifFileType *gif = decoder.get();
-        GifRecordType type = UNDEFINED_RECORD_TYPE;
-        if (!gif || DGifGetRecordType(gif, &type) == GIF_ERROR || type != IMAGE_DESC_RECORD_TYPE ||
-            DGifGetImageDesc(gif) == GIF_ERROR)
+        FrameReader reader;
+        GifFileType *gif = openFrame(index, reader);
+        if (!gif)
             return image;
         const GifImageDesc &desc = gif->Image;
         const ColorMapObject *map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
         const int w = desc.Width;
         const int h = desc.Height;
-        if (w <= 0 || h <= 0)
-            return image;
         // The screen becomes the caller's own here; null when there is no memory for it.
         if (!image.bits())
             return QImage();
-        *drawn = QRect(desc.Left, desc.Top, w, h) & image.rect();
+        const QRect onScreen = QRect(desc.Left, desc.Top, w, h) & QRect(QPoint(0, 0), screen);
+        *drawn = onScreen;
+        if (onScreen.isEmpty())
+            return image;
         QVector<QRgb> colors(256, 0);
         for (int i = 0; map && i < map->ColorCount && i < 256; ++i) {
             const GifColorType &c = map->Colors[i];
             colors[i] = qRgb(c.Red, c.Green, c.Blue);
         }
-        if (block.transparent >= 0)
-            colors[block.transparent] = 0;
+        if (blocks.at(index).transparent >= 0)
+            colors[blocks.at(index).transparent] = 0;
         std::vector<GifByteType> line(static_cast<size_t>(w));
         const int left = desc.Left;
         const int top = desc.Top;
-        const int from = qMax(0, -left);
-        const int to = qMin(w, image.width() - left);
-        int pending = -1;
-        // Each row is placed once the next is asked for, the last after the read.
+        const int from = onScreen.left() - left;
+        const int to = onScreen.right() + 1 - left;
+        const bool interlaced = desc.Interlace;
+        const int firstColumn = reduced() ? columnOf[size_t(onScreen.left())] : 0;
+        std::vector<quint64> sums;
+        if (reduced())
+            sums.assign(size_t(columnOf[size_t(onScreen.right())] - firstColumn + 1) * 4, 0);
+        int summed = -1;
         auto place = [&](int y) {
             const int sy = top + y;
-            if (sy < 0 || sy >= image.height() || from >= to)
+            if (sy < onScreen.top() || sy > onScreen.bottom())
                 return;
-            auto *out = reinterpret_cast<QRgb *>(image.scanLine(sy)) + left;
+            if (!reduced()) {
+                auto *out = reinterpret_cast<QRgb *>(image.scanLine(sy)) + left;
+                for (int x = from; x < to; ++x) {
+                    const QRgb color = colors[line[size_t(x)]];
+                    if (qAlpha(color) != 0)
+                        out[x] = color;
+                }
+                return;
+            }
+            const int row = rowOf[size_t(sy)];
+            const int rowsFrom = qMax(onScreen.top(), rowStart[size_t(row)]);
+            const int rowsTo = qMin(onScreen.bottom() + 1, rowStart[size_t(row) + 1]);
+            quint64 weight = 1;
+            if (interlaced) {
+                if (sy != (rowsFrom + rowsTo - 1) / 2)
+                    return;
+                weight = quint64(rowsTo - rowsFrom);
+            }
+            if (summed != row && summed >= 0)
+                mergeRow(image, summed, firstColumn, sums);
+            summed = row;
             for (int x = from; x < to; ++x) {
                 const QRgb color = colors[line[size_t(x)]];
-                if (qAlpha(color) != 0)
-                    out[x] = color;
+                if (qAlpha(color) == 0)
+                    continue;
+                quint64 *sum = &sums[size_t(columnOf[size_t(left + x)] - firstColumn) * 4];
+                sum[0] += quint64(qRed(color)) * weight;
+                sum[1] += quint64(qGreen(color)) * weight;
+                sum[2] += quint64(qBlue(color)) * weight;
+                sum[3] += weight;
+            }
+            if (interlaced || sy == rowsTo - 1) {
+                mergeRow(image, row, firstColumn, sums);
+                summed = -1;
             }
         };
-        Gif::readRows(gif, w, h, desc.Interlace, [&](int y) {
+        int pending = -1;
+        // Each row is placed once the next is asked for, the last after a whole read:
+        // a row the data ends in holds what the row before it left beyond its pixels.
+        const bool whole = Gif::readRows(gif, w, h, interlaced, [&](int y) {
             if (pending >= 0)
                 place(pending);
             pending = y;
             return line.data();
         });
-        if (pending >= 0)
+        if (pending >= 0 && whole)
             place(pending);
+        if (summed >= 0)
+            mergeRow(image, summed, firstColumn, sums);
         return image;
+    }
+
+    // Clears the rectangle of the screen a frame covered; on a reduced canvas each
+    // box keeps what lies outside the rectangle.
+    void clear(QImage &image, const QRect &rect) const
+    {
+        if (rect.isEmpty())
+            return;
+        if (!reduced()) {
+            for (int y = rect.top(); y <= rect.bottom(); ++y) {
+                auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+                std::fill(row + rect.left(), row + rect.right() + 1, QRgb(0));
+            }
+            return;
+        }
+        for (int r = rowOf[size_t(rect.top())]; r <= rowOf[size_t(rect.bottom())]; ++r) {
+            const quint64 boxRows = quint64(rowStart[size_t(r) + 1] - rowStart[size_t(r)]);
+            const quint64 rows = quint64(qMin(rect.bottom() + 1, rowStart[size_t(r) + 1]) -
+                                         qMax(rect.top(), rowStart[size_t(r)]));
+            auto *out = reinterpret_cast<QRgb *>(image.scanLine(r));
+            for (int c = columnOf[size_t(rect.left())]; c <= columnOf[size_t(rect.right())]; ++c) {
+                const quint64 box = boxRows * quint64(columnStart[size_t(c) + 1] - columnStart[size_t(c)]);
+                const quint64 columns = quint64(qMin(rect.right() + 1, columnStart[size_t(c) + 1]) -
+                                                qMax(rect.left(), columnStart[size_t(c)]));
+                const quint64 kept = box - rows * columns;
+                const QRgb old = out[c];
+                const quint64 half = box / 2;
+                out[c] = qRgba(int((kept * quint64(qRed(old)) + half) / box),
+                               int((kept * quint64(qGreen(old)) + half) / box),
+                               int((kept * quint64(qBlue(old)) + half) / box),
+                               int((kept * quint64(qAlpha(old)) + half) / box));
+            }
+        }
     }
 
     // The screen before frame index + 1 from the screen before frame index, taken
     // over: a frame taken back after it is not drawn at all.
-    QImage advance(QImage screen, int index) const
+    QImage advance(QImage screenBefore, int index)
     {
         const int disposal = blocks.at(index).disposal;
         if (disposal == 3)
-            return screen;
+            return screenBefore;
         QRect drawn;
-        QImage image = draw(std::move(screen), index, &drawn);
-        if (disposal == 2) {
-            for (int y = drawn.top(); y <= drawn.bottom() && !drawn.isEmpty(); ++y) {
-                auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
-                std::fill(row + drawn.left(), row + drawn.right() + 1, QRgb(0));
-            }
-        }
+        QImage image = draw(std::move(screenBefore), index, &drawn);
+        if (disposal == 2 && !image.isNull())
+            clear(image, drawn);
         return image;
     }
 
-    // covered, when given, receives the rectangle the frame covers (empty when its
-    // descriptor cannot be read).
-    QImage frame(int index, QRect *covered = nullptr)
+    QImage frame(int index)
     {
         for (const auto &kept : qAsConst(recent)) {
-            if (kept.first == index && !covered)
+            if (kept.first == index)
                 return kept.second;
         }
         if (cursor < 0 || cursor > index) {
@@ -270,9 +596,7 @@ public:
         }
         QRect drawn;
         QImage image = draw(state, index, &drawn);
-        if (covered)
-            *covered = drawn;
-        if (shown != screen && !image.isNull())
+        if (shown != canvas && !image.isNull())
             image = image.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         if (image.isNull())
             return image;
@@ -282,6 +606,15 @@ public:
         return image;
     }
 };
+
+QSize GifAnimation::fitted(const QSize &size)
+{
+    const qint64 pixels = qint64(size.width()) * size.height();
+    if (size.isEmpty() || pixels <= kMaxCanvasPixels)
+        return size;
+    const double scale = std::sqrt(double(kMaxCanvasPixels) / double(pixels));
+    return QSize(qMax(1, int(size.width() * scale)), qMax(1, int(size.height() * scale)));
+}
 
 GifAnimation GifAnimation::open(const QString &path, int maxFrames, qint64 maxScreenPixels)
 {
@@ -315,14 +648,12 @@ GifAnimation GifAnimation::fromData(const QByteArray &bytes, int maxFrames, qint
     if (screen.isEmpty() || (maxScreenPixels > 0 && pixels > maxScreenPixels))
         return GifAnimation();
     d->screen = screen;
-    d->shown = screen;
-    const qint64 canvas = pixels * 4;
-    d->checkpointEvery = int(qBound<qint64>(1, (d->blocks.size() * canvas + kCheckpointBytes - 1) / kCheckpointBytes,
-                                            d->blocks.size() + 1));
-    d->keepRecent();
-    // The first frame must decode: a file whose first rectangle does not is unreadable.
-    QRect drawn;
-    if (d->frame(0, &drawn).isNull() || drawn.isEmpty())
+    d->layOut(fitted(screen), fitted(screen));
+    // The first frame must read: data whose first rectangle does not is no animation.
+    Private::FrameReader reader;
+    const GifFileType *gif = d->openFrame(0, reader);
+    if (!gif || !QRect(gif->Image.Left, gif->Image.Top, gif->Image.Width, gif->Image.Height)
+                     .intersects(QRect(QPoint(0, 0), screen)))
         return GifAnimation();
     GifAnimation animation;
     animation.d = d;
@@ -337,11 +668,15 @@ GifAnimation GifAnimation::scaled(const QSize &size) const
     scaled->data = d->data;
     scaled->screenEnd = d->screenEnd;
     scaled->screen = d->screen;
-    scaled->shown = size;
     scaled->blocks = d->blocks;
     scaled->found = d->found;
-    scaled->checkpointEvery = d->checkpointEvery;
-    scaled->keepRecent();
+    {
+        QMutexLocker lock(&d->mutex);
+        scaled->codes = d->codes;
+        scaled->codesLooked = d->codesLooked;
+    }
+    const QSize canvas(qMin(size.width(), d->screen.width()), qMin(size.height(), d->screen.height()));
+    scaled->layOut(fitted(canvas), size);
     GifAnimation animation;
     animation.d = scaled;
     return animation;
@@ -360,6 +695,11 @@ int GifAnimation::fileFrameCount() const
 QSize GifAnimation::size() const
 {
     return d ? d->shown : QSize();
+}
+
+QSize GifAnimation::screenSize() const
+{
+    return d ? d->screen : QSize();
 }
 
 int GifAnimation::delay(int index) const

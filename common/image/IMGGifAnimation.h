@@ -17,8 +17,10 @@ namespace IMG {
 // on the logical screen only when one is asked for. A frame costs about its
 // compressed size; composed screens are kept for the last few frames asked for and
 // at spaced frames, within a fixed budget, so that a walk forwards composes each
-// frame once and a jump composes a few. Implicitly shared; frame() may be called
-// from any thread.
+// frame once and a jump composes a few. The screens composed are held to the same
+// budget: a screen above kMaxCanvasPixels is composed, and its frames given, at
+// the size fitted() gives it, each pixel the average of the screen pixels it stands
+// for. Implicitly shared; frame() may be called from any thread.
 class GifAnimation
 {
 public:
@@ -39,27 +41,39 @@ public:
     static QList<Block> walkBlocks(QIODevice *device, int maxFrames, qint64 *screenEnd = nullptr,
                                    int *found = nullptr);
 
+    // The most pixels a screen is composed at: three screens of them (the screen
+    // before a frame, the frame, one frame kept) make the budget of the screens kept.
+    static constexpr qint64 kMaxCanvasPixels = qint64(1) << 24;
+    // size, or when it has more than kMaxCanvasPixels the largest size of its aspect
+    // within them (each side at least 1).
+    static QSize fitted(const QSize &size);
+
     GifAnimation() = default;
-    // Opens the GIF, keeping its bytes: null when it is no GIF, has no frame whose
-    // rectangle decodes, or its screen is larger than maxScreenPixels.
+    // Opens the GIF, keeping its bytes: null when it is no GIF, its first frame's
+    // rectangle does not read or lies off the screen, or its screen is larger than
+    // maxScreenPixels (when above 0). Its frames are given at the screen fitted().
     static GifAnimation open(const QString &path, int maxFrames, qint64 maxScreenPixels);
     static GifAnimation fromData(const QByteArray &bytes, int maxFrames, qint64 maxScreenPixels);
 
-    // The same frames given at size (scaled smoothly from the screen, the aspect as
-    // given); composed apart from this animation, from the same stored frames. Null
-    // for a null animation or an empty size.
+    // The same frames given at size (the aspect as given), composed apart from this
+    // animation from the same stored frames: on a canvas of size where it is smaller
+    // than the screen (fitted()), else on the screen scaled smoothly to size. Null for
+    // a null animation or an empty size.
     GifAnimation scaled(const QSize &size) const;
 
     bool isNull() const { return !d; }
     int count() const;
     // The images the file holds: count() and those past the frames opened.
     int fileFrameCount() const;
-    // The size of the frames given: the logical screen unless scaled.
+    // The size of the frames given: the logical screen fitted() unless scaled.
     QSize size() const;
+    // The logical screen the file names.
+    QSize screenSize() const;
     // The stored delay after frame index, ms.
     int delay(int index) const;
-    // The screen after frame index is drawn (Format_ARGB32; clear where no frame has
-    // drawn yet), at size(); null outside the frames.
+    // The screen after frame index is drawn, at size(): Format_ARGB32 composed at the
+    // screen's own size, else premultiplied; clear where no frame has drawn yet. Null
+    // outside the frames and when the screen cannot be allocated.
     QImage frame(int index) const;
 
 private:

@@ -5,6 +5,7 @@
 #include "LvTest.h"
 
 #include "AddressSpaceLimit.h"
+#include "ClearCodeGif.h"
 #include "IMGGifAnimation.h"
 
 #include <QBuffer>
@@ -106,6 +107,32 @@ QString screenLetters(const QImage &image)
     return text;
 }
 
+// The screen averaged over boxes of side x side pixels, premultiplied, rounded to
+// the nearest.
+QImage boxAverage(const QImage &screen, int side)
+{
+    const QImage source = screen.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage averaged(screen.width() / side, screen.height() / side, QImage::Format_ARGB32_Premultiplied);
+    const int box = side * side;
+    for (int y = 0; y < averaged.height(); ++y) {
+        for (int x = 0; x < averaged.width(); ++x) {
+            int sums[4] = {0, 0, 0, 0};
+            for (int dy = 0; dy < side; ++dy)
+                for (int dx = 0; dx < side; ++dx) {
+                    const QRgb p = reinterpret_cast<const QRgb *>(source.constScanLine(y * side + dy))[x * side + dx];
+                    sums[0] += qRed(p);
+                    sums[1] += qGreen(p);
+                    sums[2] += qBlue(p);
+                    sums[3] += qAlpha(p);
+                }
+            reinterpret_cast<QRgb *>(averaged.scanLine(y))[x] =
+                qRgba((sums[0] + box / 2) / box, (sums[1] + box / 2) / box, (sums[2] + box / 2) / box,
+                      (sums[3] + box / 2) / box);
+        }
+    }
+    return averaged;
+}
+
 AnimationFrame spec(const QRect &rect, int index, int disposal = 1, int transparent = -1)
 {
     AnimationFrame f;
@@ -203,32 +230,177 @@ private Q_SLOTS:
             QCOMPARE(jumps.frame(i), walked.at(i));
     }
 
-    // Frames given at another size are the screens scaled smoothly, whatever order
-    // they are asked in; the stored frames, delays and the original stay as they are.
+    // Frames given at a smaller size are composed at that size, each pixel the
+    // average of the box of screen pixels it stands for: where the frames draw and
+    // clear whole boxes, each is the screen the full walk gives averaged box by box,
+    // whatever order they are asked in. Delays, counts and the original stay.
     void scaledFrames()
     {
-        QList<AnimationFrame> frames{spec({0, 0, 48, 30}, 0)};
-        for (int k = 1; k < 40; ++k) {
-            frames << spec({(k * 5) % 40, (k * 3) % 24, 8, 6}, k % 4, k % 7 == 0 ? 2 : 1, k % 3 == 0 ? 1 : -1);
-            frames.last().delay = k;
+        // A 48 x 30 screen at 24 x 15: boxes of 2 x 2. Frames on even places and sizes;
+        // every third one has holes of whole boxes, the others a pattern that changes
+        // within each box.
+        QList<AnimationFrame> frames;
+        for (int k = 0; k < 40; ++k) {
+            const QRect rect = k == 0 ? QRect(0, 0, 48, 30) : QRect((k * 6) % 40, (k * 4) % 24, 8, 6);
+            const bool holes = k % 3 == 0 && k > 0;
+            AnimationFrame f = spec(rect, 0, k % 7 == 0 && k > 0 ? 2 : 1, holes ? 1 : -1);
+            for (int y = 0; y < rect.height(); ++y)
+                for (int x = 0; x < rect.width(); ++x)
+                    f.indices += char(holes ? (x / 2 + (y / 2) * 3 + k) % 4 : (x + 2 * y + k) % 4);
+            f.delay = k;
+            frames << f;
         }
         const QByteArray bytes = writeAnimation(QSize(48, 30), frames);
         const IMG::GifAnimation screens = IMG::GifAnimation::fromData(bytes, 100, 0);
-        const QSize size(20, 13);
+        const QSize size(24, 15);
         const IMG::GifAnimation scaled = screens.scaled(size);
         QVERIFY(!scaled.isNull());
         QCOMPARE(scaled.size(), size);
+        QCOMPARE(scaled.screenSize(), QSize(48, 30));
         QCOMPARE(scaled.count(), frames.size());
         QCOMPARE(scaled.fileFrameCount(), frames.size());
-        for (int i : {39, 0, 17, 18, 5, 38}) {
-            const QImage expected = screens.frame(i).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            QCOMPARE(scaled.frame(i), expected);
+        for (int i : {39, 0, 17, 18, 5, 38, 21}) {
+            QCOMPARE(scaled.frame(i), boxAverage(screens.frame(i), 2));
             QCOMPARE(scaled.delay(i), screens.delay(i));
         }
         QCOMPARE(screens.size(), QSize(48, 30));
         QCOMPARE(screens.frame(3).size(), QSize(48, 30));
         QVERIFY(screens.scaled(QSize()).isNull());
         QVERIFY(IMG::GifAnimation().scaled(size).isNull());
+        // A size above the screen is the screen scaled smoothly.
+        const QSize larger(96, 45);
+        QCOMPARE(screens.scaled(larger).frame(7),
+                 screens.frame(7).scaled(larger, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
+
+    // A box partly drawn takes the share of it drawn over what it showed, and a box
+    // partly cleared keeps the share outside the frame: a 4 x 2 screen at 2 x 1.
+    void partlyDrawnBoxes()
+    {
+        const QList<AnimationFrame> frames{spec({0, 0, 1, 1}, 0), spec({2, 0, 2, 2}, 1), spec({1, 0, 1, 2}, 2, 2),
+                                           spec({3, 1, 1, 1}, 3)};
+        const IMG::GifAnimation scaled =
+            IMG::GifAnimation::fromData(writeAnimation(QSize(4, 2), frames), 10, 0).scaled(QSize(2, 1));
+        const QList<QList<QRgb>> expected{
+            {qRgba(64, 0, 0, 64), 0},                          // a quarter of the box red
+            {qRgba(64, 0, 0, 64), qRgba(0, 255, 0, 255)},      // the other box all green
+            {qRgba(32, 0, 128, 160), qRgba(0, 255, 0, 255)},   // half of it blue
+            {qRgba(16, 0, 64, 80), qRgba(64, 255, 0, 255)},    // the blue cleared; a yellow pixel
+        };
+        for (int i = 0; i < frames.size(); ++i) {
+            const QImage frame = scaled.frame(i);
+            QCOMPARE(frame.format(), QImage::Format_ARGB32_Premultiplied);
+            const auto *row = reinterpret_cast<const QRgb *>(frame.constScanLine(0));
+            QCOMPARE(QList<QRgb>({row[0], row[1]}), expected.at(i));
+        }
+    }
+
+    // On a reduced canvas an interlaced frame, whose rows come pass by pass, gives
+    // each canvas row the middle row of its box.
+    void interlacedOnAReducedCanvas()
+    {
+        AnimationFrame f = spec({0, 0, 2, 9}, 0);
+        f.interlaced = true;
+        for (int y = 0; y < 9; ++y)
+            f.indices += QByteArray(2, char(y % 4));
+        const IMG::GifAnimation animation =
+            IMG::GifAnimation::fromData(writeAnimation(QSize(2, 9), {f}), 10, 0).scaled(QSize(1, 3));
+        QCOMPARE(screenLetters(animation.frame(0)), QStringLiteral("g/r/y"));
+    }
+
+    // A screen above the budget of composed screens is composed at the size that
+    // fits it: a 16384 x 16384 screen (a gigabyte a screen) of three dots opens and
+    // shows every frame within a cap far below one such screen.
+    void screenAboveTheBudgetIsComposedFitted()
+    {
+        QCOMPARE(IMG::GifAnimation::fitted(QSize(16384, 16384)), QSize(4096, 4096));
+        QCOMPARE(IMG::GifAnimation::fitted(QSize(4000, 4000)), QSize(4000, 4000));
+        const QSize wide = IMG::GifAnimation::fitted(QSize(65535, 1000));
+        QVERIFY(qint64(wide.width()) * wide.height() <= IMG::GifAnimation::kMaxCanvasPixels);
+        QVERIFY(qAbs(double(wide.width()) / wide.height() - 65.535) < 0.5);
+        QCOMPARE(IMG::GifAnimation::fitted(QSize(65535, 1)), QSize(65535, 1));
+
+        QList<AnimationFrame> frames;
+        for (int k = 0; k < 3; ++k)
+            frames << spec({8000 + 4 * k, 8000 + 4 * k, 1, 1}, k);
+        const QByteArray bytes = writeAnimation(QSize(16384, 16384), frames);
+        QVERIFY(bytes.size() < 1024);
+        LvTest::AddressSpaceLimit cap(quint64(400) << 20);
+        QVERIFY(cap.isSet());
+        const IMG::GifAnimation animation = IMG::GifAnimation::fromData(bytes, 10, 0);
+        QCOMPARE(animation.screenSize(), QSize(16384, 16384));
+        QCOMPARE(animation.size(), QSize(4096, 4096));
+        for (int i : {0, 2, 1}) {
+            const QImage frame = animation.frame(i);
+            QCOMPARE(frame.size(), QSize(4096, 4096));
+            // Each dot is one pixel of a box of 4 x 4, the dots before it still there.
+            const auto share = [](int channel) { return (channel + 8) / 16; };
+            for (int k = 0; k < 3; ++k) {
+                const QRgb dot = reinterpret_cast<const QRgb *>(frame.constScanLine(2000 + k))[2000 + k];
+                const QRgb c = kPalette[k];
+                QCOMPARE(dot, k <= i ? qRgba(share(qRed(c)), share(qGreen(c)), share(qBlue(c)), share(255)) : QRgb(0));
+            }
+        }
+        QCOMPARE(animation.scaled(QSize(2048, 2048)).frame(2).size(), QSize(2048, 2048));
+    }
+
+    // Data that ends inside a row leave that row as it was, not half of it new and
+    // the rest the row before's: a 4 x 2 frame of six pixels.
+    void dataEndingInsideARow()
+    {
+        const QImage frame =
+            IMG::GifAnimation::fromData(LvTest::gifWithCodes(QSize(4, 2), {256, 10, 20, 30, 40, 50, 60}), 10, 0)
+                .frame(0);
+        QCOMPARE(frame.size(), QSize(4, 2));
+        for (int x = 0; x < 4; ++x) {
+            QCOMPARE(frame.pixel(x, 0), qRgb(10 * (x + 1), 10 * (x + 1), 10 * (x + 1)));
+            QCOMPARE(qAlpha(frame.pixel(x, 1)), 0);
+        }
+    }
+
+    // Runs of clear codes, which giflib meets by resetting its whole code table each
+    // time, leave the pixels between them as they are.
+    void runsOfClearCodes()
+    {
+        QVector<int> codes = LvTest::clearCodes(3000);
+        codes << 256;
+        for (int i = 0; i < 10; ++i)
+            codes << i * 20;
+        codes += LvTest::clearCodes(3000);
+        codes << 256;
+        for (int i = 0; i < 10; ++i)
+            codes << 200 + i * 5;
+        const IMG::GifAnimation mixed = IMG::GifAnimation::fromData(LvTest::gifWithCodes(QSize(20, 1), codes), 10, 0);
+        QVERIFY(!mixed.isNull());
+        const QImage pixels = mixed.frame(0);
+        for (int x = 0; x < 20; ++x) {
+            const int grey = x < 10 ? x * 20 : 200 + (x - 10) * 5;
+            QCOMPARE(pixels.pixel(x, 0), qRgb(grey, grey, grey));
+        }
+    }
+
+    // A frame whose data are clear codes alone shows clear, and costs nothing once
+    // looked at: 2 MB of them (8 million, seconds of resetting at each decoding)
+    // before five dots, shown round and round 300 times as playing does.
+    void clearCodesAlone()
+    {
+        QByteArray bytes = LvTest::gifScreen(QSize(64, 64), 1);
+        bytes += LvTest::gifFrame(QRect(0, 0, 64, 64), LvTest::clearCodes(2 << 20, 1), 1);
+        for (int k = 1; k <= 5; ++k)
+            bytes += LvTest::gifFrame(QRect(k, k, 1, 1), {2, 1}, 1);
+        bytes += ';';
+        const IMG::GifAnimation animation = IMG::GifAnimation::fromData(bytes, 10, 0);
+        QCOMPARE(animation.count(), 6);
+        QImage blank(64, 64, QImage::Format_ARGB32);
+        blank.fill(0);
+        QCOMPARE(animation.frame(0), blank);
+        for (int round = 0; round < 300; ++round) {
+            for (int i = 0; i < 6; ++i) {
+                const QImage frame = animation.frame(i);
+                QCOMPARE(frame.size(), QSize(64, 64));
+                QCOMPARE(frame.pixel(i, i), i == 0 ? 0u : 0xffffffffu);
+            }
+        }
     }
 
     void delaysAndBounds()

@@ -25,6 +25,24 @@ using namespace AniGifFixture;
 
 namespace {
 
+// The largest difference of a colour channel of two pictures of one size, in their
+// straight colours.
+int largestDifference(const QImage &a, const QImage &b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+    int largest = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto *p = reinterpret_cast<const QRgb *>(x.constScanLine(row));
+        const auto *q = reinterpret_cast<const QRgb *>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col)
+            for (int d : {qRed(p[col]) - qRed(q[col]), qGreen(p[col]) - qGreen(q[col]), qBlue(p[col]) - qBlue(q[col]),
+                          qAlpha(p[col]) - qAlpha(q[col])})
+                largest = qMax(largest, qAbs(d));
+    }
+    return largest;
+}
+
 // Answers every transparency question with the buttons in turn (the last one
 // repeats) while it lives, noting the preset threshold of each.
 class AlphaAnswers
@@ -286,7 +304,9 @@ private Q_SLOTS:
     }
 
     // A GIF above the limit on both sides shows, frame by frame, what reading every
-    // frame whole and scaling it to fit 2048 x 2048 gives.
+    // frame whole and scaling it to fit 2048 x 2048 gives (composed at that size, each
+    // pixel the average of the screen's box of pixels, where scaling weighs parts of
+    // pixels: alike but at the edges of what a frame draws).
     void largeGifFramesAsAFullRead()
     {
         const QString path = LvTest::writeLayeredGif(mDir + QStringLiteral("/large.gif"), QSize(2600, 2300));
@@ -294,15 +314,25 @@ private Q_SLOTS:
         AniGifListModel model;
         QCOMPARE(model.loadFiles({path}, -1, nullptr, nullptr), 3);
         QImageReader reader(path);
+        QList<QImage> expected;
         for (int row = 0; row < 3; ++row) {
             const QImage read = reader.read();
             QVERIFY(!read.isNull());
-            const QImage expected = read.scaled(2048, 2048, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                                        .convertToFormat(QImage::Format_ARGB32);
+            expected << read.scaled(2048, 2048, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        }
+        for (int row = 0; row < 3; ++row) {
             const QModelIndex index = model.index(row, 0);
             const QImage shown = index.data(AniGifListModel::CurrentImageRole).value<QImage>();
             QCOMPARE(shown.size(), QSize(2048, 1811));
-            QCOMPARE(shown.convertToFormat(QImage::Format_ARGB32), expected);
+            // Seen eight times smaller, the row is its frame and no other.
+            const auto small = [](const QImage &image) {
+                return image.scaled(256, 226, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            };
+            for (int frame = 0; frame < 3; ++frame) {
+                const int largest = largestDifference(small(shown), small(expected.at(frame)));
+                QVERIFY2(frame == row ? largest <= 48 : largest > 96,
+                         qPrintable(QString("row %1, frame %2: %3").arg(row).arg(frame).arg(largest)));
+            }
             QCOMPARE(index.data(AniGifListModel::TimeRole).toInt(), 50 + 10 * row);
         }
     }
