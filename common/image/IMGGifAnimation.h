@@ -20,7 +20,8 @@ namespace IMG {
 // frame once and a jump composes a few. The screens composed are held to the same
 // budget: a screen above kMaxCanvasPixels is composed, and its frames given, at
 // the size fitted() gives it, each pixel the average of the screen pixels it stands
-// for. Implicitly shared; frame() may be called from any thread.
+// for (a frame drawing part of them mixes in by the share it draws, over what the
+// pixel showed). Implicitly shared; frame() may be called from any thread.
 class GifAnimation
 {
 public:

@@ -170,10 +170,15 @@ QString Image::reducedReadText(const Image &image)
     if (image.isNull() || !original.isValid() || qint64(original.width()) * original.height() <= pixelBound()
         || size == original)
         return QString();
+    return IMG::reducedReadText(original, pixelBound(), size);
+}
+
+QString reducedReadText(const QSize &original, qint64 bound, const QSize &size)
+{
     return CoLanguage::value(QStringLiteral("msg/readreduced"))
         .arg(original.width())
         .arg(original.height())
-        .arg(megapixels(pixelBound()))
+        .arg(megapixels(bound))
         .arg(size.width())
         .arg(size.height());
 }

@@ -35,10 +35,16 @@ void LoadReport::addFramesLeftOut(const QString &path, int kept, int total)
     mCut << Cut{QFileInfo(path).fileName(), kept, total};
 }
 
+void LoadReport::addReduced(const QString &path, const QSize &original, qint64 bound, const QSize &size)
+{
+    mReduced << qMakePair(QFileInfo(path).fileName(), reducedReadText(original, bound, size));
+}
+
 void LoadReport::merge(const LoadReport &other)
 {
     mRefused << other.mRefused;
     mDamaged << other.mDamaged;
+    mReduced << other.mReduced;
     mCut << other.mCut;
 }
 
@@ -57,6 +63,8 @@ QString LoadReport::text() const
         lines << CoLanguage::value(QStringLiteral("msg/damagedphoto")).arg(mDamaged.at(i));
     if (mDamaged.size() > kMaxLines)
         lines << CoLanguage::value(QStringLiteral("msg/damagedmore")).arg(mDamaged.size() - kMaxLines);
+    for (const auto &reduced : mReduced)
+        lines << reduced.first + QStringLiteral(": ") + reduced.second;
     for (const Cut &cut : mCut)
         lines << CoLanguage::value(QStringLiteral("msg/framesleftout"))
                      .arg(cut.name)

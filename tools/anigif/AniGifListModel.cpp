@@ -130,10 +130,9 @@ bool AniGifListModel::loadFromPath(const QString &path, QList<AniGifListItem> &i
     // A GIF is held as its animation, its frames composed (and held to the size
     // limit) when they are shown; data that does not open as one is read frame by
     // frame.
-    const IMG::GifAnimation opened = PictureFileReader::openGif(path, &loadReport());
-    if (!opened.isNull()) {
-        const QSize shown = limitedSize(opened.size());
-        const IMG::GifAnimation animation = shown == opened.size() ? opened : opened.scaled(shown);
+    const IMG::GifAnimation animation =
+        PictureFileReader::openGif(path, &loadReport(), PictureFileReader::kMaxFrames, 0, &limitedSize);
+    if (!animation.isNull()) {
         const int count = animation.count();
         for (int i = 0; i < count; ++i) {
             AniGifListItem item;

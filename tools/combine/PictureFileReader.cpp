@@ -2,7 +2,6 @@
 
 #include "CoParallel.h"
 #include "CoSys.h"
-#include "IMGGif.h"
 #include "IMGGifAnimation.h"
 #include "IMGImage.h"
 
@@ -48,13 +47,22 @@ qint64 PictureFileReader::frameBudget()
 }
 
 IMG::GifAnimation PictureFileReader::openGif(const QString &path, IMG::LoadReport *report, int maxFrames,
-                                             qint64 maxScreenPixels)
+                                             qint64 maxScreenPixels, ShownSize shown)
 {
-    const qint64 pixels =
-        maxScreenPixels > 0 ? qMin(maxScreenPixels, IMG::Gif::kMaxFramePixels) : IMG::Gif::kMaxFramePixels;
-    const IMG::GifAnimation animation = IMG::GifAnimation::open(path, maxFrames, pixels);
-    if (report && animation.fileFrameCount() > animation.count())
-        report->addFramesLeftOut(path, animation.count(), animation.fileFrameCount());
+    const IMG::GifAnimation opened = IMG::GifAnimation::open(path, maxFrames, maxScreenPixels);
+    if (opened.isNull())
+        return opened;
+    const QSize screen = opened.screenSize();
+    const QSize wanted = shown ? shown(screen) : screen;
+    const QSize size = IMG::GifAnimation::fitted(wanted);
+    const IMG::GifAnimation animation = size == opened.size() ? opened : opened.scaled(size);
+    if (report) {
+        if (size != wanted)
+            report->addReduced(path, screen, IMG::GifAnimation::kMaxCanvasPixels, size);
+        if (animation.fileFrameCount() > animation.count())
+            report->addFramesLeftOut(path, animation.count(), animation.fileFrameCount());
+    }
+    animation.frame(0);
     return animation;
 }
 

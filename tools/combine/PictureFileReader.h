@@ -61,11 +61,16 @@ public:
     static QList<int> gifDelays(QIODevice *device, int maxFrames);
 
     // A GIF as an animation whose frames are composed when asked for (at most
-    // maxFrames of them, the screen at most maxScreenPixels when above 0, and never
-    // above the GIF decoder's frame bound); null when it does not open as one.
-    // report, when given, takes a GIF of more frames than were opened.
+    // maxFrames of them; a screen above maxScreenPixels, when above 0, is refused);
+    // null when it does not open as one. Its frames are given at the size shown
+    // gives the screen (the screen itself without it), held to the pixels of the
+    // screens an animation composes (IMG::GifAnimation::fitted); the first is composed
+    // before it returns. report, when given, takes a GIF given smaller than shown asks
+    // and one of more frames than were opened.
+    using ShownSize = QSize (*)(const QSize &screen);
     static IMG::GifAnimation openGif(const QString &path, IMG::LoadReport *report = nullptr,
-                                     int maxFrames = kMaxFrames, qint64 maxScreenPixels = 0);
+                                     int maxFrames = kMaxFrames, qint64 maxScreenPixels = 0,
+                                     ShownSize shown = nullptr);
 
     // The pictures of one file for a strip: a GIF as its animation when it opens as
     // one (no pictures or thumbnails: the frames are made when shown), else as read()

@@ -9,6 +9,7 @@
 #include "AniGifListModel.h"
 #include "DotGif.h"
 #include "LayeredGif.h"
+#include "CoLanguage.h"
 #include "CoSliderBox.h"
 #include "PictureFileReader.h"
 #include "TestModal.h"
@@ -335,6 +336,41 @@ private Q_SLOTS:
             }
             QCOMPARE(index.data(AniGifListModel::TimeRole).toInt(), 50 + 10 * row);
         }
+    }
+
+    // A GIF screen above the pixels an animation composes is shown as the tab shows
+    // any picture, composed at that size: 16384 x 16384 at 2048 x 2048, within a cap
+    // far below one such screen and with nothing to tell. One the tab keeps whole
+    // (20000 x 2000) is fitted to those pixels, and the user is told so.
+    void gifScreensAboveTheBudget()
+    {
+        CoLanguage::setResourcePath(LvTest::sourceDir() + QStringLiteral("/resources/res"));
+        CoLanguage::load(QStringLiteral("en"));
+        const QString square = LvTest::writeDotGif(mDir + QStringLiteral("/square.gif"), QSize(16384, 16384), 3);
+        const QString wide = LvTest::writeDotGif(mDir + QStringLiteral("/wide.gif"), QSize(20000, 2000), 3);
+        QVERIFY(!square.isEmpty() && !wide.isEmpty());
+        AniGifListModel model;
+        QSignalSpy reports(&model, &HIconListModel::loadReported);
+        {
+            LvTest::AddressSpaceLimit cap(quint64(512) << 20);
+            QVERIFY(cap.isSet());
+            QCOMPARE(model.loadFiles({square}, -1, nullptr, nullptr), 3);
+            for (int row : {2, 0, 1})
+                QCOMPARE(model.index(row, 0).data(AniGifListModel::CurrentImageRole).value<QImage>().size(),
+                         QSize(2048, 2048));
+        }
+        QCOMPARE(reports.count(), 0);
+        QCOMPARE(model.loadFiles({wide}, -1, nullptr, nullptr), 3);
+        // 16,777,216 pixels at most, nearly all of them, of the screen's aspect.
+        const QSize fitted = model.index(4, 0).data(AniGifListModel::CurrentImageRole).value<QImage>().size();
+        const qint64 pixels = qint64(fitted.width()) * fitted.height();
+        QVERIFY2(pixels <= 16777216 && pixels > 16600000, qPrintable(QString::number(pixels)));
+        QVERIFY(qAbs(double(fitted.width()) / fitted.height() - 10.0) < 0.01);
+        QCOMPARE(reports.count(), 1);
+        const QString text = reports.at(0).at(0).toString();
+        QVERIFY2(text.contains(QStringLiteral("wide.gif")) && text.contains(QStringLiteral("20000 × 2000"))
+                     && text.contains(QStringLiteral("%1 × %2").arg(fitted.width()).arg(fitted.height())),
+                 qPrintable(text));
     }
 
     // A 4000 x 3000 GIF of 400 one-pixel frames: a row for every frame, each holding

@@ -313,6 +313,40 @@ private Q_SLOTS:
         }
     }
 
+    // A screen above the pixels an animation composes (16384 x 16384 here, a
+    // gigabyte a screen, in a file of a few hundred bytes) gives its frames fitted to
+    // them, within a cap far below one such screen, and the user is told so.
+    void gifScreenAboveTheBudgetIsFitted()
+    {
+        const QString path = LvTest::writeDotGif(mDir + QStringLiteral("/huge.gif"), QSize(16384, 16384), 3);
+        QVERIFY(!path.isEmpty());
+        QVERIFY(QFileInfo(path).size() < 1024);
+        CoLanguage::setResourcePath(LvTest::sourceDir() + QStringLiteral("/resources/res"));
+        CoLanguage::load(QStringLiteral("en"));
+        CombineListModel model;
+        QSignalSpy reports(&model, &HIconListModel::loadReported);
+        LvTest::AddressSpaceLimit cap(quint64(512) << 20);
+        QVERIFY(cap.isSet());
+        QCOMPARE(model.loadFiles({path}, -1, nullptr, nullptr), 3);
+        // Dot k, at (k, k), adds to the canvas pixel (0, 0) its box of 4 x 4 stands
+        // for: a sixteenth of it with the first.
+        QList<int> alphas;
+        for (int row : {2, 0, 1}) {
+            QCOMPARE(model.item(row)->size(), QSize(4096, 4096));
+            const QImage shown = model.data(model.index(row, 0), CombineListModel::CurrentImageRole).value<QImage>();
+            QCOMPARE(shown.size(), QSize(4096, 4096));
+            alphas << qAlpha(reinterpret_cast<const QRgb *>(shown.constScanLine(0))[0]);
+            QCOMPARE(qAlpha(reinterpret_cast<const QRgb *>(shown.constScanLine(1))[1]), 0);
+        }
+        QCOMPARE(alphas.at(1), 16);
+        QVERIFY2(alphas.at(1) < alphas.at(2) && alphas.at(2) < alphas.at(0), qPrintable(QString::number(alphas.at(0))));
+        QCOMPARE(reports.count(), 1);
+        const QString text = reports.at(0).at(0).toString();
+        QVERIFY2(text.contains(QStringLiteral("huge.gif")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("16384 × 16384")) && text.contains(QStringLiteral("4096 × 4096")),
+                 qPrintable(text));
+    }
+
     void gifFramesAreBounded()
     {
         const QString many = writeGif(mDir, "many.gif", PictureFileReader::kMaxFrames + 25, QSize(2, 2));
