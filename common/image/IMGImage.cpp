@@ -173,9 +173,9 @@ QString Image::reducedReadText(const Image &image)
     return IMG::reducedReadText(original, pixelBound(), size);
 }
 
-QString reducedReadText(const QSize &original, qint64 bound, const QSize &size)
+QString reducedReadText(const QSize &original, qint64 bound, const QSize &size, bool animation)
 {
-    return CoLanguage::value(QStringLiteral("msg/readreduced"))
+    return CoLanguage::value(animation ? QStringLiteral("msg/gifreduced") : QStringLiteral("msg/readreduced"))
         .arg(original.width())
         .arg(original.height())
         .arg(megapixels(bound))

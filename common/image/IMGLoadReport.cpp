@@ -35,9 +35,9 @@ void LoadReport::addFramesLeftOut(const QString &path, int kept, int total)
     mCut << Cut{QFileInfo(path).fileName(), kept, total};
 }
 
-void LoadReport::addReduced(const QString &path, const QSize &original, qint64 bound, const QSize &size)
+void LoadReport::addReducedAnimation(const QString &path, const QSize &original, qint64 bound, const QSize &size)
 {
-    mReduced << qMakePair(QFileInfo(path).fileName(), reducedReadText(original, bound, size));
+    mReduced << qMakePair(QFileInfo(path).fileName(), reducedReadText(original, bound, size, true));
 }
 
 void LoadReport::merge(const LoadReport &other)

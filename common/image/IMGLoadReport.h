@@ -19,8 +19,8 @@ QString readFailureText(const QString &path, bool damaged, bool reducedRead);
 // picture (missing, empty, of no image format), or empty text where it may be one.
 QString headerFailureText(const QString &path);
 // What a picture of original pixels, more than bound, read reduced to size is told
-// with.
-QString reducedReadText(const QSize &original, qint64 bound, const QSize &size);
+// with (an animation: its screen, and the size its frames are given at).
+QString reducedReadText(const QSize &original, qint64 bound, const QSize &size, bool animation = false);
 
 // What one batch of files added to a tab met: the files that gave no picture, each
 // with the reason the viewer and the editor give for it, and the pictures that
@@ -40,8 +40,9 @@ public:
     void addLeftOut(const QString &path, const QString &reason);
     // An animation of which only the first kept of its total frames were added.
     void addFramesLeftOut(const QString &path, int kept, int total);
-    // A picture of original pixels, more than bound, added reduced to size.
-    void addReduced(const QString &path, const QSize &original, qint64 bound, const QSize &size);
+    // An animation whose screen of original pixels, more than bound, is given
+    // reduced to size.
+    void addReducedAnimation(const QString &path, const QSize &original, qint64 bound, const QSize &size);
     void merge(const LoadReport &other);
 
     bool isEmpty() const { return mRefused.isEmpty() && mDamaged.isEmpty() && mReduced.isEmpty() && mCut.isEmpty(); }
@@ -50,9 +51,9 @@ public:
 
     // Empty for a report without problems. Refused files: how many were left out,
     // then one line each of name and reason (at most kMaxLines, then how many more);
-    // damaged ones: "name is damaged: its lower part is missing." each; name and size
-    // of each picture added reduced; then one line for each animation whose frames were
-    // cut, naming how many were left out.
+    // damaged ones: "name is damaged: its lower part is missing." each; name and sizes
+    // of each animation given reduced; then one line for each animation whose frames
+    // were cut, naming how many were left out.
     QString text() const;
 
     static constexpr int kMaxLines = 5;

@@ -58,7 +58,7 @@ IMG::GifAnimation PictureFileReader::openGif(const QString &path, IMG::LoadRepor
     const IMG::GifAnimation animation = size == opened.size() ? opened : opened.scaled(size);
     if (report) {
         if (size != wanted)
-            report->addReduced(path, screen, IMG::GifAnimation::kMaxCanvasPixels, size);
+            report->addReducedAnimation(path, screen, IMG::GifAnimation::kMaxCanvasPixels, size);
         if (animation.fileFrameCount() > animation.count())
             report->addFramesLeftOut(path, animation.count(), animation.fileFrameCount());
     }

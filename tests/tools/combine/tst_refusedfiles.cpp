@@ -17,6 +17,7 @@
 #include "CombineWidget.h"
 #include "CutoutImageItem.h"
 #include "CutoutWidget.h"
+#include "DotGif.h"
 #include "GraphicsView.h"
 #include "PrintListModel.h"
 #include "PrintWidget.h"
@@ -150,6 +151,7 @@ private Q_SLOTS:
         QVERIFY(photo.save(mDir + "/cut.jpg", "JPEG", 90));
         const QByteArray whole = LvTest::readFile(mDir + "/cut.jpg");
         QVERIFY(LvTest::writeFile(mDir + "/cut.jpg", whole.left(whole.size() / 2)));
+        QVERIFY(!LvTest::writeDotGif(mDir + "/screen.gif", QSize(16384, 16384), 3).isEmpty());
     }
 
     void refusedAndDamagedFilesAreSaid_data()
@@ -175,6 +177,16 @@ private Q_SLOTS:
                                            << QStringList{"One file was left out:", huge} << 0;
         QTest::newRow("cutout, damaged") << "cutout" << QStringList{"cut.jpg"} << QStringList{cut} << 1;
         QTest::newRow("combine, whole photos") << "combine" << QStringList{"good.png"} << QStringList{} << 1;
+        // A GIF screen of a gigabyte: its frames fitted to what an animation composes;
+        // the Animated GIF tab shows it at 2048 x 2048, as any picture above its limit.
+        QTest::newRow("combine, a GIF screen above the budget")
+            << "combine" << QStringList{"screen.gif"}
+            << QStringList{QString::fromUtf8("screen.gif: The animation has 16384 × 16384 pixels, more than the 17 "
+                                             "megapixels an animation may have: its frames are given reduced to "
+                                             "4096 × 4096 pixels.")}
+            << 3;
+        QTest::newRow("anigif, a GIF screen above the budget") << "anigif" << QStringList{"screen.gif"} << QStringList{}
+                                                               << 3;
     }
 
     void refusedAndDamagedFilesAreSaid()
