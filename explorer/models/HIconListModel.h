@@ -58,6 +58,9 @@ Q_SIGNALS:
     // After a load of files: the one message for the files it left out or found
     // damaged (none is sent when every file gave whole pictures).
     void loadReported(const QString &text);
+    // The rows a load inserted after its call returned (its files read in the
+    // background), first to last.
+    void rowsLoaded(int first, int last);
 
 private:
     QSize mCellSize{100, 100};

@@ -89,7 +89,11 @@ HIconListItemDelegate *HIconListView::listItemDelegate() const
 
 void HIconListView::setListModel(HIconListModel *model)
 {
+    disconnect(mRowsLoaded);
     setModel(model);
+    // Rows a load inserts later are selected as a drop's are at once.
+    if (model)
+        mRowsLoaded = connect(model, &HIconListModel::rowsLoaded, this, &HIconListView::selectInsertedRows);
     hideRemoveButton();
     if (const HIconListItemDelegate *delegate = listItemDelegate())
         onCellSizeChanged(delegate->cellSize(), delegate->cellFill());

@@ -135,6 +135,7 @@ private:
     QRect mCellMenuRect;
     QList<int> mBypassKeys;
     bool mAskDirPermission = false;
+    QMetaObject::Connection mRowsLoaded;
     bool mInternalDrag = false;
     int mDragFirstRow = -1;
     int mDragLastRow = -1;

@@ -12,25 +12,28 @@
 
 namespace LvTest {
 
-// The codes packed from the lowest bit, in data sub-blocks after the code size, with
-// the terminator.
-inline QByteArray gifCodeData(const QVector<int> &codes, int codeSize)
+// count codes, code(i) the i-th, packed from the lowest bit in data sub-blocks after
+// the code size, with the terminator.
+template<typename Code>
+QByteArray gifCodeData(qint64 count, Code code, int codeSize)
 {
     QByteArray packed;
+    packed.reserve(int(count * (codeSize + 1) / 8 + 1));
     quint32 bits = 0;
-    int count = 0;
-    for (int code : codes) {
-        bits |= quint32(code) << count;
-        count += codeSize + 1;
-        while (count >= 8) {
+    int filled = 0;
+    for (qint64 i = 0; i < count; ++i) {
+        bits |= quint32(code(i)) << filled;
+        filled += codeSize + 1;
+        while (filled >= 8) {
             packed += char(bits & 0xff);
             bits >>= 8;
-            count -= 8;
+            filled -= 8;
         }
     }
-    if (count > 0)
+    if (filled > 0)
         packed += char(bits & 0xff);
     QByteArray data(1, char(codeSize));
+    data.reserve(packed.size() + packed.size() / 255 + 3);
     for (int i = 0; i < packed.size(); i += 255) {
         const QByteArray chunk = packed.mid(i, 255);
         data += char(chunk.size());
@@ -56,9 +59,14 @@ inline QByteArray gifScreen(const QSize &size, int codeSize = 8)
     return gif;
 }
 
-// A frame over rect (a delay of 100 ms, left in place) whose picture data are the
-// codes given.
-inline QByteArray gifFrame(const QRect &rect, const QVector<int> &codes, int codeSize = 8)
+inline QByteArray gifCodeData(const QVector<int> &codes, int codeSize)
+{
+    return gifCodeData(codes.size(), [&codes](qint64 i) { return codes.at(int(i)); }, codeSize);
+}
+
+// The extension and descriptor of a frame over rect (a delay of 100 ms, left in
+// place), before its picture data.
+inline QByteArray gifFrameHead(const QRect &rect)
 {
     QByteArray frame = QByteArray::fromHex("21f904040a000000");
     frame += char(0x2c);
@@ -67,8 +75,13 @@ inline QByteArray gifFrame(const QRect &rect, const QVector<int> &codes, int cod
         frame += char(value >> 8);
     }
     frame += '\0';
-    frame += gifCodeData(codes, codeSize);
     return frame;
+}
+
+// A frame over rect whose picture data are the codes given.
+inline QByteArray gifFrame(const QRect &rect, const QVector<int> &codes, int codeSize = 8)
+{
+    return gifFrameHead(rect) + gifCodeData(codes, codeSize);
 }
 
 // A screen of size with one frame over all of it whose picture data are the codes
@@ -84,10 +97,13 @@ inline QVector<int> clearCodes(int bytes, int codeSize = 8)
     return QVector<int>(int(qint64(bytes) * 8 / (codeSize + 1)), 1 << codeSize);
 }
 
-// A screen of size with one frame whose picture data are clear codes alone.
-inline QByteArray clearCodeGif(const QSize &size, int bytes, int codeSize = 8)
+// A screen of size with one frame whose picture data are about bytes of clear
+// codes alone.
+inline QByteArray clearCodeGif(const QSize &size, qint64 bytes, int codeSize = 8)
 {
-    return gifWithCodes(size, clearCodes(bytes, codeSize), codeSize);
+    const int clear = 1 << codeSize;
+    return gifScreen(size, codeSize) + gifFrameHead(QRect(QPoint(0, 0), size))
+           + gifCodeData(bytes * 8 / (codeSize + 1), [clear](qint64) { return clear; }, codeSize) + ';';
 }
 
 } // namespace LvTest

@@ -10,6 +10,7 @@ AniGifListModel::AniGifListModel(QObject *parent)
     : PictureListModel<AniGifListItem>(parent)
 {
     setAnnounceEmptyLoads(false);
+    setFileReader(&AniGifListModel::readFrames);
 }
 
 QVariant AniGifListModel::data(const QModelIndex &index, int role) const
@@ -97,11 +98,6 @@ QImage AniGifListModel::limitSize(const QImage &image)
     return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-bool AniGifListModel::loadPath(const QString &path, QList<AniGifListItem> &items, QVariantMap &options)
-{
-    return loadFromPath(path, items, options);
-}
-
 bool AniGifListModel::loadPicture(const QImage &image, const QString &name, QList<AniGifListItem> &items,
                                   QVariantMap &options)
 {
@@ -110,15 +106,51 @@ bool AniGifListModel::loadPicture(const QImage &image, const QString &name, QLis
 
 bool AniGifListModel::loadFromPath(const QString &path, QList<AniGifListItem> &items, QVariantMap &options)
 {
-    const QFileInfo info(path);
+    return rowsFromFile(path, readFrames(path, CoSys::scaleFactor(nullptr)), items, options);
+}
+
+PictureFileReader::FilePictures AniGifListModel::readFrames(const QString &path, qreal scaleFactor)
+{
+    Q_UNUSED(scaleFactor);
+    PictureFileReader::FilePictures file;
     if (!PictureFileReader::isGifPath(path)) {
         const IMG::Image read(path);
-        loadReport().add(path, read);
-        const QImage picture = read.qImage();
-        if (picture.isNull())
+        file.report.add(path, read);
+        if (!read.isNull())
+            file.pictures << limitSize(read.qImage());
+        return file;
+    }
+    // A GIF is held as its animation, its frames composed (and held to the size
+    // limit) when they are shown; data that does not open as one is read frame by
+    // frame.
+    file.gif = true;
+    file.animation =
+        PictureFileReader::openGif(path, &file.report, PictureFileReader::kMaxFrames, 0, &limitedSize);
+    if (!file.animation.isNull())
+        return file;
+    const PictureFileReader::GifFrames gif =
+        PictureFileReader::readGif(path, PictureFileReader::kMaxFrames, PictureFileReader::frameBudget(),
+                                   [](const QImage &frame) { return limitSize(frame); });
+    if (gif.frames.isEmpty())
+        file.report.addRefused(path);
+    else if (gif.leftOut > 0)
+        file.report.addFramesLeftOut(path, gif.frames.size(), gif.announced);
+    file.pictures = gif.frames;
+    file.delays = gif.delays;
+    file.announced = gif.announced;
+    return file;
+}
+
+bool AniGifListModel::rowsFromFile(const QString &path, const PictureFileReader::FilePictures &file,
+                                   QList<AniGifListItem> &items, QVariantMap &options)
+{
+    const QFileInfo info(path);
+    loadReport().merge(file.report);
+    if (!file.gif) {
+        if (file.pictures.isEmpty())
             return true;
         QImage converted;
-        if (!convertImage(limitSize(picture), converted, options))
+        if (!convertImage(file.pictures.first(), converted, options))
             return false;
         AniGifListItem item = _newFrame(converted, info.fileName());
         item.folder = info.absolutePath();
@@ -126,12 +158,7 @@ bool AniGifListModel::loadFromPath(const QString &path, QList<AniGifListItem> &i
         items << item;
         return true;
     }
-
-    // A GIF is held as its animation, its frames composed (and held to the size
-    // limit) when they are shown; data that does not open as one is read frame by
-    // frame.
-    const IMG::GifAnimation animation =
-        PictureFileReader::openGif(path, &loadReport(), PictureFileReader::kMaxFrames, 0, &limitedSize);
+    const IMG::GifAnimation &animation = file.animation;
     if (!animation.isNull()) {
         const int count = animation.count();
         for (int i = 0; i < count; ++i) {
@@ -148,22 +175,15 @@ bool AniGifListModel::loadFromPath(const QString &path, QList<AniGifListItem> &i
         }
         return true;
     }
-    const PictureFileReader::GifFrames gif =
-        PictureFileReader::readGif(path, PictureFileReader::kMaxFrames, PictureFileReader::frameBudget(),
-                                   [](const QImage &frame) { return limitSize(frame); });
-    if (gif.frames.isEmpty())
-        loadReport().addRefused(path);
-    else if (gif.leftOut > 0)
-        loadReport().addFramesLeftOut(path, gif.frames.size(), gif.announced);
-    const bool single = gif.frames.size() == 1;
-    for (int i = 0; i < gif.frames.size(); ++i) {
-        AniGifListItem item = _newFrame(gif.frames.at(i), info.fileName());
+    const bool single = file.pictures.size() == 1;
+    for (int i = 0; i < file.pictures.size(); ++i) {
+        AniGifListItem item = _newFrame(file.pictures.at(i), info.fileName());
         if (single) {
             item.folder = info.absolutePath();
             item.filePath = path;
         }
-        if (gif.announced != 1)
-            item.time = qMax(gif.delays.at(i), kMinTime);
+        if (file.announced != 1)
+            item.time = qMax(file.delays.at(i), kMinTime);
         items << item;
     }
     return true;

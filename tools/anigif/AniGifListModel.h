@@ -8,8 +8,9 @@
 // to 2048 pixels when both sides are larger, soft transparency is turned into
 // on/off transparency by a threshold the user chooses (once per picture, or once
 // for the rest of a load), and a GIF gives its frames with their delays. A load
-// that gives nothing leaves the model untouched. GUI thread only; the transparency
-// question runs modally inside the load call.
+// that gives nothing leaves the model untouched. GUI thread only; the files of a
+// load are read side by side, in the background where the tab asks for it, and the
+// transparency question runs modally once they are read.
 class AniGifListModel : public PictureListModel<AniGifListItem>
 {
     Q_OBJECT
@@ -60,6 +61,10 @@ public:
 
     // The frames one file gives (false: the user cancelled, the load ends).
     bool loadFromPath(const QString &path, QList<AniGifListItem> &items, QVariantMap &options);
+    // What the frames of one file are made from, read on any thread: a picture held
+    // to the size limit, or a GIF's animation at the size the tab shows (its frames
+    // read whole and held to the limit where it does not open as one).
+    static PictureFileReader::FilePictures readFrames(const QString &path, qreal scaleFactor);
     bool loadFromImage(const QImage &image, const QString &name, QList<AniGifListItem> &items,
                        QVariantMap &options);
     // Soft transparency to on/off transparency, asking for the threshold unless the
@@ -72,7 +77,10 @@ public:
     static QSize limitedSize(const QSize &size);
 
 protected:
-    bool loadPath(const QString &path, QList<AniGifListItem> &items, QVariantMap &options) override;
+    // The frames of what readFrames read: a picture through the transparency question
+    // (false: the user cancelled), a GIF's frames with their delays.
+    bool rowsFromFile(const QString &path, const PictureFileReader::FilePictures &file,
+                      QList<AniGifListItem> &items, QVariantMap &options) override;
     bool loadPicture(const QImage &image, const QString &name, QList<AniGifListItem> &items,
                      QVariantMap &options) override;
 

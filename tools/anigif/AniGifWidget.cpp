@@ -27,6 +27,8 @@ AniGifWidget::AniGifWidget(QWidget *parent)
     : CommWidget(parent)
 {
     mModel = new AniGifListModel(this);
+    // Files are read off the window's thread; their rows come when they are read.
+    mModel->setReadInBackground(true);
 
     mStrip = new HIconListView;
     mStrip->setObjectName(QStringLiteral("frameStrip"));

@@ -14,7 +14,7 @@ CombineListModel::CombineListModel(QObject *parent)
     : PictureListModel<CombineListItem>(parent)
 {
     Q_UNUSED(kCombineListItemType);
-    setReadFilesTogether(true);
+    setFileReader(&PictureFileReader::readFile);
 }
 
 QVariant CombineListModel::data(const QModelIndex &index, int role) const

@@ -27,6 +27,8 @@ CombineWidget::CombineWidget(QWidget *parent)
     : CommWidget(parent)
 {
     mModel = new CombineListModel(this);
+    // Files are read off the window's thread; their rows come when they are read.
+    mModel->setReadInBackground(true);
 
     mStrip = ToolTabParts::createPhotoStrip(this, mModel);
     mView = ToolTabParts::createCanvas(this, this);

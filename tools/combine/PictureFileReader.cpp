@@ -82,16 +82,16 @@ PictureFileReader::FilePictures PictureFileReader::readFile(const QString &path,
     return file;
 }
 
-QList<PictureFileReader::FilePictures> PictureFileReader::readAll(const QList<QString> &paths)
+QList<PictureFileReader::FilePictures> PictureFileReader::readAll(const QList<QString> &paths, qreal scaleFactor,
+                                                                  const Read &readOne)
 {
-    const qreal scale = CoSys::scaleFactor(nullptr);
     QVector<FilePictures> read(paths.size());
     // One file a job, taken in turn, so that a slow file does not hold up a band.
     std::atomic<int> next{0};
     const int threads = qMin(qMax(1, CoParallel::usableCores()), paths.size());
     CoParallel::inBands(threads, threads, [&](int, int) {
         for (int i = next++; i < paths.size(); i = next++) {
-            read[i] = readFile(paths.at(i), scale);
+            read[i] = readOne ? readOne(paths.at(i), scaleFactor) : readFile(paths.at(i), scaleFactor);
         }
     });
     return read.toList();

@@ -4,6 +4,7 @@
 #include "IMGLoadReport.h"
 
 #include <QImage>
+#include <QMetaType>
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -81,16 +82,23 @@ public:
         QList<QImage> thumbnails;
         bool gif = false;
         IMG::GifAnimation animation;
+        // The frames of a GIF read up front: the delay the file stores after each, and
+        // the images it announced.
+        QList<int> delays;
+        int announced = 0;
         // The file's problem, if any.
         IMG::LoadReport report;
     };
     static FilePictures readFile(const QString &path, qreal scaleFactor);
-    // readFile for each file of paths in order; the files are read side by side. GUI
-    // thread only (the thumbnails' scale is the screens').
-    static QList<FilePictures> readAll(const QList<QString> &paths);
+    // read (readFile unless given) for each file of paths in order, the files read
+    // side by side.
+    using Read = std::function<FilePictures(const QString &path, qreal scaleFactor)>;
+    static QList<FilePictures> readAll(const QList<QString> &paths, qreal scaleFactor, const Read &read = Read());
 
     // The strip thumbnail of a picture: fitted into 120 x 90 times the largest
     // screen scale factor (at least 1), smoothly.
     static QImage thumbnail(const QImage &image);
     static QImage thumbnail(const QImage &image, qreal scaleFactor);
 };
+
+Q_DECLARE_METATYPE(PictureFileReader::FilePictures)

@@ -4,6 +4,7 @@
 #include "HIconListModel.h"
 #include "IMGGifAnimation.h"
 #include "MimeUtils.h"
+#include "PictureFileLoader.h"
 #include "PictureFileReader.h"
 
 #include <QFileInfo>
@@ -63,7 +64,11 @@ template<typename Item> class PictureListModel : public HIconListModel
 {
 public:
     using HIconListModel::HIconListModel;
-    ~PictureListModel() override { qDeleteAll(mItems); }
+    ~PictureListModel() override
+    {
+        delete mLoader;
+        qDeleteAll(mItems);
+    }
 
     // The row, or null outside the list.
     const Item *item(int row) const { return row >= 0 && row < mItems.size() ? mItems.at(row) : nullptr; }
@@ -95,8 +100,10 @@ public:
         return true;
     }
 
+    // Loads still being read give no rows.
     void clear() override
     {
+        mLoads.clear();
         beginResetModel();
         qDeleteAll(mItems);
         mItems.clear();
@@ -138,35 +145,57 @@ public:
         return 0;
     }
 
+    // Files read in the background insert nothing here: their rows come once they are
+    // read (rowsLoaded), at row as the list is then.
     int loadFiles(const QList<QString> &paths, int row, int *first, int *last) override
     {
         _reset(first, last);
         if (paths.isEmpty())
             return 0;
+        if (mLoader) {
+            mLoads << PendingLoad{mLoader->read(paths), row, paths, {}, false};
+            return 0;
+        }
         QList<Item> items;
         mReport = IMG::LoadReport();
-        int inserted = 0;
-        if (mReadFilesTogether) {
-            const QList<PictureFileReader::FilePictures> read = PictureFileReader::readAll(paths);
+        if (mRead) {
+            const QList<PictureFileReader::FilePictures> read =
+                PictureFileReader::readAll(paths, CoSys::scaleFactor(nullptr), mRead);
+            QVariantMap options;
             for (int i = 0; i < paths.size(); ++i) {
-                loadFromFile(paths.at(i), read.at(i), items);
-                mReport.merge(read.at(i).report);
+                if (!rowsFromFile(paths.at(i), read.at(i), items, options))
+                    break;
             }
-            inserted = _insert(items, _loadRow(row), first, last);
         } else {
             QVariantMap options;
             for (const QString &path : paths) {
                 if (!loadPath(path, items, options))
                     break;
             }
-            inserted = _insert(items, _loadRow(row), first, last);
         }
-        // Said once for the whole batch, after its rows are in.
-        const IMG::LoadReport report = std::exchange(mReport, IMG::LoadReport());
-        if (!report.isEmpty())
-            Q_EMIT loadReported(report.text());
-        return inserted;
+        return _insertLoaded(items, row, first, last);
     }
+
+    // Whether the files of a load are read on a thread of the model's own (with the
+    // model's file reader), so that the list and the window go on meanwhile.
+    void setReadInBackground(bool background)
+    {
+        if (background == (mLoader != nullptr) || !mRead)
+            return;
+        if (!background) {
+            delete mLoader;
+            mLoader = nullptr;
+            mLoads.clear();
+            return;
+        }
+        mLoader = new PictureFileLoader(mRead, this);
+        QObject::connect(mLoader, &PictureFileLoader::filesRead, this,
+                         [this](int load, const QList<PictureFileReader::FilePictures> &files) {
+                             _filesRead(load, files);
+                         });
+    }
+    // Loads whose files are still being read or whose rows are being made.
+    int pendingLoads() const { return mLoads.size(); }
 
     int loadImages(const QList<QPair<QImage, QString>> &images, int row, int *first, int *last)
     {
@@ -284,14 +313,25 @@ protected:
         loadFromImage(image, name, items);
         return true;
     }
+    // The rows of a file as the model's file reader read it, appended to items
+    // (false ends the load, as loadPath's); options are shared by the load.
+    virtual bool rowsFromFile(const QString &path, const PictureFileReader::FilePictures &file,
+                              QList<Item> &items, QVariantMap &options)
+    {
+        Q_UNUSED(options);
+        loadFromFile(path, file, items);
+        mReport.merge(file.report);
+        return true;
+    }
     // The problems of the files of the load in progress; loadPath records the files
     // it refuses or finds damaged here.
     IMG::LoadReport &loadReport() { return mReport; }
     // Whether a load that gives no row still announces rowCountChanged.
     void setAnnounceEmptyLoads(bool announce) { mAnnounceEmptyLoads = announce; }
-    // Whether the files of a load are read side by side into the rows loadFromPath
-    // would make, instead of through loadPath (for models that keep the default one).
-    void setReadFilesTogether(bool together) { mReadFilesTogether = together; }
+    // The files of a load are read side by side with read (on another thread than
+    // the model's; PictureFileReader::readFile for the rows loadFromPath makes) and
+    // given to rowsFromFile in order, instead of through loadPath one at a time.
+    void setFileReader(const PictureFileReader::Read &read) { mRead = read; }
 
     // Writes a row's picture (edited false; the thumbnail is made anew from it) or its
     // edited version (the thumbnail is made from the picture shown), and announces it.
@@ -390,6 +430,54 @@ private:
 
     int _loadRow(int row) const { return row >= 0 && row < mItems.size() ? row : mItems.size(); }
 
+    // Inserts the rows of a load at row and says what its files met, once for the
+    // whole batch, after its rows are in.
+    int _insertLoaded(const QList<Item> &items, int row, int *first, int *last)
+    {
+        const int inserted = _insert(items, _loadRow(row), first, last);
+        const IMG::LoadReport report = std::exchange(mReport, IMG::LoadReport());
+        if (!report.isEmpty())
+            Q_EMIT loadReported(report.text());
+        return inserted;
+    }
+
+    // The files of a load read in the background, made into rows in the order the
+    // loads were asked for; a load whose rows are being made (a question asked
+    // meanwhile) holds up the ones after it.
+    void _filesRead(int load, const QList<PictureFileReader::FilePictures> &files)
+    {
+        for (PendingLoad &pending : mLoads) {
+            if (pending.load == load) {
+                pending.files = files;
+                pending.read = true;
+            }
+        }
+        if (mMakingRows)
+            return;
+        mMakingRows = true;
+        while (!mLoads.isEmpty() && mLoads.first().read) {
+            const PendingLoad pending = mLoads.first();
+            QList<Item> items;
+            mReport = IMG::LoadReport();
+            QVariantMap options;
+            for (int i = 0; i < pending.paths.size() && i < pending.files.size(); ++i) {
+                if (!rowsFromFile(pending.paths.at(i), pending.files.at(i), items, options))
+                    break;
+            }
+            // A list cleared meanwhile takes none of them.
+            if (mLoads.isEmpty() || mLoads.first().load != pending.load) {
+                mReport = IMG::LoadReport();
+                continue;
+            }
+            mLoads.removeFirst();
+            int first = -1;
+            int last = -1;
+            if (_insertLoaded(items, pending.row, &first, &last) > 0)
+                Q_EMIT rowsLoaded(first, last);
+        }
+        mMakingRows = false;
+    }
+
     int _insert(const QList<Item> &items, int at, int *first, int *last)
     {
         const int n = items.size();
@@ -410,8 +498,20 @@ private:
         return n;
     }
 
+    struct PendingLoad
+    {
+        int load;
+        int row;
+        QList<QString> paths;
+        QList<PictureFileReader::FilePictures> files;
+        bool read;
+    };
+
     QList<Item *> mItems;
     IMG::LoadReport mReport;
     bool mAnnounceEmptyLoads = true;
-    bool mReadFilesTogether = false;
+    PictureFileReader::Read mRead;
+    PictureFileLoader *mLoader = nullptr;
+    QList<PendingLoad> mLoads;
+    bool mMakingRows = false;
 };

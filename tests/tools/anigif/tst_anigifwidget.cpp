@@ -74,14 +74,16 @@ private Q_SLOTS:
         for (int i = 0; i < 3; ++i)
             files << writeImage(mDir, QStringLiteral("open%1.png").arg(i), solid(QSize(30, 20), Qt::blue));
         t.tab.loadFiles(files);
-        QCOMPARE(t.model()->rowCount(), 5);
+        // The files are read off the window's thread; their rows come after.
+        QCOMPARE(t.model()->rowCount(), 2);
+        QTRY_COMPARE(t.model()->rowCount(), 5);
         QCOMPARE(t.selectedRows(), (QList<int>{2, 3, 4}));
         QCOMPARE(t.strip()->currentIndex().row(), 2);
         QCOMPARE(t.preview()->currentRow(), 2);
         QCOMPARE(t.bar()->counter()->text(), QStringLiteral("3/5"));
         // A double-click in the explorer adds one more.
         t.tab.explorerImageDoubleClicked(files.first());
-        QCOMPARE(t.selectedRows(), QList<int>{5});
+        QTRY_COMPARE(t.selectedRows(), QList<int>{5});
     }
 
     // Drops on the preview are taken as copies; what carries no picture adds
@@ -99,7 +101,7 @@ private Q_SLOTS:
         std::unique_ptr<QMimeData> files(filesData({writeImage(mDir, "drop.png", solid(QSize(10, 10), Qt::red)),
                                                     writeGif(mDir, "drop.gif", {5, 6, 7}, QSize(4, 4))}));
         QVERIFY(dropOn(t.preview(), *files));
-        QCOMPARE(t.model()->rowCount(), 6);
+        QTRY_COMPARE(t.model()->rowCount(), 6);
         QCOMPARE(t.selectedRows(), (QList<int>{2, 3, 4, 5}));
         QCOMPARE(t.times().mid(3), (QList<int>{50, 60, 70}));
     }
@@ -281,7 +283,7 @@ private Q_SLOTS:
         QCOMPARE(window.currentTab(), QStringLiteral("anigif"));
         auto *tab = qobject_cast<AniGifWidget *>(window.tabs().value(QStringLiteral("anigif")));
         QVERIFY(tab);
-        QCOMPARE(tab->listModel()->rowCount(), 2);
+        QTRY_COMPARE(tab->listModel()->rowCount(), 2);
         CommTabRegistry::unregisterTab(QStringLiteral("anigif"));
     }
 };

@@ -176,6 +176,7 @@ private Q_SLOTS:
         CoConfig::setValue(QStringLiteral("Combine/SavePath"), mDir);
         CombineTab t;
         t.model()->loadFiles({writePhoto(mDir, "beach.png", QSize(60, 40))}, -1, nullptr, nullptr);
+        QTRY_COMPARE(t.model()->rowCount(), 1);
         QTest::mouseClick(t.control<QAbstractButton>(qPrintable(button)), Qt::LeftButton);
         QString proposed;
         SaveUtils::setSaveDialogForTesting([&](const SaveUtils::SaveDialogRequest &request) {

@@ -69,14 +69,14 @@ private Q_SLOTS:
         QVERIFY(t.tab.graphicsView()->dropHintLabel()->isVisible());
         QVERIFY(!t.tab.bottomFrame()->saveButton()->isEnabled());
         t.tab.explorerImageDoubleClicked(writePhoto(mDir, "first.png", QSize(2000, 1500)));
-        QCOMPARE(t.model()->rowCount(), 1);
+        QTRY_COMPARE(t.model()->rowCount(), 1);
         QVERIFY(!t.tab.graphicsView()->dropHintLabel()->isVisible());
         QVERIFY(t.tab.bottomFrame()->saveButton()->isEnabled());
         QVERIFY(fitted(t));
         QVERIFY(t.tab.graphicsView()->isSceneFullyVisible());
         for (int i = 0; i < 12; ++i)
             t.tab.explorerImageDoubleClicked(writePhoto(mDir, QStringLiteral("more%1.png").arg(i), QSize(300, 200)));
-        QCOMPARE(t.model()->rowCount(), 13);
+        QTRY_COMPARE(t.model()->rowCount(), 13);
         QCOMPARE(t.selectedRows(), QList<int>{12});
         QCOMPARE(t.selection()->currentIndex().row(), 12);
         QVERIFY(t.tab.listView()->visualRect(t.model()->index(12, 0)).intersects(t.tab.listView()->viewport()->rect()));
@@ -90,7 +90,7 @@ private Q_SLOTS:
         dropFiles(t.tab.graphicsView()->viewport(),
                   {writePhoto(mDir, "d1.png", QSize(50, 50)), writePhoto(mDir, "d2.png", QSize(50, 50)),
                    writePhoto(mDir, "d3.png", QSize(50, 50))});
-        QCOMPARE(t.model()->rowCount(), 4);
+        QTRY_COMPARE(t.model()->rowCount(), 4);
         QCOMPARE(t.selectedRows(), (QList<int>{1, 2, 3}));
         QCOMPARE(t.selection()->currentIndex().row(), 1);
         QCOMPARE(t.model()->item(3)->fileName, QStringLiteral("d3.png"));
@@ -224,7 +224,7 @@ private Q_SLOTS:
         QCOMPARE(window.currentTab(), QStringLiteral("combine"));
         auto *tab = qobject_cast<CombineWidget *>(window.tabs().value(QStringLiteral("combine")));
         QVERIFY(tab);
-        QCOMPARE(tab->listModel()->rowCount(), 2);
+        QTRY_COMPARE(tab->listModel()->rowCount(), 2);
         CommTabRegistry::unregisterTab(QStringLiteral("combine"));
     }
 };

@@ -80,7 +80,8 @@ int shootTheme(const QString &out, const QString &theme)
     tab->loadFiles(files);
     AniGifListModel *model = tab->listModel();
     AniGifFrame *preview = tab->preview();
-    if (model->rowCount() != 4) {
+    // The files are read off the window's thread.
+    if (!Gallery::waitUntil([&] { return model->rowCount() == 4; }, 30000)) {
         std::fprintf(stderr, "%s: the tab does not hold the four frames\n", kProgram);
         return failures + 1;
     }

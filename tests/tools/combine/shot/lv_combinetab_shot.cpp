@@ -70,6 +70,8 @@ int shootTheme(const QString &out, const QString &theme)
 
     int failures = 0;
     tab->loadFiles(files);
+    // The files are read off the window's thread.
+    Gallery::waitUntil([&] { return tab->listModel()->rowCount() == 6; }, 30000);
     tab->findChild<QAbstractButton *>(QStringLiteral("tileButton"))->click();
     auto *columns = tab->findChild<QComboBox *>(QStringLiteral("columnCombo"));
     columns->setCurrentIndex(2);

@@ -1,0 +1,171 @@
+// GIFs from outside given to the Animated GIF and Combine tabs as a double-click in
+// the explorer gives them: the files are read off the window's thread, a frame of
+// clear codes alone is in at once, and a screen of a gigabyte steps within a cap.
+#include "LvTest.h"
+
+#include "AddressSpaceLimit.h"
+#include "ClearCodeGif.h"
+#include "CombineFixture.h"
+#include "DotGif.h"
+
+#include "AniGifListModel.h"
+#include "AniGifWidget.h"
+#include "CombineListModel.h"
+#include "CombineWidget.h"
+
+#include <QSemaphore>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include <malloc.h>
+#include <sys/stat.h>
+
+namespace gifloads {
+
+// One tab under test, fed a file as an explorer double-click feeds it.
+struct Tab
+{
+    std::unique_ptr<QWidget> widget;
+    HIconListModel *model = nullptr;
+    std::function<void(const QString &)> add;
+    // The picture a row shows.
+    std::function<QImage(int)> frame;
+};
+
+Tab makeTab(const QString &kind)
+{
+    Tab t;
+    if (kind == QLatin1String("combine")) {
+        auto *tab = new CombineWidget;
+        t.model = tab->listModel();
+        t.add = [tab](const QString &path) { tab->explorerImageDoubleClicked(path); };
+        t.frame = [tab](int row) {
+            return tab->listModel()->index(row, 0).data(CombineListModel::CurrentImageRole).value<QImage>();
+        };
+        t.widget.reset(tab);
+    } else {
+        auto *tab = new AniGifWidget;
+        t.model = tab->listModel();
+        t.add = [tab](const QString &path) { tab->explorerImageDoubleClicked(path); };
+        t.frame = [tab](int row) {
+            return tab->listModel()->index(row, 0).data(AniGifListModel::CurrentImageRole).value<QImage>();
+        };
+        t.widget.reset(tab);
+    }
+    t.widget->resize(1100, 760);
+    t.widget->show();
+    QTest::qWait(10);
+    return t;
+}
+
+} // namespace gifloads
+
+class TstGifLoads : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir mHolder;
+    QString mDir;
+
+    static void tabs()
+    {
+        QTest::addColumn<QString>("tab");
+        QTest::newRow("anigif") << "anigif";
+        QTest::newRow("combine") << "combine";
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        mDir = LvTest::newTempDir(mHolder);
+        // Each thread's own heap reserves 64 MB of address space however little it
+        // holds; with one heap for all, a cap on the address space bounds what is
+        // allocated.
+        mallopt(M_ARENA_MAX, 1);
+    }
+
+    // A file that takes its time to read (a pipe its writer fills when the test lets
+    // it) holds up nothing: the call comes back at once, the window goes on, and
+    // the frames come in once the file is read.
+    void filesAreReadOffTheWindowsThread_data() { tabs(); }
+    void filesAreReadOffTheWindowsThread()
+    {
+        QFETCH(QString, tab);
+        const QString gif = CombineFixture::writeGif(mDir, tab + "-source.gif", 3, QSize(8, 6));
+        const QByteArray bytes = LvTest::readFile(gif);
+        QVERIFY(!bytes.isEmpty());
+        const QString pipe = mDir + "/" + tab + "-pipe.gif";
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        gifloads::Tab t = gifloads::makeTab(tab);
+        QSemaphore go;
+        std::atomic<bool> written{false};
+        // Written when the test lets it, or after a while, so that a reading that
+        // waits for it on the window's thread ends too.
+        std::thread writer([&] {
+            go.tryAcquire(1, 10000);
+            QFile out(pipe);
+            if (out.open(QIODevice::WriteOnly))
+                out.write(bytes);
+            written = true;
+        });
+        const std::unique_ptr<std::thread, void (*)(std::thread *)> joined(&writer, [](std::thread *w) { w->join(); });
+        t.add(pipe);
+        const bool backFirst = !written;
+        go.release();
+        QVERIFY(backFirst);
+        QCOMPARE(t.model->rowCount(), 0);
+        QTRY_COMPARE(t.model->rowCount(), 3);
+        QCOMPARE(t.frame(2).size(), QSize(8, 6));
+    }
+
+    // A frame whose picture data are 32 MB of clear codes and nothing else (128
+    // million of them: giflib resets its code table for each, most of a minute) is
+    // in at once, and clear.
+    void clearCodesAlone_data() { tabs(); }
+    void clearCodesAlone()
+    {
+        QFETCH(QString, tab);
+        const QString path = mDir + "/" + tab + "-clear.gif";
+        QVERIFY(LvTest::writeFile(path, LvTest::clearCodeGif(QSize(40, 30), qint64(32) << 20, 1)));
+        gifloads::Tab t = gifloads::makeTab(tab);
+        t.add(path);
+        QTRY_COMPARE_WITH_TIMEOUT(t.model->rowCount(), 1, 15000);
+        const QImage frame = t.frame(0);
+        QCOMPARE(frame.size(), QSize(40, 30));
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x)
+                QCOMPARE(qAlpha(frame.pixel(x, y)), 0);
+    }
+
+    // A 16384 x 16384 screen (a gigabyte a screen) of three dots, in a file of a few
+    // hundred bytes, loads and shows each of its frames, the dots before it still
+    // there, within a cap far below one such screen.
+    void screenOfAGigabyte_data() { tabs(); }
+    void screenOfAGigabyte()
+    {
+        QFETCH(QString, tab);
+        const QString path = LvTest::writeDotGif(mDir + "/" + tab + "-huge.gif", QSize(16384, 16384), 3);
+        QVERIFY(!path.isEmpty());
+        gifloads::Tab t = gifloads::makeTab(tab);
+        LvTest::AddressSpaceLimit cap(quint64(512) << 20);
+        QVERIFY(cap.isSet());
+        t.add(path);
+        QTRY_COMPARE(t.model->rowCount(), 3);
+        // Shown at 2048 x 2048 in the Animated GIF tab, as any picture above its
+        // limit; fitted to 4096 x 4096 in Combine.
+        const int side = tab == QLatin1String("anigif") ? 2048 : 4096;
+        for (int row : {0, 1, 2, 1}) {
+            const QImage frame = t.frame(row);
+            QCOMPARE(frame.size(), QSize(side, side));
+            // Dot k is at (k, k) of the screen: all in the first pixel shown.
+            const int alpha = qAlpha(reinterpret_cast<const QRgb *>(frame.constScanLine(0))[0]);
+            QVERIFY2(alpha > 0, qPrintable(QString::number(row)));
+        }
+        QTest::qWait(50);
+    }
+};
+
+LV_TEST_CLASS(TstGifLoads)
+#include "tst_gifloads.moc"
