@@ -4,6 +4,8 @@
 // requests, the paste keys, the open dialog's folder, and the tab in the window.
 #include "AniGifTabFixture.h"
 
+#include "AniGifAlphaDialog.h"
+
 #include "BackgroundBrushButton.h"
 #include "CoIconButton.h"
 #include "CommTabRegistry.h"
@@ -18,6 +20,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMimeData>
+#include <QPushButton>
 #include <QUrl>
 
 using namespace AniGifFixture;
@@ -84,6 +87,47 @@ private Q_SLOTS:
         // A double-click in the explorer adds one more.
         t.tab.explorerImageDoubleClicked(files.first());
         QTRY_COMPARE(t.selectedRows(), QList<int>{5});
+    }
+
+    // Pictures with soft edges dropped on the tab are asked about once they are read,
+    // each in turn: a cancel ends that drop with the frames before it, and a load given
+    // meanwhile comes in after them. A list emptied before a load's files are read
+    // takes none of them.
+    void softPicturesAskOnceRead()
+    {
+        AniGifTab t;
+        t.addFrames({500, 500});
+        QStringList soft;
+        for (int i = 0; i < 3; ++i)
+            soft << writeImage(mDir, QStringLiteral("soft%1.png").arg(i), softEdged(QSize(20, 10), {100, 201}));
+        const QString plain = writeImage(mDir, "plain.png", solid(QSize(12, 8), Qt::green));
+        QStringList answers{"applyButton", "cancelButton"};
+        std::function<void()> answer = [&] {
+            whenModal<AniGifAlphaDialog>(
+                [&](AniGifAlphaDialog *dialog) {
+                    const QString button = answers.takeFirst();
+                    if (!answers.isEmpty())
+                        answer();
+                    QTest::mouseClick(LvTest::child<QPushButton>(dialog, button.toLatin1().constData()),
+                                      Qt::LeftButton);
+                },
+                5000);
+        };
+        answer();
+        std::unique_ptr<QMimeData> files(filesData(soft));
+        QVERIFY(dropOn(t.preview(), *files));
+        t.tab.explorerImageDoubleClicked(plain);
+        QTRY_COMPARE(t.model()->rowCount(), 4);
+        QVERIFY(answers.isEmpty());
+        QCOMPARE(t.model()->index(2, 0).data(AniGifListModel::FileNameRole).toString(), QStringLiteral("soft0.png"));
+        QCOMPARE(t.model()->index(3, 0).data(AniGifListModel::FileNameRole).toString(), QStringLiteral("plain.png"));
+        QCOMPARE(t.selectedRows(), QList<int>{3});
+
+        t.tab.explorerImageDoubleClicked(plain);
+        t.model()->clear();
+        QTest::qWait(300);
+        QCOMPARE(t.model()->pendingLoads(), 0);
+        QCOMPARE(t.model()->rowCount(), 0);
     }
 
     // Drops on the preview are taken as copies; what carries no picture adds
