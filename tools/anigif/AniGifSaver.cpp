@@ -2,17 +2,15 @@
 
 #include "AniGifSaver_MainWorker.h"
 #include "CoSys.h"
+#include "FS.h"
 #include "IMGGifHolder.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QThread>
 
 namespace {
 
 constexpr int kMaxSide = 65535; // the format's 16-bit sizes
-constexpr qint64 kCopyChunk = 4096;
 const char kLoopIdentifier[] = "NETSCAPE2.0";
 
 int writeToContext(GifFileType *gif, const GifByteType *data, int length)
@@ -233,30 +231,9 @@ bool AniGifSaver::copyGif(const QString &source, const QString &target, int loop
         head += first;
     }
 
-    // Written beside the target and renamed into place, so a failed copy leaves
-    // an existing target as it was and no partial file. Unbuffered: a write that
-    // fails is seen at once (Qt drops the error of the last buffer flushed when
-    // the file closes).
-    // The new file keeps the mode of one it replaces (made private until then).
-    const bool replacing = QFileInfo::exists(target);
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    if (out.write(head) != head.size())
-        return false;
-    char chunk[kCopyChunk];
-    for (;;) {
-        const qint64 n = in.read(chunk, kCopyChunk);
-        if (n < 0)
-            return false;
-        if (n == 0)
-            break;
-        if (out.write(chunk, n) != n)
-            return false;
-    }
-    if (!replacing)
-        out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-                           QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::WriteGroup |
-                           QFileDevice::ReadOther);
-    return out.commit();
+    // The rest of the file follows the head as it stands, through the one safe
+    // write: beside the target, synced and renamed into place, so a failed copy
+    // leaves an existing target as it was and no partial file; a new file takes the
+    // mode of any new file, a replaced one keeps its own.
+    return FS::replaceFile(target, head, in.handle(), in.pos());
 }

@@ -54,7 +54,8 @@ public:
 
     // Copies a GIF to target with its loop block set for loopCount (0 forever,
     // 1 and below 0 once, n above 1: n plays), without decoding it. The target
-    // is replaced only when the whole copy succeeded; it then has mode 0664.
+    // is replaced only when the whole copy succeeded, keeping its mode; a new one
+    // takes the mode of any new file (0666 less the umask).
     static bool copyGif(const QString &source, const QString &target, int loopCount);
 
 signals:

@@ -62,6 +62,13 @@ int fileMode(const QString &path)
     return int(st.st_mode & 07777);
 }
 
+mode_t currentUmask()
+{
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
 } // namespace
 
 class TstGifCopy : public QObject
@@ -134,14 +141,37 @@ private Q_SLOTS:
             QVERIFY(!QFile::exists(to));
         } else {
             QCOMPARE(LvTest::readFile(to), expected);
-            // A new file is 0664; one replaced keeps its mode.
-            QCOMPARE(fileMode(to), existing.isNull() ? 0664 : 0600);
+            // A new file has the mode of any new file; one replaced keeps its own.
+            QCOMPARE(fileMode(to), existing.isNull() ? int(0666 & ~currentUmask()) : 0600);
         }
         // Nothing else is left in the folder.
         QStringList names = QDir(root).entryList(QDir::Files | QDir::Hidden);
         names.removeAll("from.gif");
         names.removeAll("to.gif");
         QCOMPARE(names, QStringList());
+    }
+
+    // A new GIF takes the mode any new file takes under the umask, whatever it is.
+    void newFileTakesTheUmask_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("022") << 022 << 0644;
+        QTest::newRow("077") << 077 << 0600;
+        QTest::newRow("002") << 002 << 0664;
+    }
+    void newFileTakesTheUmask()
+    {
+        QFETCH(int, mask);
+        QFETCH(int, mode);
+        QTemporaryDir dir;
+        const QString root = LvTest::newTempDir(dir);
+        QVERIFY(LvTest::writeFile(root + "/from.gif", gif("GIF89a", false, QByteArray())));
+        const mode_t before = ::umask(mode_t(mask));
+        const bool copied = AniGifSaver::copyGif(root + "/from.gif", root + "/to.gif", 0);
+        ::umask(before);
+        QVERIFY(copied);
+        QCOMPARE(fileMode(root + "/to.gif"), mode);
     }
 
     // A write that fails halfway (files held to 4 KiB here) leaves the old target
