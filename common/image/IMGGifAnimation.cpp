@@ -23,6 +23,11 @@ constexpr qint64 kCheckpointBytes = qint64(128) << 20;
 constexpr qint64 kRecentBytes = qint64(64) << 20;
 static_assert(GifAnimation::kMaxCanvasPixels * 4 * 3 == kCheckpointBytes + kRecentBytes,
               "a composition holds the screen before a frame, the frame and one frame kept");
+// Frames given at another size than an animation's own (GifAnimation::frame with
+// a size) keep this share of the budget, each size.
+constexpr int kSizedShare = 8;
+// The sizes kept so.
+constexpr int kMaxSizes = 2;
 // Files above this are not kept whole.
 constexpr qint64 kMaxFileBytes = qint64(1) << 30;
 // Clear codes that follow a clear code (or open the data) and that giflib is left to
@@ -284,6 +289,9 @@ public:
     int found = 0;
     int checkpointEvery = 1;
     int recentCount = 1;
+    // What the screens kept may take: the whole budget, or a share for a size asked
+    // beside the animation's own.
+    int share = 1;
     // On a canvas smaller than the screen each canvas pixel stands for a box of
     // screen pixels: the canvas column of every screen column, and the first screen
     // column of every canvas column (with the end after the last); rows alike.
@@ -303,6 +311,8 @@ public:
     int cursor = -1;
     QImage state;
     QList<QPair<int, QImage>> recent;
+    // The same frames at other sizes asked for, the last asked first.
+    QList<std::shared_ptr<Private>> sized;
 
     struct FrameReader
     {
@@ -338,9 +348,11 @@ public:
             boxes(screen.height(), canvas.height(), rowOf, rowStart);
         }
         const qint64 canvasBytes = qint64(canvas.width()) * canvas.height() * 4;
+        const qint64 checkpointBytes = kCheckpointBytes / share;
         checkpointEvery = int(qBound<qint64>(
-            1, (blocks.size() * canvasBytes + kCheckpointBytes - 1) / kCheckpointBytes, blocks.size() + 1));
-        recentCount = int(qBound<qint64>(1, kRecentBytes / (qint64(shown.width()) * shown.height() * 4), 4));
+            1, (blocks.size() * canvasBytes + checkpointBytes - 1) / checkpointBytes, blocks.size() + 1));
+        recentCount =
+            int(qBound<qint64>(1, kRecentBytes / share / (qint64(shown.width()) * shown.height() * 4), 4));
         codes.resize(size_t(blocks.size()));
         codesLooked.resize(size_t(blocks.size()), 0);
     }
@@ -562,6 +574,25 @@ public:
         return image;
     }
 
+    // The same stored frames given at size, composed apart (on a canvas of size where
+    // it is smaller than the screen), their screens kept within the budget's share.
+    // Under the mutex.
+    std::shared_ptr<Private> sizedCopy(const QSize &size, int budgetShare) const
+    {
+        auto copy = std::make_shared<Private>();
+        copy->data = data;
+        copy->screenEnd = screenEnd;
+        copy->screen = screen;
+        copy->blocks = blocks;
+        copy->found = found;
+        copy->codes = codes;
+        copy->codesLooked = codesLooked;
+        copy->share = budgetShare;
+        const QSize onCanvas(qMin(size.width(), screen.width()), qMin(size.height(), screen.height()));
+        copy->layOut(fitted(onCanvas), size);
+        return copy;
+    }
+
     QImage frame(int index)
     {
         for (const auto &kept : qAsConst(recent)) {
@@ -664,21 +695,9 @@ GifAnimation GifAnimation::scaled(const QSize &size) const
 {
     if (!d || size.isEmpty())
         return GifAnimation();
-    auto scaled = std::make_shared<Private>();
-    scaled->data = d->data;
-    scaled->screenEnd = d->screenEnd;
-    scaled->screen = d->screen;
-    scaled->blocks = d->blocks;
-    scaled->found = d->found;
-    {
-        QMutexLocker lock(&d->mutex);
-        scaled->codes = d->codes;
-        scaled->codesLooked = d->codesLooked;
-    }
-    const QSize canvas(qMin(size.width(), d->screen.width()), qMin(size.height(), d->screen.height()));
-    scaled->layOut(fitted(canvas), size);
     GifAnimation animation;
-    animation.d = scaled;
+    QMutexLocker lock(&d->mutex);
+    animation.d = d->sizedCopy(size, 1);
     return animation;
 }
 
@@ -713,6 +732,32 @@ QImage GifAnimation::frame(int index) const
         return QImage();
     QMutexLocker lock(&d->mutex);
     return d->frame(index);
+}
+
+QImage GifAnimation::frame(int index, const QSize &size) const
+{
+    if (!d || size == d->shown)
+        return frame(index);
+    if (index < 0 || index >= d->blocks.size() || size.isEmpty())
+        return QImage();
+    std::shared_ptr<Private> sized;
+    {
+        QMutexLocker lock(&d->mutex);
+        for (int i = 0; i < d->sized.size() && !sized; ++i) {
+            if (d->sized.at(i)->shown == size) {
+                sized = d->sized.at(i);
+                d->sized.move(i, 0);
+            }
+        }
+        if (!sized) {
+            sized = d->sizedCopy(size, kSizedShare);
+            d->sized.prepend(sized);
+            while (d->sized.size() > kMaxSizes)
+                d->sized.removeLast();
+        }
+    }
+    QMutexLocker lock(&sized->mutex);
+    return sized->frame(index);
 }
 
 } // namespace IMG

@@ -76,6 +76,9 @@ public:
     // screen's own size, else premultiplied; clear where no frame has drawn yet. Null
     // outside the frames and when the screen cannot be allocated.
     QImage frame(int index) const;
+    // The same frame at size, composed as scaled(size) composes it; the last two sizes
+    // asked keep a share of the budget of screens, for the frames asked after.
+    QImage frame(int index, const QSize &size) const;
 
 private:
     class Private;
@@ -91,6 +94,8 @@ public:
     bool isNull() const { return mAnimation.isNull(); }
     QSize size() const { return mAnimation.size(); }
     QImage image() const { return mAnimation.frame(mIndex); }
+    // The frame at size (GifAnimation::frame).
+    QImage image(const QSize &size) const { return mAnimation.frame(mIndex, size); }
 
 private:
     GifAnimation mAnimation;

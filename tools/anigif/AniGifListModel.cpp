@@ -126,8 +126,11 @@ PictureFileReader::FilePictures AniGifListModel::readFrames(const QString &path,
     file.gif = true;
     file.animation =
         PictureFileReader::openGif(path, &file.report, PictureFileReader::kMaxFrames, 0, &limitedSize);
-    if (!file.animation.isNull())
+    if (!file.animation.isNull()) {
+        // The preview shows the first frame as soon as the rows are in.
+        file.animation.frame(0);
         return file;
+    }
     const PictureFileReader::GifFrames gif =
         PictureFileReader::readGif(path, PictureFileReader::kMaxFrames, PictureFileReader::frameBudget(),
                                    [](const QImage &frame) { return limitSize(frame); });

@@ -298,9 +298,7 @@ void CombineGraphicsItem::paintRect(QPainter *painter, const QRectF &area, bool 
         if (item->cacheSize == QSize(cw, ch) && !item->cacheImage.isNull()) {
             image = item->cacheImage;
         } else {
-            image = item->qImage();
-            if (cw < image.width() && ch < image.height())
-                image = image.scaled(cw, ch, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+            image = item->cellPicture(QSize(cw, ch));
             // Only the screen keeps the scaled copies: a picture rendered whole holds
             // one cell's copy at a time.
             if (frames) {

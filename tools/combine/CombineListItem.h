@@ -38,6 +38,17 @@ struct CombineListItem
     // The source picture: the frame of the GIF when the row holds one.
     QImage sourceImage() const { return image.isNull() && !gifFrame.isNull() ? gifFrame.image() : image; }
     QImage qImage() const { return editedImage.isNull() ? sourceImage() : editedImage; }
+    // What a cell of size shows: the picture scaled down smoothly to cover it where it
+    // is larger on both sides (a frame of a GIF composed at that size), else itself.
+    QImage cellPicture(const QSize &cell) const
+    {
+        const QSize full = size();
+        if (cell.width() >= full.width() || cell.height() >= full.height())
+            return qImage();
+        if (editedImage.isNull() && image.isNull() && !gifFrame.isNull())
+            return gifFrame.image(full.scaled(cell, Qt::KeepAspectRatioByExpanding));
+        return qImage().scaled(cell, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    }
 };
 
 Q_DECLARE_METATYPE(CombineListItem)

@@ -62,7 +62,6 @@ IMG::GifAnimation PictureFileReader::openGif(const QString &path, IMG::LoadRepor
         if (animation.fileFrameCount() > animation.count())
             report->addFramesLeftOut(path, animation.count(), animation.fileFrameCount());
     }
-    animation.frame(0);
     return animation;
 }
 
@@ -171,10 +170,27 @@ QImage PictureFileReader::thumbnail(const QImage &image)
     return thumbnail(image, CoSys::scaleFactor(nullptr));
 }
 
+namespace {
+
+QSize thumbnailBox(qreal scaleFactor)
+{
+    const qreal s = qMax<qreal>(1.0, scaleFactor);
+    return QSize(qRound(120 * s), qRound(90 * s));
+}
+
+} // namespace
+
 QImage PictureFileReader::thumbnail(const QImage &image, qreal scaleFactor)
 {
     if (image.isNull())
         return QImage();
-    const qreal s = qMax<qreal>(1.0, scaleFactor);
-    return image.scaled(qRound(120 * s), qRound(90 * s), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image.scaled(thumbnailBox(scaleFactor), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+QImage PictureFileReader::thumbnail(const IMG::GifFrame &frame)
+{
+    if (frame.isNull())
+        return QImage();
+    const QSize size = frame.size().scaled(thumbnailBox(CoSys::scaleFactor(nullptr)), Qt::KeepAspectRatio);
+    return frame.image(QSize(qMax(1, size.width()), qMax(1, size.height())));
 }

@@ -65,9 +65,9 @@ public:
     // maxFrames of them; a screen above maxScreenPixels, when above 0, is refused);
     // null when it does not open as one. Its frames are given at the size shown
     // gives the screen (the screen itself without it), held to the pixels of the
-    // screens an animation composes (IMG::GifAnimation::fitted); the first is composed
-    // before it returns. report, when given, takes a GIF given smaller than shown asks
-    // and one of more frames than were opened.
+    // screens an animation composes (IMG::GifAnimation::fitted). report, when given,
+    // takes a GIF given smaller than shown asks and one of more frames than were
+    // opened.
     using ShownSize = QSize (*)(const QSize &screen);
     static IMG::GifAnimation openGif(const QString &path, IMG::LoadReport *report = nullptr,
                                      int maxFrames = kMaxFrames, qint64 maxScreenPixels = 0,
@@ -99,6 +99,8 @@ public:
     // screen scale factor (at least 1), smoothly.
     static QImage thumbnail(const QImage &image);
     static QImage thumbnail(const QImage &image, qreal scaleFactor);
+    // The same of a frame of a GIF, composed at the thumbnail's size.
+    static QImage thumbnail(const IMG::GifFrame &frame);
 };
 
 Q_DECLARE_METATYPE(PictureFileReader::FilePictures)

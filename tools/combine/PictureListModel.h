@@ -41,6 +41,14 @@ template<typename T> bool hasGifFrame(const T &, long)
 {
     return false;
 }
+template<typename T> auto gifFrame(const T &item, int) -> decltype(item.gifFrame)
+{
+    return item.gifFrame;
+}
+template<typename T> IMG::GifFrame gifFrame(const T &, long)
+{
+    return IMG::GifFrame();
+}
 template<typename T> auto sourceImage(const T &item, int) -> decltype(item.sourceImage())
 {
     return item.sourceImage();
@@ -383,14 +391,12 @@ protected:
     }
 
     // The strip thumbnail of a row, made when first asked for where the row was loaded
-    // without one (a frame of a GIF). Rows live on the heap as writable items.
+    // without one (a frame of a GIF, composed at the thumbnail's size). Rows live on
+    // the heap as writable items.
     static const QImage &thumbnailOf(const Item &item)
     {
-        if (item.thumbnail.isNull() && PictureListDetail::hasGifFrame(item, 0)) {
-            const QImage picture = item.qImage();
-            if (!picture.isNull())
-                const_cast<Item &>(item).thumbnail = PictureFileReader::thumbnail(picture);
-        }
+        if (item.thumbnail.isNull() && PictureListDetail::hasGifFrame(item, 0))
+            const_cast<Item &>(item).thumbnail = PictureFileReader::thumbnail(PictureListDetail::gifFrame(item, 0));
         return item.thumbnail;
     }
 

@@ -263,6 +263,15 @@ private Q_SLOTS:
             QCOMPARE(scaled.frame(i), boxAverage(screens.frame(i), 2));
             QCOMPARE(scaled.delay(i), screens.delay(i));
         }
+        // Asked of the animation itself at a size, three sizes in turn: the same.
+        for (int i : {3, 30, 4, 29, 0}) {
+            QCOMPARE(screens.frame(i, size), scaled.frame(i));
+            QCOMPARE(screens.frame(i, QSize(16, 10)), screens.scaled(QSize(16, 10)).frame(i));
+            QCOMPARE(screens.frame(i, QSize(48, 30)), screens.frame(i));
+            QCOMPARE(screens.frame(i, QSize(12, 15)), screens.scaled(QSize(12, 15)).frame(i));
+        }
+        QVERIFY(screens.frame(40, size).isNull());
+        QVERIFY(screens.frame(0, QSize()).isNull());
         QCOMPARE(screens.size(), QSize(48, 30));
         QCOMPARE(screens.frame(3).size(), QSize(48, 30));
         QVERIFY(screens.scaled(QSize()).isNull());

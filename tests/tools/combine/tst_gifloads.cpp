@@ -10,6 +10,7 @@
 
 #include "AniGifListModel.h"
 #include "AniGifWidget.h"
+#include "CoConfig.h"
 #include "CombineListModel.h"
 #include "CombineWidget.h"
 
@@ -164,6 +165,36 @@ private Q_SLOTS:
             QVERIFY2(alpha > 0, qPrintable(QString::number(row)));
         }
         QTest::qWait(50);
+    }
+
+    // Combine paints the frames of a GIF larger than their cells as composed at the
+    // cells' size, and its strip their thumbnails at theirs: 40 frames of a 4000 x 4000
+    // screen (64 MB a screen) painted downwards at the default 500 pixels wide, within
+    // a cap below what composing them whole needs.
+    void combinePaintsFramesAtTheirCells()
+    {
+        const QString path = LvTest::writeDotGif(mDir + "/cells.gif", QSize(4000, 4000), 40);
+        QVERIFY(!path.isEmpty());
+        CoConfig::deleteCategory(QStringLiteral("Combine"));
+        gifloads::Tab t = gifloads::makeTab("combine");
+        auto *tab = static_cast<CombineWidget *>(t.widget.get());
+        {
+            LvTest::AddressSpaceLimit cap(quint64(160) << 20);
+            QVERIFY(cap.isSet());
+            t.add(path);
+            QTRY_COMPARE(t.model->rowCount(), 40);
+            tab->graphicsView()->viewport()->grab();
+            tab->listView()->viewport()->grab();
+        }
+        for (int row : {0, 17, 39}) {
+            const CombineListItem *item = tab->listModel()->item(row);
+            QCOMPARE(item->cacheSize, QSize(500, 500));
+            QCOMPARE(item->cacheImage.size(), QSize(500, 500));
+            // The row's own dot, at (row, row) of the screen, is in the first pixel.
+            QVERIFY2(qAlpha(item->cacheImage.pixel(0, 0)) > 0, qPrintable(QString::number(row)));
+        }
+        const QImage thumbnail = t.model->index(0, 0).data(CombineListModel::ThumbnailRole).value<QImage>();
+        QCOMPARE(thumbnail.size(), QSize(90, 90));
     }
 };
 
