@@ -3,7 +3,8 @@
 // bound on the screen, and each frame asked for is a screen of the animation's size
 // (in order, and again from the last back to the first); the images counted in the
 // file are at least the frames, and the frames given at half the size are of that
-// size.
+// size. Any screen, however large, opens fitted to the pixels an animation composes,
+// and its frames asked at a small size come at that size.
 #include "FuzzSupport.h"
 
 #include "IMGGifAnimation.h"
@@ -17,9 +18,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size < 1 || size > 1024 * 1024)
         return 0;
     const int maxFrames = 1 + data[0] % 16;
+    const QByteArray bytes(reinterpret_cast<const char *>(data + 1), int(size - 1));
+    // Whatever its screen, composed at a small size only (cheap for any screen).
+    const IMG::GifAnimation any = IMG::GifAnimation::fromData(bytes, maxFrames, 0);
+    if (!any.isNull()) {
+        if (any.size() != IMG::GifAnimation::fitted(any.screenSize())
+            || qint64(any.size().width()) * any.size().height() > IMG::GifAnimation::kMaxCanvasPixels)
+            abort();
+        const QSize small(17, 9);
+        for (int i = 0; i < any.count(); ++i) {
+            if (any.frame(i, small).size() != small)
+                abort();
+        }
+    }
     const qint64 maxScreen = 256 * 256;
-    const IMG::GifAnimation animation = IMG::GifAnimation::fromData(
-        QByteArray(reinterpret_cast<const char *>(data + 1), int(size - 1)), maxFrames, maxScreen);
+    const IMG::GifAnimation animation = IMG::GifAnimation::fromData(bytes, maxFrames, maxScreen);
     if (animation.isNull())
         return 0;
     const QSize screen = animation.size();
