@@ -7,3 +7,5 @@ lv_bench_program(
   bench_anigifsave.cpp
   bench_gifwriter.cpp
 )
+# The crafted GIFs of the open benchmark come from the tests' own writers.
+target_include_directories(${LV_BENCH_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
