@@ -14,32 +14,9 @@ import os
 import struct
 import sys
 
-
-def sub_blocks(data):
-    out = bytearray()
-    for i in range(0, len(data), 255):
-        chunk = data[i:i + 255]
-        out.append(len(chunk))
-        out += chunk
-    out.append(0)
-    return bytes(out)
-
-
-def pack_codes(codes, min_code_size):
-    """LSB-first packing of (code, width) pairs."""
-    out = bytearray()
-    acc = 0
-    bits = 0
-    for code, width in codes:
-        acc |= code << bits
-        bits += width
-        while bits >= 8:
-            out.append(acc & 0xff)
-            acc >>= 8
-            bits -= 8
-    if bits:
-        out.append(acc & 0xff)
-    return bytes([min_code_size]) + sub_blocks(bytes(out))
+# The packing of codes into a frame's picture data is the resource GIFs' own.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources"))
+from generate_loading_gif import pack_codes  # noqa: E402
 
 
 def screen(width, height, colors=256):

@@ -73,6 +73,28 @@ def render(size, frame):
     return rows
 
 
+def pack_codes(codes, min_code_size):
+    """GIF picture data: the code size, then the (code, width) pairs packed from the
+    lowest bit into sub-blocks of at most 255 bytes, then the terminator."""
+    out, bits, nbits = bytearray(), 0, 0
+    for code, width in codes:
+        bits |= code << nbits
+        nbits += width
+        while nbits >= 8:
+            out.append(bits & 0xFF)
+            bits >>= 8
+            nbits -= 8
+    if nbits:
+        out.append(bits & 0xFF)
+    blocks = bytearray([min_code_size])
+    for k in range(0, len(out), 255):
+        chunk = out[k:k + 255]
+        blocks.append(len(chunk))
+        blocks += chunk
+    blocks.append(0)
+    return bytes(blocks)
+
+
 def lzw(indices, min_code_size=8):
     """GIF's variable-width LZW, packed into 255-byte sub-blocks."""
     clear = 1 << min_code_size
@@ -80,16 +102,10 @@ def lzw(indices, min_code_size=8):
     table = {bytes([i]): i for i in range(clear)}
     next_code = end + 1
     width = min_code_size + 1
-    out, bits, nbits = bytearray(), 0, 0
+    codes = []
 
     def emit(code):
-        nonlocal bits, nbits
-        bits |= code << nbits
-        nbits += width
-        while nbits >= 8:
-            out.append(bits & 0xFF)
-            bits >>= 8
-            nbits -= 8
+        codes.append((code, width))
 
     emit(clear)
     word = b""
@@ -113,15 +129,7 @@ def lzw(indices, min_code_size=8):
     if word:
         emit(table[word])
     emit(end)
-    if nbits:
-        out.append(bits & 0xFF)
-    blocks = bytearray([min_code_size])
-    for k in range(0, len(out), 255):
-        chunk = out[k:k + 255]
-        blocks.append(len(chunk))
-        blocks += chunk
-    blocks.append(0)
-    return bytes(blocks)
+    return pack_codes(codes, min_code_size)
 
 
 def encode_gif(path, size, palette, frames, delay_cs, min_code_size=8):

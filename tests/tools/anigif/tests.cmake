@@ -1,6 +1,10 @@
 # GIF fixtures are written through giflib.
 find_library(LV_TEST_GIF_LIBRARY gif REQUIRED)
 target_link_libraries(${LV_TEST_TARGET} PRIVATE ${LV_TEST_GIF_LIBRARY})
+# Pictures are compared through the image tests' fixtures.
+target_sources(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/image/ImageFixture.cpp)
+target_include_directories(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/image)
+target_link_libraries(${LV_TEST_TARGET} PRIVATE PkgConfig::LV_JPEG PkgConfig::LV_LCMS2)
 # The tab button of the main window.
 target_link_libraries(${LV_TEST_TARGET} PRIVATE lv_app)
 # The save dialog's page view.

@@ -8,6 +8,7 @@
 #include "AddressSpaceLimit.h"
 #include "AniGifListModel.h"
 #include "DotGif.h"
+#include "ImageFixture.h"
 #include "LayeredGif.h"
 #include "CoLanguage.h"
 #include "CoSliderBox.h"
@@ -25,24 +26,6 @@
 using namespace AniGifFixture;
 
 namespace {
-
-// The largest difference of a colour channel of two pictures of one size, in their
-// straight colours.
-int largestDifference(const QImage &a, const QImage &b)
-{
-    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
-    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
-    int largest = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const auto *p = reinterpret_cast<const QRgb *>(x.constScanLine(row));
-        const auto *q = reinterpret_cast<const QRgb *>(y.constScanLine(row));
-        for (int col = 0; col < x.width(); ++col)
-            for (int d : {qRed(p[col]) - qRed(q[col]), qGreen(p[col]) - qGreen(q[col]), qBlue(p[col]) - qBlue(q[col]),
-                          qAlpha(p[col]) - qAlpha(q[col])})
-                largest = qMax(largest, qAbs(d));
-    }
-    return largest;
-}
 
 // Answers every transparency question with the buttons in turn (the last one
 // repeats) while it lives, noting the preset threshold of each.
@@ -330,7 +313,7 @@ private Q_SLOTS:
                 return image.scaled(256, 226, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             };
             for (int frame = 0; frame < 3; ++frame) {
-                const int largest = largestDifference(small(shown), small(expected.at(frame)));
+                const int largest = ImageFixture::maxDifference(small(shown), small(expected.at(frame)));
                 QVERIFY2(frame == row ? largest <= 48 : largest > 96,
                          qPrintable(QString("row %1, frame %2: %3").arg(row).arg(frame).arg(largest)));
             }

@@ -1,18 +1,15 @@
-// GIFs from outside given to the Animated GIF and Combine tabs as a double-click in
-// the explorer gives them: the files are read off the window's thread, a frame of
+// GIFs from outside given to the Animated GIF and Combine tabs as their open buttons
+// give them: the files are read off the window's thread, a frame of
 // clear codes alone is in at once, and a screen of a gigabyte steps within a cap.
-#include "LvTest.h"
+#include "ToolTabFixture.h"
 
 #include "AddressSpaceLimit.h"
 #include "ClearCodeGif.h"
 #include "CombineFixture.h"
 #include "DotGif.h"
 
-#include "AniGifListModel.h"
-#include "AniGifWidget.h"
 #include "CoConfig.h"
-#include "CombineListModel.h"
-#include "CombineWidget.h"
+#include "HIconListView.h"
 
 #include <QSemaphore>
 
@@ -23,45 +20,6 @@
 #include <malloc.h>
 #include <sys/stat.h>
 
-namespace gifloads {
-
-// One tab under test, fed a file as an explorer double-click feeds it.
-struct Tab
-{
-    std::unique_ptr<QWidget> widget;
-    HIconListModel *model = nullptr;
-    std::function<void(const QString &)> add;
-    // The picture a row shows.
-    std::function<QImage(int)> frame;
-};
-
-Tab makeTab(const QString &kind)
-{
-    Tab t;
-    if (kind == QLatin1String("combine")) {
-        auto *tab = new CombineWidget;
-        t.model = tab->listModel();
-        t.add = [tab](const QString &path) { tab->explorerImageDoubleClicked(path); };
-        t.frame = [tab](int row) {
-            return tab->listModel()->index(row, 0).data(CombineListModel::CurrentImageRole).value<QImage>();
-        };
-        t.widget.reset(tab);
-    } else {
-        auto *tab = new AniGifWidget;
-        t.model = tab->listModel();
-        t.add = [tab](const QString &path) { tab->explorerImageDoubleClicked(path); };
-        t.frame = [tab](int row) {
-            return tab->listModel()->index(row, 0).data(AniGifListModel::CurrentImageRole).value<QImage>();
-        };
-        t.widget.reset(tab);
-    }
-    t.widget->resize(1100, 760);
-    t.widget->show();
-    QTest::qWait(10);
-    return t;
-}
-
-} // namespace gifloads
 
 class TstGifLoads : public QObject
 {
@@ -99,7 +57,7 @@ private Q_SLOTS:
         QVERIFY(!bytes.isEmpty());
         const QString pipe = mDir + "/" + tab + "-pipe.gif";
         QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-        gifloads::Tab t = gifloads::makeTab(tab);
+        ToolTabFixture::Tab t = ToolTabFixture::makeTab(tab);
         QSemaphore go;
         std::atomic<bool> written{false};
         // Written when the test lets it, or after a while, so that a reading that
@@ -112,7 +70,7 @@ private Q_SLOTS:
             written = true;
         });
         const std::unique_ptr<std::thread, void (*)(std::thread *)> joined(&writer, [](std::thread *w) { w->join(); });
-        t.add(pipe);
+        t.add({pipe});
         const bool backFirst = !written;
         go.release();
         QVERIFY(backFirst);
@@ -130,8 +88,8 @@ private Q_SLOTS:
         QFETCH(QString, tab);
         const QString path = mDir + "/" + tab + "-clear.gif";
         QVERIFY(LvTest::writeFile(path, LvTest::clearCodeGif(QSize(40, 30), qint64(32) << 20, 1)));
-        gifloads::Tab t = gifloads::makeTab(tab);
-        t.add(path);
+        ToolTabFixture::Tab t = ToolTabFixture::makeTab(tab);
+        t.add({path});
         QTRY_COMPARE_WITH_TIMEOUT(t.model->rowCount(), 1, 15000);
         const QImage frame = t.frame(0);
         QCOMPARE(frame.size(), QSize(40, 30));
@@ -149,10 +107,10 @@ private Q_SLOTS:
         QFETCH(QString, tab);
         const QString path = LvTest::writeDotGif(mDir + "/" + tab + "-huge.gif", QSize(16384, 16384), 3);
         QVERIFY(!path.isEmpty());
-        gifloads::Tab t = gifloads::makeTab(tab);
+        ToolTabFixture::Tab t = ToolTabFixture::makeTab(tab);
         LvTest::AddressSpaceLimit cap(quint64(512) << 20);
         QVERIFY(cap.isSet());
-        t.add(path);
+        t.add({path});
         QTRY_COMPARE(t.model->rowCount(), 3);
         // Shown at 2048 x 2048 in the Animated GIF tab, as any picture above its
         // limit; fitted to 4096 x 4096 in Combine.
@@ -176,12 +134,12 @@ private Q_SLOTS:
         const QString path = LvTest::writeDotGif(mDir + "/cells.gif", QSize(4000, 4000), 40);
         QVERIFY(!path.isEmpty());
         CoConfig::deleteCategory(QStringLiteral("Combine"));
-        gifloads::Tab t = gifloads::makeTab("combine");
+        ToolTabFixture::Tab t = ToolTabFixture::makeTab("combine");
         auto *tab = static_cast<CombineWidget *>(t.widget.get());
         {
             LvTest::AddressSpaceLimit cap(quint64(160) << 20);
             QVERIFY(cap.isSet());
-            t.add(path);
+            t.add({path});
             QTRY_COMPARE(t.model->rowCount(), 40);
             tab->graphicsView()->viewport()->grab();
             tab->listView()->viewport()->grab();

@@ -2,32 +2,16 @@
 // open button and drops add them: the tab says once for the batch which files were
 // left out and why, in the viewer's and editor's words, and that the damaged photo
 // is damaged; the damaged photo is still added.
-#include "LvTest.h"
+#include "ToolTabFixture.h"
 
-#include "../collage/CollageTabFixture.h"
-
-#include "AniGifListModel.h"
-#include "AniGifWidget.h"
 #include "CoLanguage.h"
 #include "CoResource.h"
 #include "CoToast.h"
-#include "CollageGraphicsItem.h"
-#include "CollageWidget.h"
-#include "CombineListModel.h"
-#include "CombineWidget.h"
-#include "CutoutImageItem.h"
-#include "CutoutWidget.h"
 #include "DotGif.h"
 #include "GraphicsView.h"
-#include "PrintListModel.h"
-#include "PrintWidget.h"
 #include "TestModal.h"
 
-#include <QMimeData>
-#include <QUrl>
 #include <QtEndian>
-
-#include <memory>
 
 namespace refusedfiles {
 
@@ -65,63 +49,6 @@ QByteArray blackPng(int width, int height)
     zlib.remove(0, 4); // qCompress puts the length in front of the zlib stream
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", zlib)
            + chunk("IEND", QByteArray());
-}
-
-// One tab under test: made, shown, fed files as its open button feeds them, and
-// asked how many photos it holds.
-struct Tab
-{
-    std::unique_ptr<QWidget> widget;
-    std::function<void(const QStringList &)> add;
-    std::function<int()> photos;
-    std::unique_ptr<CollageTemplate> layout;
-};
-
-Tab makeTab(const QString &kind)
-{
-    Tab t;
-    if (kind == QLatin1String("combine")) {
-        auto *tab = new CombineWidget;
-        t.add = [tab](const QStringList &files) { tab->loadFiles(files); };
-        t.photos = [tab] { return tab->listModel()->rowCount(); };
-        t.widget.reset(tab);
-    } else if (kind == QLatin1String("anigif")) {
-        auto *tab = new AniGifWidget;
-        t.add = [tab](const QStringList &files) { tab->loadFiles(files); };
-        t.photos = [tab] { return tab->listModel()->rowCount(); };
-        t.widget.reset(tab);
-    } else if (kind == QLatin1String("print")) {
-        auto *tab = new PrintWidget;
-        t.add = [tab](const QStringList &files) { tab->loadFiles(files); };
-        t.photos = [tab] { return tab->listModel()->rowCount(); };
-        t.widget.reset(tab);
-    } else if (kind == QLatin1String("collage")) {
-        auto *tab = new CollageWidget;
-        t.layout = CollageTabFixture::fourSquares();
-        tab->graphicsItem()->setTemplate(t.layout.get(), false);
-        t.add = [tab](const QStringList &files) { tab->loadFiles(files); };
-        t.photos = [tab] {
-            int n = 0;
-            for (int i = 0; i < tab->graphicsItem()->regionCount(); ++i)
-                n += tab->graphicsItem()->regionImage(i).isNull() ? 0 : 1;
-            return n;
-        };
-        t.widget.reset(tab);
-    } else {
-        // The cut-out tab takes one photo, dropped.
-        auto *tab = new CutoutWidget;
-        t.add = [tab](const QStringList &files) {
-            QMimeData data;
-            data.setUrls({QUrl::fromLocalFile(files.first())});
-            tab->processMimeData(data);
-        };
-        t.photos = [tab] { return tab->imageItem()->image().isNull() ? 0 : 1; };
-        t.widget.reset(tab);
-    }
-    t.widget->resize(1100, 760);
-    t.widget->show();
-    QTest::qWait(10);
-    return t;
 }
 
 } // namespace refusedfiles
@@ -197,7 +124,7 @@ private Q_SLOTS:
         QFETCH(int, photos);
         for (QString &file : files)
             file = mDir + "/" + file;
-        refusedfiles::Tab t = refusedfiles::makeTab(tab);
+        ToolTabFixture::Tab t = ToolTabFixture::makeTab(tab);
         if (CoToastWidget *bubble = toast())
             bubble->hide();
         t.add(files);
