@@ -593,6 +593,15 @@ public:
         return copy;
     }
 
+    // The state has taken the frame at the cursor: on to the next, kept there when it
+    // is a spaced one.
+    void stepped()
+    {
+        ++cursor;
+        if (cursor % checkpointEvery == 0 && !checkpoints.contains(cursor))
+            checkpoints.insert(cursor, state);
+    }
+
     QImage frame(int index)
     {
         for (const auto &kept : qAsConst(recent)) {
@@ -617,9 +626,7 @@ public:
                 cursor = -1;
                 return QImage();
             }
-            ++cursor;
-            if (cursor % checkpointEvery == 0 && !checkpoints.contains(cursor))
-                checkpoints.insert(cursor, state);
+            stepped();
         }
         if (state.isNull()) {
             cursor = -1;
@@ -627,7 +634,17 @@ public:
         }
         QRect drawn;
         QImage image = draw(state, index, &drawn);
-        if (shown != canvas && !image.isNull())
+        if (image.isNull())
+            return image;
+        // The frame drawn is the screen before the next one, unless the frame is
+        // cleared or taken back after it: a walk onwards decodes each frame once.
+        const int disposal = blocks.at(index).disposal;
+        if (disposal != 2) {
+            if (disposal != 3)
+                state = image;
+            stepped();
+        }
+        if (shown != canvas)
             image = image.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         if (image.isNull())
             return image;
