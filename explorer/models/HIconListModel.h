@@ -61,6 +61,8 @@ Q_SIGNALS:
     // The rows a load inserted after its call returned (its files read in the
     // background), first to last.
     void rowsLoaded(int first, int last);
+    // Files are being read in the background (true), or the last of them are read.
+    void filesLoading(bool loading);
 
 private:
     QSize mCellSize{100, 100};

@@ -27,8 +27,15 @@ CombineWidget::CombineWidget(QWidget *parent)
     : CommWidget(parent)
 {
     mModel = new CombineListModel(this);
-    // Files are read off the window's thread; their rows come when they are read.
+    // Files are read off the window's thread; their rows come when they are read,
+    // the window's busy overlay over the tab meanwhile.
     mModel->setReadInBackground(true);
+    connect(mModel, &HIconListModel::filesLoading, this, [this](bool loading) {
+        if (loading)
+            showWaiting(false, 500);
+        else
+            hideWaiting();
+    });
 
     mStrip = ToolTabParts::createPhotoStrip(this, mModel);
     mView = ToolTabParts::createCanvas(this, this);

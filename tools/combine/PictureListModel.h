@@ -161,7 +161,10 @@ public:
         if (paths.isEmpty())
             return 0;
         if (mLoader) {
+            const bool first = mLoader->pending() == 0;
             mLoads << PendingLoad{mLoader->read(paths), row, paths, {}, false};
+            if (first)
+                Q_EMIT filesLoading(true);
             return 0;
         }
         QList<Item> items;
@@ -452,6 +455,8 @@ private:
     // meanwhile) holds up the ones after it.
     void _filesRead(int load, const QList<PictureFileReader::FilePictures> &files)
     {
+        if (mLoader->pending() == 0)
+            Q_EMIT filesLoading(false);
         for (PendingLoad &pending : mLoads) {
             if (pending.load == load) {
                 pending.files = files;

@@ -9,6 +9,8 @@
 #include "DotGif.h"
 
 #include "CoConfig.h"
+#include "CoWaitingWidget.h"
+#include "CommWidget.h"
 #include "HIconListView.h"
 
 #include <QSemaphore>
@@ -46,8 +48,8 @@ private Q_SLOTS:
     }
 
     // A file that takes its time to read (a pipe its writer fills when the test lets
-    // it) holds up nothing: the call comes back at once, the window goes on, and
-    // the frames come in once the file is read.
+    // it) holds up nothing: the call comes back at once, the window goes on under its
+    // busy overlay, and the frames come in once the file is read, the overlay gone.
     void filesAreReadOffTheWindowsThread_data() { tabs(); }
     void filesAreReadOffTheWindowsThread()
     {
@@ -58,6 +60,8 @@ private Q_SLOTS:
         const QString pipe = mDir + "/" + tab + "-pipe.gif";
         QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
         ToolTabFixture::Tab t = ToolTabFixture::makeTab(tab);
+        auto *comm = static_cast<CommWidget *>(t.widget.get());
+        comm->setWaitingWidget(new CoWaitingWidget(comm));
         QSemaphore go;
         std::atomic<bool> written{false};
         // Written when the test lets it, or after a while, so that a reading that
@@ -75,7 +79,9 @@ private Q_SLOTS:
         go.release();
         QVERIFY(backFirst);
         QCOMPARE(t.model->rowCount(), 0);
+        QVERIFY(comm->isWaiting());
         QTRY_COMPARE(t.model->rowCount(), 3);
+        QVERIFY(!comm->isWaiting());
         QCOMPARE(t.frame(2).size(), QSize(8, 6));
     }
 
