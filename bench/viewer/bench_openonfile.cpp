@@ -11,6 +11,7 @@
 // when the loupe showed its photo (shown_ms) and when the two photos beside it were
 // decoded as well (ahead_ms, untimed), so that nothing the loupe needs is lost.
 #include "AppBench.h"
+#include "CoParallel.h"
 #include "LvBench.h"
 #include "PhotoFixture.h"
 
@@ -69,7 +70,7 @@ QStringList makeFolder()
     std::atomic<int> next{0};
     std::atomic<bool> ok{true};
     std::vector<std::thread> workers;
-    for (unsigned t = 0; t < qMax(1u, std::thread::hardware_concurrency()); ++t) {
+    for (unsigned t = 0; t < unsigned(CoParallel::usableCores()); ++t) {
         workers.emplace_back([&] {
             for (int i = next++; i < paths.size(); i = next++) {
                 if (!PhotoFixture::makeJpeg(paths.at(i), quint32(1000 + i)))

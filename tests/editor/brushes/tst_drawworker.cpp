@@ -2,6 +2,7 @@
 // cancelled requests, the answers of plain and minus strokes, the copy of pending
 // rectangles, and many strokes with cancelling waits between them.
 #include "BrushDrawContext.h"
+#include "CoParallel.h"
 #include "BrushDrawEngine.h"
 #include "BrushDrawMask.h"
 #include "BrushDrawWorker.h"
@@ -90,7 +91,7 @@ private Q_SLOTS:
         QCOMPARE(BrushDrawWorker::threadCountFor(24), 16);
         QCOMPARE(BrushDrawWorker::threadCountFor(8), 8);
         BrushDrawWorker worker;
-        QCOMPARE(worker.threadCount(), BrushDrawWorker::threadCountFor(QThread::idealThreadCount()));
+        QCOMPARE(worker.threadCount(), BrushDrawWorker::threadCountFor(CoParallel::usableCores()));
     }
 
     void abortedRequest()

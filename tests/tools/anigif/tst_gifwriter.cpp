@@ -2,6 +2,7 @@
 
 #include "AniGifFixture.h"
 #include "AniGifSaver.h"
+#include "CoParallel.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -589,7 +590,7 @@ private Q_SLOTS:
         buffer.open(QIODevice::WriteOnly);
         AniGifSaver saver(4000, 3000);
         saver.setThreadCount(4);
-        QCOMPARE(saver.threadCount(), qMin(4, qBound(1, QThread::idealThreadCount(), 16)));
+        QCOMPARE(saver.threadCount(), qMin(4, qBound(1, CoParallel::usableCores(), 16)));
         QVERIFY(saver.open(&buffer, 0, frames.size()));
         for (int i = 0; i < frames.size(); ++i)
             QVERIFY(saver.addFrame(frames[i], i + 2));
