@@ -30,12 +30,7 @@ CombineWidget::CombineWidget(QWidget *parent)
     // Files are read off the window's thread; their rows come when they are read,
     // the window's busy overlay over the tab meanwhile.
     mModel->setReadInBackground(true);
-    connect(mModel, &HIconListModel::filesLoading, this, [this](bool loading) {
-        if (loading)
-            showWaiting(false, 500);
-        else
-            hideWaiting();
-    });
+    ToolTabParts::coverWhileReading(this, mModel);
 
     mStrip = ToolTabParts::createPhotoStrip(this, mModel);
     mView = ToolTabParts::createCanvas(this, this);

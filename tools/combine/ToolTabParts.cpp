@@ -1,8 +1,10 @@
 #include "ToolTabParts.h"
 
 #include "CoToast.h"
+#include "CommWidget.h"
 #include "GraphicsView.h"
 #include "HIconListContextMenuHelper.h"
+#include "HIconListModel.h"
 #include "HIconListView.h"
 #include "MimeUtils.h"
 #include "TnListItemDelegate.h"
@@ -83,6 +85,16 @@ ZoomNavigationWidget *createNavigation(GraphicsView *view)
     QObject::connect(navigation, &ZoomNavigationWidget::dragFinished, view, &GraphicsView::leaveFastMode);
     QObject::connect(navigation, &ZoomNavigationWidget::clipChanged, view, &GraphicsView::setVisualRect);
     return navigation;
+}
+
+void coverWhileReading(CommWidget *tab, HIconListModel *model)
+{
+    QObject::connect(model, &HIconListModel::filesLoading, tab, [tab](bool loading) {
+        if (loading)
+            tab->showWaiting(false, 500);
+        else
+            tab->hideWaiting();
+    });
 }
 
 void showToast(QWidget *widget, const QString &text)

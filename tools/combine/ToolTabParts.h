@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class CommWidget;
 class GraphicsView;
 class HIconListContextMenuHelper;
 class HIconListModel;
@@ -35,6 +36,10 @@ void layOutTab(QWidget *tab, QWidget *strip, QWidget *canvas, QWidget *panel, QW
 // The viewer's navigator over the canvas (130 x 130, hidden), wired both ways;
 // null without the viewer.
 ZoomNavigationWidget *createNavigation(GraphicsView *view);
+
+// The window's busy overlay over tab while model reads the files of a load off the
+// window's thread (its spinner after half a second), gone once the last are read.
+void coverWhileReading(CommWidget *tab, HIconListModel *model);
 
 // A tab's message in a toast over widget, long enough to be read (a message of a
 // batch of added files names each file left out and each damaged photo on a line
