@@ -19,7 +19,11 @@
 
 namespace FS {
 
-PathIdAttr PathIdAttr::of(const QFileInfo &info)
+namespace {
+
+// Whether the entry exists and what it is: for a listed entry, what the directory
+// read already told, without the access and volume checks of the other attributes.
+PathIdAttr kindOf(const QFileInfo &info)
 {
     PathIdAttr attr;
     attr.exists = info.exists();
@@ -32,6 +36,16 @@ PathIdAttr PathIdAttr::of(const QFileInfo &info)
     attr.type = info.isDir() ? 1 : info.isFile() ? 2 : 0;
     if (info.isSymLink())
         attr.type |= 4;
+    return attr;
+}
+
+} // namespace
+
+PathIdAttr PathIdAttr::of(const QFileInfo &info)
+{
+    PathIdAttr attr = kindOf(info);
+    if (info.isDir() && info.isBundle())
+        return attr;
     attr.removable = isRemovable(info.absoluteFilePath());
     const bool writable = info.isWritable();
     attr.canCreate = writable;
@@ -216,13 +230,17 @@ QDebug operator<<(QDebug debug, const PathId &id)
 // per file; links and entries of unknown type are looked at, and each folder is
 // asked for its writability relative to the open directory. The files-only mode
 // reads it too, so that a file whose name is not UTF-8 is listed (Qt's listing
-// leaves such names out) and its name keeps its bytes.
+// leaves such names out) and its name keeps its bytes. In the modes that list files
+// an entry's attributes beyond its kind are read only when asked for.
 struct PathIdIterator::Private
 {
     int flags = 0;
     std::unique_ptr<QDirIterator> it;
     QFileInfo info;
     PathIdAttr attr;
+    // Whether attr holds every attribute of info or only its kind: a listing asks
+    // for the rest of few entries, if any.
+    bool attrComplete = true;
 
     DIR *dir = nullptr;
     QString folder;
@@ -280,6 +298,7 @@ struct PathIdIterator::Private
     bool nextFile()
     {
         attr = PathIdAttr();
+        attrComplete = true;
         while (const struct dirent *entry = nextVisible()) {
             const char *entryName = entry->d_name;
             // Plain files, also through a link; no folders, devices or broken links.
@@ -287,15 +306,24 @@ struct PathIdIterator::Private
             if (entry->d_type != DT_REG
                 && (entry->d_type == DT_DIR || fstatat(dirfd(dir), entryName, &st, 0) != 0 || !S_ISREG(st.st_mode)))
                 continue;
-            info = QFileInfo(PathId::join(folder, QFile::decodeName(entryName)));
-            attr = PathIdAttr::of(info);
-            if (attr.type & 2) {
-                name = info.fileName();
-                absolute = info.absoluteFilePath();
-                return true;
-            }
+            // A name whose text does not turn back into its bytes leads to no file
+            // (or another one): it is not listed.
+            const QString decoded = QFile::decodeName(entryName);
+            if (QFile::encodeName(decoded) != entryName)
+                continue;
+            bool link = entry->d_type == DT_LNK;
+            if (entry->d_type == DT_UNKNOWN)
+                link = fstatat(dirfd(dir), entryName, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+            info = QFileInfo(PathId::join(folder, decoded));
+            name = info.fileName();
+            absolute = info.absoluteFilePath();
+            // The kind is what the walk found; the other attributes are read when
+            // asked for.
+            attr.exists = true;
+            attr.type = 2 | (link ? 4 : 0);
+            attrComplete = false;
+            return true;
         }
-        attr = PathIdAttr();
         return false;
     }
 
@@ -334,11 +362,13 @@ bool PathIdIterator::next()
     while (d->it->hasNext()) {
         d->it->next();
         d->info = d->it->fileInfo();
-        d->attr = PathIdAttr::of(d->info);
+        d->attr = kindOf(d->info);
+        d->attrComplete = false;
         if (d->flags & d->attr.type)
             return true;
-        d->attr = PathIdAttr();
     }
+    d->attr = PathIdAttr();
+    d->attrComplete = true;
     return false;
 }
 
@@ -373,6 +403,10 @@ QPixmap PathIdIterator::icon() const
 
 PathIdAttr PathIdIterator::attributes() const
 {
+    if (!d->attrComplete) {
+        d->attr = PathIdAttr::of(d->info);
+        d->attrComplete = true;
+    }
     return d->attr;
 }
 

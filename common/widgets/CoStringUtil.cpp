@@ -2,6 +2,9 @@
 
 #include <QLocale>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 // The characters of one side, read past its end as 0.
@@ -142,15 +145,66 @@ bool isSuffixPattern(const QRegExp &filter)
 
 bool CoStringUtil::checkNameFilters(const QString &name, const QList<QRegExp> &filters)
 {
-    if (filters.isEmpty())
-        return true;
+    return NameFilters(filters).accepts(name);
+}
+
+int CoStringUtil::NameFilters::_groupOf(QChar last)
+{
+    const ushort u = last.unicode();
+    if (u >= 0x80)
+        return OtherGroup;
+    return u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u;
+}
+
+CoStringUtil::NameFilters::NameFilters(const QList<QRegExp> &filters)
+    : mAll(filters.isEmpty())
+{
+    std::vector<std::pair<int, Suffix>> grouped;
     for (const QRegExp &filter : filters) {
         if (isSuffixPattern(filter)) {
-            if (name.endsWith(QStringView(filter.pattern()).mid(1), filter.caseSensitivity()))
+            const QString text = filter.pattern().mid(1);
+            grouped.push_back({_groupOf(text.back()), Suffix{text, filter.caseSensitivity()}});
+        } else {
+            mExpressions.append(filter);
+        }
+    }
+    std::stable_sort(grouped.begin(), grouped.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    mSuffixes.reserve(grouped.size());
+    int next = 0;
+    for (int group = 0; group <= OtherGroup; ++group) {
+        mGroupStart[size_t(group)] = int(mSuffixes.size());
+        for (; next < int(grouped.size()) && grouped[size_t(next)].first == group; ++next)
+            mSuffixes.push_back(std::move(grouped[size_t(next)].second));
+    }
+    mGroupStart[OtherGroup + 1] = int(mSuffixes.size());
+}
+
+bool CoStringUtil::NameFilters::accepts(const QString &name) const
+{
+    if (mAll)
+        return true;
+    auto endsWithAny = [&](int group) {
+        for (int i = mGroupStart[size_t(group)]; i < mGroupStart[size_t(group) + 1]; ++i) {
+            const Suffix &suffix = mSuffixes[size_t(i)];
+            if (name.endsWith(suffix.text, suffix.cs))
                 return true;
-        } else if (filter.exactMatch(name)) {
+        }
+        return false;
+    };
+    if (!name.isEmpty()) {
+        const int group = _groupOf(name.back());
+        if (group == OtherGroup) {
+            // A character beyond ASCII may fold to an ASCII one: every suffix.
+            for (int g = 0; g <= OtherGroup; ++g)
+                if (endsWithAny(g))
+                    return true;
+        } else if (endsWithAny(group) || endsWithAny(OtherGroup)) {
             return true;
         }
     }
+    for (const QRegExp &expression : mExpressions)
+        if (expression.exactMatch(name))
+            return true;
     return false;
 }

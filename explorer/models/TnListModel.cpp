@@ -159,10 +159,11 @@ int TnListModel::loadFiles(const QList<QString> &paths, int row, int *first, int
     for (const Entry &entry : qAsConst(mEntries))
         listed.insert(entry.file.filePath);
     QList<QString> kept;
+    const CoStringUtil::NameFilters filters(mFilterRegExps);
     for (const QString &path : paths) {
         if (path.isEmpty() || listed.contains(path))
             continue;
-        if (!CoStringUtil::checkNameFilters(QFileInfo(path).fileName(), mFilterRegExps))
+        if (!filters.accepts(QFileInfo(path).fileName()))
             continue;
         listed.insert(path);
         kept << path;

@@ -13,6 +13,14 @@
 #include <QSet>
 
 #include <algorithm>
+#include <vector>
+
+namespace {
+
+// Entries of a listing below which another thread costs more than it saves.
+constexpr int kEntriesPerBand = 512;
+
+} // namespace
 
 ThumbnailFolder::ThumbnailFolder(QObject *parent, int idealThreadCount)
     : QThread(parent)
@@ -141,35 +149,60 @@ QList<FileItem> ThumbnailFolder::_list(const FS::PathInfo &folder, const QString
     QList<FileItem> list;
     if (folder.count() < 1)
         return list;
-    QList<QRegExp> filters;
+    QList<QRegExp> expressions;
     for (const QString &pattern : nameFilters)
-        filters.append(QRegExp(pattern, Qt::CaseInsensitive, QRegExp::Wildcard));
+        expressions.append(QRegExp(pattern, Qt::CaseInsensitive, QRegExp::Wildcard));
+    const CoStringUtil::NameFilters filters(expressions);
     std::function<void(const QString &)> hook;
     {
         QMutexLocker lock(&mMutex);
         hook = mListingHook;
     }
+    struct Listed
+    {
+        QString name;
+        QString path;
+    };
+    std::vector<Listed> listed;
     FS::PathIdIterator it(folder.absoluteId().canonicalizedId(), 2);
     while (it.next()) {
-        const QString path = it.absoluteId().path();
+        QString path = it.absoluteId().path();
         if (!path.isEmpty()) {
             const int slash = path.lastIndexOf(QLatin1Char('/'));
-            const QString name = slash < 0 ? path : path.mid(slash + 1);
-            if (CoStringUtil::checkNameFilters(name, filters)) {
-                list.append(FileItem(path));
-                folders.insert(list.last().dirPath);
-            }
+            QString name = slash < 0 ? path : path.mid(slash + 1);
+            if (filters.accepts(name))
+                listed.push_back(Listed{std::move(name), path});
         }
         if (hook)
             hook(path);
         if (_interrupted())
-            break;
+            return list;
     }
     // In the order the views show by default (names, naturally): the workers then
     // begin with the files on the first screen, before any paint has asked for them.
-    std::sort(list.begin(), list.end(), [](const FileItem &a, const FileItem &b) {
-        return CoStringUtil::NatStrcmp(a.fileName, b.fileName, Qt::CaseInsensitive) < 0;
+    // The names are sorted before the entries are made, which are costly to move.
+    std::sort(listed.begin(), listed.end(), [](const Listed &a, const Listed &b) {
+        return CoStringUtil::NatStrcmp(a.name, b.name, Qt::CaseInsensitive) < 0;
     });
+    // Each entry asks the file system for the file's size and time: on the cores
+    // the process may use, which sit idle while the listing runs.
+    const int count = int(listed.size());
+    list.reserve(count);
+    std::vector<FileItem *> entries;
+    entries.reserve(listed.size());
+    for (int i = 0; i < count; ++i) {
+        list.append(FileItem());
+        entries.push_back(&list.last());
+    }
+    const int bands = qBound(1, count / kEntriesPerBand, CoParallel::usableCores());
+    CoParallel::inBands(count, bands, [&](int first, int end) {
+        for (int i = first; i < end && !_interrupted(); ++i)
+            *entries[size_t(i)] = FileItem(listed[size_t(i)].path);
+    });
+    if (_interrupted())
+        return QList<FileItem>();
+    for (const FileItem &item : qAsConst(list))
+        folders.insert(item.dirPath);
     return list;
 }
 

@@ -364,6 +364,47 @@ private Q_SLOTS:
             QCOMPARE(folders.absoluteId().path(), dir + "/" + folders.relativeId().path());
             QCOMPARE(folders.icon().isNull(), folders.absoluteId().icon().isNull());
         }
+        // The other modes read an entry's attributes beyond its kind only when asked
+        // for them; they are still those of the entry's own path, volumes and a link
+        // to a file included.
+        QVERIFY(QFile::link(dir + "/a.jpg", dir + "/alias.jpg"));
+        for (const int flags : {2, 3, 4}) {
+            for (const QString &where : {dir, mMedia}) {
+                FS::PathIdIterator it(PathId(where), flags);
+                int listed = 0;
+                while (it.next()) {
+                    const QString name = it.relativeId().path();
+                    const FS::PathIdAttr read = it.absoluteId().attributes();
+                    for (int twice = 0; twice < 2; ++twice) {
+                        const FS::PathIdAttr attr = it.attributes();
+                        QVERIFY2(attr.exists == read.exists && attr.type == read.type &&
+                                     attr.removable == read.removable && attr.readOnly == read.readOnly &&
+                                     attr.canCreate == read.canCreate && attr.canRename == read.canRename &&
+                                     attr.canDelete == read.canDelete,
+                                 qPrintable(QStringLiteral("%1 in mode %2").arg(name).arg(flags)));
+                    }
+                    ++listed;
+                }
+                QVERIFY(listed > 0 || (where == mMedia && flags != 3));
+            }
+        }
+        FS::PathIdIterator files(PathId(dir), 2);
+        QStringList linked;
+        while (files.next()) {
+            // Before the attributes are asked for.
+            const QString target = files.linkId().path();
+            QCOMPARE(target, files.relativeId().path() == QLatin1String("alias.jpg") ? dir + "/a.jpg" : QString());
+            if (files.attributes().type == 6)
+                linked << files.relativeId().path();
+        }
+        QCOMPARE(linked, QStringList{"alias.jpg"});
+        QVERIFY(QFile::remove(dir + "/alias.jpg"));
+        FS::PathIdIterator volumes(PathId(mMedia), 3);
+        bool removableSeen = false;
+        while (volumes.next())
+            removableSeen = removableSeen || volumes.attributes().removable;
+        QVERIFY(removableSeen);
+
         const FS::PathIdAttr sub = PathId(dir + "/sub").attributes();
         QCOMPARE(sub.type, 1);
         QVERIFY(sub.exists && !sub.removable);

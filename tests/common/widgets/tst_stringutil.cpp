@@ -104,6 +104,47 @@ private Q_SLOTS:
         }
     }
 
+    // Prepared once for many names, the filters answer as their expressions do
+    // together: every kind of pattern side by side, names ending in upper and lower
+    // case, digits, dots and characters beyond ASCII, among them one that folds to an
+    // ASCII letter (the Kelvin sign to "k"), and patterns ending beyond ASCII, one in
+    // that sign.
+    void preparedNameFiltersAgreeWithTheExpressions()
+    {
+        const QStringList patterns{"*.jpg", "*.JPEG", "*.png", "*.tar.gz", "*a", "*.[jp]ng", "IMG_*.png", "*.j?g",
+                                   "*\\x", "?*.raw", "*.dk", "*.mkv", "*.3gp", QString::fromUtf8("*.caf\u00e9"),
+                                   QString::fromUtf8("*.m\u212a")};
+        const QStringList names{"a.jpg", "A.JPG", ".jpg", "jpg", "x.tar.gz", "x.gz", "", "a", "ba", "bA", "b.png",
+                                "b.PNG", "b.jng", "IMG_1.png", "img_1.PNG", "a.jeg", "a\\x", "ax", "r.raw", ".raw",
+                                "p.jpeg", "P.JPEG", "a.jpg.bak", "clip.3GP", "clip.3gp.", "x.dk",
+                                QString::fromUtf8("x.d\u212a"), QString::fromUtf8("m.m\u212av"),
+                                QString::fromUtf8("y.CAF\u00c9"), QString::fromUtf8("y.caf\u00e9"),
+                                QString::fromUtf8("y.cafe"), QString::fromUtf8("z.\u00e9"), "clip.mk", "clip.MK"};
+        for (const Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
+            const QList<QRegExp> all = CoStringUtil::wildcardFilters(patterns, cs);
+            QList<QList<QRegExp>> sets{all, {}};
+            for (int i = 0; i < all.size(); ++i) {
+                sets.append(QList<QRegExp>{all.at(i)});
+                for (int j = i + 1; j < all.size(); ++j)
+                    sets.append(QList<QRegExp>{all.at(i), all.at(j)});
+            }
+            for (const QList<QRegExp> &set : qAsConst(sets)) {
+                const CoStringUtil::NameFilters filters(set);
+                for (const QString &name : names) {
+                    bool expected = set.isEmpty();
+                    for (const QRegExp &expression : set)
+                        expected = expected || expression.exactMatch(name);
+                    QStringList shown;
+                    for (const QRegExp &expression : set)
+                        shown << expression.pattern();
+                    QVERIFY2(filters.accepts(name) == expected,
+                             qPrintable(shown.join(' ') + " / " + name + (cs ? " (case)" : "")));
+                }
+            }
+        }
+        QVERIFY(CoStringUtil::NameFilters().accepts(QStringLiteral("anything")));
+    }
+
     void touchScrollerLivesWithItsWidgetAndPassesEvents()
     {
         QPointer<CoTouchScroller> scroller;

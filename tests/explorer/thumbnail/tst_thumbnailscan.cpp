@@ -207,6 +207,65 @@ private Q_SLOTS:
         QCOMPARE(names, (QStringList{"p0", "p1", "p2", "P3", "p4", "p5", "p6", "p7", "p8", "p9", "p10", "p11"}));
     }
 
+    // A folder of many files is listed on the cores the process may use: every entry
+    // is the one its file makes alone, in natural name order, whatever thread read it.
+    void largeListingHoldsEachFileAsItsOwnEntry()
+    {
+        const QString dir = QStringLiteral("%1/large%2").arg(mHolder.path()).arg(++mSerial);
+        QVERIFY(QDir().mkpath(dir + "/sub.jpg"));
+        constexpr int kFiles = 2100;
+        QStringList expected;
+        for (int i = 0; i < kFiles; ++i) {
+            // Written in an order of their own, each with a size of its own.
+            const int n = (i * 7919) % kFiles;
+            const QString path = QStringLiteral("%1/f%2.%3").arg(dir).arg(n).arg(n % 3 ? "jpg" : "PNG");
+            QVERIFY(LvTest::writeFile(path, QByteArray(n % 97, 'x')));
+            if (n % 5 == 0)
+                QVERIFY(TF::shiftTime(path, -n));
+        }
+        for (int n = 0; n < kFiles; ++n)
+            expected << QStringLiteral("f%1.%2").arg(n).arg(n % 3 ? "jpg" : "PNG");
+        QVERIFY(LvTest::writeFile(dir + "/notes.txt", "x"));
+        QVERIFY(LvTest::writeFile(dir + "/.hidden.jpg", "x"));
+
+        for (int cores : {1, 2, 3}) {
+            LvTest::NarrowedCores narrowed(cores);
+            if (!narrowed.ok())
+                continue;
+            ThumbnailFolder folder(nullptr, 1);
+            QList<FileItem> listed;
+            // Taken on the scan thread, which then drops the scan: nothing is read.
+            connect(
+                &folder, &ThumbnailFolder::folderStarted, &folder,
+                [&](const FS::PathInfo &info, const QList<FileItem> &list) {
+                    if (info.count() > 0) {
+                        listed = list;
+                        folder.reset();
+                    }
+                },
+                Qt::DirectConnection);
+            Recorder recorder(&folder);
+            folder.loadFolder(location(dir), {"*.jpg", "*.png"});
+            QVERIFY(recorder.waitFor("finished"));
+            QCOMPARE(recorder.count("item"), 0);
+            QStringList names;
+            for (const FileItem &item : qAsConst(listed))
+                names << item.fileName;
+            QCOMPARE(names, expected);
+            for (const FileItem &item : qAsConst(listed)) {
+                const FileItem alone(item.filePath);
+                QCOMPARE(item.filePath, dir + "/" + item.fileName);
+                QCOMPARE(item.dirPath, alone.dirPath);
+                QCOMPARE(item.baseName, alone.baseName);
+                QCOMPARE(item.suffix, alone.suffix);
+                QCOMPARE(item.formatType, alone.formatType);
+                QCOMPARE(item.fileSize, alone.fileSize);
+                QCOMPARE(item.modifyTime, alone.modifyTime);
+                QCOMPARE(item.imageId, qint64(-1));
+            }
+        }
+    }
+
     void newRequestsDuringListingAndUpdating()
     {
         ThumbnailFolder folder(nullptr, 2);
