@@ -13,6 +13,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -50,6 +51,7 @@ void ThumbnailFolder::_stop()
         QMutexLocker lock(&mMutex);
         mQuitRequested = true;
         mCondition.wakeAll();
+        mQueueCondition.wakeAll();
     }
     wait();
     for (ThumbnailWorker *worker : qAsConst(mWorkers))
@@ -78,6 +80,7 @@ void ThumbnailFolder::loadFolder(const FS::PathInfo &folder, const QList<QString
     if (isRunning()) {
         mRestartRequested = true;
         mCondition.wakeOne();
+        mQueueCondition.wakeAll();
     } else if (!mQuitRequested) {
         start(QThread::InheritPriority);
     }
@@ -114,6 +117,9 @@ bool ThumbnailFolder::nextItem(int workerIndex, FileItem &item)
 {
     Q_UNUSED(workerIndex)
     QMutexLocker lock(&mMutex);
+    // The first files are handed out while the rest of the folder is listed.
+    while (mQueue.empty() && mListing && !_interrupted())
+        mQueueCondition.wait(&mMutex);
     if (_interrupted() || mQueue.empty())
         return false;
     item = mQueue.front();
@@ -132,20 +138,29 @@ void ThumbnailFolder::itemFinished(const FileItem &item, bool valid)
 {
     int remaining = 0;
     int total = 0;
+    bool announced = false;
     {
         QMutexLocker lock(&mMutex);
+        // A file taken during the listing is reported after the listing, which the
+        // views need to place it; a listing that was dropped reports nothing.
+        while (!mAnnounced && !_interrupted())
+            mQueueCondition.wait(&mMutex);
+        announced = mAnnounced;
         remaining = int(mQueued.size());
         total = mTotal;
     }
     // A changed thumbnail must be decoded again.
     mCache->removeCache(item.imageId);
+    if (!announced)
+        return;
     const int progress = total > 0 ? int(qint64(total - remaining) * 100 / total) : 100;
     emit folderItemUpdated(item, valid, progress);
 }
 
 QList<FileItem> ThumbnailFolder::_list(const FS::PathInfo &folder, const QStringList &nameFilters,
-                                       QSet<QString> &folders)
+                                       QSet<QString> &folders, int &handedOut)
 {
+    handedOut = 0;
     QList<FileItem> list;
     if (folder.count() < 1)
         return list;
@@ -180,12 +195,13 @@ QList<FileItem> ThumbnailFolder::_list(const FS::PathInfo &folder, const QString
     }
     // In the order the views show by default (names, naturally): the workers then
     // begin with the files on the first screen, before any paint has asked for them.
-    // The names are sorted before the entries are made, which are costly to move.
-    std::sort(listed.begin(), listed.end(), [](const Listed &a, const Listed &b) {
-        return CoStringUtil::NatStrcmp(a.name, b.name, Qt::CaseInsensitive) < 0;
-    });
-    // Each entry asks the file system for the file's size and time: on the cores
-    // the process may use, which sit idle while the listing runs.
+    // The names are sorted before the entries are made, which are costly to move;
+    // names the natural order ties keep one order, so that the first ones picked
+    // below are the first ones of the whole sort.
+    const auto less = [](const Listed &a, const Listed &b) {
+        const int order = CoStringUtil::NatStrcmp(a.name, b.name, Qt::CaseInsensitive);
+        return order != 0 ? order < 0 : a.name < b.name;
+    };
     const int count = int(listed.size());
     list.reserve(count);
     std::vector<FileItem *> entries;
@@ -194,9 +210,33 @@ QList<FileItem> ThumbnailFolder::_list(const FS::PathInfo &folder, const QString
         list.append(FileItem());
         entries.push_back(&list.last());
     }
-    const int bands = qBound(1, count / kEntriesPerBand, CoParallel::usableCores());
-    CoParallel::inBands(count, bands, [&](int first, int end) {
-        for (int i = first; i < end && !_interrupted(); ++i)
+    // The first file of each worker is known before the rest is sorted and read:
+    // the workers start on it while the listing goes on (a photo takes them far
+    // longer than the listing's remainder), and the first screen's thumbnails come
+    // that much sooner.
+    const int first = qMin(count, mWorkers.size());
+    std::partial_sort(listed.begin(), listed.begin() + first, listed.end(), less);
+    for (int i = 0; i < first; ++i)
+        *entries[size_t(i)] = FileItem(listed[size_t(i)].path);
+    {
+        QMutexLocker lock(&mMutex);
+        if (_interrupted())
+            return QList<FileItem>();
+        for (int i = 0; i < first; ++i) {
+            mQueue.push_back(*entries[size_t(i)]);
+            mQueued.insert(mQueue.back().filePath, std::prev(mQueue.end()));
+        }
+        handedOut = first;
+    }
+    for (int i = 0; i < first; ++i)
+        mWorkers.at(i)->start(QThread::InheritPriority);
+    std::sort(listed.begin() + first, listed.end(), less);
+    // Each entry asks the file system for the file's size and time: on the cores
+    // the process may use, which sit idle while the listing runs.
+    const int rest = count - first;
+    const int bands = qBound(1, rest / kEntriesPerBand, CoParallel::usableCores());
+    CoParallel::inBands(rest, bands, [&](int from, int end) {
+        for (int i = first + from; i < first + end && !_interrupted(); ++i)
             *entries[size_t(i)] = FileItem(listed[size_t(i)].path);
     });
     if (_interrupted())
@@ -223,36 +263,44 @@ void ThumbnailFolder::run()
             mRestartRequested = false;
             mTotal = 0;
             mListing = true;
+            mAnnounced = false;
         }
         if (mQuitRequested)
             return;
 
         expunger->pause();
         QSet<QString> folders;
-        const QList<FileItem> list = _list(folder, nameFilters, folders);
+        int handedOut = 0;
+        const QList<FileItem> list = _list(folder, nameFilters, folders, handedOut);
         {
             QMutexLocker lock(&mMutex);
             mListing = false;
             if (!_interrupted()) {
-                mQueue.assign(list.cbegin(), list.cend());
-                mQueued.clear();
-                for (auto entry = mQueue.begin(); entry != mQueue.end(); ++entry)
-                    mQueued.insert(entry->filePath, entry);
+                // Behind what is left of the files handed out during the listing,
+                // which are the first of it.
+                for (int i = handedOut; i < list.size(); ++i) {
+                    mQueue.push_back(list.at(i));
+                    mQueued.insert(mQueue.back().filePath, std::prev(mQueue.end()));
+                }
                 mTotal = list.size();
             }
             _updateBacklog();
+            mQueueCondition.wakeAll();
         }
         if (!_interrupted()) {
             emit folderStarted(folder, list);
+            {
+                // A request that came meanwhile drops what the workers hold, as it
+                // drops the rest of the listing.
+                QMutexLocker lock(&mMutex);
+                mAnnounced = !_interrupted();
+                mQueueCondition.wakeAll();
+            }
             database->updatePathTime(folders.values());
         }
-        if (!_interrupted() && !list.isEmpty()) {
-            const int count = qMin(mWorkers.size(), list.size());
-            for (int i = 0; i < count; ++i)
-                mWorkers.at(i)->start(QThread::InheritPriority);
-            for (int i = 0; i < count; ++i)
-                mWorkers.at(i)->wait();
-        }
+        // The listing started the workers it needs, also when it was then dropped.
+        for (ThumbnailWorker *worker : qAsConst(mWorkers))
+            worker->wait();
         expunger->resume();
 
         if (mQuitRequested)

@@ -21,10 +21,11 @@ class ThumbnailCache;
 class ThumbnailWorker;
 
 // Scans one folder at a time on its own thread: lists the plain files that match
-// the name filters, reports the whole list at once (folderStarted), then lets a
+// the name filters, reports the whole list at once (folderStarted), and lets a
 // pool of workers bring every entry up to date in the media database, reporting
 // each as it is finished (folderItemUpdated, with the share handed out so far) and
-// the end (folderFinished). A new request abandons the current scan: a listing in
+// the end (folderFinished). The workers take the first files of the list while the
+// rest is still being listed; what they finish is reported after the list. A new request abandons the current scan: a listing in
 // progress ends without signals, workers finish the entry in hand. The thumbnail
 // expunger is paused while a scan runs, and ThumbnailBacklog knows while files
 // wait for a worker. Any thread may call the public operations;
@@ -75,15 +76,23 @@ private:
     // Tells ThumbnailBacklog whether files wait; called under the mutex.
     void _updateBacklog();
     bool _interrupted() const { return mQuitRequested.load() || mRestartRequested.load(); }
-    QList<FileItem> _list(const FS::PathInfo &folder, const QStringList &nameFilters, QSet<QString> &folders);
+    // The folder's entries in natural name order; the first handedOut of them were
+    // queued and their workers started before the rest was read.
+    QList<FileItem> _list(const FS::PathInfo &folder, const QStringList &nameFilters, QSet<QString> &folders,
+                          int &handedOut);
 
     QMutex mMutex;
     QWaitCondition mCondition;
+    // Wakes the workers waiting for the rest of a listing or for its report.
+    QWaitCondition mQueueCondition;
     // Set under the mutex; read without it by the listing and the workers.
     std::atomic<bool> mRestartRequested{false};
     std::atomic<bool> mQuitRequested{false};
     bool mHasRequest = false;
     bool mListing = false;
+    // Whether the current listing was reported (folderStarted); files finished
+    // before are reported after it.
+    bool mAnnounced = false;
     FS::PathInfo mFolder;
     QStringList mNameFilters;
     // Entries not yet handed to a worker, in listing order, and where each path is.

@@ -234,7 +234,7 @@ private Q_SLOTS:
                 continue;
             ThumbnailFolder folder(nullptr, 1);
             QList<FileItem> listed;
-            // Taken on the scan thread, which then drops the scan: nothing is read.
+            // Taken on the scan thread, which then drops the scan: nothing is reported.
             connect(
                 &folder, &ThumbnailFolder::folderStarted, &folder,
                 [&](const FS::PathInfo &info, const QList<FileItem> &list) {
@@ -343,13 +343,26 @@ private Q_SLOTS:
         ThumbnailFolder folder(nullptr, 1);
         Recorder recorder(&folder);
         QList<bool> answers;
-        // On the scan thread, after the queue is filled and before a worker starts.
+        // The worker holds the first file, taken during the listing, until the
+        // listing has been looked at.
+        QSemaphore tookFirst;
+        QSemaphore looked;
+        folder.setWorkerHook([&](const FileItem &item) {
+            if (QFileInfo(item.filePath).fileName() != "p0.png")
+                return;
+            tookFirst.release();
+            looked.tryAcquire(1, 30000);
+        });
+        // On the scan thread, after the queue is filled.
         connect(
             &folder, &ThumbnailFolder::folderStarted, &folder,
             [&](const FS::PathInfo &, const QList<FileItem> &list) {
-                answers.append(folder.inProcessing(list.at(0))); // the head: stays
+                answers.append(tookFirst.tryAcquire(1, 10000));
+                answers.append(folder.inProcessing(list.at(0))); // in the worker's hand
+                answers.append(folder.inProcessing(list.at(1))); // the head: stays
                 answers.append(folder.inProcessing(list.at(3)));
                 answers.append(folder.inProcessing(FileItem(mHolder.path() + "/not listed.png")));
+                looked.release();
             },
             Qt::DirectConnection);
         std::atomic<int> takenAnswers{0};
@@ -360,7 +373,8 @@ private Q_SLOTS:
         const QString dir = folderOf(5);
         folder.loadFolder(location(dir), {});
         QVERIFY(recorder.waitFor("finished"));
-        QCOMPARE(answers, (QList<bool>{true, true, false}));
+        folder.setWorkerHook(nullptr);
+        QCOMPARE(answers, (QList<bool>{true, false, true, true, false}));
         QCOMPARE(takenAnswers.load(), 0);
 
         QStringList order;
@@ -368,8 +382,108 @@ private Q_SLOTS:
             if (e.kind == "item")
                 order.append(QFileInfo(e.path).fileName());
         QCOMPARE(order.size(), 5);
-        // The listing is in name order; the fourth listed came first.
-        QCOMPARE(order, (QStringList{"p3.png", "p0.png", "p1.png", "p2.png", "p4.png"}));
+        // The listing is in name order; after the file taken during it, the fourth
+        // listed came first.
+        QCOMPARE(order, (QStringList{"p0.png", "p3.png", "p1.png", "p2.png", "p4.png"}));
+    }
+
+    // Each worker starts on its first file, the first of the folder by name, while
+    // the rest is still being listed; what it finishes meanwhile is reported after
+    // the listing, and a listing that is dropped reports none of it.
+    void firstFilesAreReadWhileTheListingGoesOn()
+    {
+        ThumbnailFolder folder(nullptr, 2);
+        const QString dir = folderOf(40);
+        QMutex mutex;
+        QStringList taken;
+        folder.setWorkerHook([&](const FileItem &item) {
+            QMutexLocker lock(&mutex);
+            taken << QFileInfo(item.filePath).fileName();
+        });
+        // Stored rows of the files, looked up on the scan thread.
+        const auto stored = [&](const QStringList &names) {
+            for (const QString &name : names) {
+                if (TF::sql("SELECT B.IMAGE_ID FROM PATH3 AS A JOIN IMAGES3 AS B ON A.PATH_ID = B.PATH_ID "
+                            "WHERE A.PATH=? AND B.FILENAME=?",
+                            {dir, name})
+                        .isEmpty())
+                    return false;
+            }
+            return true;
+        };
+        // On the scan thread, before the listing is reported to anyone else (the
+        // recorder connects after): both workers have their first file and bring it
+        // into the database meanwhile.
+        QStringList takenBeforeReport;
+        bool storedBeforeReport = false;
+        int reportsBeforeReport = -1;
+        std::atomic<int> reports{0};
+        connect(
+            &folder, &ThumbnailFolder::folderItemUpdated, &folder, [&](const FileItem &) { ++reports; },
+            Qt::DirectConnection);
+        bool drop = false;
+        const QString other = folderOf(1);
+        connect(
+            &folder, &ThumbnailFolder::folderStarted, &folder,
+            [&](const FS::PathInfo &info, const QList<FileItem> &) {
+                if (info.path() != dir)
+                    return;
+                QElapsedTimer clock;
+                clock.start();
+                for (;;) {
+                    {
+                        QMutexLocker lock(&mutex);
+                        takenBeforeReport = taken;
+                    }
+                    storedBeforeReport = takenBeforeReport.size() >= 2 && stored(takenBeforeReport.mid(0, 2));
+                    if (storedBeforeReport || clock.elapsed() > 10000)
+                        break;
+                    QThread::msleep(5);
+                }
+                // Time for a finished file to be reported, which it must not be yet.
+                QThread::msleep(200);
+                reportsBeforeReport = reports.load();
+                if (drop)
+                    folder.loadFolder(location(other), {});
+            },
+            Qt::DirectConnection);
+        Recorder recorder(&folder);
+
+        folder.loadFolder(location(dir), {});
+        QVERIFY(recorder.waitFor("finished"));
+        QVERIFY(storedBeforeReport);
+        QCOMPARE(reportsBeforeReport, 0);
+        QCOMPARE(takenBeforeReport.mid(0, 2), (QStringList{"p0.png", "p1.png"}));
+        const QStringList kinds = recorder.kinds();
+        QCOMPARE(kinds.first(), QStringLiteral("started"));
+        QCOMPARE(kinds.count("item"), 40);
+        QCOMPARE(kinds.last(), QStringLiteral("finished"));
+        QSet<QString> reported;
+        for (const Recorder::Event &e : qAsConst(recorder.events))
+            if (e.kind == "item")
+                reported.insert(QFileInfo(e.path).fileName());
+        QCOMPARE(reported.size(), 40);
+
+        // Dropped after its first files were read: only the next folder is reported.
+        recorder.events.clear();
+        {
+            QMutexLocker lock(&mutex);
+            taken.clear();
+        }
+        TF::sql("DELETE FROM IMAGES3 WHERE FILENAME IN ('p0.png', 'p1.png') AND PATH_ID = "
+                "(SELECT PATH_ID FROM PATH3 WHERE PATH=?)",
+                {dir});
+        drop = true;
+        folder.loadFolder(location(dir), {});
+        QVERIFY(recorder.waitFor("finished"));
+        QTest::qWait(50);
+        folder.setWorkerHook(nullptr);
+        QVERIFY(storedBeforeReport);
+        QStringList paths;
+        for (const Recorder::Event &e : qAsConst(recorder.events))
+            paths << e.kind + " " + e.path;
+        QCOMPARE(paths, (QStringList{"started " + dir, "started " + other, "item " + other + "/p0.png",
+                                     "finished "}));
     }
 
     // The backlog runs from the request until the last file is in a worker's hand,
