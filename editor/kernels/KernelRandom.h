@@ -64,10 +64,12 @@ public:
     float unit() { return float(draw()) * (1.0f / 2147483648.0f); }
     // The draw that the index-th call of draw() gives on a fresh sequence, without
     // the calls before it, so that the draws can be taken in any order.
-    int drawAt(quint64 index) const { return mix(mState + (index + 1) * kGamma); }
+    int drawAt(quint64 index) const { return mix(stateAt(index)); }
+    // The state that draw index mixes, for loops that mix many states at once.
+    quint64 stateAt(quint64 index) const { return mState + (index + 1) * kGamma; }
+    static constexpr quint64 kGamma = 0x9e3779b97f4a7c15ull;
 
 private:
-    static constexpr quint64 kGamma = 0x9e3779b97f4a7c15ull;
     static int mix(quint64 z)
     {
         z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;

@@ -1,6 +1,11 @@
 #include "LvTest.h"
 
 #include "KernelHarness.h"
+#include "KernelShortcuts.h"
+
+#include <QScopeGuard>
+#include <cmath>
+#include <memory>
 
 using namespace KernelHarness;
 
@@ -23,6 +28,102 @@ QVariantMap centre(double x, double y)
     return { { "centerpos", QPointF(x, y) } };
 }
 
+// The blurs' loops as they were before their eight-pixel forms, pixel by pixel,
+// kept to hold every later form to the same bytes.
+int mirrorReference(int v, int size)
+{
+    if (v >= 0 && v < size)
+        return v;
+    const int period = 2 * size - 1;
+    if (period <= 1)
+        return 0;
+    int u = v % period;
+    if (u < 0)
+        u += period;
+    return u < size ? u : period - u;
+}
+
+QPoint centreReference(const QPointF &p, int w, int h)
+{
+    auto whole = [](double v, int size) { return int(size * (std::isfinite(v) ? qBound(-1.0, v, 2.0) : 0.0)); };
+    return QPoint(whole(p.x(), w), whole(p.y(), h));
+}
+
+QImage zoomBlurReference(const QImage &src, int amount, const QPointF &centrePos)
+{
+    const int W = src.width(), H = src.height();
+    const QPoint c = centreReference(centrePos, W, H);
+    const int F = qMax(1, qBound(0, amount, 100) / 2);
+    const int cxf = c.x() * 256, cyf = c.y() * 256;
+    QImage out(src.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < H; ++y) {
+        const int stepY = ((cyf - y * 256) * F) >> 13;
+        for (int x = 0; x < W; ++x) {
+            const int stepX = ((cxf - x * 256) * F) >> 13;
+            uint32_t sA = 0, sR = 0, sG = 0, sB = 0;
+            for (int k = 0; k < 32; ++k) {
+                const QRgb p = at(src, mirrorReference((x * 256 + k * stepX) >> 8, W),
+                                  mirrorReference((y * 256 + k * stepY) >> 8, H));
+                const uint32_t a = p >> 24;
+                sA += a;
+                sR += a * ((p >> 16) & 255);
+                sG += a * ((p >> 8) & 255);
+                sB += a * (p & 255);
+            }
+            const uint32_t a = sA >> 5;
+            setAt(out, x, y, a << 24 | qMin(sR >> 13, a) << 16 | qMin(sG >> 13, a) << 8 | qMin(sB >> 13, a));
+        }
+    }
+    return out;
+}
+
+QImage radialBlurReference(const QImage &src, int angle, const QPointF &centrePos)
+{
+    const int W = src.width(), H = src.height();
+    const QPoint c = centreReference(centrePos, W, H);
+    const int cx = c.x(), cy = c.y();
+    const double w = angle / 180.0 * 3.141592653589793 / 31;
+    double cosT[32], sinT[32];
+    for (int k = 0; k < 32; ++k) {
+        const double theta = k * w - 31 * w * 0.5;
+        cosT[k] = std::cos(theta);
+        sinT[k] = std::sin(theta);
+    }
+    const double hd = std::sqrt(double(qint64(W) * W / 4 + qint64(H) * H / 4));
+    QImage out(src.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < H; ++y) {
+        const int dy = y - cy;
+        for (int x = 0; x < W; ++x) {
+            const int dx = x - cx;
+            const double d = std::sqrt(double(dx) * dx + double(dy) * dy);
+            int J = 1;
+            if (d != 0) {
+                const double K = hd / (d * 4);
+                J = K < 1.0 ? 1 : K >= 32.0 ? 31 : int(K);
+            }
+            const double dxf = double(float(dx));
+            uint32_t n = 0, sA = 0, sR = 0, sG = 0, sB = 0;
+            for (int k = 0; k < 32; k += J) {
+                const int P = mirrorReference(int((cosT[k] * dxf + cx) - sinT[k] * dy), W);
+                const int Q = mirrorReference(int(cosT[k] * dy + (sinT[k] * dxf + cy)), H);
+                const QRgb p = at(src, P, Q);
+                const uint32_t a = p >> 24;
+                ++n;
+                sA += a;
+                sR += a * ((p >> 16) & 255);
+                sG += a * ((p >> 8) & 255);
+                sB += a * (p & 255);
+            }
+            const uint32_t alpha = sA / n;
+            setAt(out, x, y,
+                  alpha == 0 ? 0u
+                             : alpha << 24 | qMin(sR / sA, alpha) << 16 | qMin(sG / sA, alpha) << 8
+                                   | qMin(sB / sA, alpha));
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 class TstDirectionalBlurKernels : public QObject
@@ -37,6 +138,70 @@ class TstDirectionalBlurKernels : public QObject
     }
 
 private Q_SLOTS:
+    // The zoom and radial blurs give the bytes of their loops kept above, with the
+    // AVX2 shortcuts and without, on 1, 3 and 8 threads and twice each: on odd
+    // sizes (eight-pixel groups and the pixels after them), centres inside, on the
+    // edge and outside (samples mirrored, and beyond the mirrored image), thin and
+    // full arcs (near the centre the radial blur thins its samples).
+    void directionalBlursKeepTheirBytes_data()
+    {
+        QTest::addColumn<bool>("zoom");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QPointF>("centrePos");
+        const struct
+        {
+            const char *name;
+            bool zoom;
+            int width, height, value;
+            QPointF centre;
+        } cases[] = {
+            {"zoom, centred", true, 131, 67, 50, {0.5, 0.5}},
+            {"zoom, strongest, corner", true, 77, 45, 100, {0.0, 0.0}},
+            {"zoom, weakest, off centre", true, 93, 31, 1, {0.83, 0.21}},
+            {"zoom, centre outside", true, 61, 37, 100, {-0.9, 1.8}},
+            {"zoom, far corner outside", true, 45, 29, 100, {2.0, 2.0}},
+            {"zoom, narrow", true, 9, 40, 70, {0.5, 0.5}},
+            {"radial, centred", false, 131, 67, 5, {0.5, 0.5}},
+            {"radial, widest arc", false, 97, 53, 20, {0.5, 0.5}},
+            {"radial, corner", false, 77, 45, 12, {1.0, 1.0}},
+            {"radial, centre outside", false, 61, 37, 20, {-0.9, 1.8}},
+            {"radial, full turn", false, 45, 29, 360, {0.3, 0.6}},
+            {"radial, full turn about a far centre", false, 45, 29, 360, {2.0, 2.0}},
+            {"radial, narrow", false, 9, 40, 20, {0.5, 0.5}},
+        };
+        for (const auto &c : cases)
+            QTest::newRow(c.name) << c.zoom << c.width << c.height << c.value << c.centre;
+    }
+    void directionalBlursKeepTheirBytes()
+    {
+        QFETCH(bool, zoom);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, value);
+        QFETCH(QPointF, centrePos);
+        const QImage src = randomPremultiplied(width, height, quint32(width * 7 + height));
+        const QImage expected = zoom ? zoomBlurReference(src, value, centrePos) : radialBlurReference(src, value, centrePos);
+        const QVariantMap keys{{zoom ? "amount" : "angle", value}, {"pointparameters", centre(centrePos.x(), centrePos.y())}};
+        const auto restore = qScopeGuard([] { KernelShortcuts::setAvx2(true); });
+        for (const bool shortcuts : {true, false}) {
+            KernelShortcuts::setAvx2(shortcuts);
+            for (const int threads : {1, 3, 8}) {
+                FilterWorkerController controller(threads);
+                for (int round = 0; round < 2; ++round) {
+                    const QImage out = KernelHarness::run(controller, zoom ? "ZoomBlur" : "RadialBlur", Bands::Rows,
+                                                          src, keys, QImage(src.size(), src.format()));
+                    const QString difference = firstDifference(out, expected);
+                    QVERIFY2(difference.isEmpty(), qPrintable(QString("shortcuts %1, %2 threads: %3")
+                                                                  .arg(shortcuts)
+                                                                  .arg(threads)
+                                                                  .arg(difference)));
+                }
+            }
+        }
+    }
+
     // On 100 x 100 with amount 10 the trail is 0.28 pixels long: 16 samples, the
     // pixel's own twice. Every sample after the first lies within one pixel of it,
     // against the direction of the angle, so across an edge the result is

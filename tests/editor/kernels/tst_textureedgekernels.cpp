@@ -1,8 +1,10 @@
 #include "LvTest.h"
 
 #include "KernelHarness.h"
+#include "KernelShortcuts.h"
 
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <cmath>
 
 using namespace KernelHarness;
@@ -82,6 +84,35 @@ QImage sobelReference(const QImage &src, int amount)
     return out;
 }
 
+// The seeded jitter as it was before its strips and eight-pixel form: pixel x of
+// row y takes draws 2x and 2x + 1 of the row's splitmix64 sequence, kept to hold
+// every later form to the same bytes.
+QImage seededJitterReference(const QImage &src, int radius, quint32 seed)
+{
+    auto draw = [](quint64 state, quint64 index) {
+        quint64 z = state + (index + 1) * 0x9e3779b97f4a7c15ull;
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+        z ^= z >> 31;
+        return int(z >> 33);
+    };
+    auto offset = [radius](int d) {
+        const float unit = float(d) * (1.0f / 2147483648.0f);
+        return int((double(unit) - 0.5) * (2.0 * radius));
+    };
+    const int W = src.width(), H = src.height();
+    QImage out = filledTextureedgekernels(W, H, 0);
+    for (int y = 0; y < H; ++y) {
+        const quint64 state = (quint64(seed) << 32) ^ (quint64(quint32(y)) * 0xd1b54a32d192ed03ull);
+        for (int x = 0; x < W; ++x) {
+            const int sx = qMax(qMin(x + offset(draw(state, 2 * quint64(x))), W - 1), 0);
+            const int sy = qMax(qMin(y + offset(draw(state, 2 * quint64(x) + 1)), H - 1), 0);
+            setPixelTextureedgekernels(out, x, y, pixelTextureedgekernels(src, sx, sy));
+        }
+    }
+    return out;
+}
+
 class TstTextureEdgeKernels : public QObject
 {
     Q_OBJECT
@@ -99,6 +130,50 @@ private Q_SLOTS:
     {
         const QImage src = randomPremultiplied(31, 17, 1);
         QCOMPARE(run("Jitter", src, { { "radius", 0 } }, filledTextureedgekernels(31, 17, 0)), src);
+    }
+
+    // A seeded jitter gives the bytes of the loop kept above, with the AVX2
+    // shortcuts and without, on 1, 3 and 8 threads and twice each: radii whose
+    // strips of columns are the whole row or a few, the last pixels of a row after
+    // the groups of eight, radii past the image, bands of a row or two.
+    void seededJitterKeepsItsBytes_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("radius");
+        QTest::addColumn<int>("seed");
+        QTest::newRow("radius 1") << 37 << 23 << 1 << 7;
+        QTest::newRow("radius 7, two strips") << 5003 << 7 << 7 << 12345;
+        QTest::newRow("radius 100, strips") << 613 << 41 << 100 << 99;
+        QTest::newRow("radius 0") << 29 << 11 << 0 << 3;
+        QTest::newRow("radius past the image") << 45 << 19 << 100000 << 2147483647;
+        QTest::newRow("narrower than a group") << 5 << 13 << 3 << 1;
+    }
+    void seededJitterKeepsItsBytes()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, radius);
+        QFETCH(int, seed);
+        const QImage src = randomPremultiplied(width, height, quint32(radius + 1));
+        const QImage expected = seededJitterReference(src, radius, quint32(seed));
+        const QVariantMap keys{{"radius", radius}, {"seed", seed}};
+        const auto restore = qScopeGuard([] { KernelShortcuts::setAvx2(true); });
+        for (const bool shortcuts : {true, false}) {
+            KernelShortcuts::setAvx2(shortcuts);
+            for (const int threads : {1, 3, 8}) {
+                FilterWorkerController controller(threads);
+                for (int round = 0; round < 2; ++round) {
+                    const QImage out = KernelHarness::run(controller, "Jitter", Bands::Rows, src, keys,
+                                                          filledTextureedgekernels(width, height, 0));
+                    const QString difference = firstDifference(out, expected);
+                    QVERIFY2(difference.isEmpty(), qPrintable(QString("shortcuts %1, %2 threads: %3")
+                                                                  .arg(shortcuts)
+                                                                  .arg(threads)
+                                                                  .arg(difference)));
+                }
+            }
+        }
     }
 
     // Every pixel comes from within the radius, clamped to the image; away from the
