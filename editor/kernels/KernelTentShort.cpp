@@ -63,11 +63,15 @@ struct Rounding
 };
 
 // The sums of eight pixels: blue and red (the even bytes) in sE and wE, green and
-// alpha (the odd bytes) in sO and wO, one channel per 16-bit lane.
+// alpha (the odd bytes) in sO and wO, one channel per 16-bit lane. Above
+// kShortTentInner the weighted sums pass 2^16 and the lanes hold them modulo 2^16;
+// iE and iO then hold those of the tent of radius kShortTentInner about the same
+// centre, which stay below it, as does the difference of the two.
 struct Sums
 {
     __m256i sE, sO; // weighted: r + 1 - |i| at tap i
     __m256i wE, wO; // plain
+    __m256i iE, iO; // weighted, the inner tent's (split sums only)
 };
 
 // How far (in 2^-16) the scaled product may lie from the quotient before the
@@ -102,7 +106,8 @@ LV_AVX2_INLINE __m256i roundDivided(const Rounding &k, __m256 num)
 }
 
 // The rounded results of the sums, in the sums' 16-bit lanes (each 0 .. 255).
-template <bool Whole>
+// With Split the weighted sums are the inner ones plus their difference.
+template <bool Whole, bool Split>
 LV_AVX2_INLINE void roundSums(const Rounding &k, const Sums &s, __m256i &e, __m256i &o)
 {
     if (Whole) {
@@ -114,10 +119,20 @@ LV_AVX2_INLINE void roundSums(const Rounding &k, const Sums &s, __m256i &e, __m2
         return;
     }
     const __m256i word = _mm256_set1_epi32(0xffff);
-    const __m256 numB = numerator(k, _mm256_and_si256(s.sE, word), _mm256_and_si256(s.wE, word));
-    const __m256 numR = numerator(k, _mm256_srli_epi32(s.sE, 16), _mm256_srli_epi32(s.wE, 16));
-    const __m256 numG = numerator(k, _mm256_and_si256(s.sO, word), _mm256_and_si256(s.wO, word));
-    const __m256 numA = numerator(k, _mm256_srli_epi32(s.sO, 16), _mm256_srli_epi32(s.wO, 16));
+    auto low = [word](__m256i v) LV_AVX2 { return _mm256_and_si256(v, word); };
+    auto high = [](__m256i v) LV_AVX2 { return _mm256_srli_epi32(v, 16); };
+    __m256i sumB = low(s.sE), sumR = high(s.sE), sumG = low(s.sO), sumA = high(s.sO);
+    if (Split) {
+        const __m256i outerE = _mm256_sub_epi16(s.sE, s.iE), outerO = _mm256_sub_epi16(s.sO, s.iO);
+        sumB = _mm256_add_epi32(low(s.iE), low(outerE));
+        sumR = _mm256_add_epi32(high(s.iE), high(outerE));
+        sumG = _mm256_add_epi32(low(s.iO), low(outerO));
+        sumA = _mm256_add_epi32(high(s.iO), high(outerO));
+    }
+    const __m256 numB = numerator(k, sumB, low(s.wE));
+    const __m256 numR = numerator(k, sumR, high(s.wE));
+    const __m256 numG = numerator(k, sumG, low(s.wO));
+    const __m256 numA = numerator(k, sumA, high(s.wO));
     __m256i near = _mm256_setzero_si256();
     __m256i b = roundScaled(k, numB, near);
     __m256i r = roundScaled(k, numR, near);
@@ -159,7 +174,9 @@ LV_AVX2_INLINE void prefixWords(const uint32_t *in, uint32_t *out, size_t count)
 // prefixes: with P1 the prefix of the segment and P2 that of P1, the result at
 // segment word x (taps x .. x + 2r) has W = P1[x + 2r + 1] - P1[x] and
 // S = P2[x + 2r + 2] - 2 P2[x + r + 1] + P2[x] (modulo 2^16; both stay below it for
-// r <= 15). The results go split into toEven and toOdd.
+// r <= 15), and the inner tent of radius J about the same centre
+// P2[x + r + J + 2] - 2 P2[x + r + 1] + P2[x + r - J]. The results go split into
+// toEven and toOdd.
 struct RowPrefixes
 {
     std::vector<uint32_t> segmentEven, segmentOdd, p1Even, p1Odd, p2Even, p2Odd;
@@ -170,10 +187,11 @@ struct RowPrefixes
     }
 };
 
-template <bool Whole>
+template <bool Whole, bool Split>
 LV_AVX2_INLINE void filterRowByPrefixes(const uint32_t *in, int n, int first, int width, int r, const Rounding &k,
                                         RowPrefixes &b, uint32_t *toEven, uint32_t *toOdd)
 {
+    constexpr int J = kShortTentInner;
     const int from = first - r;
     const int lo = std::max(from, 0);
     const int hi = std::min(first + width + r, n);
@@ -205,8 +223,14 @@ LV_AVX2_INLINE void filterRowByPrefixes(const uint32_t *in, int n, int first, in
                                    _mm256_add_epi16(middleE, middleE));
         sums.sO = _mm256_sub_epi16(_mm256_add_epi16(word(b.p2Odd, x + 2 * r + 2), word(b.p2Odd, x)),
                                    _mm256_add_epi16(middleO, middleO));
+        if (Split) {
+            sums.iE = _mm256_sub_epi16(_mm256_add_epi16(word(b.p2Even, x + r + J + 2), word(b.p2Even, x + r - J)),
+                                       _mm256_add_epi16(middleE, middleE));
+            sums.iO = _mm256_sub_epi16(_mm256_add_epi16(word(b.p2Odd, x + r + J + 2), word(b.p2Odd, x + r - J)),
+                                       _mm256_add_epi16(middleO, middleO));
+        }
         __m256i e, o;
-        roundSums<Whole>(k, sums, e, o);
+        roundSums<Whole, Split>(k, sums, e, o);
         const __m256i px = clampedPixels(e, o);
         store32(reinterpret_cast<uint8_t *>(toEven + x), evenBytes(px));
         store32(reinterpret_cast<uint8_t *>(toOdd + x), oddBytes(px));
@@ -221,10 +245,14 @@ LV_AVX2_INLINE void filterRowByPrefixes(const uint32_t *in, int n, int first, in
 //     S += P - M,  P += q_(t+r+2) - q_(t+1),  M += q_(t+1) - q_(t-r),
 //     W += q_(t+r+1) - q_(t-r),
 // in 16-bit lanes modulo 2^16: S and W themselves stay below 2^16, so they are
-// the sums themselves. The ring holds the 2r + 3 rows t - r - 1 .. t + r + 1.
-template <bool Whole, bool Sharpened>
+// the sums themselves. With Split (r above kShortTentInner) S only modulo 2^16,
+// and the inner tent's S, P and M of radius J = kShortTentInner are carried as
+// well, by the same steps with J for r; they stay below 2^16. The ring holds the
+// 2r + 3 rows t - r - 1 .. t + r + 1.
+template <bool Whole, bool Sharpened, bool Split>
 LV_AVX2 void band(const Pass32 &p, int height, const Tent &tent, const Sharpen &sh, FilterThreadWorker *runner)
 {
+    constexpr int J = kShortTentInner;
     const Rounding k(tent);
     const SharpenLanes lanes = sharpenLanes(sh);
     const int r = tent.r;
@@ -238,8 +266,10 @@ LV_AVX2 void band(const Pass32 &p, int height, const Tent &tent, const Sharpen &
     const size_t stride = size_t(stripWords); // words per ring row
     std::vector<uint32_t> even(size_t(ringRows) * stride), odd(size_t(ringRows) * stride);
     RowPrefixes prefixes(size_t(stripWords) + size_t(2 * r + 3 * kBlock32));
-    // The carried sums of the strip's columns: S, W, P and M, even and odd words.
-    std::vector<uint32_t> carried(8 * stride);
+    // The carried sums of the strip's columns: S, W, P and M, even and odd words,
+    // then with Split the inner S, P and M.
+    constexpr int planes = Split ? 14 : 8;
+    std::vector<uint32_t> carried(planes * stride);
     uint8_t *const sums = reinterpret_cast<uint8_t *>(carried.data());
     const size_t plane = stride * sizeof(uint32_t);
     uint32_t tailSource[kBlock32] = {};
@@ -265,8 +295,8 @@ LV_AVX2 void band(const Pass32 &p, int height, const Tent &tent, const Sharpen &
                     __builtin_prefetch(ahead + to - 1);
                 }
                 const size_t slot = size_t(entered % ringRows) * stride;
-                filterRowByPrefixes<Whole>(p.in.at(entered, 0), n, first, width, r, k, prefixes, even.data() + slot,
-                                           odd.data() + slot);
+                filterRowByPrefixes<Whole, Split>(p.in.at(entered, 0), n, first, width, r, k, prefixes,
+                                                  even.data() + slot, odd.data() + slot);
             }
         };
         auto ringEven = [&](int j) LV_AVX2 {
@@ -280,6 +310,7 @@ LV_AVX2 void band(const Pass32 &p, int height, const Tent &tent, const Sharpen &
         enterTo(t0 + r + 1);
         for (size_t x = 0; x < chunkBytes; x += 32) {
             __m256i s[2] = {}, w[2] = {}, plus[2] = {}, minus[2] = {};
+            __m256i innerS[2] = {}, innerPlus[2] = {}, innerMinus[2] = {};
             for (int i = -r; i <= r + 1; ++i) {
                 const __m256i q[2] = {load32(ringEven(t0 + i) + x), load32(ringOdd(t0 + i) + x)};
                 for (int c = 0; c < 2; ++c) {
@@ -292,6 +323,16 @@ LV_AVX2 void band(const Pass32 &p, int height, const Tent &tent, const Sharpen &
                         plus[c] = _mm256_add_epi16(plus[c], q[c]);
                     else
                         minus[c] = _mm256_add_epi16(minus[c], q[c]);
+                    if (Split && i >= -J && i <= J + 1) {
+                        if (i <= J) {
+                            const __m256i weight = _mm256_set1_epi16(short(J + 1 - std::abs(i)));
+                            innerS[c] = _mm256_add_epi16(innerS[c], _mm256_mullo_epi16(q[c], weight));
+                        }
+                        if (i >= 1)
+                            innerPlus[c] = _mm256_add_epi16(innerPlus[c], q[c]);
+                        else
+                            innerMinus[c] = _mm256_add_epi16(innerMinus[c], q[c]);
+                    }
                 }
             }
             for (int c = 0; c < 2; ++c) {
@@ -299,6 +340,11 @@ LV_AVX2 void band(const Pass32 &p, int height, const Tent &tent, const Sharpen &
                 store32(sums + (2 + c) * plane + x, w[c]);
                 store32(sums + (4 + c) * plane + x, plus[c]);
                 store32(sums + (6 + c) * plane + x, minus[c]);
+                if (Split) {
+                    store32(sums + (8 + c) * plane + x, innerS[c]);
+                    store32(sums + (10 + c) * plane + x, innerPlus[c]);
+                    store32(sums + (12 + c) * plane + x, innerMinus[c]);
+                }
             }
         }
         for (int t = p.first; t < p.last; ++t) {
@@ -307,13 +353,20 @@ LV_AVX2 void band(const Pass32 &p, int height, const Tent &tent, const Sharpen &
             const uint8_t *inEven = ringEven(t + r + 1), *inOdd = ringOdd(t + r + 1);
             const uint8_t *aheadEven = ringEven(t + r + 2), *aheadOdd = ringOdd(t + r + 2);
             const uint8_t *outEven = ringEven(t - r), *outOdd = ringOdd(t - r);
+            // The inner tent's rows entering and leaving (with Split).
+            const uint8_t *innerAheadEven = ringEven(t + J + 2), *innerAheadOdd = ringOdd(t + J + 2);
+            const uint8_t *innerOutEven = ringEven(t - J), *innerOutOdd = ringOdd(t - J);
             const auto *src = reinterpret_cast<const uint8_t *>(p.source.at(t, first));
             auto *out = reinterpret_cast<uint8_t *>(p.out.at(t, first));
             auto chunk = [&](size_t x, const uint8_t *source) LV_AVX2 {
                 uint8_t *const at = sums + x;
-                const Sums now{load32(at), load32(at + plane), load32(at + 2 * plane), load32(at + 3 * plane)};
+                Sums now{load32(at), load32(at + plane), load32(at + 2 * plane), load32(at + 3 * plane), {}, {}};
+                if (Split) {
+                    now.iE = load32(at + 8 * plane);
+                    now.iO = load32(at + 9 * plane);
+                }
                 __m256i e, o;
-                roundSums<Whole>(k, now, e, o);
+                roundSums<Whole, Split>(k, now, e, o);
                 const __m256i px = Sharpened ? sharpenedPixels(lanes, true, e, o, source) : clampedPixels(e, o);
                 const __m256i plusE = load32(at + 4 * plane), plusO = load32(at + 5 * plane);
                 const __m256i minusE = load32(at + 6 * plane), minusO = load32(at + 7 * plane);
@@ -327,6 +380,20 @@ LV_AVX2 void band(const Pass32 &p, int height, const Tent &tent, const Sharpen &
                 store32(at + 5 * plane, _mm256_add_epi16(plusO, _mm256_sub_epi16(load32(aheadOdd + x), qO)));
                 store32(at + 6 * plane, _mm256_add_epi16(minusE, _mm256_sub_epi16(qE, goneE)));
                 store32(at + 7 * plane, _mm256_add_epi16(minusO, _mm256_sub_epi16(qO, goneO)));
+                if (Split) {
+                    const __m256i innerPlusE = load32(at + 10 * plane), innerPlusO = load32(at + 11 * plane);
+                    const __m256i innerMinusE = load32(at + 12 * plane), innerMinusO = load32(at + 13 * plane);
+                    store32(at + 8 * plane, _mm256_add_epi16(now.iE, _mm256_sub_epi16(innerPlusE, innerMinusE)));
+                    store32(at + 9 * plane, _mm256_add_epi16(now.iO, _mm256_sub_epi16(innerPlusO, innerMinusO)));
+                    store32(at + 10 * plane,
+                            _mm256_add_epi16(innerPlusE, _mm256_sub_epi16(load32(innerAheadEven + x), qE)));
+                    store32(at + 11 * plane,
+                            _mm256_add_epi16(innerPlusO, _mm256_sub_epi16(load32(innerAheadOdd + x), qO)));
+                    store32(at + 12 * plane,
+                            _mm256_add_epi16(innerMinusE, _mm256_sub_epi16(qE, load32(innerOutEven + x))));
+                    store32(at + 13 * plane,
+                            _mm256_add_epi16(innerMinusO, _mm256_sub_epi16(qO, load32(innerOutOdd + x))));
+                }
                 return px;
             };
             for (size_t x = 0; x < blocks; x += 32)
@@ -351,15 +418,24 @@ bool shortTentServes(const Tent &tent)
 
 void shortTentBand(const Pass32 &p, int height, const Tent &tent, const Sharpen &sh, FilterThreadWorker *runner)
 {
+    // Split sums round in single precision: their whole radii too, as
+    // tentResults rounds them.
+    if (tent.r > kShortTentInner) {
+        if (sh.on)
+            band<false, true, true>(p, height, tent, sh, runner);
+        else
+            band<false, false, true>(p, height, tent, sh, runner);
+        return;
+    }
     const bool whole = Rounding(tent).whole;
     if (whole && sh.on)
-        band<true, true>(p, height, tent, sh, runner);
+        band<true, true, false>(p, height, tent, sh, runner);
     else if (whole)
-        band<true, false>(p, height, tent, sh, runner);
+        band<true, false, false>(p, height, tent, sh, runner);
     else if (sh.on)
-        band<false, true>(p, height, tent, sh, runner);
+        band<false, true, false>(p, height, tent, sh, runner);
     else
-        band<false, false>(p, height, tent, sh, runner);
+        band<false, false, false>(p, height, tent, sh, runner);
 }
 
 #else

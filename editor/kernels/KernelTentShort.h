@@ -5,17 +5,22 @@
 // sums: along a row from two prefix sums of its interleaved channels, down the
 // rows from sums carried from one row to the next, both walking memory in order
 // with no transposes. The sums are the general loops' running sums and are
-// rounded as those round them, so the pixels are the same; whole radii round in
-// integers.
+// rounded as those round them, so the pixels are the same; whole radii up to
+// kShortTentInner round in integers. Past it, where a weighted sum outgrows its
+// lane, the lane keeps it modulo 2^16 beside the sum of a smaller tent that fits,
+// from which it is made whole again.
 
 #include "KernelPass32.h"
 
 namespace KernelLines {
 
-// The longest radius served: the weighted sums of the 16-bit lanes stay below
-// 2^16 up to it, and the one pass over a band still measures faster than the
-// general loops' two.
-constexpr int kShortTentRadius = 15;
+// The longest radius whose weighted sums stay below 2^16 in the 16-bit lanes.
+constexpr int kShortTentInner = 15;
+// The longest radius served: its weighted sums stay below 2^17, so that beside
+// the sums of the tent of radius kShortTentInner about the same centre their
+// difference fits the lanes too, and the one pass over a band with both still
+// measures faster than the general loops' two.
+constexpr int kShortTentRadius = 21;
 
 // True when the short path serves this tent here: r <= kShortTentRadius and the
 // AVX2 shortcuts are on (KernelShortcuts).

@@ -375,7 +375,7 @@ private Q_SLOTS:
         QTest::addColumn<QList<float>>("radii");
         QTest::addColumn<QList<QSize>>("largeSizes");
         QList<float> tentRadii;
-        for (int r = 1; r <= 16; ++r)
+        for (int r = 1; r <= 22; ++r)
             tentRadii << float(r) << float(r) - 0.5f << float(r) - 0.1f << float(r) - 0.93f;
         // 4800 wide: the bands of three threads are wider than a strip of the column pass from radius 8.
         QTest::newRow("Blur") << "Blur" << tentRadii << QList<QSize>{QSize(200, 150), QSize(4800, 40)};
