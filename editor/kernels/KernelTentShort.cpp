@@ -273,6 +273,9 @@ LV_AVX2 void band(const Pass32 &p, int height, const Tent &tent, const Sharpen &
     uint8_t *const sums = reinterpret_cast<uint8_t *>(carried.data());
     const size_t plane = stride * sizeof(uint32_t);
     uint32_t tailSource[kBlock32] = {};
+    // A large result goes around the caches: each of its pixels is written once
+    // and none is read here again.
+    const bool stream = KernelSimd::streamsResult(n, height);
     KernelLines::ColumnProgress progress(runner, rows, rows * strips);
     for (int strip = 0; strip < strips; ++strip) {
         const int first = strip * stripWords;
@@ -396,17 +399,25 @@ LV_AVX2 void band(const Pass32 &p, int height, const Tent &tent, const Sharpen &
                 }
                 return px;
             };
-            for (size_t x = 0; x < blocks; x += 32)
-                store32(out + x, chunk(x, src + x));
+            if (stream && (reinterpret_cast<uintptr_t>(out) & 31) == 0) {
+                for (size_t x = 0; x < blocks; x += 32)
+                    _mm256_stream_si256(reinterpret_cast<__m256i *>(out + x), chunk(x, src + x));
+            } else {
+                for (size_t x = 0; x < blocks; x += 32)
+                    store32(out + x, chunk(x, src + x));
+            }
             if (rest) {
                 std::memcpy(tailSource, src + blocks, rest);
                 const __m256i px = chunk(blocks, reinterpret_cast<const uint8_t *>(tailSource));
                 std::memcpy(out + blocks, &px, rest);
             }
-            if (!progress.rowDone(strip * rows + (t - p.first)))
+            if (!progress.rowDone(strip * rows + (t - p.first))) {
+                KernelSimd::endStream(stream);
                 return;
+            }
         }
     }
+    KernelSimd::endStream(stream);
 }
 
 } // namespace

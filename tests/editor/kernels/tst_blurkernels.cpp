@@ -422,6 +422,30 @@ private Q_SLOTS:
         }
     }
 
+    // A result of more than 32 MB goes around the caches where its rows fall on
+    // 32-byte boundaries (an odd width puts some rows off them): the one-pass
+    // tent still writes the portable loops' bytes, plain and split sums alike,
+    // on 1 and 3 threads.
+    void largeResultsKeepTheirBytes()
+    {
+        if (!KernelShortcuts::avx2())
+            QSKIP("no AVX2 shortcuts here");
+        const QImage src = randomPremultiplied(3001, 2900, 41);
+        for (const int threads : {1, 3}) {
+            FilterWorkerController controller(threads);
+            for (float radius : {4.2f, 12.0f, 20.0f}) {
+                const QVariantMap keys = bandKeys(Settings{"Blur", radius, true, 0, 60});
+                const QImage fast = run(controller, "Blur", FilterParamSpec::Bands::RowsThenColumns, src, keys);
+                KernelShortcuts::setAvx2(false);
+                const QImage portable = run(controller, "Blur", FilterParamSpec::Bands::RowsThenColumns, src, keys);
+                KernelShortcuts::setAvx2(true);
+                const QString diff = firstDifference(fast, portable);
+                QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("%1 threads, radius %2: %3")
+                                                        .arg(threads).arg(radius).arg(diff)));
+            }
+        }
+    }
+
     // Radii whose weighted sums no longer fit 32 bits.
     void largeRadiusSumsStayExact()
     {
