@@ -30,6 +30,16 @@ inline bool spinUntil(const std::function<bool()> &done, int timeoutMs = 60000)
     return true;
 }
 
+// Paints window with what changed: the scene hands the views the updates of its
+// items from the event loop, so those are let through first; a repaint alone
+// would leave the new picture (and the reduced copy its paint makes) to the
+// event loop after it.
+inline void paintNow(QWidget &window)
+{
+    QCoreApplication::processEvents();
+    window.repaint();
+}
+
 // An editor tab filling window (1920 x 1200, shown) with photo loaded.
 inline EditorWidget *openTab(QWidget &window, const QImage &photo)
 {

@@ -80,7 +80,7 @@ void BM_SliderToPreview(benchmark::State &state)
         runMs += clock.nsecsElapsed() / 1e6;
         // The canvas repaints with the new preview.
         clock.start();
-        tab.window.repaint();
+        EditorBench::paintNow(tab.window);
         paintMs += clock.nsecsElapsed() / 1e6;
     }
     state.counters["run_ms"] = runMs / double(state.iterations());

@@ -150,7 +150,7 @@ void sliderRelease(benchmark::State &state, const char *id, const QString &key, 
         }
         runMs += clock.nsecsElapsed() / 1e6;
         clock.start();
-        tab.window.repaint();
+        EditorBench::paintNow(tab.window);
         paintMs += clock.nsecsElapsed() / 1e6;
         state.PauseTiming();
         const qint64 peakKb = ProcessMemory::statusKb("VmHWM:");
