@@ -5,7 +5,12 @@
 #include <QPainter>
 #include <QThread>
 #include <cmath>
+#include <type_traits>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 double ScaledImageHolder::scale() const
 {
@@ -124,6 +129,38 @@ private:
     int mStripY = 0;
 };
 
+#if defined(__SSE2__)
+// One copy row from the column sums col when kx is even and every block sum, with
+// its rounding half, fits 16 bits: two copy pixels a step, each from the pairs of
+// pixels of its block added in 16-bit lanes, rounded by half and shifted. The same
+// sums and rounding as the loop across below, which gives the copy pixels past
+// the last whole step.
+int evenBlocksAcross(const quint16 *col, uchar *out, int dw, int kx, int shift)
+{
+    const __m128i half = _mm_set1_epi16(short(1 << (shift - 1)));
+    const __m128i count = _mm_cvtsi32_si128(shift);
+    const size_t stride = size_t(kx) * 4;
+    // Two source pixels a vector: the block's pairs summed into one.
+    auto pairs = [&](int x) {
+        const quint16 *p = col + size_t(x) * stride;
+        __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        for (int j = 8; j < kx * 4; j += 8)
+            t = _mm_add_epi16(t, _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + j)));
+        return t;
+    };
+    // Copy pixels x and x + 1, rounded, in 16-bit lanes.
+    auto two = [&](int x) {
+        const __m128i a = pairs(x), b = pairs(x + 1);
+        const __m128i s = _mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b));
+        return _mm_srl_epi16(_mm_add_epi16(s, half), count);
+    };
+    int x = 0;
+    for (; x + 4 <= dw; x += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + size_t(x) * 4), _mm_packus_epi16(two(x), two(x + 2)));
+    return x;
+}
+#endif
+
 // Each side divides evenly (kx, ky source pixels per copy pixel): the plain mean of
 // every kx x ky block. Columns are summed down first (one wide add per source row),
 // then each row of sums across.
@@ -139,6 +176,8 @@ void reduceBlocks(const QImage &src, QImage &dst, QImage::Format work, int kx, i
     const bool powerOfTwo = (area & (area - 1)) == 0;
     const int shift = powerOfTwo ? int(std::log2(double(area))) : 0;
     const Total half = area / 2;
+    // Across in vectors of 16-bit sums where a whole block sum fits them.
+    [[maybe_unused]] const bool wide = kx % 2 == 0 && powerOfTwo && shift > 0 && quint64(area) * 255 + half <= 0xffff;
     for (int r = r0; r < r1; ++r) {
         Sum *col = column.data();
         std::fill(column.begin(), column.end(), Sum(0));
@@ -148,7 +187,14 @@ void reduceBlocks(const QImage &src, QImage &dst, QImage::Format work, int kx, i
                 col[i] = Sum(col[i] + in[i]);
         }
         uchar *out = dst.scanLine(r);
-        for (int x = 0; x < dw; ++x) {
+        int x = 0;
+#if defined(__SSE2__)
+        if constexpr (std::is_same<Sum, quint16>::value) {
+            if (wide)
+                x = evenBlocksAcross(col, out, dw, kx, shift);
+        }
+#endif
+        for (; x < dw; ++x) {
             Total s[4] = {half, half, half, half};
             const Sum *block = col + size_t(x) * kx * 4;
             for (int j = 0; j < kx; ++j)

@@ -64,6 +64,21 @@ void BM_ReduceLevel3_24MP(benchmark::State &state)
 }
 BENCHMARK(BM_ReduceLevel3_24MP)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Level 1 (3000 x 2000): the copy an editor tab of 1920 x 1200 paints of the photo,
+// made again for every new preview.
+void BM_ReduceLevel1_24MP(benchmark::State &state)
+{
+    const QImage &full = picture();
+    const QSize size = ScaledImageHolder::reducedSize(full.size(), 1);
+    const int threads = threadCount();
+    for (auto _ : state) {
+        const QImage copy = ScaledImageHolder::reduce(full, size, threads);
+        benchmark::DoNotOptimize(copy.constBits());
+    }
+    state.counters["threads"] = threads;
+}
+BENCHMARK(BM_ReduceLevel1_24MP)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Level 5 does not divide 6000 x 4000 evenly (187.5 x 125): the weighted path.
 void BM_ReduceLevel5Uneven_24MP(benchmark::State &state)
 {

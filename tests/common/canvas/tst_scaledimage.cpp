@@ -191,6 +191,57 @@ private Q_SLOTS:
         QVERIFY2(maxChannelDifference(ours, qt) <= 1, qPrintable(QString::number(maxChannelDifference(ours, qt))));
     }
 
+    // Where the sides divide evenly every copy pixel is exactly the block mean, rounded
+    // half up, on every row and column however the row is split into steps and tail,
+    // and at any number of bands.
+    void evenBlocksAreExactMeans_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QSize>("copy");
+        QTest::addColumn<int>("kx");
+        QTest::addColumn<int>("ky");
+        const QList<QSize> copies = {QSize(1, 3), QSize(3, 2), QSize(4, 5), QSize(7, 3), QSize(53, 9)};
+        const QList<QPair<int, int>> blocks = {{2, 2}, {4, 4}, {8, 8}, {16, 16}, {2, 4}, {4, 2}, {2, 1}, {6, 2},
+                                                {2, 3}, {32, 32}};
+        for (int format : {int(QImage::Format_RGB32), int(QImage::Format_ARGB32_Premultiplied)})
+            for (QSize copy : copies)
+                for (const auto &b : blocks)
+                    QTest::addRow("%s %dx%d from %dx%d blocks", format == QImage::Format_RGB32 ? "rgb32" : "premultiplied",
+                                  copy.width(), copy.height(), b.first, b.second)
+                        << format << copy << b.first << b.second;
+        // Enough pixels for eight bands.
+        QTest::newRow("premultiplied 1031x515 from 2x2 blocks") << int(QImage::Format_ARGB32_Premultiplied)
+                                                                << QSize(1031, 515) << 2 << 2;
+        QTest::newRow("rgb32 515x257 from 4x4 blocks") << int(QImage::Format_RGB32) << QSize(515, 257) << 4 << 4;
+    }
+    void evenBlocksAreExactMeans()
+    {
+        QFETCH(int, format);
+        QFETCH(QSize, copy);
+        QFETCH(int, kx);
+        QFETCH(int, ky);
+        // Saturated pixels make the largest sums a block can have.
+        QImage full = noise(copy.width() * kx, copy.height() * ky, QImage::Format(format), quint32(kx * 31 + ky));
+        for (int x = 0; x < full.width(); x += 3)
+            full.setPixel(x, full.height() - 1, 0xffffffff);
+        QImage expected(copy, QImage::Format(format));
+        const int area = kx * ky;
+        for (int oy = 0; oy < copy.height(); ++oy) {
+            for (int ox = 0; ox < copy.width(); ++ox) {
+                int sum[4] = {0, 0, 0, 0};
+                for (int y = oy * ky; y < (oy + 1) * ky; ++y)
+                    for (int x = ox * kx; x < (ox + 1) * kx; ++x)
+                        for (int c = 0; c < 4; ++c)
+                            sum[c] += full.constScanLine(y)[x * 4 + c];
+                for (int c = 0; c < 4; ++c)
+                    expected.scanLine(oy)[ox * 4 + c] = uchar((2 * sum[c] + area) / (2 * area));
+            }
+        }
+        for (int threads : {1, 3, 8})
+            for (int run = 0; run < 2; ++run)
+                QCOMPARE(ScaledImageHolder::reduce(full, copy, threads), expected);
+    }
+
     // Sides that do not divide: every copy pixel is the covered-area mean.
     void unevenSidesAreAreaMeans_data()
     {
