@@ -64,12 +64,11 @@ void BM_ReduceLevel3_24MP(benchmark::State &state)
 }
 BENCHMARK(BM_ReduceLevel3_24MP)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Level 1 (3000 x 2000): the copy an editor tab of 1920 x 1200 paints of the photo,
-// made again for every new preview.
-void BM_ReduceLevel1_24MP(benchmark::State &state)
+// The copy of level for the picture, on the benchmark's threads.
+void reduceLevel(benchmark::State &state, int level)
 {
     const QImage &full = picture();
-    const QSize size = ScaledImageHolder::reducedSize(full.size(), 1);
+    const QSize size = ScaledImageHolder::reducedSize(full.size(), level);
     const int threads = threadCount();
     for (auto _ : state) {
         const QImage copy = ScaledImageHolder::reduce(full, size, threads);
@@ -77,19 +76,19 @@ void BM_ReduceLevel1_24MP(benchmark::State &state)
     }
     state.counters["threads"] = threads;
 }
+
+// Level 1 (3000 x 2000): the copy an editor tab of 1920 x 1200 paints of the photo,
+// made again for every new preview.
+void BM_ReduceLevel1_24MP(benchmark::State &state)
+{
+    reduceLevel(state, 1);
+}
 BENCHMARK(BM_ReduceLevel1_24MP)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Level 5 does not divide 6000 x 4000 evenly (187.5 x 125): the weighted path.
 void BM_ReduceLevel5Uneven_24MP(benchmark::State &state)
 {
-    const QImage &full = picture();
-    const QSize size = ScaledImageHolder::reducedSize(full.size(), 5);
-    const int threads = threadCount();
-    for (auto _ : state) {
-        const QImage copy = ScaledImageHolder::reduce(full, size, threads);
-        benchmark::DoNotOptimize(copy.constBits());
-    }
-    state.counters["threads"] = threads;
+    reduceLevel(state, 5);
 }
 BENCHMARK(BM_ReduceLevel5Uneven_24MP)->Unit(benchmark::kMillisecond)->UseRealTime();
 
