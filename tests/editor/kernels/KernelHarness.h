@@ -8,10 +8,12 @@
 #include "FilterThreadWorkerReq.h"
 #include "FilterWorker.h"
 #include "FilterWorkerController.h"
+#include "KernelShortcuts.h"
 
 #include <QImage>
 #include <QRandomGenerator>
 #include <cstring>
+#include <functional>
 
 namespace KernelHarness {
 
@@ -164,6 +166,31 @@ inline QString firstDifference(const QImage &a, const QImage &b)
         }
     }
     return QString();
+}
+
+// Where the kernel's runs on src differ from expected: on the AVX2 shortcuts and
+// on the portable loops, at 1, 3 and 8 threads, twice each, every run writing into
+// a destination of start(); empty when every run gives expected. The shortcuts are
+// on again afterwards.
+inline QString firstDifferentRun(const QString &kernel, FilterParamSpec::Bands bands, const QImage &src,
+                                 const QVariantMap &common, const std::function<QImage()> &start,
+                                 const QImage &expected)
+{
+    QString found;
+    for (const bool shortcuts : {true, false}) {
+        KernelShortcuts::setAvx2(shortcuts);
+        for (const int threads : {1, 3, 8}) {
+            FilterWorkerController controller(threads);
+            for (int round = 0; round < 2 && found.isEmpty(); ++round) {
+                const QString difference =
+                    firstDifference(run(controller, kernel, bands, src, common, start()), expected);
+                if (!difference.isEmpty())
+                    found = QStringLiteral("shortcuts %1, %2 threads: %3").arg(shortcuts).arg(threads).arg(difference);
+            }
+        }
+    }
+    KernelShortcuts::setAvx2(true);
+    return found;
 }
 
 // Every 24-bit colour once: a 4096 x 4096 image whose alpha runs over all values

@@ -1,9 +1,7 @@
 #include "LvTest.h"
 
 #include "KernelHarness.h"
-#include "KernelShortcuts.h"
 
-#include <QScopeGuard>
 #include <cmath>
 #include <memory>
 
@@ -184,22 +182,10 @@ private Q_SLOTS:
         const QImage src = randomPremultiplied(width, height, quint32(width * 7 + height));
         const QImage expected = zoom ? zoomBlurReference(src, value, centrePos) : radialBlurReference(src, value, centrePos);
         const QVariantMap keys{{zoom ? "amount" : "angle", value}, {"pointparameters", centre(centrePos.x(), centrePos.y())}};
-        const auto restore = qScopeGuard([] { KernelShortcuts::setAvx2(true); });
-        for (const bool shortcuts : {true, false}) {
-            KernelShortcuts::setAvx2(shortcuts);
-            for (const int threads : {1, 3, 8}) {
-                FilterWorkerController controller(threads);
-                for (int round = 0; round < 2; ++round) {
-                    const QImage out = KernelHarness::run(controller, zoom ? "ZoomBlur" : "RadialBlur", Bands::Rows,
-                                                          src, keys, QImage(src.size(), src.format()));
-                    const QString difference = firstDifference(out, expected);
-                    QVERIFY2(difference.isEmpty(), qPrintable(QString("shortcuts %1, %2 threads: %3")
-                                                                  .arg(shortcuts)
-                                                                  .arg(threads)
-                                                                  .arg(difference)));
-                }
-            }
-        }
+        const QString difference = firstDifferentRun(
+            zoom ? "ZoomBlur" : "RadialBlur", Bands::Rows, src, keys, [&] { return QImage(src.size(), src.format()); },
+            expected);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 
     // On 100 x 100 with amount 10 the trail is 0.28 pixels long: 16 samples, the

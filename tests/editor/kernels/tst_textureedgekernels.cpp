@@ -1,10 +1,8 @@
 #include "LvTest.h"
 
 #include "KernelHarness.h"
-#include "KernelShortcuts.h"
 
 #include <QRandomGenerator>
-#include <QScopeGuard>
 #include <cmath>
 
 using namespace KernelHarness;
@@ -158,22 +156,9 @@ private Q_SLOTS:
         const QImage src = randomPremultiplied(width, height, quint32(radius + 1));
         const QImage expected = seededJitterReference(src, radius, quint32(seed));
         const QVariantMap keys{{"radius", radius}, {"seed", seed}};
-        const auto restore = qScopeGuard([] { KernelShortcuts::setAvx2(true); });
-        for (const bool shortcuts : {true, false}) {
-            KernelShortcuts::setAvx2(shortcuts);
-            for (const int threads : {1, 3, 8}) {
-                FilterWorkerController controller(threads);
-                for (int round = 0; round < 2; ++round) {
-                    const QImage out = KernelHarness::run(controller, "Jitter", Bands::Rows, src, keys,
-                                                          filledTextureedgekernels(width, height, 0));
-                    const QString difference = firstDifference(out, expected);
-                    QVERIFY2(difference.isEmpty(), qPrintable(QString("shortcuts %1, %2 threads: %3")
-                                                                  .arg(shortcuts)
-                                                                  .arg(threads)
-                                                                  .arg(difference)));
-                }
-            }
-        }
+        const QString difference = firstDifferentRun(
+            "Jitter", Bands::Rows, src, keys, [&] { return filledTextureedgekernels(width, height, 0); }, expected);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 
     // Every pixel comes from within the radius, clamped to the image; away from the
