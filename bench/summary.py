@@ -7,7 +7,9 @@ Runs the scripts bench/<area>/[<sub>/]*.sh whose path under bench/ holds one of 
 NAMEs (all when none is given) and reads only their row lines (bench/benchrow.py
 writes them: "BENCH-ROW" and tab-separated fields). A script that fails, times out
 (LV_BENCH_TIMEOUT seconds, by default 600) or prints no row is a failed row of its
-own and the run goes on; so is a row line that cannot be read.
+own and the run goes on; so is a row line that cannot be read. A script that needs
+longer says so in a line of its own, "# bench-timeout: SECONDS", and is given the
+longer of the two.
 
 --jobs N (LV_BENCH_JOBS) runs N scripts at a time, each on its own share of the
 cores this process may use (taskset limits the run to a set of cores): the cores are
@@ -35,6 +37,7 @@ import threading
 import time
 
 MARK = 'BENCH-ROW'
+OWN_TIMEOUT = re.compile(r'^# bench-timeout: (\d+)\s*$', re.M)
 NUMBER = re.compile(r'-?\d+(?:\.\d+)?(?:[eE][-+]?\d+)?$')
 TARGET = re.compile(r'(<=|>=) -?\d+(?:\.\d+)?(?:[eE][-+]?\d+)?( \S.*)?$')
 TSV_HEAD = ('benchmark', 'row', 'ours', 'unit', 'peer', 'peer_name', 'ratio', 'target', 'verdict', 'note',
@@ -140,9 +143,20 @@ def _env(base, build, cores):
     return env
 
 
+def own_timeout(path):
+    """The seconds a script's "# bench-timeout:" line gives it, or 0."""
+    try:
+        with open(path, encoding='utf-8', errors='replace') as f:
+            found = OWN_TIMEOUT.search(f.read())
+    except OSError:
+        return 0
+    return int(found.group(1)) if found else 0
+
+
 def run_script(root, build, rel, cores, timeout):
     """Runs one script pinned to cores; returns (rows, seconds)."""
     bench = rel[:-3]
+    timeout = max(timeout, own_timeout(os.path.join(root, 'bench', rel)))
     began = time.monotonic()
     command = ['taskset', '-c', ','.join(map(str, cores)), 'bash', os.path.join(root, 'bench', rel)]
     try:

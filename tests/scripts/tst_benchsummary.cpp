@@ -178,6 +178,23 @@ private Q_SLOTS:
                  qPrintable(run.output));
     }
 
+    // A script that declares a longer time of its own is given it; the others keep
+    // the common limit, and a declared time never shortens it.
+    void aScriptsOwnTimeoutOutlastsTheCommonOne()
+    {
+        QTemporaryDir root;
+        const QString row = printing(tab({"x", "row", "1", "ms", "2", "peer", "0.5", "<= 1", "met"}));
+        QVERIFY(writeScript(root.path(), "a/long.sh", "# bench-timeout: 30\nsleep 3\n" + row));
+        QVERIFY(writeScript(root.path(), "b/plain.sh", "sleep 3\n" + row));
+        QVERIFY(writeScript(root.path(), "c/shorter.sh", "# bench-timeout: 1\nsleep 1\n" + row));
+        const SummaryRun run = runSummary(root.path(), {}, "2");
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(summaryRow(run.output, "a/long", "row").endsWith("met"), qPrintable(run.output));
+        QVERIFY2(summaryRow(run.output, "b/plain", "script failed").endsWith("timed out after 2 s failed"),
+                 qPrintable(run.output));
+        QVERIFY2(summaryRow(run.output, "c/shorter", "row").endsWith("met"), qPrintable(run.output));
+    }
+
     // The helper computes the ratio and the verdict; the summary reads back what it
     // wrote, from bash and from Python alike, and writes the rows as TSV.
     void helperRowsComeBackThroughTheSummary()

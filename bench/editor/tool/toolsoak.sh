@@ -6,7 +6,10 @@
 # 300 MB of the start, and over the last 25 closes it does not trend upward (a
 # least-squares slope of at most 1 MB a cycle). The heap the allocator has handed
 # out is printed beside it: a heap that stays flat while the resident memory climbs
-# is freed memory the process keeps, a heap that climbs is a leak.
+# is freed memory the process keeps, a heap that climbs is a leak. The fifty cycles
+# take longer than the summary's common limit on a loaded machine (about half an
+# hour), hence a limit of its own.
+# bench-timeout: 3600
 set -euo pipefail
 source "$(dirname "$0")/../../peer.bash"
 [ -x "$build/bench/bench_toolsoak" ] || { echo "build bench_toolsoak first"; exit 1; }
