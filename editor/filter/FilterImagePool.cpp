@@ -47,6 +47,8 @@ struct FilterImagePool::State
     std::deque<Buffer> free; // newest first
     qint64 freeBytes = 0;
     bool closed = false;
+    // Set by releaseUntilNextRequest(), cleared by the next request for a buffer.
+    bool keepNone = false;
     std::thread reaper;
 };
 
@@ -70,7 +72,7 @@ void FilterImagePool::State::giveBack(void *data, size_t bytes)
     std::vector<void *> dropped;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        if (closed || limits.maxFree <= 0 || qint64(bytes) > limits.maxFreeBytes) {
+        if (closed || keepNone || limits.maxFree <= 0 || qint64(bytes) > limits.maxFreeBytes) {
             dropped.push_back(data);
         } else {
             free.push_front(Buffer{data, bytes, PoolClock::now()});
@@ -159,6 +161,7 @@ QImage FilterImagePool::image(int width, int height, QImage::Format format)
     void *data = nullptr;
     {
         std::lock_guard<std::mutex> lock(d->mutex);
+        d->keepNone = false;
         for (auto it = d->free.begin(); it != d->free.end(); ++it) {
             if (it->bytes == size_t(bytes)) {
                 data = it->data;
@@ -199,6 +202,15 @@ qint64 FilterImagePool::releaseFree()
     }
     releasePoolBuffers(dropped);
     return bytes;
+}
+
+qint64 FilterImagePool::releaseUntilNextRequest()
+{
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        d->keepNone = true;
+    }
+    return releaseFree();
 }
 
 int FilterImagePool::freeCount() const

@@ -48,6 +48,11 @@ public:
 
     // Gives every free buffer back to the system now; answers their bytes.
     qint64 releaseFree();
+    // As releaseFree(), and every buffer that comes back before the next image() is
+    // asked for goes back to the system too. For a photo closed: the last images of
+    // it go after the close, on other threads (the history's release, a worker's
+    // last result), and nothing would take their buffers before the idle time.
+    qint64 releaseUntilNextRequest();
 
     // The free buffers held now, and their bytes.
     int freeCount() const;

@@ -126,7 +126,7 @@ void EditorArea::_returnFreedMemory(bool closed)
 {
     QTimer::singleShot(0, this, [closed] {
         if (closed)
-            FilterImagePool::shared().releaseFree();
+            FilterImagePool::shared().releaseUntilNextRequest();
         CoSys::returnFreedMemory();
     });
 }

@@ -249,6 +249,26 @@ private Q_SLOTS:
         QCOMPARE(pool.freeBytes(), 2 * kPoolMiB);
     }
 
+    // After a release until the next request, buffers that come back go at once;
+    // the next request for a buffer makes the pool keep them again.
+    void buffersBackAfterAReleaseGoUntilTheNextRequest()
+    {
+        FilterImagePool pool(poolLimits());
+        QImage a = poolImageOfBytes(pool, 2 * kPoolMiB);
+        QImage b = poolImageOfBytes(pool, 3 * kPoolMiB);
+        QImage spare = poolImageOfBytes(pool, 4 * kPoolMiB);
+        spare = QImage();
+        QCOMPARE(pool.releaseUntilNextRequest(), 4 * kPoolMiB);
+        a = QImage();
+        QCOMPARE(pool.freeCount(), 0);
+        QImage c = poolImageOfBytes(pool, 2 * kPoolMiB);
+        b = QImage();
+        QCOMPARE(pool.freeCount(), 1);
+        QCOMPARE(pool.freeBytes(), 3 * kPoolMiB);
+        c = QImage();
+        QCOMPARE(pool.freeBytes(), 5 * kPoolMiB);
+    }
+
     // Many threads take, write and drop images at once, some dropped on another
     // thread than the one that took them, with the idle release racing them: no
     // two live images share a buffer and the bounds hold.

@@ -121,6 +121,28 @@ private Q_SLOTS:
         EditorTopFrame::setModeFactory(EditorTopFrame::BasicMode, nullptr);
     }
 
+    // A closed photo's last pictures go after the close on other threads (the
+    // history's release, a worker's last result): the image pool does not keep their
+    // buffers, which nothing would take before the next photo.
+    void picturesGoingAfterTheCloseAreNotKept()
+    {
+        EditorBasicMode::registerModule();
+        Window w(QSize(1400, 900));
+        w.open(gradientPhoto(QSize(4000, 3000)));
+        QVERIFY(applyTool(w, QStringLiteral("Blur")));
+        // Held here as the release thread holds the history's pictures.
+        QImage late = w.area()->qImage();
+        answerBox(QMessageBox::No);
+        w.tab->closeImage();
+        QVERIFY(w.area()->qImage().isNull());
+        QTest::qWait(50);
+        const qint64 before = heapInUse();
+        late = QImage();
+        QCOMPARE(FilterImagePool::shared().freeCount(), 0);
+        QVERIFY2(before - heapInUse() >= 4000 * 3000 * 4, qPrintable(QString("%1 bytes given back").arg(before - heapInUse())));
+        EditorTopFrame::setModeFactory(EditorTopFrame::BasicMode, nullptr);
+    }
+
     // Undo gives up the snapshots of the entries it leaves, so redo replays them
     // through their tools, which are not shown: nothing of such a replay stays with
     // the tool while the photo is open.
