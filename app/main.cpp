@@ -1,4 +1,5 @@
 #include "AppInstance.h"
+#include "CoSys.h"
 #include "ExplorerMaintenance.h"
 #include "FS.h"
 #include "MainApplication.h"
@@ -8,6 +9,7 @@
 
 int main(int argc, char **argv)
 {
+    CoSys::initHeap();
     // File names keep their bytes from the first one decoded on: a file whose name
     // is not UTF-8 is listed, opened, renamed and deleted like any other.
     FS::useExactFileNames();

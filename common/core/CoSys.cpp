@@ -196,6 +196,15 @@ qint64 CoSys::physicalMemory()
     return qint64(pages) * pageSize;
 }
 
+void CoSys::initHeap()
+{
+#ifdef __GLIBC__
+    // Fixed bounds also end the allocator's raising of them.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 8 << 20);
+#endif
+}
+
 void CoSys::returnFreedMemory()
 {
 #ifdef __GLIBC__

@@ -59,10 +59,18 @@ public:
 
     // The machine's physical memory in bytes; 0 when the system does not say.
     static qint64 physicalMemory();
+    // Sets the heap's bounds for the program's life; called first in main(). The
+    // free pages at the top of a thread's arena go back to the system once they
+    // pass 8 MiB (left to itself the allocator raises that bound with the largest
+    // buffer freed, to 64 MiB an arena, and returnFreedMemory cannot reach them),
+    // and buffers up to 32 MiB come from the arenas, as they do once the allocator
+    // has raised its own bound.
+    static void initHeap();
     // Gives the pages the heap holds free, in every thread's arena, back to the
     // system (the allocator keeps them otherwise, and the resident memory of a long
     // session climbs with each photo). Any thread; it takes the arenas' locks in
-    // turn, so it is for the moments after large frees, not a hot path.
+    // turn, so it is for the moments after large frees, not a hot path. The tops
+    // of the threads' arenas are given back by the bound initHeap() sets.
     static void returnFreedMemory();
 
     static void *initThreadEnv();
