@@ -9,13 +9,17 @@
 // nothing at its starting values has its first slider moved a step; one that does
 // not apply so either (one that wants a click on the picture, or shows a message
 // instead) is left out of the draw once it has been found so. LV_BENCH_SOAK_CYCLES and LV_BENCH_SOAK_SEED
-// change the number of cycles (50) and the draw (1).
+// change the number of cycles (50) and the draw (1). The heap has the bounds the
+// program's main() gives it (CoSys::initHeap). The workers run at a background
+// priority: on a machine busy with other work at the normal one, a replay of a
+// 24 MP undo can take a minute or more, hence the waits of two minutes.
 #include "../EditorBench.h"
 #include "../canvas/CanvasBench.h"
 #include "LvBench.h"
 
 #include "CoIconButton.h"
 #include "CoResource.h"
+#include "CoSys.h"
 #include "EditorArea.h"
 #include "EditorBasicMode.h"
 #include "EditorPanel.h"
@@ -245,9 +249,11 @@ void BM_SoakOpenToolsUndoClose(benchmark::State &state)
                 // An undo that must rebuild the entry before it replays in the
                 // background; the next step waits for that, as a user's would be
                 // refused until then.
-                if (!spinUntil([&] {
-                        return history->undoCount() == want && !history->isReplaying() && !area->isWaiting();
-                    })) {
+                if (!spinUntil(
+                        [&] {
+                            return history->undoCount() == want && !history->isReplaying() && !area->isWaiting();
+                        },
+                        120000)) {
                     state.SkipWithError("an undo or redo did not end");
                     return;
                 }
@@ -308,6 +314,8 @@ BENCHMARK(BM_SoakOpenToolsUndoClose)->Iterations(1)->Unit(benchmark::kSecond)->U
 
 LV_BENCH_MAIN(argc, argv)
 {
+    // The heap's bounds of the program's own main().
+    CoSys::initHeap();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     CoResource::loadBinaryResource(CoResource::defaultBundlePath());
