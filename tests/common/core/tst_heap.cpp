@@ -5,8 +5,7 @@
 #include "LvTest.h"
 
 #include "CoSys.h"
-
-#include <QFile>
+#include "ResidentMemory.h"
 
 #include <atomic>
 #include <cstring>
@@ -19,16 +18,7 @@ namespace {
 
 constexpr size_t kMiB = size_t(1) << 20;
 
-qint64 residentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
+using LvTest::residentKb;
 
 void *volatile gKept = nullptr;
 

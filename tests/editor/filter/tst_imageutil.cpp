@@ -3,8 +3,8 @@
 #include "../kernels/KernelHarness.h"
 #include "FilterImagePool.h"
 #include "ImageUtil.h"
+#include "ResidentMemory.h"
 
-#include <QFile>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -21,17 +21,7 @@ Q_DECL_IMPORT void qt_blurImage(QPainter *p, QImage &blurImage, qreal radius, bo
 
 namespace {
 
-// The process's resident memory in kB; -1 when unreadable.
-qint64 residentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
+using LvTest::residentKb;
 
 QImage filled(int w, int h, QImage::Format format, uint value)
 {
