@@ -12,7 +12,8 @@
 // change the number of cycles (50) and the draw (1). The heap has the bounds the
 // program's main() gives it (CoSys::initHeap). The workers run at a background
 // priority: on a machine busy with other work at the normal one, a replay of a
-// 24 MP undo can take a minute or more, hence the waits of two minutes.
+// 24 MP undo took over two minutes beside a full test run,
+// hence the wait of five minutes for an undo or redo to end.
 #include "../EditorBench.h"
 #include "../canvas/CanvasBench.h"
 #include "LvBench.h"
@@ -253,7 +254,7 @@ void BM_SoakOpenToolsUndoClose(benchmark::State &state)
                         [&] {
                             return history->undoCount() == want && !history->isReplaying() && !area->isWaiting();
                         },
-                        120000)) {
+                        300000)) {
                     state.SkipWithError("an undo or redo did not end");
                     return;
                 }
