@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QThread>
 #include <QStyleFactory>
+#include <QStyleOptionButton>
 #include <QtEndian>
 
 #include <csignal>
@@ -92,6 +93,14 @@ void pinWidgetLook()
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(12);
     QApplication::setFont(font);
+}
+
+void clickCheckBox(QCheckBox *box)
+{
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, indicator.center());
 }
 
 bool fireTimer(QTimer *timer)

@@ -1,6 +1,7 @@
 // Test harness shared by every test executable.
 #pragma once
 
+#include <QCheckBox>
 #include <QObject>
 #include <QProcessEnvironment>
 #include <QString>
@@ -89,6 +90,10 @@ private:
     bool mOk = false;
     QByteArray mGiven;
 };
+
+// A click on a check box where its box is drawn, as a user clicks it: the
+// label's width (its text in the language loaded) does not move it.
+void clickCheckBox(QCheckBox *box);
 
 // Lets a running timer fire now, as its own timer event would; false when it does
 // not run.

@@ -23,7 +23,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QStyle>
-#include <QStyleOptionButton>
 
 using namespace EditorTest;
 
@@ -86,15 +85,6 @@ struct ColorToolEditor
     int seen = 0;
     QVariantMap lastParameters;
 };
-
-// A click on a check box where its box is drawn.
-void clickCheckBox(QCheckBox *box)
-{
-    QStyleOptionButton option;
-    option.initFrom(box);
-    const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
-    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, indicator.center());
-}
 
 bool standardActions(EditorAdjustWidget *panel, bool enabled)
 {
@@ -353,7 +343,7 @@ private Q_SLOTS:
         QCOMPARE(ticked, QStringList());
         PresetMenuDriver::close(panel);
 
-        clickCheckBox(panel->tintBox());
+        LvTest::clickCheckBox(panel->tintBox());
         QVERIFY(e.finished(panel));
         entries = PresetMenuDriver::open(panel, &ticked);
         QAction *blue = nullptr;
@@ -377,7 +367,7 @@ private Q_SLOTS:
         auto *panel = e.open<EditorPropertyBWAdjust>();
         QVERIFY(panel);
         const QImage untinted = panel->currentImage();
-        clickCheckBox(panel->tintBox());
+        LvTest::clickCheckBox(panel->tintBox());
         QVERIFY(!panel->colorButton()->isHidden());
         QVERIFY(e.finished(panel));
         QCOMPARE(e.lastParameters.value("tint").toBool(), true);
@@ -386,7 +376,7 @@ private Q_SLOTS:
         panel->colorButton()->onColorChanged(QColor(20, 120, 200));
         QVERIFY(e.finished(panel));
         QCOMPARE(e.lastParameters.value("color").toUInt(), 0xFF1478C8u);
-        clickCheckBox(panel->tintBox());
+        LvTest::clickCheckBox(panel->tintBox());
         QVERIFY(panel->colorButton()->isHidden());
         QVERIFY(e.finished(panel));
         QCOMPARE(panel->currentImage(), untinted);

@@ -81,14 +81,14 @@ private Q_SLOTS:
         QVERIFY(!menu.applyToSelectedButton()->isEnabled());
         QVERIFY(!menu.applyToAllButton()->isEnabled());
 
-        QTest::mouseClick(LvTest::child<QCheckBox>(&menu, "effect5"), Qt::LeftButton);
+        LvTest::clickCheckBox(LvTest::child<QCheckBox>(&menu, "effect5"));
         QCOMPARE(effects.count(), 1);
         QCOMPARE(effects.first().first().value<AniGifListItem::Effect>(), AniGifListItem::Fade);
         QCOMPARE(menu.effect(), AniGifListItem::Fade);
         QVERIFY(menu.applyToSelectedButton()->isEnabled());
         QVERIFY(menu.applyToAllButton()->isEnabled());
         // Clicking the checked box again reports it again.
-        QTest::mouseClick(LvTest::child<QCheckBox>(&menu, "effect5"), Qt::LeftButton);
+        LvTest::clickCheckBox(LvTest::child<QCheckBox>(&menu, "effect5"));
         QCOMPARE(effects.count(), 2);
 
         QTest::mouseClick(menu.applyToAllButton(), Qt::LeftButton);
