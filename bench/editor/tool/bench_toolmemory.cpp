@@ -20,15 +20,13 @@
 #include "EditorWidget.h"
 #include "HistoryManager.h"
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QMessageBox>
-#include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 
 using CanvasBench::statusKb;
+using EditorBench::closeWithoutSaving;
+using EditorBench::shownTool;
 using EditorBench::spinUntil;
 
 // Adjustments, effects, distortions and the multi-stage tools with caches of their
@@ -40,14 +38,6 @@ const char *const kTools[] = {"Hdr",        "Dehaze",       "MagicColor", "Highl
 
 // Longer than the image pool's idle time, after which its free buffers go.
 const int kSettleMs = 4000;
-
-EditorPropertyWidget *shownTool(EditorArea *area)
-{
-    for (EditorPropertyWidget *candidate : area->findChildren<EditorPropertyWidget *>())
-        if (candidate->isVisible())
-            return candidate;
-    return nullptr;
-}
 
 // Opens the tool from its catalogue button and applies it once its first preview
 // shows; false when it did not apply.
@@ -69,20 +59,6 @@ bool applyTool(EditorArea *area, const QString &id)
         return false;
     tool->applyButton()->click();
     return spinUntil([&] { return history->entryCount() == entries + 1 && !tool->isVisible() && !area->isWaiting(); });
-}
-
-// Closes the photo as the user does, answering the save question No.
-bool closeWithoutSaving(EditorWidget *tab)
-{
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
-            if (QAbstractButton *no = box->button(QMessageBox::No))
-                no->click();
-    });
-    answer.start(50);
-    tab->closeImage();
-    return tab->editorArea()->qImage().isNull();
 }
 
 void settle()
@@ -115,12 +91,7 @@ void BM_TwentyToolsThenClose(benchmark::State &state)
     const QImage photo = CanvasBench::photo(24, QImage::Format_ARGB32_Premultiplied);
     EditorBasicMode::registerModule();
     QWidget window;
-    auto *layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *tab = new EditorWidget(&window);
-    layout->addWidget(tab);
-    window.resize(1920, 1200);
-    window.show();
+    EditorWidget *tab = EditorBench::showTab(window);
     settle();
     const qint64 startKb = statusKb("VmRSS:");
     double afterFirstMb = 0;

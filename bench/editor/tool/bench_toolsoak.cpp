@@ -33,10 +33,8 @@
 #include <QAbstractSlider>
 #include <QApplication>
 #include <QDialog>
-#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <functional>
 
@@ -46,19 +44,13 @@
 namespace {
 
 using CanvasBench::statusKb;
+using EditorBench::closeWithoutSaving;
+using EditorBench::shownTool;
 using EditorBench::spinUntil;
 
 // A tool whose preview has not shown by then is taken for one that wants more than
 // Apply.
 const int kToolWaitMs = 60000;
-
-EditorPropertyWidget *shownTool(EditorArea *area)
-{
-    for (EditorPropertyWidget *candidate : area->findChildren<EditorPropertyWidget *>())
-        if (candidate->isVisible())
-            return candidate;
-    return nullptr;
-}
 
 bool idle(EditorArea *area)
 {
@@ -153,20 +145,6 @@ bool applyTool(EditorArea *area, const QString &id)
     return spinUntil(applied, 120000);
 }
 
-// Closes the photo as the user does, answering the save question No.
-bool closeWithoutSaving(EditorWidget *tab)
-{
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
-            if (QAbstractButton *no = box->button(QMessageBox::No))
-                no->click();
-    });
-    answer.start(50);
-    tab->closeImage();
-    return tab->editorArea()->qImage().isNull();
-}
-
 qint64 heapInUseKb()
 {
     const struct mallinfo2 info = mallinfo2();
@@ -195,12 +173,7 @@ void BM_SoakOpenToolsUndoClose(benchmark::State &state)
     }
     EditorBasicMode::registerModule();
     QWidget window;
-    auto *layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *tab = new EditorWidget(&window);
-    layout->addWidget(tab);
-    window.resize(1920, 1200);
-    window.show();
+    EditorWidget *tab = EditorBench::showTab(window);
     spinUntil([] { return false; }, 1000);
     EditorArea *area = tab->editorArea();
     const qint64 startKb = statusKb("VmRSS:");
