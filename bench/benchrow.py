@@ -24,6 +24,7 @@ From Python (peer.bash puts bench/ on PYTHONPATH):
   ratio_row('grey', 30.0, 40.0, 'cv2.cvtColor')            # target ours / peer <= 1
   bound_row('preview', 80.5, 'ms', 100)                     # ours <= 100 ms
   bound_row('frames', 58.0, 'fps', 30, at_least=True)       # ours >= 30 fps
+  run = one_run(json_path, 'BM_Soak', 'bench_toolsoak')     # the run, or the script ends with its error
 From bash, through peer.bash: bench_ratio NAME OURS PEER PEER_NAME [TARGET [UNIT]],
 bench_bound NAME OURS UNIT LIMIT [at-least]."""
 
@@ -94,6 +95,16 @@ def bound_row(name, ours, unit, limit, at_least=False):
     threads = thread_count()
     _emit('%s (%d thread%s)' % (_text(name) or '-', threads, '' if threads == 1 else 's'), ours, unit, '', '', '',
           target.strip(), met)
+
+
+def one_run(json_path, prefix, program):
+    """The first run of program's Google Benchmark JSON whose name starts with prefix;
+    ends the script with the run's own error, or "no run", when there is none."""
+    import json
+    runs = [b for b in json.load(open(json_path))['benchmarks'] if b['name'].startswith(prefix)]
+    if not runs or runs[0].get('error_occurred'):
+        sys.exit(program + ': ' + (runs[0].get('error_message', 'no run') if runs else 'no run'))
+    return runs[0]
 
 
 def main(argv):

@@ -13,12 +13,9 @@ ours_repetitions=1
 ours_run bench_toolmemory
 
 python3 - "$work/ours.json" <<'PY'
-import json, sys
-from benchrow import bound_row
-runs = [b for b in json.load(open(sys.argv[1]))['benchmarks'] if b['name'].startswith('BM_TwentyToolsThenClose')]
-if not runs or runs[0].get('error_occurred'):
-    sys.exit('bench_toolmemory: ' + (runs[0].get('error_message', 'no run') if runs else 'no run'))
-b = runs[0]
+import sys
+from benchrow import bound_row, one_run
+b = one_run(sys.argv[1], 'BM_TwentyToolsThenClose', 'bench_toolmemory')
 print(f"{int(b['tools'])} tools applied on a {b['photo_mb']:.0f} MB photo, then closed; "
       f"start {b['start_mb']:.0f} MB resident")
 print(f"  above the start after the close: {b['above_start_after_close_mb']:7.1f} MB (bound 600 MB)")

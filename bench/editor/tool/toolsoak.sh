@@ -18,12 +18,9 @@ ours_repetitions=1
 ours_run bench_toolsoak
 
 python3 - "$work/ours.json" <<'PY'
-import json, sys
-from benchrow import bound_row
-runs = [b for b in json.load(open(sys.argv[1]))['benchmarks'] if b['name'].startswith('BM_SoakOpenToolsUndoClose')]
-if not runs or runs[0].get('error_occurred'):
-    sys.exit('bench_toolsoak: ' + (runs[0].get('error_message', 'no run') if runs else 'no run'))
-b = runs[0]
+import sys
+from benchrow import bound_row, one_run
+b = one_run(sys.argv[1], 'BM_SoakOpenToolsUndoClose', 'bench_toolsoak')
 print(f"{int(b['cycles'])} cycles, {int(b['tools_applied'])} tools applied, {int(b['tools_left_out'])} left out of the draw; "
       f"start {b['start_mb']:.0f} MB resident")
 print(f"  highest above the start after a close: {b['highest_above_start_mb']:7.1f} MB (bound 300 MB)")
