@@ -1,5 +1,11 @@
 #include "FilterKernelRegistry.h"
 #include "KernelBand.h"
+#include "KernelShortcuts.h"
+#include "KernelSimd.h"
+
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 // The whole pixel scaled by "opacity" / 100, each channel truncated, colours lowered
 // to the new alpha.
@@ -17,20 +23,73 @@ void opacityRow(const uint32_t *src, uint32_t *dst, int width, const int *scaled
     }
 }
 
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+#define LV_OPACITY_AVX2 __attribute__((target("avx2")))
+
+// opacityRow in AVX2 instructions, eight pixels a step: each channel converted to
+// float, times m and truncated (the product of the table, m at most 1 so nothing
+// leaves 0 .. 255), the colours lowered to the new alpha; with stream (and dst on a
+// 32-byte boundary) around the caches.
+LV_OPACITY_AVX2 void opacityRowAvx2(const uint32_t *src, uint32_t *dst, int width, float m, bool stream)
+{
+    const __m256 factor = _mm256_set1_ps(m);
+    const bool around = stream && (reinterpret_cast<uintptr_t>(dst) & 31) == 0;
+    auto eight = [&factor](const uint32_t *in, uint32_t *out,
+                           bool toMemory) __attribute__((target("avx2"), always_inline)) {
+        const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in));
+        const __m256i mask = _mm256_set1_epi32(255);
+        auto scaled = [&factor](__m256i c) __attribute__((target("avx2"), always_inline)) {
+            return _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(c), factor));
+        };
+        const __m256i a = scaled(_mm256_srli_epi32(w, 24));
+        const __m256i r = _mm256_min_epi32(scaled(_mm256_and_si256(_mm256_srli_epi32(w, 16), mask)), a);
+        const __m256i g = _mm256_min_epi32(scaled(_mm256_and_si256(_mm256_srli_epi32(w, 8), mask)), a);
+        const __m256i b = _mm256_min_epi32(scaled(_mm256_and_si256(w, mask)), a);
+        const __m256i ab = _mm256_or_si256(_mm256_slli_epi32(a, 24), b);
+        const __m256i rg = _mm256_or_si256(_mm256_slli_epi32(r, 16), _mm256_slli_epi32(g, 8));
+        const __m256i o = _mm256_or_si256(ab, rg);
+        if (toMemory)
+            _mm256_stream_si256(reinterpret_cast<__m256i *>(out), o);
+        else
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), o);
+    };
+    int x = 0;
+    for (; x + 8 <= width; x += 8)
+        eight(src + x, dst + x, around);
+    if (x < width) {
+        uint32_t in[8] = {};
+        uint32_t out[8];
+        std::memcpy(in, src + x, size_t(width - x) * 4);
+        eight(in, out, false);
+        std::memcpy(dst + x, out, size_t(width - x) * 4);
+    }
+}
+#endif
+
 void kernelOpacity(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
 {
-    KernelBand::Rows rows;
     KernelBand::Images im;
-    if (!KernelBand::rowsOfImages(req, band, runner, rows, im))
+    if (!KernelBand::images(req, im)) {
+        KernelBand::rows(req, band, runner, true);
         return;
+    }
+    // The spec holds "opacity" to 0 .. 100, so m is at most 1.
     const float m = float(band.value(QStringLiteral("opacity")).toInt()) / 100.0f;
+#if defined(LV_OPACITY_AVX2)
+    if (KernelShortcuts::avx2()) {
+        const bool stream = KernelSimd::streamsResult(im.width, im.height);
+        KernelBand::eachFreeRow(req, band, runner, true, [&](int y) {
+            opacityRowAvx2(im.srcRow(y), im.dstRow(y), im.width, m, stream);
+        });
+        KernelSimd::endStream(stream);
+        return;
+    }
+#endif
     int scaled[256];
     for (int c = 0; c < 256; ++c)
         scaled[c] = int(float(c) * m);
-    for (int y = rows.first; y < rows.last; ++y) {
-        opacityRow(im.srcRow(y), im.dstRow(y), im.width, scaled);
-        runner->stepProgress();
-    }
+    KernelBand::eachFreeRow(req, band, runner, true,
+                            [&](int y) { opacityRow(im.srcRow(y), im.dstRow(y), im.width, scaled); });
 }
 
 } // namespace
