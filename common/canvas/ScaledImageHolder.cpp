@@ -11,6 +11,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 double ScaledImageHolder::scale() const
 {
@@ -105,6 +108,9 @@ public:
     {
     }
 
+    // Whether row() answers the source's own rows, which then stay valid.
+    bool direct() const { return mDirect; }
+
     const uchar *row(int y)
     {
         if (mDirect)
@@ -161,6 +167,42 @@ int evenBlocksAcross(const quint16 *col, uchar *out, int dw, int kx, int shift)
 }
 #endif
 
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+#define LV_REDUCE_AVX2 __attribute__((target("avx2")))
+
+// Whether the processor has AVX2 and the environment does not set LV_KERNEL_BASELINE
+// (the tests' run of the portable loops).
+bool halvingShortcut()
+{
+    static const bool on = __builtin_cpu_supports("avx2") && !qEnvironmentVariableIsSet("LV_KERNEL_BASELINE");
+    return on;
+}
+
+// The copy row of 2 x 2 blocks from source rows a and b, four copy pixels a step:
+// each channel the sum of its four bytes in 16-bit lanes, plus 2, shifted by 2 (the
+// rounded mean of the loops below). Returns the copy pixels done, a multiple of 4.
+LV_REDUCE_AVX2 int halvedRowAvx2(const uchar *a, const uchar *b, uchar *out, int dw)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i two = _mm256_set1_epi16(2);
+    int x = 0;
+    for (; x + 4 <= dw; x += 4) {
+        const __m256i ra = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(a + size_t(x) * 8));
+        const __m256i rb = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b + size_t(x) * 8));
+        // Down: source pixels 0, 1 | 4, 5 in lo and 2, 3 | 6, 7 in hi (per 128-bit lane).
+        const __m256i lo = _mm256_add_epi16(_mm256_unpacklo_epi8(ra, zero), _mm256_unpacklo_epi8(rb, zero));
+        const __m256i hi = _mm256_add_epi16(_mm256_unpackhi_epi8(ra, zero), _mm256_unpackhi_epi8(rb, zero));
+        // Across: copy pixels 0, 1 | 2, 3.
+        const __m256i sum = _mm256_add_epi16(_mm256_unpacklo_epi64(lo, hi), _mm256_unpackhi_epi64(lo, hi));
+        const __m256i mean = _mm256_srli_epi16(_mm256_add_epi16(sum, two), 2);
+        // Each lane's eight bytes in its low half, the two halves side by side.
+        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(mean, mean), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + size_t(x) * 4), _mm256_castsi256_si128(bytes));
+    }
+    return x;
+}
+#endif
+
 // Each side divides evenly (kx, ky source pixels per copy pixel): the plain mean of
 // every kx x ky block. Columns are summed down first (one wide add per source row),
 // then each row of sums across.
@@ -178,6 +220,23 @@ void reduceBlocks(const QImage &src, QImage &dst, QImage::Format work, int kx, i
     const Total half = area / 2;
     // Across in vectors of 16-bit sums where a whole block sum fits them.
     [[maybe_unused]] const bool wide = kx % 2 == 0 && powerOfTwo && shift > 0 && quint64(area) * 255 + half <= 0xffff;
+#if defined(LV_REDUCE_AVX2)
+    // Halvings of rows read in place straight from their two rows.
+    if (kx == 2 && ky == 2 && reader.direct() && halvingShortcut()) {
+        for (int r = r0; r < r1; ++r) {
+            const uchar *a = reader.row(2 * r);
+            const uchar *b = reader.row(2 * r + 1);
+            uchar *out = dst.scanLine(r);
+            for (int x = halvedRowAvx2(a, b, out, dw); x < dw; ++x) {
+                for (int c = 0; c < 4; ++c) {
+                    const int i = x * 8 + c;
+                    out[x * 4 + c] = uchar((a[i] + a[i + 4] + b[i] + b[i + 4] + 2) >> 2);
+                }
+            }
+        }
+        return;
+    }
+#endif
     for (int r = r0; r < r1; ++r) {
         Sum *col = column.data();
         std::fill(column.begin(), column.end(), Sum(0));
