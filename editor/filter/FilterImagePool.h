@@ -14,7 +14,8 @@
 // the system when the pool is full or gone). Copies share and detach as any
 // QImage's do; a detached copy lives on the heap. Free buffers are bounded in
 // count and bytes and go back to the system once they have lain unused for the
-// idle time.
+// idle time. A buffer can also be made ready ahead of the image that will take it
+// (prepare()), its pages faulted in on the pool's thread.
 class FilterImagePool
 {
 public:
@@ -46,12 +47,23 @@ public:
     // for an empty size or when the memory cannot be had.
     QImage image(int width, int height, QImage::Format format);
 
+    // Makes a free buffer ready for an image of width x height of format, its pages
+    // faulted in on the pool's thread, for a caller that will ask image() for it a
+    // little later (a panel gathering changes before its run). Nothing when a free
+    // buffer of its byte size is there or being made ready, when the image would not
+    // come from the pool, or when the buffer alone exceeds the bounds of the free
+    // ones. Meanwhile image() of that byte size waits for the buffer rather than
+    // taking a second one. A ready buffer nobody takes goes back to the system after
+    // the idle time, as any free buffer does.
+    void prepare(int width, int height, QImage::Format format);
+
     // Gives every free buffer back to the system now; answers their bytes.
     qint64 releaseFree();
-    // As releaseFree(), and every buffer that comes back before the next image() is
-    // asked for goes back to the system too. For a photo closed: the last images of
-    // it go after the close, on other threads (the history's release, a worker's
-    // last result), and nothing would take their buffers before the idle time.
+    // As releaseFree(), and every buffer that comes back before the next image() or
+    // prepare() is asked for goes back to the system too. For a photo closed: the
+    // last images of it go after the close, on other threads (the history's release,
+    // a worker's last result), and nothing would take their buffers before the idle
+    // time.
     qint64 releaseUntilNextRequest();
 
     // The free buffers held now, and their bytes.
@@ -61,6 +73,9 @@ public:
 private:
     struct State;
     struct Lease;
+    // The byte size of an image of width x height of format with QImage's row
+    // layout; 0 when there is no such image.
+    static qint64 _bytesOf(int width, int height, QImage::Format format, qint64 &bytesPerLine);
     // QImage's cleanup: gives the buffer of a Lease back to its pool's state.
     static void _returnLease(void *info);
 

@@ -336,6 +336,11 @@ QImage newImage(const QSize &size, QImage::Format format)
     return FilterImagePool::shared().image(size.width(), size.height(), format);
 }
 
+void prepareImage(const QSize &size, QImage::Format format)
+{
+    FilterImagePool::shared().prepare(size.width(), size.height(), format);
+}
+
 QImage newTransparentImage(const QSize &size, QImage::Format format)
 {
     const int depth = QImage::toPixelFormat(format).bitsPerPixel();

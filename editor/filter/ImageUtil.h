@@ -25,6 +25,10 @@ namespace ImageUtil {
 // so that its first writes fault in a page per 2 MiB rather than per 4 KiB (for 24
 // megapixels about 15 ms instead of 100). Null when the memory cannot be had.
 QImage newImage(const QSize &size, QImage::Format format);
+// Readies the memory of a large newImage of size and format that is to come
+// shortly: the pool makes a buffer of its byte size ready in the background, its
+// pages faulted in (FilterImagePool::prepare). Nothing for a small image.
+void prepareImage(const QSize &size, QImage::Format format);
 // A new image whose pixels are all 0 (transparent), in memory the system hands out
 // already zeroed: no clearing pass, and rows nothing draws on (a frame's window) are
 // never faulted in. Null when the memory cannot be had.

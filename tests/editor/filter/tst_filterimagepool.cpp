@@ -215,6 +215,79 @@ private Q_SLOTS:
         QCOMPARE(pool.freeCount(), 0);
     }
 
+    // A buffer made ready ahead serves the next image of its byte size, in any shape,
+    // even one asked for before it is ready: that image waits for it instead of
+    // taking a second buffer, so one buffer is free once the image goes. A second
+    // prepare of the size meanwhile adds nothing.
+    void preparedBufferServesTheNextImage_data()
+    {
+        QTest::addColumn<QSize>("prepared");
+        QTest::addColumn<QSize>("taken");
+        QTest::newRow("same shape") << QSize(1024, 4096) << QSize(1024, 4096);
+        QTest::newRow("turned") << QSize(1024, 4096) << QSize(4096, 1024);
+        QTest::newRow("not in huge pages") << QSize(1024, 1536) << QSize(1024, 1536);
+    }
+    void preparedBufferServesTheNextImage()
+    {
+        QFETCH(QSize, prepared);
+        QFETCH(QSize, taken);
+        const auto argb = QImage::Format_ARGB32_Premultiplied;
+        FilterImagePool pool(poolLimits());
+        pool.prepare(prepared.width(), prepared.height(), argb);
+        pool.prepare(prepared.width(), prepared.height(), argb);
+        QImage image = pool.image(taken.width(), taken.height(), argb);
+        QVERIFY(!image.isNull());
+        QCOMPARE(image.size(), taken);
+        QCOMPARE(image.bytesPerLine(), taken.width() * 4);
+        QCOMPARE(pool.freeCount(), 0);
+        image.fill(0xff102030u);
+        image.setPixel(taken.width() - 1, taken.height() - 1, 0xff405060u);
+        QCOMPARE(image.pixel(taken.width() - 1, taken.height() - 1), 0xff405060u);
+        const uchar *bits = image.constBits();
+        image = QImage();
+        // Long enough for a second buffer, had one been made, to have come back.
+        QTest::qWait(200);
+        QCOMPARE(pool.freeCount(), 1);
+        QCOMPARE(pool.freeBytes(), qint64(prepared.width()) * prepared.height() * 4);
+        QCOMPARE(pool.image(taken.width(), taken.height(), argb).constBits(), bits);
+    }
+
+    // Nothing is made ready where the image would not come from the pool or could
+    // not be kept, nor a second buffer of a size already free; a ready buffer that
+    // nobody takes goes back to the system after the idle time.
+    void prepareKeepsTheBounds_data()
+    {
+        QTest::addColumn<int>("maxFree");
+        QTest::addColumn<qint64>("maxFreeBytes");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("alreadyFree");
+        QTest::addColumn<int>("ready");
+        const qint64 big = 64 * kPoolMiB;
+        QTest::newRow("made ready") << 2 << big << QSize(1024, 2048) << false << 1;
+        QTest::newRow("below the smallest pooled") << 2 << big << QSize(256, 512) << false << 0;
+        QTest::newRow("beyond the free bytes") << 2 << 6 * kPoolMiB << QSize(1024, 2048) << false << 0;
+        QTest::newRow("nothing kept") << 0 << big << QSize(1024, 2048) << false << 0;
+        QTest::newRow("empty") << 2 << big << QSize(0, 2048) << false << 0;
+        QTest::newRow("one of its size free") << 2 << big << QSize(1024, 2048) << true << 1;
+    }
+    void prepareKeepsTheBounds()
+    {
+        QFETCH(int, maxFree);
+        QFETCH(qint64, maxFreeBytes);
+        QFETCH(QSize, size);
+        QFETCH(bool, alreadyFree);
+        QFETCH(int, ready);
+        const auto argb = QImage::Format_ARGB32_Premultiplied;
+        FilterImagePool pool(poolLimits(maxFree, maxFreeBytes, 500));
+        if (alreadyFree)
+            pool.image(size.width(), size.height(), argb);
+        QCOMPARE(pool.freeCount(), alreadyFree ? 1 : 0);
+        pool.prepare(size.width(), size.height(), argb);
+        QTest::qWait(200);
+        QCOMPARE(pool.freeCount(), ready);
+        QTRY_COMPARE_WITH_TIMEOUT(pool.freeCount(), 0, 10000);
+    }
+
     // Free buffers go back to the system after the idle time; the pool keeps
     // serving and keeping buffers afterwards.
     void idleBuffersReleased()
