@@ -21,6 +21,11 @@ QImage FilterWorker::prepareSourceImage(const QImage &image)
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
+QSize FilterWorker::resultSize(const QSize &) const
+{
+    return QSize();
+}
+
 void FilterWorker::reset(const QVariant &)
 {
 }

@@ -38,6 +38,10 @@ public:
     virtual QImage prepareSourceImage(const QImage &image);
     virtual QImage processImage(const QImage &image, const QVariantMap &parameters, int progressStart,
                                 int progressEnd) = 0;
+    // The size of the premultiplied ARGB32 image that processImage answers for a
+    // source of size source, where the worker knows it before the run; an invalid
+    // size (the default) where it does not.
+    virtual QSize resultSize(const QSize &source) const;
     virtual void reset(const QVariant &value);
     virtual QSize presetImageSize() const;
     virtual void setPresetImageSize(const QSize &size);

@@ -5,6 +5,7 @@
 #include "EditorObjectLayer.h"
 #include "FilterProcessor.h"
 #include "FilterWorker.h"
+#include "ImageUtil.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -113,6 +114,13 @@ void EditorAdjustWidget::startWorker(FilterWorker *worker, const QImage &image, 
 void EditorAdjustWidget::runOnSource()
 {
     runFilter(sourceImage(), makeProperty(false));
+}
+
+void EditorAdjustWidget::taskRequested()
+{
+    const QImage source = sourceImage();
+    if (mWorker && !source.isNull())
+        ImageUtil::prepareImage(mWorker->resultSize(source.size()), QImage::Format_ARGB32_Premultiplied);
 }
 
 void EditorAdjustWidget::setResultImage(const QImage &image)

@@ -83,6 +83,9 @@ protected:
     void runOnSource();
     // A task runs the filter on the source.
     void runTask() override { runOnSource(); }
+    // The memory of the task's result, where the worker knows its size, is made
+    // ready while the changes are gathered.
+    void taskRequested() override;
 
     // Keeps the image as the preview and shows it.
     void setResultImage(const QImage &image);

@@ -604,6 +604,7 @@ void EditorPropertyWidget::requestTask()
         return;
     }
     mTaskTimer->start();
+    taskRequested();
 }
 
 void EditorPropertyWidget::onTaskTimerTimeout()

@@ -274,6 +274,9 @@ protected:
     void adoptWorker(FilterWorker *worker);
 
     virtual void runTask() {}
+    // A task was asked for and runs once the changes are gathered: what the run
+    // will need can be readied meanwhile.
+    virtual void taskRequested() {}
     // finalRun: the full-size run of an apply.
     virtual ActionProperty makeProperty(bool finalRun) = 0;
     // Initialise the controls (from subModeActionProperty() in sub mode) and start

@@ -18,6 +18,8 @@ public:
     // registered fails the run (a null image) and is logged.
     QImage processImage(const QImage &image, const QVariantMap &parameters, int progressStart,
                         int progressEnd) override;
+    // The source's size.
+    QSize resultSize(const QSize &source) const override { return source; }
     // The keys the kernel declares.
     FilterParamSpec parameterSpec() const override;
 
