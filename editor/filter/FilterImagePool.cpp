@@ -257,7 +257,8 @@ void FilterImagePool::prepare(int width, int height, QImage::Format format)
 {
     qint64 bytesPerLine = 0;
     const qint64 bytes = _bytesOf(width, height, format, bytesPerLine);
-    if (bytes < d->limits.minBytes || bytes > d->limits.maxFreeBytes || d->limits.maxFree <= 0
+    if (bytes < d->limits.minBytes || bytes < qint64(CoParallel::Prefault::kMinBytes)
+        || bytes > d->limits.maxFreeBytes || d->limits.maxFree <= 0
         || quint64(bytes) > std::numeric_limits<size_t>::max())
         return;
     std::lock_guard<std::mutex> lock(d->mutex);

@@ -51,8 +51,9 @@ public:
     // faulted in on the pool's thread, for a caller that will ask image() for it a
     // little later (a panel gathering changes before its run). Nothing when a free
     // buffer of its byte size is there or being made ready, when the image would not
-    // come from the pool, or when the buffer alone exceeds the bounds of the free
-    // ones. Meanwhile image() of that byte size waits for the buffer rather than
+    // come from the pool, when the buffer alone exceeds the bounds of the free ones,
+    // or below CoParallel::Prefault::kMinBytes (16 MB), whose first writes fault in
+    // little. Meanwhile image() of that byte size waits for the buffer rather than
     // taking a second one. A ready buffer nobody takes goes back to the system after
     // the idle time, as any free buffer does.
     void prepare(int width, int height, QImage::Format format);

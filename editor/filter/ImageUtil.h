@@ -27,7 +27,7 @@ namespace ImageUtil {
 QImage newImage(const QSize &size, QImage::Format format);
 // Readies the memory of a large newImage of size and format that is to come
 // shortly: the pool makes a buffer of its byte size ready in the background, its
-// pages faulted in (FilterImagePool::prepare). Nothing for a small image.
+// pages faulted in (FilterImagePool::prepare). Nothing below 16 MB.
 void prepareImage(const QSize &size, QImage::Format format);
 // A new image whose pixels are all 0 (transparent), in memory the system hands out
 // already zeroed: no clearing pass, and rows nothing draws on (a frame's window) are

@@ -218,21 +218,24 @@ private Q_SLOTS:
     // A buffer made ready ahead serves the next image of its byte size, in any shape,
     // even one asked for before it is ready: that image waits for it instead of
     // taking a second buffer, so one buffer is free once the image goes. A second
-    // prepare of the size meanwhile adds nothing.
+    // prepare of the size meanwhile adds nothing. (Buffers above 32 MiB, which the
+    // heap maps alone and unmaps when freed: smaller ones would stay in the heap and
+    // serve the allocation the memory-short case below needs to fail.)
     void preparedBufferServesTheNextImage_data()
     {
         QTest::addColumn<QSize>("prepared");
         QTest::addColumn<QSize>("taken");
-        QTest::newRow("same shape") << QSize(1024, 4096) << QSize(1024, 4096);
-        QTest::newRow("turned") << QSize(1024, 4096) << QSize(4096, 1024);
-        QTest::newRow("not in huge pages") << QSize(1024, 1536) << QSize(1024, 1536);
+        QTest::newRow("same shape") << QSize(2048, 4608) << QSize(2048, 4608);
+        QTest::newRow("turned") << QSize(2048, 4608) << QSize(4608, 2048);
+        QTest::newRow("wide") << QSize(9216, 1024) << QSize(3072, 3072);
     }
     void preparedBufferServesTheNextImage()
     {
         QFETCH(QSize, prepared);
         QFETCH(QSize, taken);
         const auto argb = QImage::Format_ARGB32_Premultiplied;
-        FilterImagePool pool(poolLimits());
+        // Room for two buffers, had a second been made.
+        FilterImagePool pool(poolLimits(2, 128 * kPoolMiB));
         pool.prepare(prepared.width(), prepared.height(), argb);
         pool.prepare(prepared.width(), prepared.height(), argb);
         QImage image = pool.image(taken.width(), taken.height(), argb);
@@ -262,13 +265,13 @@ private Q_SLOTS:
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("alreadyFree");
         QTest::addColumn<int>("ready");
-        const qint64 big = 64 * kPoolMiB;
-        QTest::newRow("made ready") << 2 << big << QSize(1024, 2048) << false << 1;
+        const qint64 big = 128 * kPoolMiB; // room for two buffers
+        QTest::newRow("made ready") << 2 << big << QSize(2048, 4608) << false << 1;
         QTest::newRow("below the smallest pooled") << 2 << big << QSize(256, 512) << false << 0;
-        QTest::newRow("beyond the free bytes") << 2 << 6 * kPoolMiB << QSize(1024, 2048) << false << 0;
-        QTest::newRow("nothing kept") << 0 << big << QSize(1024, 2048) << false << 0;
-        QTest::newRow("empty") << 2 << big << QSize(0, 2048) << false << 0;
-        QTest::newRow("one of its size free") << 2 << big << QSize(1024, 2048) << true << 1;
+        QTest::newRow("beyond the free bytes") << 2 << 32 * kPoolMiB << QSize(2048, 4608) << false << 0;
+        QTest::newRow("nothing kept") << 0 << big << QSize(2048, 4608) << false << 0;
+        QTest::newRow("empty") << 2 << big << QSize(0, 4608) << false << 0;
+        QTest::newRow("one of its size free") << 2 << big << QSize(2048, 4608) << true << 1;
     }
     void prepareKeepsTheBounds()
     {
