@@ -255,6 +255,18 @@ private Q_SLOTS:
         QCOMPARE(pool.image(taken.width(), taken.height(), argb).constBits(), bits);
     }
 
+    // A buffer asked for ahead after a release until the next request is a request
+    // too: the pool keeps it for the image to come instead of giving it back.
+    void aPrepareAfterAReleaseIsKept()
+    {
+        const auto argb = QImage::Format_ARGB32_Premultiplied;
+        FilterImagePool pool(poolLimits(2, 128 * kPoolMiB));
+        QCOMPARE(pool.releaseUntilNextRequest(), qint64(0));
+        pool.prepare(2048, 4608, argb);
+        QVERIFY(LvTest::waitFor([&] { return pool.freeCount() == 1; }, 5000));
+        QCOMPARE(pool.freeBytes(), qint64(2048) * 4608 * 4);
+    }
+
     // Nothing is made ready where the image would not come from the pool or could
     // not be kept, nor a second buffer of a size already free; a ready buffer that
     // nobody takes goes back to the system after the idle time.
