@@ -30,6 +30,12 @@
 // For lambdas passed to the inlined line engines.
 #define LV_KERNEL_LAMBDA __attribute__((always_inline))
 
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+#include <immintrin.h>
+// For the helpers below and the eights given to them, in AVX2 instructions.
+#define LV_KERNEL_AVX2_INLINE inline __attribute__((target("avx2"), always_inline))
+#endif
+
 namespace KernelSimd {
 
 typedef float v8f __attribute__((vector_size(32)));
@@ -173,6 +179,37 @@ LV_KERNEL_INLINE void putEight(uint32_t *d, v8u p, bool stream)
 #endif
     std::memcpy(d, &p, sizeof p);
 }
+
+#if defined(LV_KERNEL_AVX2_INLINE)
+// forEightPixels for eights in AVX2 instructions, on 4-byte pixels given as bytes or
+// as words: eight(in, out, stream) on each group of eight pixels, the zero-padded
+// last group with stream false; stream only where dst lies on a 32-byte boundary.
+template <typename T, typename Eight>
+LV_KERNEL_AVX2_INLINE void forEightPixelsAvx2(const T *src, T *dst, int width, bool stream, Eight eight)
+{
+    constexpr int per = 4 / int(sizeof(T));
+    stream = stream && (reinterpret_cast<uintptr_t>(dst) & 31) == 0;
+    int x = 0;
+    for (; x + 8 <= width; x += 8)
+        eight(src + per * x, dst + per * x, stream);
+    if (x < width) {
+        T in[8 * per] = {};
+        T out[8 * per];
+        std::memcpy(in, src + per * x, size_t(4 * (width - x)));
+        eight(in, out, false);
+        std::memcpy(dst + per * x, out, size_t(4 * (width - x)));
+    }
+}
+
+// Eight results at out: with stream around the caches (out on a 32-byte boundary).
+LV_KERNEL_AVX2_INLINE void putEightAvx2(void *out, __m256i o, bool stream)
+{
+    if (stream)
+        _mm256_stream_si256(reinterpret_cast<__m256i *>(out), o);
+    else
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), o);
+}
+#endif
 
 // Streamed results reach memory before the band reports itself done.
 inline void endStream(bool stream)

@@ -113,7 +113,6 @@ LV_MIXER_AVX2 void mixRowAvx2(const uint32_t *s, uint32_t *d, int width, const M
             w[k][1] = _mm256_set1_epi32(int(uint32_t(m.w[k][1]) & 0xffffu));
         }
     }
-    const bool around = stream && (reinterpret_cast<uintptr_t>(d) & 31) == 0;
     auto eight = [&](const uint32_t *in, uint32_t *out, bool toMemory) __attribute__((target("avx2"), always_inline)) {
         const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in));
         const __m256i mask = _mm256_set1_epi32(255);
@@ -142,21 +141,9 @@ LV_MIXER_AVX2 void mixRowAvx2(const uint32_t *s, uint32_t *d, int width, const M
         const __m256i o = _mm256_or_si256(
             _mm256_or_si256(c[2], _mm256_slli_epi32(c[1], 8)),
             _mm256_or_si256(_mm256_slli_epi32(c[0], 16), _mm256_slli_epi32(a, 24)));
-        if (toMemory)
-            _mm256_stream_si256(reinterpret_cast<__m256i *>(out), o);
-        else
-            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), o);
+        KernelSimd::putEightAvx2(out, o, toMemory);
     };
-    int x = 0;
-    for (; x + 8 <= width; x += 8)
-        eight(s + x, d + x, around);
-    if (x < width) {
-        uint32_t in[8] = {};
-        uint32_t out[8];
-        std::memcpy(in, s + x, size_t(width - x) * 4);
-        eight(in, out, false);
-        std::memcpy(d + x, out, size_t(width - x) * 4);
-    }
+    KernelSimd::forEightPixelsAvx2(s, d, width, stream, eight);
 }
 #endif
 

@@ -126,7 +126,6 @@ LV_MATRIX_AVX2 void colorMatrixRowAvx2(const uint8_t *src, uint8_t *dst, int wid
     __m256 m[20];
     for (int i = 0; i < 20; ++i)
         m[i] = _mm256_set1_ps(matrix[i]);
-    const bool around = stream && (reinterpret_cast<uintptr_t>(dst) & 31) == 0;
     auto eight = [&m](const uint8_t *in, uint8_t *out, bool toMemory) __attribute__((target("avx2"), always_inline)) {
         const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in));
         const __m256i mask = _mm256_set1_epi32(255);
@@ -150,21 +149,9 @@ LV_MATRIX_AVX2 void colorMatrixRowAvx2(const uint8_t *src, uint8_t *dst, int wid
         const __m256i b = _mm256_min_epi32(channel(2), a);
         const __m256i o = _mm256_or_si256(_mm256_or_si256(b, _mm256_slli_epi32(g, 8)),
                                           _mm256_or_si256(_mm256_slli_epi32(r, 16), _mm256_slli_epi32(a, 24)));
-        if (toMemory)
-            _mm256_stream_si256(reinterpret_cast<__m256i *>(out), o);
-        else
-            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), o);
+        KernelSimd::putEightAvx2(out, o, toMemory);
     };
-    int x = 0;
-    for (; x + 8 <= width; x += 8)
-        eight(src + 4 * x, dst + 4 * x, around);
-    if (x < width) {
-        uint8_t in[32] = {};
-        uint8_t out[32];
-        std::memcpy(in, src + 4 * x, size_t(4 * (width - x)));
-        eight(in, out, false);
-        std::memcpy(dst + 4 * x, out, size_t(4 * (width - x)));
-    }
+    KernelSimd::forEightPixelsAvx2(src, dst, width, stream, eight);
 }
 #endif
 

@@ -33,7 +33,6 @@ void opacityRow(const uint32_t *src, uint32_t *dst, int width, const int *scaled
 LV_OPACITY_AVX2 void opacityRowAvx2(const uint32_t *src, uint32_t *dst, int width, float m, bool stream)
 {
     const __m256 factor = _mm256_set1_ps(m);
-    const bool around = stream && (reinterpret_cast<uintptr_t>(dst) & 31) == 0;
     auto eight = [&factor](const uint32_t *in, uint32_t *out,
                            bool toMemory) __attribute__((target("avx2"), always_inline)) {
         const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in));
@@ -48,21 +47,9 @@ LV_OPACITY_AVX2 void opacityRowAvx2(const uint32_t *src, uint32_t *dst, int widt
         const __m256i ab = _mm256_or_si256(_mm256_slli_epi32(a, 24), b);
         const __m256i rg = _mm256_or_si256(_mm256_slli_epi32(r, 16), _mm256_slli_epi32(g, 8));
         const __m256i o = _mm256_or_si256(ab, rg);
-        if (toMemory)
-            _mm256_stream_si256(reinterpret_cast<__m256i *>(out), o);
-        else
-            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), o);
+        KernelSimd::putEightAvx2(out, o, toMemory);
     };
-    int x = 0;
-    for (; x + 8 <= width; x += 8)
-        eight(src + x, dst + x, around);
-    if (x < width) {
-        uint32_t in[8] = {};
-        uint32_t out[8];
-        std::memcpy(in, src + x, size_t(width - x) * 4);
-        eight(in, out, false);
-        std::memcpy(dst + x, out, size_t(width - x) * 4);
-    }
+    KernelSimd::forEightPixelsAvx2(src, dst, width, stream, eight);
 }
 #endif
 
@@ -73,7 +60,7 @@ void kernelOpacity(FilterThreadWorkerReq *req, const QVariantMap &band, FilterTh
         KernelBand::rows(req, band, runner, true);
         return;
     }
-    // The spec holds "opacity" to 0 .. 100, so m is at most 1.
+    // The parameter "opacity" is held to 0 .. 100, so m is at most 1.
     const float m = float(band.value(QStringLiteral("opacity")).toInt()) / 100.0f;
 #if defined(LV_OPACITY_AVX2)
     if (KernelShortcuts::avx2()) {
