@@ -415,6 +415,7 @@ void EditorBasicMode::leave()
 
 void EditorBasicMode::imageLoaded()
 {
+    _dropAnimation();
     resetFilters();
     for (EditorPanel *panel : {mFilmPanel.data(), mLightPanel.data(), mDecorationPanel.data()}) {
         if (!panel || !panel->isVisible())
@@ -889,6 +890,19 @@ void EditorBasicMode::setFactor(double f)
         return;
     }
     editorArea()->imageItem()->setTransform(transform, false);
+}
+
+void EditorBasicMode::_dropAnimation()
+{
+    // The turn or flip of the photo before: its end would show that photo's result
+    // in place of the one loaded now (or in the closed area) and keep its pixels.
+    if (!isAnimating())
+        return;
+    mAnimation->stop();
+    mAnimationImage = QImage();
+    mAnimationProperty = ActionProperty();
+    editorArea()->imageItem()->resetTransform();
+    hideWaiting();
 }
 
 void EditorBasicMode::onAnimationFinished()

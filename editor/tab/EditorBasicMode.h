@@ -130,6 +130,8 @@ private:
     void _openPanel(const QString &id, const QString &actionName);
     void _openKeptPanel(const QString &id, const QString &actionName);
     void _decorationAccepted(EditorPanel *panel);
+    // Stops a running turn or flip animation without showing its result.
+    void _dropAnimation();
     // The action id that runs an accepted panel of a tool id; empty for other ids.
     static QString _panelAction(const QString &id);
     bool _isKeptId(const QString &id) const;

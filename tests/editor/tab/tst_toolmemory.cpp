@@ -7,12 +7,14 @@
 
 #include "CoIconButton.h"
 #include "EditorBasicMode.h"
+#include "EditorPanel.h"
 #include "EditorPropertyFactory.h"
 #include "EditorPropertyWidget.h"
 #include "EditorSideFrame.h"
 #include "FilterImagePool.h"
 #include "HistoryManager.h"
 
+#include <QAbstractSlider>
 #include <QMessageBox>
 
 #include <malloc.h>
@@ -72,6 +74,47 @@ bool applyTool(Window &w, const QString &id)
     tool->applyButton()->click();
     return LvTest::waitFor([&] { return w.area()->historyManager()->entryCount() == entries + 1 && !tool->isVisible(); },
                            30000);
+}
+
+// Opens a tool of one click or of a full-screen panel from the catalogue and, for a
+// panel, applies it with Apply once its first preview has run (with its first slider
+// moved a step when it applies nothing at its starting values); false when it did
+// not apply.
+bool applyInstantOrPanel(Window &w, const QString &id)
+{
+    EditorSideFrame *side = w.area()->sideFrame();
+    CoIconButton *button = side ? side->toolButton(id) : nullptr;
+    if (!button || button->isHidden())
+        return false;
+    HistoryManager *history = w.area()->historyManager();
+    const int entries = history->entryCount();
+    button->click();
+    EditorPanel *panel = nullptr;
+    if (!LvTest::waitFor([&] { return (panel = EditorPanel::activePanel()) || history->entryCount() > entries; },
+                         10000))
+        return false;
+    if (panel) {
+        if (!LvTest::waitFor([&] { return !panel->isTaskRunning(); }, 20000))
+            return false;
+        if (!LvTest::waitFor([&] { return panel->applyButton()->isEnabled(); }, 1000)) {
+            for (QAbstractSlider *slider : panel->findChildren<QAbstractSlider *>()) {
+                if (slider->isVisible() && slider->isEnabled()) {
+                    slider->setValue(slider->value() + qMax(1, slider->pageStep()));
+                    break;
+                }
+            }
+            if (!LvTest::waitFor([&] { return !panel->isTaskRunning() && panel->applyButton()->isEnabled(); },
+                                 20000))
+                return false;
+        }
+        panel->applyButton()->click();
+    }
+    return LvTest::waitFor(
+        [&] {
+            return history->entryCount() == entries + 1 && !history->isReplaying() && !w.area()->isWaiting()
+                   && !EditorPanel::activePanel();
+        },
+        30000);
 }
 
 } // namespace
@@ -140,6 +183,76 @@ private Q_SLOTS:
         late = QImage();
         QCOMPARE(FilterImagePool::shared().freeCount(), 0);
         QVERIFY2(before - heapInUse() >= 4000 * 3000 * 4, qPrintable(QString("%1 bytes given back").arg(before - heapInUse())));
+        EditorTopFrame::setModeFactory(EditorTopFrame::BasicMode, nullptr);
+    }
+
+    // A turn or a flip shows its result at the end of a short animation, under the
+    // busy overlay. Steps of the history replayed through the colour worker, a flip
+    // undone and redone, and the photo closed, or replaced by another, before the
+    // redo's animation has ended: once it would have ended, the area shows what it
+    // was given and no picture of the first photo stays (the free buffers of the
+    // image pool aside).
+    void photoLeftDuringAnimationKeepsNoPicture_data()
+    {
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("closed") << false;
+        QTest::newRow("replaced by another photo") << true;
+    }
+
+    void photoLeftDuringAnimationKeepsNoPicture()
+    {
+        QFETCH(bool, replaced);
+        EditorBasicMode::registerModule();
+        Window w(QSize(1400, 900));
+        const QImage picture = gradientPhoto(QSize(1600, 1200));
+        const QImage next = gradientPhoto(QSize(600, 800));
+        const qint64 photoBytes = picture.sizeInBytes();
+        FilterImagePool::shared().releaseFree();
+        QTest::qWait(50);
+        const qint64 start = heapInUse();
+        w.open(picture);
+        HistoryManager *history = w.area()->historyManager();
+        for (const char *id : {"Transform", "FlipH", "Negative"})
+            QVERIFY2(applyInstantOrPanel(w, QString::fromLatin1(id)), id);
+        for (int step = 0; step < 3; ++step) {
+            const int want = history->undoCount() + (step < 2 ? -1 : 1);
+            if (step < 2)
+                w.area()->undo();
+            else
+                w.area()->redo();
+            QVERIFY(LvTest::waitFor([&] { return history->undoCount() == want && !history->isReplaying(); }, 30000));
+            if (step < 2)
+                QVERIFY(LvTest::waitFor([&] { return !w.area()->isWaiting(); }, 30000));
+        }
+        // The redo's flip is still running.
+        QVERIFY(w.area()->isWaiting());
+        if (replaced) {
+            w.open(next, QStringLiteral("next.png"));
+            QCOMPARE(w.area()->qImage().constBits(), next.constBits());
+        } else {
+            answerBox(QMessageBox::No);
+            w.tab->closeImage();
+            QVERIFY(w.area()->qImage().isNull());
+        }
+        // Longer than any animation of the editor.
+        QTest::qWait(1000);
+        QVERIFY(!w.area()->isWaiting());
+        if (replaced) {
+            QCOMPARE(w.area()->qImage().constBits(), next.constBits());
+            QCOMPARE(w.area()->imageItem()->qImage().constBits(), next.constBits());
+            QVERIFY(w.area()->imageItem()->transform().isIdentity());
+        } else {
+            QVERIFY(w.area()->qImage().isNull());
+            QVERIFY(w.area()->imageItem()->qImage().isNull());
+        }
+        QTest::qWait(50);
+        FilterImagePool::shared().releaseFree();
+        const qint64 held = heapInUse() - start;
+        QVERIFY2(held < photoBytes / 2, qPrintable(QString("%1 bytes held").arg(held)));
+        if (replaced) {
+            answerBox(QMessageBox::No);
+            w.tab->closeImage();
+        }
         EditorTopFrame::setModeFactory(EditorTopFrame::BasicMode, nullptr);
     }
 
