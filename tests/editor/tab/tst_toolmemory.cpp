@@ -187,11 +187,11 @@ private Q_SLOTS:
     }
 
     // A turn or a flip shows its result at the end of a short animation, under the
-    // busy overlay. Steps of the history replayed through the colour worker, a flip
-    // undone and redone, and the photo closed, or replaced by another, before the
-    // redo's animation has ended: once it would have ended, the area shows what it
-    // was given and no picture of the first photo stays (the free buffers of the
-    // image pool aside).
+    // busy overlay. Transform, a flip and Negative applied, two undos and a redo (the
+    // flip's), and the photo closed, or replaced by another, while the redo's
+    // animation runs (drawn out here, so that a slow machine still closes within
+    // it): once it would have ended, the area shows what it was given and no picture
+    // of the first photo stays (the free buffers of the image pool aside).
     void photoLeftDuringAnimationKeepsNoPicture_data()
     {
         QTest::addColumn<bool>("replaced");
@@ -211,21 +211,27 @@ private Q_SLOTS:
         QTest::qWait(50);
         const qint64 start = heapInUse();
         w.open(picture);
+        QPropertyAnimation *turn = nullptr;
+        for (auto *animation : w.tab->findChildren<QPropertyAnimation *>())
+            if (animation->propertyName() == "factor")
+                turn = animation;
+        QVERIFY(turn);
         HistoryManager *history = w.area()->historyManager();
         for (const char *id : {"Transform", "FlipH", "Negative"})
             QVERIFY2(applyInstantOrPanel(w, QString::fromLatin1(id)), id);
         for (int step = 0; step < 3; ++step) {
             const int want = history->undoCount() + (step < 2 ? -1 : 1);
-            if (step < 2)
+            if (step < 2) {
                 w.area()->undo();
-            else
+            } else {
+                turn->setDuration(3000);
                 w.area()->redo();
+            }
             QVERIFY(LvTest::waitFor([&] { return history->undoCount() == want && !history->isReplaying(); }, 30000));
             if (step < 2)
                 QVERIFY(LvTest::waitFor([&] { return !w.area()->isWaiting(); }, 30000));
         }
-        // The redo's flip is still running.
-        QVERIFY(w.area()->isWaiting());
+        QCOMPARE(turn->state(), QAbstractAnimation::Running);
         if (replaced) {
             w.open(next, QStringLiteral("next.png"));
             QCOMPARE(w.area()->qImage().constBits(), next.constBits());
@@ -234,8 +240,7 @@ private Q_SLOTS:
             w.tab->closeImage();
             QVERIFY(w.area()->qImage().isNull());
         }
-        // Longer than any animation of the editor.
-        QTest::qWait(1000);
+        QTest::qWait(3500);
         QVERIFY(!w.area()->isWaiting());
         if (replaced) {
             QCOMPARE(w.area()->qImage().constBits(), next.constBits());
