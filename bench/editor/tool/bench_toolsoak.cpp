@@ -228,6 +228,10 @@ void BM_SoakOpenToolsUndoClose(benchmark::State &state)
                             return history->undoCount() == want && !history->isReplaying() && !area->isWaiting();
                         },
                         300000)) {
+                    std::fprintf(stderr, "cycle %d, %s: %s %d did not end (%d undoable, %d wanted, %s)\n", cycle + 1,
+                                 qPrintable(drawn.join(QStringLiteral(", "))), step < 2 ? "undo" : "redo",
+                                 step < 2 ? step + 1 : 1, history->undoCount(), want,
+                                 history->isReplaying() ? "replaying" : "not replaying");
                     state.SkipWithError("an undo or redo did not end");
                     return;
                 }
