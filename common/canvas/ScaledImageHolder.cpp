@@ -1,6 +1,7 @@
 #include "ScaledImageHolder.h"
 
 #include "CoParallel.h"
+#include "KernelShortcuts.h"
 
 #include <QPainter>
 #include <QThread>
@@ -170,14 +171,6 @@ int evenBlocksAcross(const quint16 *col, uchar *out, int dw, int kx, int shift)
 #if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
 #define LV_REDUCE_AVX2 __attribute__((target("avx2")))
 
-// Whether the processor has AVX2 and the environment does not set LV_KERNEL_BASELINE
-// (the tests' run of the portable loops).
-bool halvingShortcut()
-{
-    static const bool on = __builtin_cpu_supports("avx2") && !qEnvironmentVariableIsSet("LV_KERNEL_BASELINE");
-    return on;
-}
-
 // The copy row of 2 x 2 blocks from source rows a and b, four copy pixels a step:
 // each channel the sum of its four bytes in 16-bit lanes, plus 2, shifted by 2 (the
 // rounded mean of the loops below). Returns the copy pixels done, a multiple of 4.
@@ -222,7 +215,7 @@ void reduceBlocks(const QImage &src, QImage &dst, QImage::Format work, int kx, i
     [[maybe_unused]] const bool wide = kx % 2 == 0 && powerOfTwo && shift > 0 && quint64(area) * 255 + half <= 0xffff;
 #if defined(LV_REDUCE_AVX2)
     // Halvings of rows read in place straight from their two rows.
-    if (kx == 2 && ky == 2 && reader.direct() && halvingShortcut()) {
+    if (kx == 2 && ky == 2 && reader.direct() && KernelShortcuts::avx2()) {
         for (int r = r0; r < r1; ++r) {
             const uchar *a = reader.row(2 * r);
             const uchar *b = reader.row(2 * r + 1);

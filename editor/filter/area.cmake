@@ -16,7 +16,7 @@ function(lv_band_loop_sources)
   set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "-O3;-ffp-contract=off;-fno-trapping-math;-Wno-psabi")
 endfunction()
 
-lv_band_loop_sources(${CMAKE_CURRENT_LIST_DIR}/FilterThreadWorker.cpp ${CMAKE_CURRENT_LIST_DIR}/KernelShortcuts.cpp
+lv_band_loop_sources(${CMAKE_CURRENT_LIST_DIR}/FilterThreadWorker.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FilterKernelRegistry.cpp ${CMAKE_CURRENT_LIST_DIR}/FilterScaleEngine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FilterScaleWorker.cpp ${CMAKE_CURRENT_LIST_DIR}/FilterPerspectiveEngine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TentLanes.cpp)

@@ -1,7 +1,8 @@
 #pragma once
 
-// Kernels with a loop written for AVX2 beside their portable one ask here which
-// to run. Every shortcut gives the pixels of the portable loop it replaces.
+// Kernels and pixel loops with a form written for AVX2 beside their portable one
+// ask here which to run. Every shortcut gives the pixels of the portable loop it
+// replaces.
 namespace KernelShortcuts {
 
 // True when the processor has AVX2, the environment does not set
