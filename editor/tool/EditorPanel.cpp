@@ -289,7 +289,14 @@ void EditorPanel::showPanel()
     mDonePendingTask = false;
     mDonePendingOverlay = false;
     mResult = false;
+    mOpening = true;
+    mClosedWhileOpening = false;
     onShow();
+    mOpening = false;
+    // A panel that closed as it opened (its message said why it cannot work here)
+    // is not shown: it has already answered finished().
+    if (mClosedWhileOpening)
+        return;
     if (width() > 0 && height() > 0)
         updateContentFrameSize(size());
     WidgetUtil::setNoFocusChildren(this);
@@ -335,6 +342,8 @@ void EditorPanel::done(bool accepted)
 
 void EditorPanel::_close()
 {
+    if (mOpening)
+        mClosedWhileOpening = true;
     mTaskTimer->stop();
     mDonePendingTask = false;
     mDonePendingOverlay = false;

@@ -122,7 +122,8 @@ Q_SIGNALS:
 
 protected:
     // Prepares the content for showing: loads the image, resets controls, starts
-    // the first run.
+    // the first run. A panel that cannot work here closes itself instead (reject()),
+    // and is then not shown.
     virtual void onShow() = 0;
     virtual void onDone(bool accepted);
     // A float panel's preview sizes itself to fit size.
@@ -177,4 +178,7 @@ private:
     bool mDonePendingTask = false;
     bool mDonePendingOverlay = false;
     bool mResult = false;
+    // Set while onShow() runs; mClosedWhileOpening tells that it closed the panel.
+    bool mOpening = false;
+    bool mClosedWhileOpening = false;
 };

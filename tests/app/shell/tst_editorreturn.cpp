@@ -21,6 +21,7 @@
 #include "HistoryManager.h"
 #include "MainApplicationPrivate.h"
 #include "MainWindow.h"
+#include "TestCatalogue.h"
 #include "TestModal.h"
 #include "TestTabs.h"
 
@@ -41,22 +42,11 @@ bool writeReturnPhoto(const QString &path, const QSize &size)
     return image.save(path, "JPEG", 92);
 }
 
-// Opens the tool from its row of the catalogue, opening its group first when the
-// row is folded away.
+// Opens the tool from its row of the catalogue.
 EditorPropertyWidget *openFromCatalogue(EditorArea *area, const QString &id)
 {
-    CoIconButton *button = area->sideFrame()->toolButton(id);
+    CoIconButton *button = shownCatalogueButton(area, id);
     if (!button)
-        return nullptr;
-    if (!button->isVisible()) {
-        for (QWidget *w = button->parentWidget(); w; w = w->parentWidget()) {
-            if (auto *group = qobject_cast<EditorSideFrame_GroupFrame *>(w)) {
-                QTest::mouseClick(group->titleButton(), Qt::LeftButton);
-                break;
-            }
-        }
-    }
-    if (!button->isVisible())
         return nullptr;
     QTest::mouseClick(button, Qt::LeftButton);
     return area->propertyBox()->currentWidget();

@@ -296,6 +296,7 @@ private Q_SLOTS:
             QVERIFY(LvTest::waitFor([&] { return !h.results.isEmpty(); }));
             QCOMPARE(text, QStringLiteral("gpu/opengl3derror"));
             QCOMPARE(h.results, QList<bool>({false}));
+            QVERIFY(!h.panel->isVisible());
             QVERIFY(h.panel->worker->calls().isEmpty());
         }
     }
