@@ -8,8 +8,11 @@
 // reading above the start and the trend over the last 25 closes. A tool that applies
 // nothing at its starting values has its first slider moved a step; one that does
 // not apply so either (one that wants a click on the picture, or shows a message
-// instead) is left out of the draw once it has been found so. LV_BENCH_SOAK_CYCLES and LV_BENCH_SOAK_SEED
-// change the number of cycles (50) and the draw (1). The heap has the bounds the
+// instead) is left out of the draw once it has been found so. Each tool's work is
+// let end before the next tool or the undos, as the busy overlay makes a user wait;
+// a tool that has not ended after five minutes stops the run, with what is still
+// open or running. LV_BENCH_SOAK_CYCLES and LV_BENCH_SOAK_SEED change the number of
+// cycles (50) and the draw (1). The heap has the bounds the
 // program's main() gives it (CoSys::initHeap). The workers run at a background
 // priority: on a machine busy with other work at the normal one, a replay of a
 // 24 MP undo took over two minutes beside a full test run,
@@ -21,6 +24,7 @@
 #include "CoIconButton.h"
 #include "CoResource.h"
 #include "CoSys.h"
+#include "CoWaitingWidget.h"
 #include "EditorArea.h"
 #include "EditorBasicMode.h"
 #include "EditorPanel.h"
@@ -71,8 +75,9 @@ void nudgeFirstSlider(QWidget *tool)
 }
 
 // Applies an open tool or panel with its Apply button once canApply holds (within
-// a short wait, or after ready holds and a slider has moved); cancels it otherwise.
-bool applyOpen(EditorArea *area, QWidget *surface, QAbstractButton *apply, QAbstractButton *cancel,
+// a short wait, or after ready holds and a slider has moved), and waits a while for
+// the step to land; cancels it otherwise.
+void applyOpen(EditorArea *area, QWidget *surface, QAbstractButton *apply, QAbstractButton *cancel,
                const std::function<bool()> &ready, const std::function<bool()> &applied)
 {
     auto canApply = [&] { return ready() && apply && apply->isEnabled(); };
@@ -85,29 +90,57 @@ bool applyOpen(EditorArea *area, QWidget *surface, QAbstractButton *apply, QAbst
         if (cancel)
             cancel->click();
         spinUntil([&] { return idle(area); }, kToolWaitMs);
-        return false;
+        return;
     }
     apply->click();
-    return spinUntil(applied, 120000);
+    spinUntil(applied, 120000);
+}
+
+// Nothing runs: no overlay, no tool or panel open, no replay. A tool's work that
+// outlasts the waits above (a final render on the 24 MP photo) still lands in the
+// history, so the next tool or the undos start only once this holds.
+bool settled(EditorArea *area)
+{
+    return idle(area) && !EditorPanel::activePanel() && !area->historyManager()->isReplaying();
+}
+
+// What is open or running when the editor has not settled.
+QString busyState(EditorArea *area)
+{
+    QStringList state;
+    if (area->isWaiting())
+        state << QStringLiteral("overlay up");
+    if (EditorPropertyWidget *tool = shownTool(area))
+        state << QStringLiteral("tool open%1").arg(tool->isTaskRunning() ? QStringLiteral(", its task running")
+                                                                          : QString());
+    if (EditorPanel *panel = EditorPanel::activePanel())
+        state << QStringLiteral("%1 open%2%3%4")
+                     .arg(QString::fromLatin1(panel->metaObject()->className()),
+                          panel->isTaskRunning() ? QStringLiteral(", its task running") : QString(),
+                          panel->isClosing() ? QStringLiteral(", closing") : QString(),
+                          panel->waitingWidget()->isVisible() ? QStringLiteral(", its overlay up") : QString());
+    if (area->historyManager()->isReplaying())
+        state << QStringLiteral("replaying");
+    return state.join(QStringLiteral("; "));
 }
 
 // Opens the tool from its catalogue button and applies it once its first preview
 // shows; a tool of one click applies without a panel, a tool of a full-screen panel
 // through the panel's Apply. A tool that opens but cannot be applied so is
-// cancelled; false then.
-bool applyTool(EditorArea *area, const QString &id)
+// cancelled. Whether it applied is for the history to say once the editor has
+// settled.
+void tryTool(EditorArea *area, const QString &id)
 {
     CoIconButton *button = area->sideFrame() ? area->sideFrame()->toolButton(id) : nullptr;
     if (!button || !button->isEnabled())
-        return false;
+        return;
     HistoryManager *history = area->historyManager();
     const int entries = history->entryCount();
     auto applied = [&] {
-        return history->entryCount() == entries + 1 && !history->isReplaying() && idle(area)
-               && !EditorPanel::activePanel();
+        return history->entryCount() == entries + 1 && settled(area);
     };
     // A tool that answers with a message instead (the 3D tools without OpenGL here)
-    // has it closed, and counts as not applied.
+    // has it closed.
     bool refusedByMessage = false;
     QTimer dismiss;
     QObject::connect(&dismiss, &QTimer::timeout, [&] {
@@ -118,10 +151,8 @@ bool applyTool(EditorArea *area, const QString &id)
     });
     dismiss.start(100);
     button->click();
-    if (refusedByMessage) {
-        spinUntil([&] { return idle(area) && !EditorPanel::activePanel(); }, kToolWaitMs);
-        return false;
-    }
+    if (refusedByMessage)
+        return;
     EditorPropertyWidget *tool = nullptr;
     EditorPanel *panel = nullptr;
     if (!spinUntil(
@@ -131,18 +162,17 @@ bool applyTool(EditorArea *area, const QString &id)
                 return tool || panel || history->entryCount() > entries;
             },
             3000))
-        return false;
+        return;
     if (tool)
-        return applyOpen(area, tool, tool->applyButton(), tool->cancelButton(),
-                         [&] {
-                             return !tool->isTaskRunning() && !tool->isInternalRequestPending()
-                                    && !tool->currentImage().isNull();
-                         },
-                         applied);
-    if (panel)
-        return applyOpen(area, panel, panel->applyButton(), panel->cancelButton(),
-                         [&] { return !panel->isTaskRunning(); }, applied);
-    return spinUntil(applied, 120000);
+        applyOpen(area, tool, tool->applyButton(), tool->cancelButton(),
+                  [&] {
+                      return !tool->isTaskRunning() && !tool->isInternalRequestPending()
+                             && !tool->currentImage().isNull();
+                  },
+                  applied);
+    else if (panel)
+        applyOpen(area, panel, panel->applyButton(), panel->cancelButton(),
+                  [&] { return !panel->isTaskRunning(); }, applied);
 }
 
 qint64 heapInUseKb()
@@ -193,6 +223,7 @@ void BM_SoakOpenToolsUndoClose(benchmark::State &state)
             }
             if (catalogue.isEmpty())
                 catalogue = area->sideFrame()->toolIds();
+            HistoryManager *history = area->historyManager();
             int done = 0;
             QStringList drawn;
             while (done < 3) {
@@ -204,15 +235,23 @@ void BM_SoakOpenToolsUndoClose(benchmark::State &state)
                     return;
                 }
                 const QString id = usable.at(int(draw() % unsigned(usable.size())));
-                if (applyTool(area, id)) {
+                const int entries = history->entryCount();
+                tryTool(area, id);
+                if (!spinUntil([&] { return settled(area); }, 300000)) {
+                    std::fprintf(stderr, "cycle %d, %s: did not end (%s)\n", cycle + 1, qPrintable(id),
+                                 qPrintable(busyState(area)));
+                    state.SkipWithError("a tool did not end");
+                    return;
+                }
+                if (history->entryCount() == entries + 1) {
                     ++done;
                     drawn << id;
-                }
-                else
+                } else {
                     refused << id;
+                    std::fprintf(stderr, "cycle %d, %s: left out of the draw\n", cycle + 1, qPrintable(id));
+                }
             }
             applied += done;
-            HistoryManager *history = area->historyManager();
             for (int step = 0; step < 3; ++step) {
                 const int undoable = history->undoCount();
                 if (step < 2)
