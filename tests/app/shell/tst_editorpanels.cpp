@@ -5,18 +5,11 @@
 // them), no step added, the next tool applies.
 #include "LvTest.h"
 
-#include "CoConfig.h"
-#include "CoIconButton.h"
-#include "EditorArea.h"
-#include "EditorBasicMode.h"
 #include "EditorPanel.h"
 #include "EditorTopFrame.h"
-#include "EditorWidget.h"
 #include "Filter3dEngine.h"
 #include "HistoryManager.h"
-#include "MainApplicationPrivate.h"
-#include "MainWindow.h"
-#include "TestCatalogue.h"
+#include "TestEditorWindow.h"
 #include "TestModal.h"
 #include "TestTabs.h"
 
@@ -53,21 +46,9 @@ private Q_SLOTS:
                 row[x] = qRgb(x * 255 / image.width(), y * 255 / image.height(), (x ^ y) & 0xff);
         }
         QVERIFY(image.save(photo, "JPEG", 90));
-        CoConfig::setValue(QStringLiteral("Update/BuildNumber"), QStringLiteral("293"));
-        EditorWidget::registerTab();
-        EditorBasicMode::registerModule();
-
         MainApplicationPrivate d;
-        d.onInit();
-        MainWindow *window = d.mainWindow();
-        QVERIFY(window && QTest::qWaitForWindowExposed(window));
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window));
-        d.openFile(photo);
-        auto *editor = qobject_cast<EditorWidget *>(window->tabs().value(QStringLiteral("editor")));
-        QVERIFY(editor);
-        EditorArea *area = editor->editorArea();
-        QVERIFY(LvTest::waitFor([&] { return area->imageSize() == image.size() && !area->isWaiting(); }, 30000));
+        EditorArea *area = openInEditorWindow(d, photo, image.size());
+        QVERIFY(area);
         HistoryManager *history = area->historyManager();
         const int steps = history->undoCount();
         QVERIFY(area->objectLayerVisible());
@@ -96,7 +77,7 @@ private Q_SLOTS:
         QCOMPARE(EditorPanel::activePanel(), nullptr);
 
         whenModal<QMessageBox>([](QMessageBox *box) { box->button(QMessageBox::No)->click(); });
-        window->close();
+        d.mainWindow()->close();
     }
 };
 

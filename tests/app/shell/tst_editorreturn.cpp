@@ -4,24 +4,16 @@
 // the typed value's result and closes the panel.
 #include "LvTest.h"
 
-#include "CoConfig.h"
-#include "CoIconButton.h"
 #include "CoSliderBox.h"
 #include "CommTabRegistry.h"
-#include "EditorArea.h"
-#include "EditorBasicMode.h"
 #include "EditorPropertyColorBalance.h"
 #include "EditorPropertyBox.h"
 #include "EditorPropertyHDR.h"
 #include "EditorPropertyVignette.h"
-#include "EditorSideFrame.h"
 #include "EditorTopFrame.h"
-#include "EditorWidget.h"
 #include "FilterProcessor.h"
 #include "HistoryManager.h"
-#include "MainApplicationPrivate.h"
-#include "MainWindow.h"
-#include "TestCatalogue.h"
+#include "TestEditorWindow.h"
 #include "TestModal.h"
 #include "TestTabs.h"
 
@@ -101,21 +93,9 @@ private Q_SLOTS:
         QTemporaryDir holder;
         const QString photo = LvTest::newTempDir(holder) + "/dusk.jpg";
         QVERIFY(writeReturnPhoto(photo, size));
-        CoConfig::setValue(QStringLiteral("Update/BuildNumber"), QStringLiteral("293"));
-        EditorWidget::registerTab();
-        EditorBasicMode::registerModule();
-
         MainApplicationPrivate d;
-        d.onInit();
-        MainWindow *window = d.mainWindow();
-        QVERIFY(window && QTest::qWaitForWindowExposed(window));
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window));
-        d.openFile(photo);
-        auto *editor = qobject_cast<EditorWidget *>(window->tabs().value(QStringLiteral("editor")));
-        QVERIFY(editor);
-        EditorArea *area = editor->editorArea();
-        QVERIFY(LvTest::waitFor([&] { return area->imageSize() == size && !area->isWaiting(); }, 30000));
+        EditorArea *area = openInEditorWindow(d, photo, size);
+        QVERIFY(area);
 
         EditorPropertyWidget *panel = openFromCatalogue(area, tool);
         QVERIFY(panel);
@@ -147,7 +127,7 @@ private Q_SLOTS:
                  typedPreview.convertToFormat(QImage::Format_ARGB32_Premultiplied));
         // The edit is not kept: the save question at the window's close is answered No.
         whenModal<QMessageBox>([](QMessageBox *box) { box->button(QMessageBox::No)->click(); });
-        window->close();
+        d.mainWindow()->close();
     }
 };
 
