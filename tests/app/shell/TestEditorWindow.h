@@ -4,9 +4,11 @@
 
 #include "CoConfig.h"
 #include "CoIconButton.h"
+#include "CommTabRegistry.h"
 #include "EditorArea.h"
 #include "EditorBasicMode.h"
 #include "EditorSideFrame.h"
+#include "EditorTopFrame.h"
 #include "EditorWidget.h"
 #include "LvTest.h"
 #include "MainApplicationPrivate.h"
@@ -34,6 +36,13 @@ inline EditorArea *openInEditorWindow(MainApplicationPrivate &d, const QString &
     if (!LvTest::waitFor([&] { return area->imageSize() == size && !area->isWaiting(); }, 30000))
         return nullptr;
     return area;
+}
+
+// Undoes the registrations of openInEditorWindow, for the next test's window.
+inline void forgetEditorWindow()
+{
+    CommTabRegistry::unregisterTab(QStringLiteral("editor"));
+    EditorTopFrame::setModeFactory(EditorTopFrame::BasicMode, nullptr);
 }
 
 // The catalogue's button of the tool, its group opened first when the row is

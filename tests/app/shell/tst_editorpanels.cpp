@@ -6,7 +6,6 @@
 #include "LvTest.h"
 
 #include "EditorPanel.h"
-#include "EditorTopFrame.h"
 #include "Filter3dEngine.h"
 #include "HistoryManager.h"
 #include "TestEditorWindow.h"
@@ -24,11 +23,7 @@ class TstEditorPanels : public QObject
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(loadShellBundle()); }
-    void cleanup()
-    {
-        CommTabRegistry::unregisterTab(QStringLiteral("editor"));
-        EditorTopFrame::setModeFactory(EditorTopFrame::BasicMode, nullptr);
-    }
+    void cleanup() { forgetEditorWindow(); }
 
     void aPanelThatCannotWorkHereIsNotLeftOpen()
     {

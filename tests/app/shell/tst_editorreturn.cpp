@@ -5,12 +5,10 @@
 #include "LvTest.h"
 
 #include "CoSliderBox.h"
-#include "CommTabRegistry.h"
 #include "EditorPropertyColorBalance.h"
 #include "EditorPropertyBox.h"
 #include "EditorPropertyHDR.h"
 #include "EditorPropertyVignette.h"
-#include "EditorTopFrame.h"
 #include "FilterProcessor.h"
 #include "HistoryManager.h"
 #include "TestEditorWindow.h"
@@ -64,11 +62,7 @@ class TstEditorReturn : public QObject
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(loadShellBundle()); }
-    void cleanup()
-    {
-        CommTabRegistry::unregisterTab(QStringLiteral("editor"));
-        EditorTopFrame::setModeFactory(EditorTopFrame::BasicMode, nullptr);
-    }
+    void cleanup() { forgetEditorWindow(); }
 
     void returnAppliesTheTypedValue_data()
     {
