@@ -175,6 +175,15 @@ void tryTool(EditorArea *area, const QString &id)
                   [&] { return !panel->isTaskRunning(); }, applied);
 }
 
+// Deletes what was handed to deleteLater (a closed full-screen panel, a replaced
+// tool's parts). The benchmark clicks from outside any event handler, and such a
+// deletion asked for there waits for an event loop to return that never does here;
+// the program's own loop takes it as soon as the click's handler has ended.
+void dropDeferred()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 qint64 heapInUseKb()
 {
     const struct mallinfo2 info = mallinfo2();
@@ -237,7 +246,9 @@ void BM_SoakOpenToolsUndoClose(benchmark::State &state)
                 const QString id = usable.at(int(draw() % unsigned(usable.size())));
                 const int entries = history->entryCount();
                 tryTool(area, id);
-                if (!spinUntil([&] { return settled(area); }, 300000)) {
+                const bool ended = spinUntil([&] { return settled(area); }, 300000);
+                dropDeferred();
+                if (!ended) {
                     std::fprintf(stderr, "cycle %d, %s: did not end (%s)\n", cycle + 1, qPrintable(id),
                                  qPrintable(busyState(area)));
                     state.SkipWithError("a tool did not end");
@@ -279,6 +290,7 @@ void BM_SoakOpenToolsUndoClose(benchmark::State &state)
                 state.SkipWithError("the photo did not close");
                 return;
             }
+            dropDeferred();
             spinUntil([] { return false; }, 500);
             readings << Cycle{double(statusKb("VmRSS:") - startKb) / 1024.0,
                               double(heapInUseKb() - startHeapKb) / 1024.0};
