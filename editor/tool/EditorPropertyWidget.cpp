@@ -501,13 +501,17 @@ void EditorPropertyWidget::_onProcessFinishedFinal(const QImage &image, const Ac
     if (run & kRunWaiting)
         mContext->hideWaiting();
     if (!finalRun) {
-        if ((run & kRunTask) && !mActive) {
-            // The widget left while its task ran: the task ends here, unseen.
-            mTaskRunning = false;
-            Q_EMIT taskChanged(false);
-            if (mWaitingAtLeave) {
-                mWaitingAtLeave = false;
-                mContext->hideWaiting();
+        if (!mActive) {
+            // The widget left while its preview ran (Apply pressed before the preview
+            // of a last change came in): the run ends here, unseen, and the widget
+            // keeps none of its picture for the next photo.
+            if (run & kRunTask) {
+                mTaskRunning = false;
+                Q_EMIT taskChanged(false);
+                if (mWaitingAtLeave) {
+                    mWaitingAtLeave = false;
+                    mContext->hideWaiting();
+                }
             }
         } else {
             onFilterFinished(image, mLastActionProperty, filterResult);

@@ -408,8 +408,8 @@ private Q_SLOTS:
     }
 
     // Apply before the first result still applies the filtered photo; cancel
-    // leaves the photo; a result that arrives after the panel closed is kept but
-    // not shown.
+    // leaves the photo; a result that arrives after the panel closed is neither
+    // shown nor kept.
     void applyCancelAndLateResults()
     {
         SliderEditor e(sliderPhoto(90, 60, 5));
@@ -432,12 +432,13 @@ private Q_SLOTS:
         QCOMPARE(KernelHarness::firstDifference(e.shown(), dilated), QString());
 
         // Closed before its first result arrives.
+        const int before = e.runs(erode);
         QVERIFY(e.open("Erode"));
         QVERIFY(erode->currentImage().isNull());
         erode->cancelButton()->click();
         QVERIFY(!erode->isActive());
-        QVERIFY(LvTest::waitFor([&] { return !erode->currentImage().isNull(); }));
-        QVERIFY(e.area()->previewItem()->resultImage().cacheKey() != erode->currentImage().cacheKey());
+        QVERIFY(LvTest::waitFor([&] { return e.runs(erode) > before; }));
+        QVERIFY(erode->currentImage().isNull());
         QCOMPARE(KernelHarness::firstDifference(e.shown(), dilated), QString());
     }
 

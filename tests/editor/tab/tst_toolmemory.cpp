@@ -6,12 +6,14 @@
 #include "EditorTabDoubles.h"
 
 #include "CoIconButton.h"
+#include "CoSliderBox.h"
 #include "EditorBasicMode.h"
 #include "EditorPanel.h"
 #include "EditorPropertyFactory.h"
 #include "EditorPropertyWidget.h"
 #include "EditorSideFrame.h"
 #include "FilterImagePool.h"
+#include "FilterProcessor.h"
 #include "HistoryManager.h"
 
 #include <QAbstractSlider>
@@ -183,6 +185,67 @@ private Q_SLOTS:
         late = QImage();
         QCOMPARE(FilterImagePool::shared().freeCount(), 0);
         QVERIFY2(before - heapInUse() >= 4000 * 3000 * 4, qPrintable(QString("%1 bytes given back").arg(before - heapInUse())));
+        EditorTopFrame::setModeFactory(EditorTopFrame::BasicMode, nullptr);
+    }
+
+    // Apply pressed while the preview of the last change still runs: that preview
+    // comes in after the tool has left, and the tool keeps none of its picture once
+    // the photo is closed. Both tools preview on the full-size picture.
+    void aPreviewAfterApplyIsNotKept_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::newRow("denoise") << QStringLiteral("Denoise");
+        QTest::newRow("chromatic aberration") << QStringLiteral("ChromaticAberration");
+    }
+
+    void aPreviewAfterApplyIsNotKept()
+    {
+        QFETCH(QString, tool);
+        EditorBasicMode::registerModule();
+        Window w(QSize(1400, 900));
+        const QImage picture = gradientPhoto(QSize(3000, 2000));
+        FilterImagePool::shared().releaseFree();
+        const qint64 start = heapInUse();
+        w.open(picture);
+        EditorSideFrame *side = w.area()->sideFrame();
+        CoIconButton *button = side->toolButton(tool);
+        QVERIFY(button);
+        for (EditorSideFrame_GroupFrame *group : side->findChildren<EditorSideFrame_GroupFrame *>())
+            if (group->isVisible() && !button->isVisible())
+                QTest::mouseClick(group->titleButton(), Qt::LeftButton);
+        QTest::mouseClick(button, Qt::LeftButton);
+        EditorPropertyWidget *panel = shownTool(w.area());
+        QVERIFY(panel);
+        QVERIFY(LvTest::waitFor([&] {
+            return !panel->isTaskRunning() && !panel->isInternalRequestPending() && !panel->currentImage().isNull();
+        }, 20000));
+        CoSliderBox *box = nullptr;
+        for (CoSliderBox *candidate : panel->findChildren<CoSliderBox *>())
+            if (!box && candidate->isVisible() && candidate->isEnabled())
+                box = candidate;
+        QVERIFY(box);
+        const int entries = w.area()->historyManager()->entryCount();
+        // The arrow key in the number box, then Apply as soon as it is offered: the
+        // change's preview has just started.
+        int lateResults = 0;
+        connect(panel->filterProcessor(), &FilterProcessor::processFinished, panel,
+                [&] { lateResults += panel->isActive() ? 0 : 1; });
+        QTest::keyClick(box->spinBoxWidget(), box->value() < box->maximum() ? Qt::Key_Up : Qt::Key_Down);
+        QVERIFY(LvTest::waitFor([&] { return panel->applyButton()->isEnabled(); }, 5000));
+        panel->applyButton()->click();
+        QVERIFY(LvTest::waitFor(
+            [&] { return w.area()->historyManager()->entryCount() == entries + 1 && !panel->isVisible(); }, 30000));
+        answerBox(QMessageBox::No);
+        w.tab->closeImage();
+        QVERIFY(w.area()->qImage().isNull());
+        // Long enough for the last preview to come in.
+        QVERIFY(LvTest::waitFor([&] { return !panel->isTaskRunning() && !w.area()->isWaiting(); }, 20000));
+        QVERIFY(LvTest::waitFor([&] { return lateResults > 0; }, 5000));
+        QTest::qWait(200);
+        QVERIFY(panel->currentImage().isNull());
+        FilterImagePool::shared().releaseFree();
+        const qint64 held = heapInUse() - start;
+        QVERIFY2(held < picture.sizeInBytes() / 2, qPrintable(QString("%1 bytes held").arg(held)));
         EditorTopFrame::setModeFactory(EditorTopFrame::BasicMode, nullptr);
     }
 
