@@ -6,7 +6,7 @@
 // close, and so is the heap the allocator has handed out, which tells a leak from
 // freed memory the process keeps. bench/editor/tool/toolsoak.sh judges the highest
 // reading above the start and the trend over the last 25 closes. A tool that applies
-// nothing at its starting values has its first slider moved a step; one that does
+// nothing at its starting values has its first number box stepped; one that does
 // not apply so either (one that wants a click on the picture, or shows a message
 // instead) is left out of the draw once it has been found so. Each tool's work is
 // let end before the next tool or the undos, as the busy overlay makes a user wait;
@@ -23,6 +23,7 @@
 
 #include "CoIconButton.h"
 #include "CoResource.h"
+#include "CoSliderBox.h"
 #include "CoSys.h"
 #include "CoWaitingWidget.h"
 #include "EditorArea.h"
@@ -35,6 +36,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QDialog>
 #include <QTemporaryDir>
@@ -61,10 +63,18 @@ bool idle(EditorArea *area)
     return !area->isWaiting() && !shownTool(area);
 }
 
-// Moves the first slider of a tool that applies nothing at its starting values (a
-// neutral balance, a zero angle) a step, as a user would.
-void nudgeFirstSlider(QWidget *tool)
+// Steps the first number box (or else the first slider) of a tool that applies
+// nothing at its starting values (a neutral balance, a zero angle) once, as a
+// user's arrow key in the box does.
+void nudgeFirstValue(QWidget *tool)
 {
+    for (CoSliderBox *box : tool->findChildren<CoSliderBox *>()) {
+        QAbstractSpinBox *spin = box->spinBoxWidget();
+        if (!box->isVisible() || !box->isEnabled() || !spin)
+            continue;
+        spin->stepBy(box->value() < box->maximum() ? 1 : -1);
+        return;
+    }
     for (QAbstractSlider *slider : tool->findChildren<QAbstractSlider *>()) {
         if (!slider->isVisible() || !slider->isEnabled())
             continue;
@@ -74,16 +84,17 @@ void nudgeFirstSlider(QWidget *tool)
     }
 }
 
-// Applies an open tool or panel with its Apply button once canApply holds (within
-// a short wait, or after ready holds and a slider has moved), and waits a while for
-// the step to land; cancels it otherwise.
+// Applies an open tool or panel with its Apply button once canApply holds: within
+// a short wait, or else after a value has been stepped once nothing runs in it
+// (quiet); then waits a while for the step to land. Cancels it otherwise.
 void applyOpen(EditorArea *area, QWidget *surface, QAbstractButton *apply, QAbstractButton *cancel,
-               const std::function<bool()> &ready, const std::function<bool()> &applied)
+               const std::function<bool()> &quiet, const std::function<bool()> &ready,
+               const std::function<bool()> &applied)
 {
-    auto canApply = [&] { return ready() && apply && apply->isEnabled(); };
+    auto canApply = [&] { return quiet() && ready() && apply && apply->isEnabled(); };
     bool can = spinUntil(canApply, 3000);
-    if (!can && spinUntil(ready, kToolWaitMs)) {
-        nudgeFirstSlider(surface);
+    if (!can && spinUntil(quiet, kToolWaitMs)) {
+        nudgeFirstValue(surface);
         can = spinUntil(canApply, kToolWaitMs);
     }
     if (!can) {
@@ -165,14 +176,11 @@ void tryTool(EditorArea *area, const QString &id)
         return;
     if (tool)
         applyOpen(area, tool, tool->applyButton(), tool->cancelButton(),
-                  [&] {
-                      return !tool->isTaskRunning() && !tool->isInternalRequestPending()
-                             && !tool->currentImage().isNull();
-                  },
-                  applied);
+                  [&] { return !tool->isTaskRunning() && !tool->isInternalRequestPending(); },
+                  [&] { return !tool->currentImage().isNull(); }, applied);
     else if (panel)
         applyOpen(area, panel, panel->applyButton(), panel->cancelButton(),
-                  [&] { return !panel->isTaskRunning(); }, applied);
+                  [&] { return !panel->isTaskRunning(); }, [] { return true; }, applied);
 }
 
 // Deletes what was handed to deleteLater (a closed full-screen panel, a replaced
