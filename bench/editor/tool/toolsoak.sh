@@ -7,9 +7,10 @@
 # least-squares slope of at most 1 MB a cycle). The heap the allocator has handed
 # out is printed beside it: a heap that stays flat while the resident memory climbs
 # is freed memory the process keeps, a heap that climbs is a leak. The fifty cycles
-# take longer than the summary's common limit (half an hour, and over an hour on a
-# loaded machine, where the tools that do not apply with Apply alone each wait out
-# their first draw), hence a limit of its own.
+# take ten to fifteen minutes on an idle machine, and can pass the summary's common
+# limit (half an hour) on a loaded one, where every tool's work is waited out and a
+# tool that does not apply with Apply alone waits out its first draw; hence a limit
+# of its own.
 # bench-timeout: 7200
 set -euo pipefail
 source "$(dirname "$0")/../../peer.bash"
