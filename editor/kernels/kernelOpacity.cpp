@@ -3,10 +3,6 @@
 #include "KernelShortcuts.h"
 #include "KernelSimd.h"
 
-#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 // The whole pixel scaled by "opacity" / 100, each channel truncated, colours lowered
 // to the new alpha.
 

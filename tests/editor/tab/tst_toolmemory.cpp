@@ -50,16 +50,26 @@ EditorPropertyWidget *shownTool(EditorArea *area)
     return nullptr;
 }
 
-// Opens the tool from the catalogue and applies it; false when it did not apply.
-bool applyTool(Window &w, const QString &id)
+// The catalogue's button of the tool, its group opened first where it is folded
+// away; null when the catalogue has none.
+CoIconButton *catalogueButton(Window &w, const QString &id)
 {
     EditorSideFrame *side = w.area()->sideFrame();
     CoIconButton *button = side ? side->toolButton(id) : nullptr;
     if (!button || button->isHidden())
-        return false;
+        return nullptr;
     for (EditorSideFrame_GroupFrame *group : side->findChildren<EditorSideFrame_GroupFrame *>())
         if (group->isVisible() && !button->isVisible())
             QTest::mouseClick(group->titleButton(), Qt::LeftButton);
+    return button;
+}
+
+// Opens the tool from the catalogue and applies it; false when it did not apply.
+bool applyTool(Window &w, const QString &id)
+{
+    CoIconButton *button = catalogueButton(w, id);
+    if (!button)
+        return false;
     const int entries = w.area()->historyManager()->entryCount();
     button->click();
     EditorPropertyWidget *tool = nullptr;
@@ -207,12 +217,8 @@ private Q_SLOTS:
         FilterImagePool::shared().releaseFree();
         const qint64 start = heapInUse();
         w.open(picture);
-        EditorSideFrame *side = w.area()->sideFrame();
-        CoIconButton *button = side->toolButton(tool);
+        CoIconButton *button = catalogueButton(w, tool);
         QVERIFY(button);
-        for (EditorSideFrame_GroupFrame *group : side->findChildren<EditorSideFrame_GroupFrame *>())
-            if (group->isVisible() && !button->isVisible())
-                QTest::mouseClick(group->titleButton(), Qt::LeftButton);
         QTest::mouseClick(button, Qt::LeftButton);
         EditorPropertyWidget *panel = shownTool(w.area());
         QVERIFY(panel);
