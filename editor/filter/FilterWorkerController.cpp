@@ -276,6 +276,13 @@ void FilterWorkerController::runThreadWorker(FilterThreadWorkerReq *req)
         info->progress = req->progressStart;
         if (!info->thread->isRunning())
             info->thread->start(QThread::InheritPriority);
+        // Each band has its own thread: one that the system could not start (no
+        // room for its stack) would be waited for without end, so the request fails
+        // instead. A thread left out of this dispatch is tried again at the next.
+        if (info->active && !info->thread->isRunning()) {
+            abortRequest(QStringLiteral("filter thread %1 could not be started").arg(i));
+            return;
+        }
     }
     mProgressCount = req->runCount;
     mProgressSum.store(qint64(req->runCount) * req->progressStart, std::memory_order_relaxed);

@@ -1,5 +1,7 @@
 #include "LvTest.h"
 
+#include "AddressSpaceLimit.h"
+
 #include "CoSettings.h"
 #include "FilterKernelRegistry.h"
 #include "FilterProcessor.h"
@@ -485,6 +487,36 @@ private Q_SLOTS:
         processor.processImage(&worker, smallImage(), ActionProperty("after", {}), 0);
         QVERIFY(LvTest::waitFor([&] { return client.results.size() == 2; }));
         QCOMPARE(client.results.at(1).filterResult, 0);
+    }
+
+    // With no room left for a band thread's stack, the request fails and is
+    // answered; it used to wait for the thread without end. Once there is room
+    // again, the next request starts the threads and runs.
+    void aBandThreadThatCannotStartFailsTheRequest()
+    {
+        FilterWorkerControllerHolder holder(4);
+        FilterProcessor processor(&holder);
+        Client client(&processor);
+        ScriptWorker worker;
+        worker.script = {{"TestRecord", 4, {}}};
+        {
+            // Less than one thread's stack: the filter threads, started at the
+            // first dispatch, cannot be made.
+            LvTest::AddressSpaceLimit limit(quint64(1) << 20);
+            QVERIFY(limit.isSet());
+            processor.processImage(&worker, smallImage(), ActionProperty("nothreads", {}), 0);
+            QVERIFY(LvTest::waitFor([&] { return client.results.size() == 1; }, 10000));
+        }
+        QCOMPARE(client.results.at(0).filterResult, 1);
+        QVERIFY(client.results.at(0).image.isNull());
+        QVERIFY(gProbe->ranThreads.isEmpty());
+
+        processor.processImage(&worker, smallImage(), ActionProperty("after", {}), 0);
+        QVERIFY(LvTest::waitFor([&] { return client.results.size() == 2; }));
+        QCOMPARE(client.results.at(1).filterResult, 0);
+        QList<int> ran = gProbe->ranThreads;
+        std::sort(ran.begin(), ran.end());
+        QCOMPARE(ran, (QList<int>{0, 1, 2, 3}));
     }
 
     void openClFailureRerunsOnTheCpu_data()
