@@ -32,18 +32,22 @@ int scaleDenominator(const QSize &source, const QSize &target);
 // Decoded images larger than this many pixels are refused before allocation.
 constexpr qint64 kMaxPixels = qint64(1) << 28;
 
-// Rotates or flips one JPEG from in to out on its DCT coefficients, without
-// decoding it: 1 none (the coefficients are written again), 2 flip horizontally,
-// 3 flip vertically, 4 rotate 90 degrees clockwise, 5 rotate 180, 6 rotate 270
-// (any other code counts as 1). Edge blocks that cannot move are dropped, so a
-// side may lose up to one block group less one pixel. Every marker (Exif, ICC
-// profile, comments) is copied. width and height, when given, are set to 0 and
-// then receive the written size. False on any error or warning of the codec (a
-// premature end of data among them), for images above kMaxPixels, for inputs above
-// kMaxTransformBytes and when out refuses the bytes; out may then hold part of them.
-// The bytes are those of libjpeg-turbo's transformer trimming edge blocks (markers,
-// tables and the Exif pixel size included), but only the source's coefficients are
-// held: the result's are made a row of blocks at a time as they are encoded.
+// Rotates or flips one JPEG from in to out, keeping every pixel: 1 none (the
+// coefficients are written again), 2 flip horizontally, 3 flip vertically, 4 rotate
+// 90 degrees clockwise, 5 rotate 180, 6 rotate 270, 7 transpose (mirror across the
+// diagonal from the top left), 8 transverse (across the other diagonal); any other
+// code counts as 1. Where no partial edge block group would come to lie on the left
+// or top edge, the DCT coefficients are moved without decoding; the bytes are then
+// those of libjpeg-turbo's transformer (markers, tables and the Exif pixel size
+// included), but only the source's coefficients are held: the result's are made a
+// row of blocks at a time as they are encoded. Otherwise the picture is decoded in
+// its own colour space, turned and encoded again with the source's quantisation
+// tables (transposed with the picture) and sampling. Either way every marker (Exif,
+// ICC profile, comments) is copied and the sides are kept, swapped by 4, 6, 7 and 8.
+// width and height, when given, are set to 0 and then receive the written size.
+// False on any error or warning of the codec (a premature end of data among them),
+// for images above kMaxPixels, for inputs above kMaxTransformBytes and when out
+// refuses the bytes; out may then hold part of them.
 bool losslessTransform(int code, QIODevice *in, QIODevice *out, int *width, int *height);
 
 // The segments of a JPEG marker stream before the scan, read once from the

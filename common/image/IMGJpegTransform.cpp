@@ -1,7 +1,9 @@
-// Lossless rotate and flip of JPEG files on their DCT coefficients through
-// libjpeg's coefficient interface. The source's coefficients are read whole; the
-// result's are made a row of blocks at a time, as the encoder asks for them, so a
-// second set of coefficients is never held.
+// Rotate and flip of JPEG files that keep every pixel. Where no partial edge block
+// would move, the transform works on the DCT coefficients through libjpeg's
+// coefficient interface: the source's coefficients are read whole, the result's are
+// made a row of blocks at a time as the encoder asks for them, so a second set is
+// never held. Otherwise the picture is decoded in its own colour space, turned and
+// encoded again with the source's quantisation tables and sampling.
 #include "IMGJpeg.h"
 
 #include "IMGJpegIO.h"
@@ -10,6 +12,7 @@
 #include <QByteArray>
 #include <QIODevice>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <vector>
@@ -74,8 +77,6 @@ struct ResultComponent
     JBLOCKROW *sourceRows = nullptr; // every row of blocks of the source component
     JDIMENSION width = 0;            // blocks per row of the result
     JDIMENSION height = 0;
-    JDIMENSION spanX = 0; // the mirrored width and height of the source in blocks
-    JDIMENSION spanY = 0;
     std::vector<JCOEF> coefficients; // the rows being handed out, a row's blocks apart
     std::vector<JBLOCKROW> rows;
 };
@@ -87,34 +88,45 @@ struct ResultArrays
 };
 
 // How a result block is made from its source block: the odd frequencies across the
-// columns and/or the rows of the source negated, and for the quarter turns the
-// block transposed after that.
+// columns and/or the rows of the source negated, and for the codes that swap the
+// axes the block transposed after that.
 enum BlockForm { OddColumns = 1, OddRows = 2, Transposed = 4 };
 
-// The source block of result block (x, y) and its form. Inside the mirrored span a
-// flip takes the block from the other side and negates the odd frequencies across
-// it; quarter turns also transpose the block. Edge blocks beyond the span (when an
-// image is smaller than one block group) are moved without the mirroring.
+bool swapsAxes(int code)
+{
+    return code == 4 || code == 6 || code == 7 || code == 8;
+}
+
+// The source block of result block (x, y) and its form. A flip takes the block from
+// the other side and negates the odd frequencies across it; the codes that swap the
+// axes also transpose the block. The coefficient path runs only where every block
+// that moves is whole, so the result's sides in blocks are the source's.
 const JCOEF *sourceBlock(int code, const ResultComponent &c, JDIMENSION x, JDIMENSION y, int *form)
 {
-    const bool inX = x < c.spanX;
-    const bool inY = y < c.spanY;
+    const JDIMENSION mirroredX = c.width - 1 - x;
+    const JDIMENSION mirroredY = c.height - 1 - y;
     switch (code) {
     case 2:
-        *form = inX ? OddColumns : 0;
-        return c.sourceRows[y][inX ? c.spanX - 1 - x : x];
+        *form = OddColumns;
+        return c.sourceRows[y][mirroredX];
     case 3:
-        *form = inY ? OddRows : 0;
-        return c.sourceRows[inY ? c.spanY - 1 - y : y][x];
+        *form = OddRows;
+        return c.sourceRows[mirroredY][x];
     case 4:
-        *form = Transposed | (inX ? OddRows : 0);
-        return c.sourceRows[inX ? c.spanX - 1 - x : x][y];
+        *form = Transposed | OddRows;
+        return c.sourceRows[mirroredX][y];
     case 5:
-        *form = (inY ? OddRows : 0) | (inX ? OddColumns : 0);
-        return c.sourceRows[inY ? c.spanY - 1 - y : y][inX ? c.spanX - 1 - x : x];
+        *form = OddRows | OddColumns;
+        return c.sourceRows[mirroredY][mirroredX];
     case 6:
-        *form = Transposed | (inY ? OddColumns : 0);
-        return c.sourceRows[x][inY ? c.spanY - 1 - y : y];
+        *form = Transposed | OddColumns;
+        return c.sourceRows[x][mirroredY];
+    case 7:
+        *form = Transposed;
+        return c.sourceRows[x][y];
+    case 8:
+        *form = Transposed | OddRows | OddColumns;
+        return c.sourceRows[mirroredX][mirroredY];
     default:
         *form = 0;
         return c.sourceRows[y][x];
@@ -285,50 +297,47 @@ bool isNamedMarker(jpeg_saved_marker_ptr marker, int code, const char *name, uns
            std::memcmp(marker->data, name, nameLength) == 0;
 }
 
-// Gives the result the image's last block group only where it is whole (edge
-// blocks that cannot move are dropped): the side shrinks to whole groups when the
-// source side holds at least one.
-JDIMENSION trimmed(JDIMENSION side, JDIMENSION group)
+// Whether the transform would move a partial block group: one that the source
+// holds at its right or bottom edge and that would come to lie on the result's left
+// or top edge, where the format has no room for part of one. A grey picture is
+// coded in single blocks, any other in groups of its largest sampling.
+bool movesPartialGroup(int code, const jpeg_decompress_struct *src)
 {
-    return side / group > 0 ? side / group * group : side;
+    const bool grey = src->num_components == 1;
+    const JDIMENSION groupWidth = JDIMENSION(grey ? 1 : src->max_h_samp_factor) * DCTSIZE;
+    const JDIMENSION groupHeight = JDIMENSION(grey ? 1 : src->max_v_samp_factor) * DCTSIZE;
+    const bool partialRight = src->image_width % groupWidth != 0;
+    const bool partialBottom = src->image_height % groupHeight != 0;
+    switch (code) {
+    case 2: // the right edge goes to the left
+    case 6: // ... to the top
+        return partialRight;
+    case 3: // the bottom edge goes to the top
+    case 4: // ... to the left
+        return partialBottom;
+    case 5:
+    case 8:
+        return partialRight || partialBottom;
+    default: // the right and bottom edges stay at the right and bottom
+        return false;
+    }
 }
 
-// The transform between a decompressor set up on the source and a compressor
-// writing to its destination. setjmp lives here, so nothing with a destructor may
-// be alive in it; false on any error or warning.
-bool runTransform(int code, jpeg_decompress_struct *src, jpeg_compress_struct *dst, TransformErrors *errors,
-                  ResultArrays *result, jvirt_barray_ptr *resultArrays)
+// The result's parameters once jpeg_copy_critical_parameters has given it the
+// source's: its sides, and for the codes that swap the axes the sampling factors and
+// quantisation tables transposed with the picture. An Exif block first stands for
+// the JFIF header, and its pixel dimensions follow the new size.
+void setUpResult(int code, jpeg_decompress_struct *src, jpeg_compress_struct *dst)
 {
-    if (setjmp(errors->jump))
-        return false;
-    // The coefficients of the whole source are held in memory: refuse sizes that the
-    // decoder would refuse too, before anything is allocated for them.
-    if (jpeg_read_header(src, TRUE) != JPEG_HEADER_OK || qint64(src->image_width) * src->image_height > kMaxPixels)
-        return false;
-    jvirt_barray_ptr *sourceArrays = jpeg_read_coefficients(src);
-    if (!sourceArrays)
-        return false;
-
-    const bool transposes = code == 4 || code == 6;
-    const bool gray = src->num_components == 1;
-    const JDIMENSION groupWidth = gray ? DCTSIZE : (transposes ? src->max_v_samp_factor : src->max_h_samp_factor) * DCTSIZE;
-    const JDIMENSION groupHeight = gray ? DCTSIZE : (transposes ? src->max_h_samp_factor : src->max_v_samp_factor) * DCTSIZE;
-    JDIMENSION width = transposes ? src->image_height : src->image_width;
-    JDIMENSION height = transposes ? src->image_width : src->image_height;
-    if (code == 2 || code == 4 || code == 5)
-        width = trimmed(width, groupWidth);
-    if (code == 3 || code == 5 || code == 6)
-        height = trimmed(height, groupHeight);
-
-    jpeg_copy_critical_parameters(src, dst);
-    dst->image_width = width;
-    dst->image_height = height;
-    if (gray) {
+    const bool swaps = swapsAxes(code);
+    dst->image_width = swaps ? src->image_height : src->image_width;
+    dst->image_height = swaps ? src->image_width : src->image_height;
+    if (src->num_components == 1) {
         // Decoders choke on grey pictures with other sampling factors.
         dst->comp_info[0].h_samp_factor = 1;
         dst->comp_info[0].v_samp_factor = 1;
     }
-    if (transposes) {
+    if (swaps) {
         for (int ci = 0; ci < dst->num_components; ++ci)
             std::swap(dst->comp_info[ci].h_samp_factor, dst->comp_info[ci].v_samp_factor);
         for (JQUANT_TBL *table : dst->quant_tbl_ptrs) {
@@ -339,14 +348,36 @@ bool runTransform(int code, jpeg_decompress_struct *src, jpeg_compress_struct *d
                     std::swap(table->quantval[i * DCTSIZE + j], table->quantval[j * DCTSIZE + i]);
         }
     }
-    // An Exif block first stands for the JFIF header, and its pixel dimensions
-    // follow the new size.
     jpeg_saved_marker_ptr first = src->marker_list;
     if (first && isNamedMarker(first, JPEG_APP0 + 1, "Exif\0\0", 6)) {
         dst->write_JFIF_header = FALSE;
-        if (width != src->image_width || height != src->image_height)
-            setExifPixelDimensions(first->data + 6, first->data_length - 6, width, height);
+        if (dst->image_width != src->image_width || dst->image_height != src->image_height)
+            setExifPixelDimensions(first->data + 6, first->data_length - 6, dst->image_width, dst->image_height);
     }
+}
+
+// Every kept marker, but a JFIF or Adobe header that the codec writes itself; after
+// jpeg_start_compress or jpeg_write_coefficients, before the picture.
+void writeMarkers(jpeg_decompress_struct *src, jpeg_compress_struct *dst)
+{
+    for (jpeg_saved_marker_ptr marker = src->marker_list; marker; marker = marker->next) {
+        if (dst->write_JFIF_header && isNamedMarker(marker, JPEG_APP0, "JFIF", 5))
+            continue;
+        if (dst->write_Adobe_marker && isNamedMarker(marker, JPEG_APP0 + 14, "Adobe", 5))
+            continue;
+        jpeg_write_marker(dst, marker->marker, marker->data, marker->data_length);
+    }
+}
+
+// The transform on the coefficients, for a source whose moving blocks are whole.
+bool transformCoefficients(int code, jpeg_decompress_struct *src, jpeg_compress_struct *dst, ResultArrays *result,
+                           jvirt_barray_ptr *resultArrays)
+{
+    jvirt_barray_ptr *sourceArrays = jpeg_read_coefficients(src);
+    if (!sourceArrays)
+        return false;
+    jpeg_copy_critical_parameters(src, dst);
+    setUpResult(code, src, dst);
 
     for (int ci = 0; ci < dst->num_components; ++ci) {
         ResultComponent &component = result->components[ci];
@@ -365,27 +396,153 @@ bool runTransform(int code, jpeg_decompress_struct *src, jpeg_compress_struct *d
     dst->client_data = result;
     jpeg_write_coefficients(dst, resultArrays);
     dst->mem->access_virt_barray = accessResultRows;
-    // The spans that mirror, in each component's blocks, as the codec counts them.
-    const JDIMENSION groupsAcross = (transposes ? src->image_height : src->image_width) / (dst->max_h_samp_factor * DCTSIZE);
-    const JDIMENSION groupsDown = (transposes ? src->image_width : src->image_height) / (dst->max_v_samp_factor * DCTSIZE);
+    // The blocks of each component as the codec counts them, which are the source's
+    // with the sides swapped where the code swaps them.
     for (int ci = 0; ci < dst->num_components; ++ci) {
-        ResultComponent &component = result->components[ci];
-        component.width = dst->comp_info[ci].width_in_blocks;
-        component.height = dst->comp_info[ci].height_in_blocks;
-        component.spanX = groupsAcross * JDIMENSION(dst->comp_info[ci].h_samp_factor);
-        component.spanY = groupsDown * JDIMENSION(dst->comp_info[ci].v_samp_factor);
+        result->components[ci].width = dst->comp_info[ci].width_in_blocks;
+        result->components[ci].height = dst->comp_info[ci].height_in_blocks;
+    }
+    writeMarkers(src, dst);
+    jpeg_finish_compress(dst);
+    return true;
+}
+
+// Where result pixel (x, y) comes from: source column xx * x + xy * y + x0 and
+// source row yx * x + yy * y + y0.
+struct PixelMap
+{
+    long xx, xy, x0;
+    long yx, yy, y0;
+};
+
+PixelMap pixelMap(int code, JDIMENSION width, JDIMENSION height)
+{
+    const long right = long(width) - 1;
+    const long bottom = long(height) - 1;
+    switch (code) {
+    case 2:
+        return {-1, 0, right, 0, 1, 0};
+    case 3:
+        return {1, 0, 0, 0, -1, bottom};
+    case 4:
+        return {0, 1, 0, -1, 0, bottom};
+    case 5:
+        return {-1, 0, right, 0, -1, bottom};
+    case 6:
+        return {0, -1, right, 1, 0, 0};
+    case 7:
+        return {0, 1, 0, 1, 0, 0};
+    case 8:
+        return {0, -1, right, -1, 0, bottom};
+    default:
+        return {1, 0, 0, 0, 1, 0};
+    }
+}
+
+// Result rows top .. top + rows - 1 of width pixels from the decoded source.
+void fillBand(const PixelMap &map, JSAMPARRAY pixels, int components, JSAMPARRAY band, JDIMENSION top,
+              JDIMENSION rows, JDIMENSION width)
+{
+    if (map.xy == 0) {
+        // Each result row is a source row, read forwards or backwards.
+        for (JDIMENSION r = 0; r < rows; ++r) {
+            const JSAMPLE *from = pixels[map.yy * long(top + r) + map.y0];
+            JSAMPLE *to = band[r];
+            if (map.xx == 1) {
+                std::memcpy(to, from, size_t(width) * size_t(components));
+                continue;
+            }
+            for (JDIMENSION x = 0; x < width; ++x, to += components) {
+                const JSAMPLE *sample = from + (map.x0 - long(x)) * components;
+                for (int k = 0; k < components; ++k)
+                    to[k] = sample[k];
+            }
+        }
+        return;
+    }
+    // Each result column is a source row; the band's rows take neighbouring samples
+    // of it, so that a source row is visited once per band.
+    for (JDIMENSION x = 0; x < width; ++x) {
+        const JSAMPLE *from = pixels[map.yx * long(x) + map.y0];
+        for (JDIMENSION r = 0; r < rows; ++r) {
+            const JSAMPLE *sample = from + (map.xy * long(top + r) + map.x0) * components;
+            JSAMPLE *to = band[r] + size_t(x) * size_t(components);
+            for (int k = 0; k < components; ++k)
+                to[k] = sample[k];
+        }
+    }
+}
+
+// The band of result rows handed to the encoder at a time.
+constexpr JDIMENSION kBandRows = 16;
+
+// The transform on the pixels, for a source with a partial block group that would
+// move: decoded in the colour space it is stored in (no conversion) with its chroma
+// repeated rather than interpolated, which the encoder's averaging gives back as it
+// was; turned; and encoded again with the source's sampling and quantisation tables,
+// so that nothing is coded more coarsely than it was.
+bool transformPixels(int code, jpeg_decompress_struct *src, jpeg_compress_struct *dst)
+{
+    src->out_color_space = src->jpeg_color_space;
+    src->do_fancy_upsampling = FALSE;
+    src->do_block_smoothing = FALSE;
+    src->dct_method = JDCT_ISLOW;
+    jpeg_start_decompress(src);
+    const int components = src->output_components;
+    if (components != src->num_components || src->output_width != src->image_width
+        || src->output_height != src->image_height)
+        return false;
+    JSAMPARRAY pixels = (*src->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(src), JPOOL_IMAGE,
+                                                  src->output_width * JDIMENSION(components), src->output_height);
+    while (src->output_scanline < src->output_height) {
+        if (jpeg_read_scanlines(src, pixels + src->output_scanline, src->output_height - src->output_scanline) == 0)
+            return false;
     }
 
-    // Every kept marker follows, but a JFIF or Adobe header that the codec writes
-    // itself.
-    for (jpeg_saved_marker_ptr marker = src->marker_list; marker; marker = marker->next) {
-        if (dst->write_JFIF_header && isNamedMarker(marker, JPEG_APP0, "JFIF", 5))
+    // After the whole decode, so that the tables of every component are known.
+    jpeg_copy_critical_parameters(src, dst);
+    setUpResult(code, src, dst);
+    // Decoders take a table entry of 0 (every such coefficient reads as 0), but the
+    // encoder divides by it: the finest step stands in.
+    for (JQUANT_TBL *table : dst->quant_tbl_ptrs) {
+        if (!table)
             continue;
-        if (dst->write_Adobe_marker && isNamedMarker(marker, JPEG_APP0 + 14, "Adobe", 5))
-            continue;
-        jpeg_write_marker(dst, marker->marker, marker->data, marker->data_length);
+        for (UINT16 &step : table->quantval)
+            step = std::max<UINT16>(step, 1);
+    }
+    dst->dct_method = JDCT_ISLOW;
+    jpeg_start_compress(dst, TRUE);
+    writeMarkers(src, dst);
+    const JDIMENSION width = dst->image_width;
+    const JDIMENSION height = dst->image_height;
+    JSAMPARRAY band = (*dst->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(dst), JPOOL_IMAGE,
+                                                width * JDIMENSION(components), kBandRows);
+    const PixelMap map = pixelMap(code, src->image_width, src->image_height);
+    for (JDIMENSION top = 0; top < height; top += kBandRows) {
+        const JDIMENSION rows = std::min(kBandRows, height - top);
+        fillBand(map, pixels, components, band, top, rows, width);
+        jpeg_write_scanlines(dst, band, rows);
     }
     jpeg_finish_compress(dst);
+    return true;
+}
+
+// The transform between a decompressor set up on the source and a compressor
+// writing to its destination. setjmp lives here, so nothing with a destructor may
+// be alive in it or in what it calls; false on any error or warning.
+bool runTransform(int code, jpeg_decompress_struct *src, jpeg_compress_struct *dst, TransformErrors *errors,
+                  ResultArrays *result, jvirt_barray_ptr *resultArrays)
+{
+    if (setjmp(errors->jump))
+        return false;
+    // The whole source is held in memory, as coefficients or as pixels: refuse sizes
+    // that the decoder would refuse too, before anything is allocated for them.
+    if (jpeg_read_header(src, TRUE) != JPEG_HEADER_OK || qint64(src->image_width) * src->image_height > kMaxPixels)
+        return false;
+    const bool done = movesPartialGroup(code, src) ? transformPixels(code, src, dst)
+                                                   : transformCoefficients(code, src, dst, result, resultArrays);
+    if (!done)
+        return false;
     jpeg_finish_decompress(src);
     return true;
 }
@@ -404,7 +561,7 @@ bool losslessTransform(int code, QIODevice *in, QIODevice *out, int *width, int 
     QByteArray input;
     if (!readInput(in, kMaxTransformBytes, &input) || input.isEmpty())
         return false;
-    if (code < 1 || code > 6)
+    if (code < 1 || code > 8)
         code = 1;
 
     // One error record for both: either's error ends in the one jump, and both are

@@ -63,20 +63,18 @@ bool tiffNeedsMoreThan8BitRgb(const QByteArray &bytes)
 }
 
 // For each stored orientation (rows 1 to 8) and requested code (columns 1 to 6):
-// the first and second JPEG transform (1 none). The first makes the pixels upright,
-// the second applies the request, merged into one step where a single transform
-// does both.
-const int kJpegSteps[8][6][2] = {
-    {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}},
-    {{2, 1}, {1, 1}, {5, 1}, {2, 4}, {3, 1}, {2, 6}},
-    {{5, 1}, {3, 1}, {2, 1}, {6, 1}, {1, 1}, {4, 1}},
-    {{5, 2}, {5, 1}, {1, 1}, {2, 6}, {2, 1}, {2, 4}},
-    {{4, 2}, {4, 1}, {6, 1}, {2, 1}, {2, 4}, {3, 1}},
-    {{4, 1}, {2, 6}, {2, 4}, {5, 1}, {6, 1}, {1, 1}},
-    // Orientation 7 (transverse) is undone by a horizontal flip and then a quarter
-    // turn clockwise; a turn counter-clockwise would leave the picture transposed.
-    {{2, 4}, {6, 1}, {4, 1}, {3, 1}, {3, 4}, {2, 1}},
-    {{6, 1}, {2, 4}, {2, 6}, {1, 1}, {4, 1}, {5, 1}},
+// the one JPEG transform that makes the pixels upright and applies the request
+// (7 transposes, 8 transverses). One step turns a picture that has to be encoded
+// again only once, and a transpose never has to be.
+const int kJpegCodes[8][6] = {
+    {1, 2, 3, 4, 5, 6},
+    {2, 1, 5, 8, 3, 7},
+    {5, 3, 2, 6, 1, 4},
+    {3, 5, 1, 7, 2, 8},
+    {7, 4, 6, 2, 8, 3},
+    {4, 7, 8, 5, 6, 1},
+    {8, 6, 4, 3, 7, 2},
+    {6, 8, 7, 1, 4, 5},
 };
 
 // Encoded files are turned in memory; anything larger is refused rather than loaded.
@@ -101,23 +99,14 @@ bool transformJpeg(int code, const QString &path, const QByteArray &bytes, QByte
     int orientation = exif.value(Exif::TagOrientation).toInt();
     if (orientation < 1 || orientation > 8)
         orientation = 1;
-    const int first = kJpegSteps[orientation - 1][code - 1][0];
-    const int second = kJpegSteps[orientation - 1][code - 1][1];
-
     int width = 0;
     int height = 0;
-    QByteArray once;
-    if (!transformJpegBytes(first, bytes, &once, &width, &height))
+    QByteArray turned;
+    if (!transformJpegBytes(kJpegCodes[orientation - 1][code - 1], bytes, &turned, &width, &height))
         return false;
-    if (second != 1) {
-        QByteArray twice;
-        if (!transformJpegBytes(second, once, &twice, &width, &height))
-            return false;
-        once = twice;
-    }
-    if (!exif.empty() && !exif.writeMem(once, width, height, false))
+    if (!exif.empty() && !exif.writeMem(turned, width, height, false))
         return false;
-    *result = once;
+    *result = turned;
     return true;
 }
 

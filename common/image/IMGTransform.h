@@ -5,9 +5,11 @@
 
 namespace IMG {
 
-// Rotating and flipping image files in place: JPEG on its DCT coefficients with
-// the stored orientation folded into the pixels, GIF frame by frame, every other
-// writable format decoded, turned and encoded again at the highest quality.
+// Rotating and flipping image files in place, keeping every pixel: JPEG on its DCT
+// coefficients where its edge blocks allow it and otherwise encoded again with its
+// own quantisation tables, the stored orientation folded into the pixels either way;
+// GIF frame by frame; every other writable format decoded, turned and encoded again
+// at the highest quality.
 namespace Transform {
 
 // Transform codes: 1 no change of its own (a JPEG's stored orientation is applied

@@ -10,12 +10,15 @@
 #include "BatchSplitDialog.h"
 #include "BatchSplitSaveDialog.h"
 #include "CoConfig.h"
+#include "ExifFixture.h"
 #include "IMGImage.h"
 #include "TestModal.h"
 
+#include <QBuffer>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -84,16 +87,39 @@ private Q_SLOTS:
         QVERIFY(duplicateEnabled);
     }
 
+    // A photo of 450 x 600 stored pixels, shown turned by its Exif orientation 6:
+    // Rotate Right turns what is shown and keeps every pixel, although its 450 and
+    // 600 are no whole numbers of 16-pixel block groups; the orientation goes into
+    // the pixels.
     void rotateRightTurnsTheFile()
     {
         const QString dir = LvTest::newTempDir(mTemp);
-        const QString path = BatchFixture::writeJpeg(dir + "/photo.jpg", 64, 32);
+        const QByteArray source = ExifFixture::withMetadata(ImageFixture::encode(ImageFixture::photo(450, 600)),
+                                                            [](Exiv2::Image &image) {
+                                                                image.exifData()["Exif.Image.Orientation"] = uint16_t(6);
+                                                            });
+        const QString path = dir + "/photo.jpg";
+        QVERIFY(LvTest::writeFile(path, source));
+        QCOMPARE(IMG::Image::imageSizeFromPath(path), QSize(600, 450));
         mHandler.selection = {path};
         QSignalSpy changed(mTable.get(), &ViewerActionTable::fileChanged);
         mTable->triggerAction(ViewerActions::RotateRight);
         QVERIFY(changed.wait());
         QCOMPARE(changed.at(0), (QList<QVariant>{path, path}));
-        QCOMPARE(IMG::Image::imageSizeFromPath(path), QSize(32, 64));
+        QCOMPARE(IMG::Image::imageSizeFromPath(path), QSize(450, 600));
+        // Shown turned clockwise twice from what was stored: the stored pixels half
+        // turned, as the library decodes them.
+        const auto storedPixels = [](const QByteArray &bytes) {
+            QBuffer buffer;
+            buffer.setData(bytes);
+            buffer.open(QIODevice::ReadOnly);
+            QImageReader reader(&buffer);
+            reader.setAutoTransform(false);
+            return reader.read();
+        };
+        const double psnr = ImageFixture::psnr(storedPixels(LvTest::readFile(path)),
+                                               ImageFixture::turned(storedPixels(source), 5));
+        QVERIFY2(psnr >= 38, qPrintable(QString("%1 dB").arg(psnr)));
         // The quick clean run closes its dialog without showing it.
         QVERIFY(LvTest::waitFor([&] { return !mOwner->findChild<BatchProcessor *>(); }));
     }

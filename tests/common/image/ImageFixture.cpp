@@ -7,6 +7,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -84,6 +85,119 @@ int maxDifference(const QImage &a, const QImage &b)
     return worst;
 }
 
+QImage photo(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    const int cx = width * 2 / 5;
+    const int cy = height / 2;
+    const qint64 r2 = qint64(std::min(width, height) / 4) * (std::min(width, height) / 4);
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            quint32 hash = quint32(x) * 73856093u ^ quint32(y) * 19349663u;
+            hash ^= hash >> 13;
+            hash *= 0x5bd1e995u;
+            hash ^= hash >> 15;
+            const int grain = int(hash & 7) - 4;
+            const qint64 d2 = qint64(x - cx) * (x - cx) + qint64(y - cy) * (y - cy);
+            int red = 40 + x * 170 / width;
+            int green = 60 + y * 150 / height;
+            int blue = 200 - (x + y) * 150 / (width + height);
+            if (d2 < r2) {
+                red = 235 - int(d2 * 80 / r2);
+                green = 150 - int(d2 * 60 / r2);
+                blue = 60;
+            }
+            line[x] = qRgb(qBound(0, red + grain, 255), qBound(0, green + grain, 255), qBound(0, blue + grain, 255));
+        }
+    }
+    return image;
+}
+
+double psnr(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return 0;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    for (int j = 0; j < x.height(); ++j) {
+        const auto *p = reinterpret_cast<const QRgb *>(x.constScanLine(j));
+        const auto *q = reinterpret_cast<const QRgb *>(y.constScanLine(j));
+        for (int i = 0; i < x.width(); ++i) {
+            const int dr = qRed(p[i]) - qRed(q[i]);
+            const int dg = qGreen(p[i]) - qGreen(q[i]);
+            const int db = qBlue(p[i]) - qBlue(q[i]);
+            sum += dr * dr + dg * dg + db * db;
+        }
+    }
+    if (sum == 0)
+        return 1000;
+    const double mse = sum / (3.0 * x.width() * x.height());
+    return 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+namespace {
+// A decompressor over the JPEG with the header read, handed to read; false on a
+// library error. read must keep no objects with destructors of its own.
+bool withHeader(const QByteArray &jpeg, const std::function<void(j_decompress_ptr)> &read)
+{
+    jpeg_decompress_struct cinfo;
+    Error err;
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = errorExit;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(jpeg.constData()), static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    read(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return true;
+}
+} // namespace
+
+Coefficients readCoefficients(const QByteArray &jpeg)
+{
+    Coefficients result;
+    const bool ok = withHeader(jpeg, [&result](j_decompress_ptr cinfo) {
+        jvirt_barray_ptr *arrays = jpeg_read_coefficients(cinfo);
+        result.components.resize(size_t(cinfo->num_components));
+        for (int ci = 0; ci < cinfo->num_components; ++ci) {
+            const jpeg_component_info &info = cinfo->comp_info[ci];
+            Coefficients::Component &component = result.components[size_t(ci)];
+            component.width = int(info.width_in_blocks);
+            component.height = int(info.height_in_blocks);
+            component.values.resize(size_t(component.width) * size_t(component.height) * DCTSIZE2);
+            for (JDIMENSION row = 0; row < info.height_in_blocks; ++row) {
+                JBLOCKARRAY blocks = cinfo->mem->access_virt_barray(reinterpret_cast<j_common_ptr>(cinfo), arrays[ci],
+                                                                    row, 1, FALSE);
+                std::memcpy(component.values.data() + size_t(row) * info.width_in_blocks * DCTSIZE2, blocks[0],
+                            sizeof(JBLOCK) * info.width_in_blocks);
+            }
+        }
+        jpeg_finish_decompress(cinfo);
+    });
+    return ok ? result : Coefficients();
+}
+
+QList<QList<int>> quantTables(const QByteArray &jpeg)
+{
+    QList<QList<int>> tables;
+    const bool ok = withHeader(jpeg, [&tables](j_decompress_ptr cinfo) {
+        for (int ci = 0; ci < cinfo->num_components; ++ci) {
+            const JQUANT_TBL *table = cinfo->quant_tbl_ptrs[cinfo->comp_info[ci].quant_tbl_no];
+            QList<int> values;
+            for (int i = 0; table && i < DCTSIZE2; ++i)
+                values << table->quantval[i];
+            tables << values;
+        }
+    });
+    return ok ? tables : QList<QList<int>>();
+}
+
 QString rgbaText(QRgb c)
 {
     return QStringLiteral("(%1,%2,%3,%4)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c)).arg(qAlpha(c));
@@ -99,6 +213,10 @@ QByteArray encode(const QImage &source, const Options &options)
         if (options.cmyk)
             jpeg_set_colorspace(cinfo, JCS_CMYK); // writes the Adobe marker
         jpeg_set_quality(cinfo, options.quality, TRUE);
+        if (!options.cmyk && !options.grey) {
+            cinfo->comp_info[0].h_samp_factor = options.lumaSampling.width();
+            cinfo->comp_info[0].v_samp_factor = options.lumaSampling.height();
+        }
         if (options.densityUnit) {
             cinfo->write_JFIF_header = TRUE;
             cinfo->density_unit = UINT8(options.densityUnit);

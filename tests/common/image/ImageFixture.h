@@ -6,13 +6,19 @@
 #include <QImage>
 #include <QList>
 #include <QPair>
+#include <QSize>
 #include <QString>
+
+#include <vector>
 
 namespace ImageFixture {
 
 struct Options
 {
     int quality = 95;
+    // The luma's sampling factors (the chroma's are 1 x 1): 2 x 2 is 4:2:0, 2 x 1
+    // 4:2:2, 1 x 1 4:4:4.
+    QSize lumaSampling = QSize(2, 2);
     bool cmyk = false;     // write the pixels' RGB as inverted (Adobe) CMYK: C = R, M = G, Y = B, K = alpha
     bool grey = false;
     int densityUnit = 0;   // 1 dots per inch, 2 dots per centimetre
@@ -26,6 +32,34 @@ struct Options
 QString writeFile(const QString &dir, const QString &name, const QByteArray &bytes);
 
 QByteArray encode(const QImage &image, const Options &options = Options());
+
+// A photo-like picture: smooth gradients, a shaded disc with a sharp rim and a
+// fine grain of +-4 that differs from pixel to pixel.
+QImage photo(int width, int height);
+
+// The peak signal-to-noise ratio of red, green and blue between two pictures of one
+// size, in dB (1000 when they are equal; 0 when the sizes differ).
+double psnr(const QImage &a, const QImage &b);
+
+// The DCT coefficients of a JPEG as libjpeg reads them: per component its blocks
+// across and down and their coefficients, a block's 64 in the block's row order,
+// the blocks row by row. Empty on a library error.
+struct Coefficients
+{
+    struct Component
+    {
+        int width = 0;  // blocks
+        int height = 0;
+        std::vector<short> values;
+        const short *block(int x, int y) const { return values.data() + (size_t(y) * size_t(width) + size_t(x)) * 64; }
+    };
+    std::vector<Component> components;
+};
+Coefficients readCoefficients(const QByteArray &jpeg);
+
+// The quantisation table of each component of a JPEG, 64 values in the block's row
+// order; empty on a library error.
+QList<QList<int>> quantTables(const QByteArray &jpeg);
 
 // Red, green and blue each within tolerance of each other (alpha is not compared).
 bool near(QRgb a, QRgb b, int tolerance);

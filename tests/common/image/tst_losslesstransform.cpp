@@ -1,5 +1,6 @@
-// Lossless rotate and flip of image files in place: JPEG on its coefficients with
-// the stored orientation folded in, GIF frame by frame, other formats re-encoded.
+// Rotate and flip of image files in place: JPEG on its coefficients where its edge
+// blocks allow it and otherwise encoded again with its own tables, the stored
+// orientation folded in; GIF frame by frame; other formats re-encoded.
 #include "LvTest.h"
 
 #include "ExifFixture.h"
@@ -78,6 +79,33 @@ QImage upright(const QImage &stored, int orientation)
     default:
         return stored;
     }
+}
+
+// turned() extended by 7, the transpose, and 8, the transverse.
+QImage turnedBy(const QImage &image, int code)
+{
+    using ImageFixture::turned;
+    if (code == 7)
+        return turned(turned(image, 4), 2);
+    if (code == 8)
+        return turned(turned(image, 6), 2);
+    return turned(image, code);
+}
+
+// The picture through TurboJPEG at the given sampling and quality, as a plain
+// decode, turn and encode would write it.
+QByteArray plainlyEncoded(const QImage &image, int sampling, int quality)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    tjhandle compressor = tjInitCompress();
+    unsigned char *encoded = nullptr;
+    unsigned long size = 0;
+    const int failed = tjCompress2(compressor, rgb.constBits(), rgb.width(), rgb.bytesPerLine(), rgb.height(), TJPF_RGB,
+                                   &encoded, &size, sampling, quality, 0);
+    const QByteArray bytes = failed ? QByteArray() : QByteArray(reinterpret_cast<const char *>(encoded), int(size));
+    tjFree(encoded);
+    tjDestroy(compressor);
+    return bytes;
 }
 
 // The pixels as stored, without applying any orientation.
@@ -232,75 +260,177 @@ private Q_SLOTS:
                                                                   .arg(want.at(i), 8, 16)));
     }
 
-    // 53 x 37 in 4:2:0 (16-pixel block groups): the partial groups on the right and
-    // bottom stay where the format allows them and are dropped where they would come
-    // to lie on the left or top edge. The trimmed size goes into the metadata.
-    void partialBlocks_data()
+    // 53 x 37 in 4:2:0 (16-pixel block groups): every code keeps every pixel,
+    // including the partial groups that come to lie on the left or top edge, and
+    // every marker. The size goes into the metadata.
+    void partialGroupsAreKept_data()
     {
         QTest::addColumn<int>("code");
-        QTest::addColumn<QRect>("kept"); // the part of the source that survives
-        QTest::newRow("none") << 1 << QRect(0, 0, 53, 37);
-        QTest::newRow("flip horizontally") << 2 << QRect(0, 0, 48, 37);
-        QTest::newRow("flip vertically") << 3 << QRect(0, 0, 53, 32);
-        QTest::newRow("rotate 90") << 4 << QRect(0, 0, 53, 32);
-        QTest::newRow("rotate 180") << 5 << QRect(0, 0, 48, 32);
-        QTest::newRow("rotate 270") << 6 << QRect(0, 0, 48, 37);
+        QTest::newRow("none") << 1;
+        QTest::newRow("flip horizontally") << 2;
+        QTest::newRow("flip vertically") << 3;
+        QTest::newRow("rotate 90") << 4;
+        QTest::newRow("rotate 180") << 5;
+        QTest::newRow("rotate 270") << 6;
     }
-    void partialBlocks()
+    void partialGroupsAreKept()
     {
         QFETCH(int, code);
-        QFETCH(QRect, kept);
         const QImage stored = quadrants(53, 37);
+        ImageFixture::Options options;
+        options.icc = ImageFixture::linearRgbProfile();
+        const QByteArray source = ExifFixture::withMetadata(ImageFixture::encode(stored, options), [](Exiv2::Image &i) {
+            i.exifData()["Exif.Image.Artist"] = std::string("Someone");
+            i.setComment("a comment");
+        });
         const QString file = path("odd.jpg");
-        QVERIFY(LvTest::writeFile(file, jpegWith(stored, [](Exiv2::Image &i) {
-                                      i.exifData()["Exif.Image.Artist"] = std::string("Someone");
-                                  })));
+        QVERIFY(LvTest::writeFile(file, source));
 
         QCOMPARE(IMG::Transform::lossless(code, file, tempPath(), false), 1);
 
         const QByteArray result = LvTest::readFile(file);
-        const QImage expected = ImageFixture::turned(stored.copy(kept), code);
+        const QImage expected = ImageFixture::turned(stored, code);
         const QImage got = decodeStored(result);
         QCOMPARE(got.size(), expected.size());
         const ExifFixture::Read metadata = ExifFixture::read(result);
         QCOMPARE(pixelDimensions(metadata), expected.size());
         QCOMPARE(ExifFixture::exifText(metadata.exif, "Exif.Image.Artist"), QString("Someone"));
+        QCOMPARE(QString::fromStdString(metadata.comment), QString("a comment"));
+        bool iccKept = false;
+        QCOMPARE(ImageFixture::readIcc(result, &iccKept), options.icc);
+        QVERIFY(iccKept);
         const QList<QRgb> want = corners(expected);
         const QList<QRgb> have = corners(got);
         for (int i = 0; i < 4; ++i)
             QVERIFY2(near(have.at(i), want.at(i)), qPrintable(QString("corner %1").arg(i)));
+        // Sharp edges of strong colours, whose chroma is sampled afresh where a
+        // partial group moves (29 dB when both sides move); content one pixel out of
+        // place gives under 20 dB.
+        const double psnr = ImageFixture::psnr(got, ImageFixture::turned(decodeStored(source), code));
+        QVERIFY2(psnr >= 26, qPrintable(QString("%1 dB").arg(psnr)));
     }
 
-    // The bytes that libjpeg-turbo's own transformer (tjTransform, trimming the edge
-    // blocks that cannot move) writes, for every code, sampling and edge: the blocks,
-    // the tables, the markers kept, the Exif pixel size and the JFIF header alike.
-    void bytesOfTheReferenceTransformer_data()
+    // Photos of the sizes that lost their edges, turned again and again through the
+    // file path: every turn keeps the size and the content, and after a full round
+    // the photo is the source's, within what encoding it again with the source's
+    // tables loses (at least 38 dB against the source's pixels).
+    void turnsKeepThePhoto_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QSize>("lumaSampling");
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("turns");
+        QTest::newRow("450 x 600, orientation 6, 4:2:0, four quarter turns") << QSize(450, 600) << QSize(2, 2) << 6 << 4 << 4;
+        QTest::newRow("1800 x 1200, 4:2:0, four quarter turns") << QSize(1800, 1200) << QSize(2, 2) << 1 << 4 << 4;
+        QTest::newRow("1001 x 667, 4:2:0, four quarter turns") << QSize(1001, 667) << QSize(2, 2) << 1 << 4 << 4;
+        QTest::newRow("1001 x 667, 4:4:4, four turns back") << QSize(1001, 667) << QSize(1, 1) << 1 << 6 << 4;
+        QTest::newRow("1001 x 667, 4:2:2, two half turns") << QSize(1001, 667) << QSize(2, 1) << 1 << 5 << 2;
+        QTest::newRow("1001 x 667, 4:2:0, two flips across") << QSize(1001, 667) << QSize(2, 2) << 1 << 2 << 2;
+        QTest::newRow("1001 x 667, 4:4:4, two flips down") << QSize(1001, 667) << QSize(1, 1) << 1 << 3 << 2;
+    }
+    void turnsKeepThePhoto()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QSize, lumaSampling);
+        QFETCH(int, orientation);
+        QFETCH(int, code);
+        QFETCH(int, turns);
+        ImageFixture::Options options;
+        options.quality = 90;
+        options.lumaSampling = lumaSampling;
+        const QByteArray source = ExifFixture::withMetadata(
+            ImageFixture::encode(ImageFixture::photo(size.width(), size.height()), options),
+            [&](Exiv2::Image &i) { setOrientation(i, orientation); });
+        const QString file = path("photo.jpg");
+        QVERIFY(LvTest::writeFile(file, source));
+        const QImage shown = upright(decodeStored(source), orientation);
+
+        QImage expected = shown;
+        for (int turn = 1; turn <= turns; ++turn) {
+            QCOMPARE(IMG::Transform::lossless(code, file, tempPath(), false), 1);
+            expected = ImageFixture::turned(expected, code);
+            const QImage got = decodeStored(LvTest::readFile(file));
+            QCOMPARE(got.size(), expected.size());
+            const double psnr = ImageFixture::psnr(got, expected);
+            QVERIFY2(psnr >= 38, qPrintable(QString("turn %1: %2 dB").arg(turn).arg(psnr)));
+        }
+        QCOMPARE(expected, shown);
+    }
+
+    // A 24-megapixel photo whose sides are whole block groups turns on its
+    // coefficients: each block of the result is the source block that the quarter
+    // turn brings there, with the frequencies across and down swapped and the odd
+    // horizontal ones of the result negated, as the cosine transform of a turned
+    // block is; nothing is encoded again.
+    void wholeGroupsTurnOnTheirCoefficients()
+    {
+        const QByteArray source = ImageFixture::encode(ImageFixture::photo(6000, 4000));
+        const QString file = path("big.jpg");
+        QVERIFY(LvTest::writeFile(file, source));
+        QCOMPARE(IMG::Transform::lossless(4, file, tempPath(), false), 1);
+
+        const ImageFixture::Coefficients before = ImageFixture::readCoefficients(source);
+        const ImageFixture::Coefficients after = ImageFixture::readCoefficients(LvTest::readFile(file));
+        QCOMPARE(int(before.components.size()), 3);
+        QCOMPARE(int(after.components.size()), 3);
+        for (int c = 0; c < 3; ++c) {
+            const ImageFixture::Coefficients::Component &from = before.components[size_t(c)];
+            const ImageFixture::Coefficients::Component &to = after.components[size_t(c)];
+            QCOMPARE(QSize(to.width, to.height), QSize(from.height, from.width));
+            int differing = 0;
+            for (int y = 0; y < to.height; ++y)
+                for (int x = 0; x < to.width; ++x) {
+                    // Turned clockwise: the result's column x is the source's row
+                    // counted from the bottom, its row y the source's column.
+                    const short *a = from.block(y, from.height - 1 - x);
+                    const short *b = to.block(x, y);
+                    for (int row = 0; row < 8; ++row)
+                        for (int column = 0; column < 8; ++column)
+                            if (b[row * 8 + column] != (column % 2 ? -1 : 1) * a[column * 8 + row])
+                                ++differing;
+                }
+            QVERIFY2(differing == 0, qPrintable(QString("component %1: %2 coefficients differ").arg(c).arg(differing)));
+        }
+    }
+
+    // libjpeg-turbo's own transformer (tjTransform) in its perfect mode, which
+    // refuses to move a partial block, for every code, sampling and edge: what it
+    // transforms, ours writes with the same bytes (the blocks, the tables, the markers
+    // kept, the Exif pixel size and the JFIF header alike); what it refuses, ours
+    // encodes again at the whole size, with the source's quantisation tables
+    // (transposed where the axes swap) and the markers, and at least as close to the
+    // source's pixels as a plain decode, turn and encode at the source's quality.
+    void againstTheReferenceTransformer_data()
     {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<int>("sampling");
         QTest::addColumn<bool>("exif");
-        QTest::newRow("4:2:0, partial groups, Exif") << QSize(53, 37) << int(TJSAMP_420) << true;
-        QTest::newRow("4:2:2, JFIF") << QSize(61, 45) << int(TJSAMP_422) << false;
-        QTest::newRow("4:4:0, Exif") << QSize(50, 47) << int(TJSAMP_440) << true;
-        QTest::newRow("4:4:4, Exif") << QSize(40, 24) << int(TJSAMP_444) << true;
-        QTest::newRow("grey, Exif") << QSize(45, 33) << int(TJSAMP_GRAY) << true;
-        QTest::newRow("smaller than a block group") << QSize(10, 7) << int(TJSAMP_420) << true;
-        QTest::newRow("one row of groups") << QSize(100, 16) << int(TJSAMP_420) << false;
+        QTest::addColumn<int>("quality");
+        QTest::newRow("4:2:0, partial groups, Exif") << QSize(53, 37) << int(TJSAMP_420) << true << 85;
+        QTest::newRow("4:2:2, JFIF") << QSize(61, 45) << int(TJSAMP_422) << false << 85;
+        QTest::newRow("4:4:0, Exif") << QSize(50, 47) << int(TJSAMP_440) << true << 85;
+        QTest::newRow("4:4:4, Exif") << QSize(40, 24) << int(TJSAMP_444) << true << 85;
+        QTest::newRow("4:4:4, partial blocks") << QSize(43, 29) << int(TJSAMP_444) << false << 85;
+        QTest::newRow("grey, Exif") << QSize(45, 33) << int(TJSAMP_GRAY) << true << 85;
+        QTest::newRow("smaller than a block group") << QSize(10, 7) << int(TJSAMP_420) << true << 85;
+        QTest::newRow("one row of groups") << QSize(100, 16) << int(TJSAMP_420) << false << 85;
+        QTest::newRow("quality 100") << QSize(37, 21) << int(TJSAMP_420) << false << 100;
+        QTest::newRow("4:4:4 quality 100") << QSize(37, 21) << int(TJSAMP_444) << false << 100;
+        QTest::newRow("quality 20") << QSize(37, 21) << int(TJSAMP_420) << false << 20;
     }
-    void bytesOfTheReferenceTransformer()
+    void againstTheReferenceTransformer()
     {
         QFETCH(QSize, size);
         QFETCH(int, sampling);
         QFETCH(bool, exif);
-        QImage picture(size, QImage::Format_RGB888);
-        for (int y = 0; y < size.height(); ++y)
-            for (int x = 0; x < size.width(); ++x)
-                picture.setPixel(x, y, qRgb((x * 37 + y * 11) & 255, (x * x + y * 3) & 255, (x ^ (y * 5)) & 255));
+        QFETCH(int, quality);
+        const QImage picture = ImageFixture::photo(size.width(), size.height()).convertToFormat(QImage::Format_RGB888);
         tjhandle compressor = tjInitCompress();
         unsigned char *encoded = nullptr;
         unsigned long encodedSize = 0;
         QCOMPARE(tjCompress2(compressor, picture.constBits(), size.width(), picture.bytesPerLine(), size.height(),
-                             TJPF_RGB, &encoded, &encodedSize, sampling, 85, 0),
+                             TJPF_RGB, &encoded, &encodedSize, sampling, quality, 0),
                  0);
         QByteArray source(reinterpret_cast<const char *>(encoded), int(encodedSize));
         tjFree(encoded);
@@ -312,20 +442,28 @@ private Q_SLOTS:
                 i.exifData()["Exif.Photo.PixelYDimension"] = uint32_t(size.height());
                 i.setComment("a comment");
             });
+        const QImage decoded = decodeStored(source);
+        const QList<QList<int>> sourceTables = ImageFixture::quantTables(source);
+        QVERIFY(!sourceTables.isEmpty());
 
         tjhandle transformer = tjInitTransform();
-        const int operations[] = {TJXOP_NONE, TJXOP_HFLIP, TJXOP_VFLIP, TJXOP_ROT90, TJXOP_ROT180, TJXOP_ROT270};
-        for (int code = 1; code <= 6; ++code) {
+        const int operations[] = {TJXOP_NONE,   TJXOP_HFLIP,  TJXOP_VFLIP,     TJXOP_ROT90,
+                                  TJXOP_ROT180, TJXOP_ROT270, TJXOP_TRANSPOSE, TJXOP_TRANSVERSE};
+        for (int code = 1; code <= 8; ++code) {
+            const QString what = QString("code %1").arg(code);
             tjtransform transform{};
             transform.op = operations[code - 1];
-            transform.options = TJXOPT_TRIM;
+            transform.options = TJXOPT_PERFECT;
             unsigned char *reference = nullptr;
             unsigned long referenceSize = 0;
-            QCOMPARE(tjTransform(transformer, reinterpret_cast<const unsigned char *>(source.constData()),
-                                 static_cast<unsigned long>(source.size()), 1, &reference, &referenceSize, &transform,
-                                 TJFLAG_STOPONWARNING),
-                     0);
-            const QByteArray expected(reinterpret_cast<const char *>(reference), int(referenceSize));
+            const bool perfect = tjTransform(transformer, reinterpret_cast<const unsigned char *>(source.constData()),
+                                             static_cast<unsigned long>(source.size()), 1, &reference, &referenceSize,
+                                             &transform, TJFLAG_STOPONWARNING)
+                                 == 0;
+            const QByteArray expected = perfect ? QByteArray(reinterpret_cast<const char *>(reference), int(referenceSize))
+                                                : QByteArray();
+            if (!perfect)
+                QVERIFY2(QByteArray(tjGetErrorStr2(transformer)).contains("not perfect"), tjGetErrorStr2(transformer));
             tjFree(reference);
 
             QBuffer in;
@@ -334,10 +472,54 @@ private Q_SLOTS:
             QByteArray ours;
             QBuffer out(&ours);
             out.open(QIODevice::WriteOnly);
-            QVERIFY(IMG::Jpeg::losslessTransform(code, &in, &out, nullptr, nullptr));
-            QVERIFY2(ours == expected, qPrintable(QString("code %1: %2 bytes against %3").arg(code).arg(ours.size()).arg(expected.size())));
+            int width = 0;
+            int height = 0;
+            QVERIFY2(IMG::Jpeg::losslessTransform(code, &in, &out, &width, &height), qPrintable(what));
+            const QImage want = turnedBy(decoded, code);
+            QCOMPARE(QSize(width, height), want.size());
+            if (perfect) {
+                QVERIFY2(ours == expected, qPrintable(QString("%1: %2 bytes against %3").arg(what).arg(ours.size()).arg(expected.size())));
+                continue;
+            }
+            const QImage got = decodeStored(ours);
+            QCOMPARE(got.size(), want.size());
+            const double psnr = ImageFixture::psnr(got, want);
+            const double plain = ImageFixture::psnr(decodeStored(plainlyEncoded(want, sampling, quality)), want);
+            QVERIFY2(psnr >= plain - 0.25, qPrintable(QString("%1: %2 dB against %3").arg(what).arg(psnr).arg(plain)));
+            QList<QList<int>> tables = sourceTables;
+            if (code == 4 || code == 6 || code == 7 || code == 8)
+                for (QList<int> &table : tables)
+                    for (int i = 0; i < 8; ++i)
+                        for (int j = 0; j < i; ++j)
+                            std::swap(table[i * 8 + j], table[j * 8 + i]);
+            QVERIFY2(ImageFixture::quantTables(ours) == tables, qPrintable(what));
+            const ExifFixture::Read metadata = ExifFixture::read(ours);
+            if (exif) {
+                QCOMPARE(ExifFixture::exifText(metadata.exif, "Exif.Image.Artist"), QString("Someone"));
+                QCOMPARE(QString::fromStdString(metadata.comment), QString("a comment"));
+            }
         }
         tjDestroy(transformer);
+    }
+
+    // A quantisation step of 0, which decoders take (the coefficient reads as 0)
+    // but an encoder cannot divide by, is encoded again with the finest step.
+    void zeroQuantisationStep()
+    {
+        QByteArray source = ImageFixture::encode(quadrants(53, 37));
+        const int table = source.indexOf(QByteArray("\xFF\xDB", 2));
+        QVERIFY(table > 0);
+        source[table + 4 + 1 + 63] = 0; // the last step of the first table, after length and table number
+        QCOMPARE(ImageFixture::quantTables(source).value(0).value(63), 0);
+        QBuffer in;
+        in.setData(source);
+        in.open(QIODevice::ReadOnly);
+        QByteArray bytes;
+        QBuffer out(&bytes);
+        out.open(QIODevice::WriteOnly);
+        QVERIFY(IMG::Jpeg::losslessTransform(2, &in, &out, nullptr, nullptr));
+        QCOMPARE(ImageFixture::quantTables(bytes).value(0).value(63), 1);
+        QCOMPARE(decodeStored(bytes).size(), QSize(53, 37));
     }
 
     // The stream form reports the written size and copies every marker.
@@ -355,7 +537,7 @@ private Q_SLOTS:
         int width = -1;
         int height = -1;
         QVERIFY(IMG::Jpeg::losslessTransform(4, &in, &out, &width, &height));
-        QCOMPARE(QSize(width, height), QSize(32, 53));
+        QCOMPARE(QSize(width, height), QSize(37, 53));
         bool ok = false;
         QCOMPARE(ImageFixture::readIcc(bytes, &ok), options.icc);
         QVERIFY(ok);
