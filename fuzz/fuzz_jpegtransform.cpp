@@ -1,11 +1,14 @@
-// The lossless JPEG transform on untrusted files: headers, markers copied to the
-// output, sampling layouts, truncated data. Whatever it accepts, it must write as a
-// JPEG that it can turn back, with the sides it reported.
+// The JPEG rotate and flip on untrusted files: headers, markers copied to the
+// output, sampling layouts, partial edge blocks (which take the decode and encode
+// path), truncated data. Whatever it accepts, it must write as a JPEG of the
+// source's sides (swapped where the axes swap) that it can turn back to them.
 #include "FuzzSupport.h"
 
 #include "IMGJpeg.h"
 
 #include <QBuffer>
+#include <QImage>
+#include <QSize>
 
 #include <cstdlib>
 
@@ -20,18 +23,30 @@ bool transform(int code, const QByteArray &in, QByteArray *out, int *width, int 
            && IMG::Jpeg::losslessTransform(code, &source, &target, width, height);
 }
 
+// The sides stored in the file; invalid when the decoder refuses it.
+QSize storedSize(const QByteArray &in)
+{
+    QBuffer source;
+    source.setData(in);
+    QSize size;
+    QImage image;
+    if (!source.open(QIODevice::ReadOnly) || !IMG::Jpeg::readImage(&source, QSize(8, 8), 0, &size, &image, 0))
+        return QSize();
+    return size;
+}
+
 } // namespace
 
 LV_FUZZ_INITIALIZE
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    // The first byte picks the transform code (0 to 7; 0, 1 and 7 change nothing).
+    // The first byte picks the transform code (0 to 8; 0 and 1 change nothing).
     uint8_t control;
     QByteArray in;
     if (!LvFuzz::splitInput(data, size, 4 * 1024 * 1024, &control, &in))
         return 0;
-    const int code = control % 8;
+    const int code = control % 9;
     QByteArray out;
     int width = -1;
     int height = -1;
@@ -42,16 +57,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     if (width < 1 || height < 1 || out.isEmpty())
         abort();
-    // The edges that the transform had to trim are gone, so turning the output back
-    // trims nothing more: it keeps or swaps the reported sides.
+    // Nothing is trimmed: the sides are the source's, and turning the output back
+    // gives them again.
+    const bool swaps = code == 4 || code == 6 || code == 7 || code == 8;
+    const QSize written(width, height);
+    const QSize stored = storedSize(in);
+    if (stored.isValid() && written != (swaps ? stored.transposed() : stored))
+        abort();
     const int inverse = code == 4 ? 6 : code == 6 ? 4 : code;
     QByteArray again;
     int w2 = -1;
     int h2 = -1;
     if (!transform(inverse, out, &again, &w2, &h2))
         abort();
-    const bool turned = code == 4 || code == 6;
-    if ((turned ? h2 : w2) != width || (turned ? w2 : h2) != height)
+    if (QSize(w2, h2) != (swaps ? written.transposed() : written))
         abort();
     return 0;
 }
