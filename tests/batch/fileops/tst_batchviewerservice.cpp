@@ -14,11 +14,9 @@
 #include "IMGImage.h"
 #include "TestModal.h"
 
-#include <QBuffer>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -109,16 +107,8 @@ private Q_SLOTS:
         QCOMPARE(IMG::Image::imageSizeFromPath(path), QSize(450, 600));
         // Shown turned clockwise twice from what was stored: the stored pixels half
         // turned, as the library decodes them.
-        const auto storedPixels = [](const QByteArray &bytes) {
-            QBuffer buffer;
-            buffer.setData(bytes);
-            buffer.open(QIODevice::ReadOnly);
-            QImageReader reader(&buffer);
-            reader.setAutoTransform(false);
-            return reader.read();
-        };
-        const double psnr = ImageFixture::psnr(storedPixels(LvTest::readFile(path)),
-                                               ImageFixture::turned(storedPixels(source), 5));
+        const double psnr = ImageFixture::psnr(ImageFixture::decodeStored(LvTest::readFile(path)),
+                                               ImageFixture::turned(ImageFixture::decodeStored(source), 5));
         QVERIFY2(psnr >= 38, qPrintable(QString("%1 dB").arg(psnr)));
         // The quick clean run closes its dialog without showing it.
         QVERIFY(LvTest::waitFor([&] { return !mOwner->findChild<BatchProcessor *>(); }));

@@ -4,6 +4,7 @@
 #include "LvTest.h"
 
 #include <QBuffer>
+#include <QImageReader>
 #include <QTransform>
 
 #include <algorithm>
@@ -83,6 +84,16 @@ int maxDifference(const QImage &a, const QImage &b)
                               qAbs(qBlue(p) - qBlue(q)), qAbs(qAlpha(p) - qAlpha(q))});
         }
     return worst;
+}
+
+QImage decodeStored(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(false);
+    return reader.read();
 }
 
 QImage photo(int width, int height)

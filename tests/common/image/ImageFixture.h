@@ -33,6 +33,9 @@ QString writeFile(const QString &dir, const QString &name, const QByteArray &byt
 
 QByteArray encode(const QImage &image, const Options &options = Options());
 
+// The pixels of an encoded image as stored, without applying any orientation.
+QImage decodeStored(const QByteArray &bytes);
+
 // A photo-like picture: smooth gradients, a shaded disc with a sharp rim and a
 // fine grain of +-4 that differs from pixel to pixel.
 QImage photo(int width, int height);

@@ -92,6 +92,17 @@ QImage turnedBy(const QImage &image, int code)
     return turned(image, code);
 }
 
+// IMG::Jpeg::losslessTransform from bytes to bytes.
+bool transformStream(int code, const QByteArray &source, QByteArray *result, int *width = nullptr, int *height = nullptr)
+{
+    QBuffer in;
+    in.setData(source);
+    in.open(QIODevice::ReadOnly);
+    QBuffer out(result);
+    out.open(QIODevice::WriteOnly);
+    return IMG::Jpeg::losslessTransform(code, &in, &out, width, height);
+}
+
 // The picture through TurboJPEG at the given sampling and quality, as a plain
 // decode, turn and encode would write it.
 QByteArray plainlyEncoded(const QImage &image, int sampling, int quality)
@@ -108,16 +119,7 @@ QByteArray plainlyEncoded(const QImage &image, int sampling, int quality)
     return bytes;
 }
 
-// The pixels as stored, without applying any orientation.
-QImage decodeStored(const QByteArray &bytes)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(false);
-    return reader.read();
-}
+using ImageFixture::decodeStored;
 
 QByteArray jpegWith(const QImage &image, const std::function<void(Exiv2::Image &)> &fill)
 {
@@ -466,15 +468,10 @@ private Q_SLOTS:
                 QVERIFY2(QByteArray(tjGetErrorStr2(transformer)).contains("not perfect"), tjGetErrorStr2(transformer));
             tjFree(reference);
 
-            QBuffer in;
-            in.setData(source);
-            in.open(QIODevice::ReadOnly);
             QByteArray ours;
-            QBuffer out(&ours);
-            out.open(QIODevice::WriteOnly);
             int width = 0;
             int height = 0;
-            QVERIFY2(IMG::Jpeg::losslessTransform(code, &in, &out, &width, &height), qPrintable(what));
+            QVERIFY2(transformStream(code, source, &ours, &width, &height), qPrintable(what));
             const QImage want = turnedBy(decoded, code);
             QCOMPARE(QSize(width, height), want.size());
             if (perfect) {
@@ -511,13 +508,8 @@ private Q_SLOTS:
         QVERIFY(table > 0);
         source[table + 4 + 1 + 63] = 0; // the last step of the first table, after length and table number
         QCOMPARE(ImageFixture::quantTables(source).value(0).value(63), 0);
-        QBuffer in;
-        in.setData(source);
-        in.open(QIODevice::ReadOnly);
         QByteArray bytes;
-        QBuffer out(&bytes);
-        out.open(QIODevice::WriteOnly);
-        QVERIFY(IMG::Jpeg::losslessTransform(2, &in, &out, nullptr, nullptr));
+        QVERIFY(transformStream(2, source, &bytes));
         QCOMPARE(ImageFixture::quantTables(bytes).value(0).value(63), 1);
         QCOMPARE(decodeStored(bytes).size(), QSize(53, 37));
     }
@@ -528,28 +520,18 @@ private Q_SLOTS:
         ImageFixture::Options options;
         options.icc = ImageFixture::linearRgbProfile();
         const QByteArray source = ImageFixture::encode(quadrants(53, 37), options);
-        QBuffer in;
-        in.setData(source);
-        in.open(QIODevice::ReadOnly);
         QByteArray bytes;
-        QBuffer out(&bytes);
-        out.open(QIODevice::WriteOnly);
         int width = -1;
         int height = -1;
-        QVERIFY(IMG::Jpeg::losslessTransform(4, &in, &out, &width, &height));
+        QVERIFY(transformStream(4, source, &bytes, &width, &height));
         QCOMPARE(QSize(width, height), QSize(37, 53));
         bool ok = false;
         QCOMPARE(ImageFixture::readIcc(bytes, &ok), options.icc);
         QVERIFY(ok);
 
         // Not a JPEG: sizes reset, nothing written.
-        QBuffer junk;
-        junk.setData(QByteArray(100, 'x'));
-        junk.open(QIODevice::ReadOnly);
         QByteArray none;
-        QBuffer noneOut(&none);
-        noneOut.open(QIODevice::WriteOnly);
-        QVERIFY(!IMG::Jpeg::losslessTransform(4, &junk, &noneOut, &width, &height));
+        QVERIFY(!transformStream(4, QByteArray(100, 'x'), &none, &width, &height));
         QCOMPARE(QSize(width, height), QSize(0, 0));
         QVERIFY(none.isEmpty());
     }
@@ -625,13 +607,8 @@ private Q_SLOTS:
         QFETCH(bool, turned);
         const QByteArray source = ImageFixture::coefficientJpeg(index, value);
         for (int code = 1; code <= 6; ++code) {
-            QBuffer in;
-            in.setData(source);
-            in.open(QIODevice::ReadOnly);
             QByteArray result;
-            QBuffer out(&result);
-            out.open(QIODevice::WriteOnly);
-            QVERIFY2(IMG::Jpeg::losslessTransform(code, &in, &out, nullptr, nullptr) == turned,
+            QVERIFY2(transformStream(code, source, &result) == turned,
                      qPrintable(QString("code %1").arg(code)));
         }
     }
@@ -652,13 +629,8 @@ private Q_SLOTS:
         QVERIFY(LvTest::writeFile(file, bytes));
 
         // The coefficients can be turned; only the metadata cannot follow.
-        QBuffer in;
-        in.setData(bytes);
-        in.open(QIODevice::ReadOnly);
         QByteArray turned;
-        QBuffer out(&turned);
-        out.open(QIODevice::WriteOnly);
-        QVERIFY(IMG::Jpeg::losslessTransform(5, &in, &out, nullptr, nullptr));
+        QVERIFY(transformStream(5, bytes, &turned));
         IMG::Exif exif(file);
         QCOMPARE(exif.value(IMG::Exif::TagOrientation).toInt(), 6);
         QVERIFY(!exif.writeMem(turned, 64, 32, false));
