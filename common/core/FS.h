@@ -3,6 +3,7 @@
 #include <QFileDevice>
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -103,8 +104,8 @@ QString duplicate(const QString &path);
 // Replaces an existing "to" in one step.
 bool atomicRename(const QString &from, const QString &to);
 // Writes the bytes as the file's new content in one step: they go to a new file
-// beside it, which takes the old file's permissions (a new file those of any new
-// file) and is renamed over it. Through a symbolic link, the link's target is
+// beside it, which takes the old file's permissions, group and extended attributes
+// (FileAttributes; a new file has those of any new file) and is renamed over it. Through a symbolic link, the link's target is
 // replaced. Every write, the close and the sync are checked: a failure (a full disk,
 // the file-size limit) leaves the old file as it was, removes the new one and
 // returns false. The one way the program writes a file in place. Bookkeeping that
@@ -123,11 +124,12 @@ bool replaceFile(const QString &path, const QByteArray &head, int tailFd, qint64
 bool replaceFile(const QString &path, const std::function<bool(int fd)> &write);
 // replaceFile for a file of a private store: the new file is readable and
 // writable by its owner alone from the start, whatever the old file's mode and the
-// umask.
+// umask, and keeps neither the old file's group nor its extended attributes.
 bool replacePrivateFile(const QString &path, const QByteArray &bytes, bool syncToDisk = true);
 // replaceFile (synced) for a name in a folder that a new file takes: a symbolic
 // link of that name gives way itself (what it points to stays as it was), and the
-// new file takes the mode of the file the name showed.
+// new file takes the mode, group and extended attributes of the file the name
+// showed.
 bool replaceName(const QString &path, const QByteArray &bytes);
 // What identifies a file's content as it is now: its file, size, modification time
 // and change time (which a write moves on even where the modification time is put
@@ -194,23 +196,44 @@ bool writeNewFile(const QString &path, const QByteArray &bytes);
 // The sync to the disk of a new file (fsync; a file system that cannot sync counts
 // as done); false on failure. name is its path, for the test handler.
 bool _syncNewFile(int fd, const QByteArray &name);
+// What a file that takes another's place keeps of it besides its mode: its group
+// and its extended attributes, the access list among them
+// ("system.posix_acl_access"; a file's mode alone says less where it has one: its
+// group bits are then the list's mask). File capabilities are not kept: the kernel
+// drops them from a file whose content changes.
+struct FileAttributes
+{
+    bool hasGroup = false;
+    unsigned group = 0;
+    QList<QPair<QByteArray, QByteArray>> extended; // names and values
+};
+// The attributes of the file at name (links followed) or of an open file; empty
+// where it cannot be read. At most 1 MiB of values is read.
+FileAttributes _readAttributes(const QByteArray &name);
+FileAttributes _readAttributes(int fd);
 // What they write through: the bytes (and the tail of tailFd from tailOffset, when
 // given) in a new file beside the target (its name, ".lvtmp-" and six random
 // letters), written, synced when asked and closed, every step checked. With
 // permissions it is made readable by its owner alone and takes them before
-// anything is written; without, it has those of any new file. Its name,
-// or empty on failure with nothing left behind. replaceFile then removes the files
+// anything is written; without, it has those of any new file; with attributes it
+// takes them as _createBeside gives them. Its name, or empty on failure with
+// nothing left behind. replaceFile then removes the files
 // of that pattern beside the target that are older than a minute (left by a save
 // that was killed): _removeStaleTemporaries.
 QByteArray _writeBeside(const QByteArray &targetName, const QByteArray &bytes, bool syncToDisk,
-                        QFileDevice::Permissions permissions, int tailFd = -1, qint64 tailOffset = 0);
+                        QFileDevice::Permissions permissions, int tailFd = -1, qint64 tailOffset = 0,
+                        const FileAttributes *attributes = nullptr);
 // The one maker of the new files written beside a target: named after it (its
 // name, ".lvtmp-" and six random letters, which the clean-up of killed saves
 // knows), made exclusively and open for writing. With a mode (0 and up) it is
 // readable by its owner alone when made and takes the mode before anything is
-// written; with -1 it has the mode of any new file. Its descriptor and name, or -1
-// with nothing left behind.
-int _createBeside(const QByteArray &targetName, int mode, QByteArray *tempName);
+// written; with -1 it has the mode of any new file. With attributes it takes their
+// group before the mode (a change of group may clear set-id bits) and their
+// extended attributes after it (a change of mode would change an access list's
+// mask); what the file system or the user's rights refuse of them is left out and
+// fails nothing. Its descriptor and name, or -1 with nothing left behind.
+int _createBeside(const QByteArray &targetName, int mode, QByteArray *tempName,
+                  const FileAttributes *attributes = nullptr);
 // Creates an empty file with a fresh name (prefix + random letters) in folder,
 // exclusively, and returns its path; a null string when that fails. The caller
 // writes it and renames it into place, or removes it.
@@ -250,11 +273,11 @@ struct CopyOptions
 // else through a buffer, which also tells a failed read from a failed write. copied
 // follows the bytes written.
 CopyResult _copyContent(int in, int out, const CopyOptions &options, qint64 *copied);
-// Copies a regular file to "to" with its permissions and modification time: the
-// bytes go to a temporary file made exclusively beside "to" (copied inside the
-// kernel where the file systems allow), every write and the close are checked, and
-// the copy takes its name in one rename: only while the name is free unless replace
-// is set. Any failure or a cancel removes the temporary file and leaves "to" as it
+// Copies a regular file to "to" with its permissions, group (where the user may
+// set it), extended attributes and modification time: the bytes go to a temporary
+// file made exclusively beside "to" (copied inside the kernel where the file
+// systems allow), every write and the close are checked, and the copy takes its
+// name in one rename: only while the name is free unless replace is set. Any failure or a cancel removes the temporary file and leaves "to" as it
 // was. bytes (when given) receives the bytes copied.
 CopyResult copyFile(const QString &from, const QString &to, const CopyOptions &options, qint64 *bytes = nullptr);
 // copyFile to a new name: an existing "to" is never replaced.
@@ -262,7 +285,8 @@ bool copyToNewFile(const QString &from, const QString &to);
 // copyFile in its three steps, for a caller that makes the next copy while this
 // one goes to the disk. stage copies the file into a temporary made beside the
 // target as replaceFile makes its new files (_createBeside, after the source's
-// name), with the source's permissions before a byte is copied; finish syncs it
+// name), with the source's permissions, group and extended attributes before a
+// byte is copied; finish syncs it
 // to the disk when asked and closes it; commit gives it the source's modification
 // time and its name in one rename, then removes what killed copies of that name
 // left there (_removeStaleTemporaries). Every step is checked, and a copy that is

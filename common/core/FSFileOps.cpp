@@ -266,11 +266,12 @@ CopyResult StagedCopy::stage(const QString &from, const QString &folder, const C
     // Read once from start to end: the kernel may read further ahead.
     ::posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
     // Named after the source, as every file written beside a target is (so the
-    // clean-up of killed saves knows it), and with the source's mode before a byte
-    // is copied: a copy of a photo only its owner may read is never readable by
-    // others while it is written.
+    // clean-up of killed saves knows it), and with the source's mode, group and
+    // access list before a byte is copied: a copy of a photo only its owner (or those
+    // its list names) may read is never readable by others while it is written.
     const QByteArray base = QFile::encodeName(folder + QLatin1Char('/') + QFileInfo(from).fileName());
-    mFd = _createBeside(base, int(st.st_mode & 07777), &mTemp);
+    const FileAttributes attributes = _readAttributes(in);
+    mFd = _createBeside(base, int(st.st_mode & 07777), &mTemp, &attributes);
     if (mFd < 0) {
         ::close(in);
         mTemp.clear();

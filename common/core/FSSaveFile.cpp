@@ -15,6 +15,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace FS {
@@ -198,18 +199,103 @@ int _createUniqueFile(const QByteArray &prefix, QByteArray *name, int mode)
     return -1;
 }
 
-int _createBeside(const QByteArray &targetName, int mode, QByteArray *tempName)
+namespace {
+
+// The bounds of what is read of a file's extended attributes: the kernel's own for
+// the list of names, and for all the values together.
+constexpr ssize_t kMaxAttributeNames = 64 * 1024;
+constexpr qint64 kMaxAttributeValues = 1024 * 1024;
+
+// One list or value read through call(buffer, size), which answers as listxattr and
+// getxattr do: asked for its size first, then read, again when it grew meanwhile.
+// False when it cannot be read or is larger than limit.
+bool readSized(const std::function<ssize_t(char *, size_t)> &call, qint64 limit, QByteArray *out)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const ssize_t size = call(nullptr, 0);
+        if (size < 0 || size > limit)
+            return false;
+        out->resize(int(size));
+        const ssize_t read = size == 0 ? 0 : call(out->data(), size_t(size));
+        if (read >= 0) {
+            out->resize(int(read));
+            return true;
+        }
+        if (errno != ERANGE)
+            return false;
+    }
+    return false;
+}
+
+FileAttributes readAttributesWith(const struct stat &st, const std::function<ssize_t(char *, size_t)> &list,
+                                  const std::function<ssize_t(const char *, char *, size_t)> &get)
+{
+    FileAttributes attributes;
+    attributes.hasGroup = true;
+    attributes.group = unsigned(st.st_gid);
+    QByteArray names;
+    if (!readSized(list, kMaxAttributeNames, &names))
+        return attributes;
+    qint64 budget = kMaxAttributeValues;
+    for (const QByteArray &name : names.split('\0')) {
+        if (name.isEmpty() || name == "security.capability")
+            continue;
+        QByteArray value;
+        if (!readSized([&](char *buffer, size_t size) { return get(name.constData(), buffer, size); }, budget,
+                       &value))
+            continue;
+        budget -= value.size();
+        attributes.extended.append(qMakePair(name, value));
+    }
+    return attributes;
+}
+
+} // namespace
+
+FileAttributes _readAttributes(const QByteArray &name)
+{
+    struct stat st;
+    if (::stat(name.constData(), &st) != 0)
+        return FileAttributes();
+    const char *path = name.constData();
+    return readAttributesWith(
+        st, [path](char *buffer, size_t size) { return ::listxattr(path, buffer, size); },
+        [path](const char *key, char *buffer, size_t size) { return ::getxattr(path, key, buffer, size); });
+}
+
+FileAttributes _readAttributes(int fd)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return FileAttributes();
+    return readAttributesWith(
+        st, [fd](char *buffer, size_t size) { return ::flistxattr(fd, buffer, size); },
+        [fd](const char *key, char *buffer, size_t size) { return ::fgetxattr(fd, key, buffer, size); });
+}
+
+int _createBeside(const QByteArray &targetName, int mode, QByteArray *tempName, const FileAttributes *attributes)
 {
     // Private from the start, and given its mode before a byte is written: a photo
     // only its owner may read is never readable by others while it is written.
     const int fd = _createUniqueFile(targetName + kTemporaryMark, tempName, mode < 0 ? 0666 : 0600);
     if (fd < 0)
         return -1;
+    // The group where the user may give it (one of the user's groups; any for the
+    // superuser): a refusal keeps the group the new file was made with.
+    struct stat st;
+    if (attributes && attributes->hasGroup && ::fstat(fd, &st) == 0 && st.st_gid != gid_t(attributes->group))
+        (void)::fchown(fd, uid_t(-1), gid_t(attributes->group));
     if (mode >= 0 && ::fchmod(fd, mode_t(mode)) != 0) {
         ::close(fd);
         ::unlink(tempName->constData());
         return -1;
     }
+    // A file system without extended attributes, or one that refuses a name
+    // (another's namespace, a label), leaves them out: the save goes on.
+    if (attributes)
+        for (const auto &attribute : attributes->extended)
+            (void)::fsetxattr(fd, attribute.first.constData(), attribute.second.constData(),
+                              size_t(attribute.second.size()), 0);
     return fd;
 }
 
@@ -219,10 +305,12 @@ namespace {
 // descriptor, -1 with nothing left behind on failure). sendToDisk begins its
 // writeback while it is written.
 int stageBeside(const QByteArray &targetName, const QByteArray &bytes, bool sendToDisk,
-                QFileDevice::Permissions permissions, int tailFd, qint64 tailOffset, QByteArray *tempName)
+                QFileDevice::Permissions permissions, int tailFd, qint64 tailOffset, QByteArray *tempName,
+                const FileAttributes *attributes = nullptr)
 {
-    // In place of an existing file the new one takes the old one's mode.
-    const int fd = _createBeside(targetName, permissions ? int(unixMode(permissions)) : -1, tempName);
+    // In place of an existing file the new one takes the old one's mode (and, when
+    // given, the rest of what it had).
+    const int fd = _createBeside(targetName, permissions ? int(unixMode(permissions)) : -1, tempName, attributes);
     if (fd < 0)
         return -1;
     // Every write is checked, and so is the close: some file systems (and a full
@@ -330,10 +418,12 @@ void _discardStaged(int &fd, QByteArray &temp)
 }
 
 QByteArray _writeBeside(const QByteArray &targetName, const QByteArray &bytes, bool syncToDisk,
-                        QFileDevice::Permissions permissions, int tailFd, qint64 tailOffset)
+                        QFileDevice::Permissions permissions, int tailFd, qint64 tailOffset,
+                        const FileAttributes *attributes)
 {
     QByteArray tempName;
-    const int fd = stageBeside(targetName, bytes, syncToDisk, permissions, tailFd, tailOffset, &tempName);
+    const int fd =
+        stageBeside(targetName, bytes, syncToDisk, permissions, tailFd, tailOffset, &tempName, attributes);
     if (fd < 0 || !finishBeside(fd, tempName, syncToDisk))
         return QByteArray();
     return tempName;
@@ -342,11 +432,14 @@ QByteArray _writeBeside(const QByteArray &targetName, const QByteArray &bytes, b
 namespace {
 
 // The new content written beside the file of that name with the permissions (none:
-// those of any new file) and renamed over it.
+// those of any new file) and renamed over it; it takes what the file had besides
+// its mode as well, unless asked to stay private.
 bool writeOver(const QByteArray &targetName, const QByteArray &bytes, bool syncToDisk,
-               QFileDevice::Permissions permissions, int tailFd = -1, qint64 tailOffset = 0)
+               QFileDevice::Permissions permissions, int tailFd = -1, qint64 tailOffset = 0, bool keep = true)
 {
-    const QByteArray tempName = _writeBeside(targetName, bytes, syncToDisk, permissions, tailFd, tailOffset);
+    const FileAttributes attributes = keep ? _readAttributes(targetName) : FileAttributes();
+    const QByteArray tempName =
+        _writeBeside(targetName, bytes, syncToDisk, permissions, tailFd, tailOffset, keep ? &attributes : nullptr);
     return !tempName.isEmpty() && renameOver(tempName, targetName);
 }
 
@@ -375,8 +468,10 @@ bool replaceFile(const QString &path, const std::function<bool(int fd)> &write)
     if (target.isEmpty())
         return false;
     const QByteArray targetName = QFile::encodeName(target);
+    const FileAttributes attributes = _readAttributes(targetName);
     QByteArray tempName;
-    const int fd = stageBeside(targetName, QByteArray(), false, QFile::permissions(target), -1, 0, &tempName);
+    const int fd =
+        stageBeside(targetName, QByteArray(), false, QFile::permissions(target), -1, 0, &tempName, &attributes);
     if (fd < 0)
         return false;
     if (!write(fd)) {
@@ -390,8 +485,11 @@ bool replaceFile(const QString &path, const std::function<bool(int fd)> &write)
 bool replacePrivateFile(const QString &path, const QByteArray &bytes, bool syncToDisk)
 {
     const QString target = replacedTarget(path);
+    // An access list or another group of the old file would open the new one to
+    // others: a private store keeps none of them.
     return !target.isEmpty()
-           && writeOver(QFile::encodeName(target), bytes, syncToDisk, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+           && writeOver(QFile::encodeName(target), bytes, syncToDisk, QFileDevice::ReadOwner | QFileDevice::WriteOwner,
+                        -1, 0, false);
 }
 
 bool replaceName(const QString &path, const QByteArray &bytes)
@@ -429,8 +527,10 @@ bool StagedReplace::stage(const QString &path, const QByteArray &head, int tailF
     // The file as it is before its new content is made from it.
     if (!fileIdentity(targetName, &mIdentity))
         return false;
+    const FileAttributes attributes = _readAttributes(targetName);
     QByteArray tempName;
-    const int fd = stageBeside(targetName, head, true, QFile::permissions(target), tailFd, tailOffset, &tempName);
+    const int fd =
+        stageBeside(targetName, head, true, QFile::permissions(target), tailFd, tailOffset, &tempName, &attributes);
     if (fd < 0)
         return false;
     mPath = path;

@@ -3,6 +3,7 @@
 
 #include "FS.h"
 #include "FSPathInfo.h"
+#include "SharedFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -18,6 +19,7 @@
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
 
@@ -465,6 +467,101 @@ private Q_SLOTS:
         for (const int mode : qAsConst(modes))
             QCOMPARE(mode, 0600);
         QCOMPARE(LvTest::fileMode(mDir + "/" + result), 0600);
+    }
+
+    // A file shared with another user through its access list, with an attribute of
+    // the desktop's and a group of its own, keeps all three through every kind of
+    // replacement: the new file takes them before it takes the name. A copy takes
+    // its source's, as it takes its mode; a private store keeps none of them.
+    void replacementsKeepAttributesAndGroup_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("replaced") << "replace" << true;
+        QTest::newRow("replaced with a tail") << "tail" << true;
+        QTest::newRow("replaced by a writer") << "writer" << true;
+        QTest::newRow("replaced by name") << "name" << true;
+        QTest::newRow("staged replace") << "staged" << true;
+        QTest::newRow("copied over another file") << "copy" << true;
+        QTest::newRow("duplicated") << "duplicate" << true;
+        QTest::newRow("private store") << "private" << false;
+    }
+    void replacementsKeepAttributesAndGroup()
+    {
+        QFETCH(QString, operation);
+        QFETCH(bool, kept);
+        const QString path = mDir + "/shared.jpg";
+        QVERIFY(LvTest::writeFile(path, "old content"));
+        LvTest::SharedFile shared;
+        const QString skip = LvTest::shareFile(path, &shared);
+        if (skip.contains("no extended attributes"))
+            QSKIP(qPrintable(skip));
+        QVERIFY2(skip.isEmpty(), qPrintable(skip));
+        QString result = path;
+        bool written = false;
+        if (operation == "replace") {
+            written = FS::replaceFile(path, "new content");
+        } else if (operation == "tail") {
+            QFile tail(path);
+            QVERIFY(tail.open(QIODevice::ReadOnly));
+            written = FS::replaceFile(path, "new", tail.handle(), 3);
+        } else if (operation == "writer") {
+            written = FS::replaceFile(path, [](int fd) { return ::write(fd, "new content", 11) == 11; });
+        } else if (operation == "name") {
+            written = FS::replaceName(path, "new content");
+        } else if (operation == "staged") {
+            FS::StagedReplace replacement;
+            written = replacement.stage(path, "new content") && replacement.finish() && replacement.commit();
+        } else if (operation == "copy") {
+            result = mDir + "/other.jpg";
+            QVERIFY(LvTest::writeFile(result, "other"));
+            FS::CopyOptions options;
+            options.replace = true;
+            written = FS::copyFile(path, result, options) == FS::CopyResult::Done;
+        } else if (operation == "duplicate") {
+            result = FS::duplicate(path);
+            written = !result.isEmpty();
+        } else {
+            written = FS::replacePrivateFile(path, "new content");
+        }
+        QVERIFY(written);
+        const bool copied = operation == "copy" || operation == "duplicate";
+        QCOMPARE(LvTest::readFile(result), QByteArray(copied ? "old content" : "new content"));
+        const QString lost = LvTest::lostOf(result, shared);
+        if (kept) {
+            QVERIFY2(lost.isEmpty(), qPrintable(lost));
+            QCOMPARE(LvTest::fileMode(result), 0640);
+        } else {
+            QVERIFY(lost.contains("access list") && lost.contains("origin"));
+            QCOMPARE(LvTest::fileMode(result), 0600);
+        }
+    }
+
+    // An attribute the folder's file system refuses (a value larger than it holds)
+    // is left out: the copy is made, with the attributes it does take.
+    void anAttributeTheTargetRefusesIsLeftOut()
+    {
+        QTemporaryDir memory(QStringLiteral("/dev/shm/lv-attributes-XXXXXX"));
+        if (!memory.isValid())
+            QSKIP("no /dev/shm");
+        const QString source = memory.path() + "/large.jpg";
+        QVERIFY(LvTest::writeFile(source, "content"));
+        const QByteArray name = QFile::encodeName(source);
+        const QByteArray large(20000, 'a');
+        if (::setxattr(name.constData(), "user.large", large.constData(), size_t(large.size()), 0) != 0
+            || ::setxattr(name.constData(), "user.xdg.origin.url", "o", 1, 0) != 0)
+            QSKIP("/dev/shm takes no such attribute");
+        const QByteArray probe = QFile::encodeName(mDir + "/probe");
+        QVERIFY(LvTest::writeFile(mDir + "/probe", ""));
+        if (::setxattr(probe.constData(), "user.large", large.constData(), size_t(large.size()), 0) == 0)
+            QSKIP("the test folder takes the large attribute too");
+        const QString copy = mDir + "/large.jpg";
+        QCOMPARE(FS::copyFile(source, copy, FS::CopyOptions()), FS::CopyResult::Done);
+        QCOMPARE(LvTest::readFile(copy), QByteArray("content"));
+        char value[4] = {};
+        QCOMPARE(::getxattr(QFile::encodeName(copy).constData(), "user.xdg.origin.url", value, sizeof value),
+                 ssize_t(1));
+        QCOMPARE(value[0], 'o');
     }
 
     // A save that was killed leaves its new file beside the target ("name.lvtmp-"
