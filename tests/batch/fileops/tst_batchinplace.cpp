@@ -12,6 +12,7 @@
 #include "IMGExif.h"
 #include "IMGImage.h"
 #include "MediaFixture.h"
+#include "SharedFile.h"
 #include "ThumbnailDatabase.h"
 #include "ZoneScope.h"
 
@@ -421,6 +422,40 @@ private Q_SLOTS:
         for (int i = 0; i < 3; ++i)
             QCOMPARE(BatchFixture::run(worker, path, {{"operation", "rotate90"}}).result, 1);
         QCOMPARE(IMG::Image(path).qImage(), original);
+    }
+
+    // A photo shared with another user through its access list, with an attribute
+    // of the desktop's and a group of its own, keeps all three when the viewer's
+    // commands turn it or edit its metadata in place.
+    void inPlaceChangesKeepTheSharing_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("rotate") << "rotate";
+        QTest::newRow("metadata") << "metadata";
+    }
+    void inPlaceChangesKeepTheSharing()
+    {
+        QFETCH(QString, command);
+        const QByteArray before = ImageFixture::encode(BatchFixture::gradient(64, 48));
+        const QString path = write("shared.jpg", before);
+        LvTest::SharedFile shared;
+        const QString skip = LvTest::shareFile(path, &shared);
+        if (skip.contains("no extended attributes"))
+            QSKIP(qPrintable(skip));
+        QVERIFY2(skip.isEmpty(), qPrintable(skip));
+        Answer answer;
+        if (command == "rotate") {
+            BatchRotateWorker worker;
+            answer = BatchFixture::run(worker, path, {{"operation", "rotate90"}});
+        } else {
+            BatchExifWorker worker;
+            answer = BatchFixture::run(worker, path, {{"operation", 3}, {"data", QVariantMap{{"artist", "Ann"}}}});
+        }
+        QCOMPARE(answer.result, 1);
+        QVERIFY(LvTest::readFile(path) != before);
+        const QString lost = LvTest::lostOf(path, shared);
+        QVERIFY2(lost.isEmpty(), qPrintable(lost));
+        QCOMPARE(LvTest::fileMode(path), 0640);
     }
 
     void duplicates_data()

@@ -7,6 +7,7 @@
 #include "SaveLocationConfig.h"
 #include "SaveNameConfig.h"
 #include "SaveOptionConfig.h"
+#include "SharedFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -191,6 +192,29 @@ private Q_SLOTS:
         if (link)
             expected << "elsewhere.jpg";
         QCOMPARE(entries(mDir), expected);
+    }
+
+    // An overwritten photo that was shared with another user through its access
+    // list, with an attribute of the desktop's and a group of its own, keeps them.
+    void overwriteKeepsTheReplacedSharing()
+    {
+        const QString src = mDir + "/a.jpg";
+        QVERIFY(!BatchFixture::writeJpeg(src).isEmpty());
+        const QString dst = mDir + "/a-x.jpg";
+        QVERIFY(LvTest::writeFile(dst, "the old photo"));
+        LvTest::SharedFile shared;
+        const QString skip = LvTest::shareFile(dst, &shared);
+        if (skip.contains("no extended attributes"))
+            QSKIP(qPrintable(skip));
+        QVERIFY2(skip.isEmpty(), qPrintable(skip));
+        mNaming.basicType = SaveNameConfig::Suffix;
+        mNaming.basicSuffix = "-x";
+        BatchWorker worker;
+        const Answer answer = BatchFixture::run(worker, src, parameters("overwrite"));
+        QCOMPARE(answer.result, 3);
+        QVERIFY(LvTest::readFile(dst).startsWith("\xFF\xD8"));
+        const QString lost = LvTest::lostOf(dst, shared);
+        QVERIFY2(lost.isEmpty(), qPrintable(lost));
     }
 
     // The serial number moves on for files written, not for a failure between them.

@@ -6,6 +6,7 @@
 #include "CoIconButton.h"
 #include "EditorSaveDialog.h"
 #include "SaveUtils.h"
+#include "SharedFile.h"
 
 #include <QApplication>
 #include <QDir>
@@ -148,6 +149,32 @@ private Q_SLOTS:
         QVERIFY(!w.waiting->isVisible());
         QTest::qWait(400);
         QVERIFY(!shown);
+    }
+
+    // A photo shared with another user through its access list, with an attribute
+    // of the desktop's and a group of its own, keeps all three when the editor
+    // saves over it.
+    void directSaveKeepsTheSharing()
+    {
+        Layers layers;
+        ModeSlots modes;
+        Window w;
+        const QString folder = freshFolder();
+        QVERIFY(openFile(w, folder));
+        const QString path = folder + "/a.png";
+        LvTest::SharedFile shared;
+        const QString skip = LvTest::shareFile(path, &shared);
+        if (skip.contains("no extended attributes"))
+            QSKIP(qPrintable(skip));
+        QVERIFY2(skip.isEmpty(), qPrintable(skip));
+        const QByteArray before = LvTest::readFile(path);
+        w.mode(0)->run(50, 0);
+        w.area()->saveImageByShortcut(false);
+        QVERIFY(LvTest::waitFor([&] { return w.area()->historyManager()->isSaved(); }));
+        QVERIFY(LvTest::readFile(path) != before);
+        const QString lost = LvTest::lostOf(path, shared);
+        QVERIFY2(lost.isEmpty(), qPrintable(lost));
+        QCOMPARE(LvTest::fileMode(path), 0640);
     }
 
     void directSaveFallsBackToTheDialog_data()
