@@ -197,19 +197,19 @@ void CoSandboxPrivate::setDeniedDirsForTesting(const QStringList &dirs)
         gDenied.append(absoluteClean(dir));
 }
 
-CoSandboxPrivate::CoSandboxPrivate(const QStringList &presetDirs) : mPresetDirs(presetDirs)
+CoSandboxPrivate::CoSandboxPrivate(const QStringList &presetDirs)
+    : mDatabase(kConnection, CoStandardPaths::data() + QStringLiteral("/sandbox.sqlite"),
+                {QStringLiteral("PRAGMA synchronous = EXTRA;")})
+    , mPresetDirs(presetDirs)
 {
-    const QString folder = CoStandardPaths::data();
-    FS::makePrivateFolder(folder);
-    mDatabase = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
-    mDatabase.setDatabaseName(folder + QStringLiteral("/sandbox.sqlite"));
-    if (mDatabase.open() && !mDatabase.tables(QSql::Tables).contains(kTable)) {
-        _exec(QStringLiteral("PRAGMA synchronous = EXTRA;"));
+    FS::makePrivateFolder(CoStandardPaths::data());
+    const QSqlDatabase db = mDatabase.database();
+    if (db.isOpen() && !db.tables(QSql::Tables).contains(kTable)) {
         _exec(sql("CREATE TABLE %1 (_ID      INTEGER NOT NULL,PATH     VARCHAR NOT NULL,BOOKMARK VARCHAR,"
                   "PRIMARY KEY(_ID),UNIQUE(PATH))"));
         // Rows of the older table move over, except the pictures folder, which no
         // longer needs a grant of its own.
-        QSqlQuery copy(mDatabase);
+        QSqlQuery copy(db);
         if (copy.prepare(sql("INSERT INTO %1(PATH,BOOKMARK) SELECT PATH,BOOKMARK FROM %2 WHERE PATH !=?")
                              .arg(kOldTable))) {
             copy.addBindValue(CoStandardPaths::pictures());
@@ -222,16 +222,12 @@ CoSandboxPrivate::CoSandboxPrivate(const QStringList &presetDirs) : mPresetDirs(
 
 CoSandboxPrivate::~CoSandboxPrivate()
 {
-    if (mDatabase.isOpen())
-        mDatabase.close();
-    mDatabase = QSqlDatabase();
-    QSqlDatabase::removeDatabase(kConnection);
     delete mRoot;
 }
 
 bool CoSandboxPrivate::_exec(const QString &statement)
 {
-    QSqlQuery q(mDatabase);
+    QSqlQuery q(mDatabase.database());
     return q.exec(statement);
 }
 
@@ -246,8 +242,9 @@ int CoSandboxPrivate::loadDirAll()
     for (const QString &dir : qAsConst(mPresetDirs))
         addToken(dir, nullptr, false, QString());
     int rows = 0;
-    if (mDatabase.isOpen()) {
-        QSqlQuery q(mDatabase);
+    const QSqlDatabase db = mDatabase.database();
+    if (db.isOpen()) {
+        QSqlQuery q(db);
         if (q.exec(sql("SELECT PATH,BOOKMARK FROM %1"))) {
             while (q.next()) {
                 addToken(q.value(0).toString(), nullptr, false, q.value(1).toString());
@@ -382,13 +379,14 @@ bool CoSandboxPrivate::addToken(const QString &path, CoSandboxSecurityToken *tok
 
 bool CoSandboxPrivate::updateBookmarkDB(const QString &path, const QString &bookmark, CoSandboxItem *item)
 {
-    if (bookmark.isEmpty() || !mDatabase.isOpen())
+    const QSqlDatabase db = mDatabase.database();
+    if (bookmark.isEmpty() || !db.isOpen())
         return false;
     QStringList covered;
     item->childrenPathList(covered);
     if (!_exec(QStringLiteral("BEGIN")))
         return false;
-    QSqlQuery insert(mDatabase);
+    QSqlQuery insert(db);
     bool ok = insert.prepare(sql("INSERT OR REPLACE INTO %1(PATH,BOOKMARK) VALUES(?,?)"));
     if (ok) {
         insert.addBindValue(path);
@@ -396,7 +394,7 @@ bool CoSandboxPrivate::updateBookmarkDB(const QString &path, const QString &book
         ok = insert.exec();
     }
     for (int i = 0; ok && i < covered.size(); ++i) {
-        QSqlQuery remove(mDatabase);
+        QSqlQuery remove(db);
         ok = remove.prepare(sql("DELETE FROM %1 WHERE PATH=?"));
         if (ok) {
             remove.addBindValue(covered.at(i));

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "CoSqlConnection.h"
+
 #include <QList>
 #include <QMutex>
-#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
@@ -114,7 +115,8 @@ private:
     bool _exec(const QString &statement);
 
     QMutex mMutex;
-    QSqlDatabase mDatabase;
+    // Opened on each thread that works in the store, readable by its owner alone.
+    CoSqlConnection mDatabase;
     CoSandboxItem *mRoot = nullptr;
     QStringList mPresetDirs;
 };

@@ -61,46 +61,40 @@ UserSetDatabase *UserSetDatabase::instance()
 }
 
 UserSetDatabase::UserSetDatabase(const QString &folder, const QString &connectionName)
-    : mFolder(folder), mConnectionName(connectionName)
+    : mFolder(folder)
+    , mDatabase(connectionName, folder + QStringLiteral("/userset.sqlite"),
+                {QStringLiteral("PRAGMA synchronous = EXTRA;")})
 {
     FS::makePrivateFolder(mFolder);
-    mDatabase = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), mConnectionName);
-    mDatabase.setDatabaseName(mFolder + QStringLiteral("/userset.sqlite"));
-    if (!mDatabase.open())
+    if (!mDatabase.database().isOpen())
         return;
-    _exec(QStringLiteral("PRAGMA synchronous = EXTRA;"));
     _exec(sql("CREATE TABLE IF NOT EXISTS %1 (ID          INTEGER NOT NULL,TYPE        INTEGER NOT NULL,"
               "NAME        VARCHAR NOT NULL,VALUE       VARCHAR,SEQ         INTEGER NOT NULL,"
               "CREATE_TIME INTEGER NOT NULL,PRIMARY KEY(ID) )"));
     _exec(sql("CREATE INDEX IF NOT EXISTS %1_TYPE_IDX ON %1(TYPE)"));
 }
 
-UserSetDatabase::~UserSetDatabase()
-{
-    mDatabase.close();
-    mDatabase = QSqlDatabase();
-    QSqlDatabase::removeDatabase(mConnectionName);
-}
+UserSetDatabase::~UserSetDatabase() = default;
 
 bool UserSetDatabase::_exec(const QString &statement)
 {
-    QSqlQuery q(mDatabase);
+    QSqlQuery q(mDatabase.database());
     return q.exec(statement);
 }
 
 bool UserSetDatabase::isValid() const
 {
     QMutexLocker locker(&mMutex);
-    return mDatabase.isOpen();
+    return mDatabase.database().isOpen();
 }
 
 QList<UserSetItem> UserSetDatabase::list(int type)
 {
     QMutexLocker locker(&mMutex);
     QList<UserSetItem> items;
-    if (!mDatabase.isOpen())
+    if (!mDatabase.database().isOpen())
         return items;
-    QSqlQuery q(mDatabase);
+    QSqlQuery q(mDatabase.database());
     if (!run(q, "SELECT ID,TYPE,NAME,VALUE,SEQ,CREATE_TIME FROM %1 WHERE TYPE = ? ORDER BY SEQ ASC", {type}))
         return items;
     while (q.next())
@@ -111,12 +105,12 @@ QList<UserSetItem> UserSetDatabase::list(int type)
 qint64 UserSetDatabase::addItem(int type, const QString &name, const QString &value)
 {
     QMutexLocker locker(&mMutex);
-    if (!mDatabase.isOpen() || !_exec(QStringLiteral("BEGIN")))
+    if (!mDatabase.database().isOpen() || !_exec(QStringLiteral("BEGIN")))
         return -1;
-    QSqlQuery q(mDatabase);
+    QSqlQuery q(mDatabase.database());
     if (run(q, "SELECT MAX(SEQ) FROM %1 WHERE TYPE = ?", {type}) && q.next()) {
         const qint64 seq = q.value(0).toLongLong() + 1;
-        QSqlQuery insert(mDatabase);
+        QSqlQuery insert(mDatabase.database());
         if (run(insert, "INSERT INTO %1(TYPE,NAME,VALUE,SEQ,CREATE_TIME) VALUES(?,?,?,?,?)",
                 {type, name, value, seq, QDateTime::currentMSecsSinceEpoch()})) {
             const qint64 id = insert.lastInsertId().toLongLong();
@@ -131,14 +125,14 @@ qint64 UserSetDatabase::addItem(int type, const QString &name, const QString &va
 bool UserSetDatabase::renameItem(int type, qint64 id, const QString &name, UserSetItem *item)
 {
     QMutexLocker locker(&mMutex);
-    if (!mDatabase.isOpen())
+    if (!mDatabase.database().isOpen())
         return false;
-    QSqlQuery q(mDatabase);
+    QSqlQuery q(mDatabase.database());
     if (!run(q, "UPDATE %1 SET NAME = ? WHERE TYPE = ? AND ID = ?", {name, type, id}))
         return false;
     if (!item)
         return true;
-    QSqlQuery read(mDatabase);
+    QSqlQuery read(mDatabase.database());
     if (!run(read, "SELECT ID,TYPE,NAME,VALUE,SEQ,CREATE_TIME FROM %1 WHERE TYPE = ? AND ID = ?", {type, id})
         || !read.next())
         return false;
@@ -149,11 +143,11 @@ bool UserSetDatabase::renameItem(int type, qint64 id, const QString &name, UserS
 bool UserSetDatabase::moveItem(int type, qint64 id, qint64 seq)
 {
     QMutexLocker locker(&mMutex);
-    if (!mDatabase.isOpen() || !_exec(QStringLiteral("BEGIN")))
+    if (!mDatabase.database().isOpen() || !_exec(QStringLiteral("BEGIN")))
         return false;
-    QSqlQuery shift(mDatabase);
+    QSqlQuery shift(mDatabase.database());
     if (run(shift, "UPDATE %1 SET SEQ = SEQ+1 WHERE TYPE = ? AND SEQ >= ?", {type, seq})) {
-        QSqlQuery place(mDatabase);
+        QSqlQuery place(mDatabase.database());
         if (run(place, "UPDATE %1 SET SEQ = ? WHERE TYPE = ? AND ID = ?", {seq, type, id})
             && _exec(QStringLiteral("COMMIT")))
             return true;
@@ -165,8 +159,8 @@ bool UserSetDatabase::moveItem(int type, qint64 id, qint64 seq)
 bool UserSetDatabase::removeItem(qint64 id)
 {
     QMutexLocker locker(&mMutex);
-    if (!mDatabase.isOpen())
+    if (!mDatabase.database().isOpen())
         return false;
-    QSqlQuery q(mDatabase);
+    QSqlQuery q(mDatabase.database());
     return run(q, "DELETE FROM %1 WHERE ID = ?", {id});
 }

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "CoSqlConnection.h"
+
 #include <QDebug>
 #include <QMutex>
 #include <QObject>
-#include <QSqlDatabase>
 #include <QString>
 
 // One saved item as the database returns it.
@@ -50,7 +51,7 @@ private:
     bool _exec(const QString &statement);
 
     QString mFolder;
-    QString mConnectionName;
-    QSqlDatabase mDatabase;
+    // Readable by its owner alone, with a connection for each thread that uses it.
+    mutable CoSqlConnection mDatabase;
     mutable QMutex mMutex;
 };

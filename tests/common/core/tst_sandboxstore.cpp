@@ -7,6 +7,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString kCheckConnection = QStringLiteral("tst_sandboxstore");
@@ -89,6 +91,34 @@ private Q_SLOTS:
         QCOMPARE(store.count(), 1);
         QVERIFY(store.checkDir(home("Music/x")));
         QVERIFY(!store.checkDir(home("Pictures")));
+    }
+
+    // The folders the user granted are readable by their owner alone, whatever the
+    // umask: a new store, and an older one another version left open to others.
+    void theStoreIsOwnersOnly_data()
+    {
+        QTest::addColumn<bool>("older");
+        QTest::newRow("a new store") << false;
+        QTest::newRow("an older store open to others") << true;
+    }
+    void theStoreIsOwnersOnly()
+    {
+        QFETCH(bool, older);
+        const mode_t mask = ::umask(022);
+        if (older) {
+            QDir().mkpath(CoStandardPaths::data());
+            query("CREATE TABLE DIR2 (_ID INTEGER NOT NULL,PATH VARCHAR NOT NULL,BOOKMARK VARCHAR,"
+                  "PRIMARY KEY(_ID),UNIQUE(PATH))");
+            QCOMPARE(LvTest::fileMode(databasePath()), 0644);
+        }
+        {
+            CoSandboxPrivate store({});
+            QVERIFY(store.addDir(home("Music")));
+            QCOMPARE(LvTest::fileMode(databasePath()), 0600);
+        }
+        ::umask(mask);
+        QCOMPARE(storedPaths(), QStringList{home("Music")});
+        QCOMPARE(LvTest::fileMode(CoStandardPaths::data()), 0700);
     }
 
     void noGrantShowsTheWayHome()

@@ -3,6 +3,8 @@
 #include "CoStandardPaths.h"
 #include "UserSetDatabase.h"
 
+#include <sys/stat.h>
+
 namespace {
 QList<qint64> ids(const QList<UserSetItem> &items)
 {
@@ -27,12 +29,17 @@ class TstUserSetDatabase : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The first use opens it; its file is readable by its owner alone, whatever
+    // the umask.
     void opensInTheDataFolder()
     {
+        const mode_t mask = ::umask(022);
         UserSetDatabase *db = UserSetDatabase::instance();
         QVERIFY(db->isValid());
+        QVERIFY(db->addItem(90, "first", "{}") > 0);
+        ::umask(mask);
         QCOMPARE(UserSetDatabase::instance(), db);
-        QVERIFY(QFileInfo::exists(CoStandardPaths::data() + "/userset.sqlite"));
+        QCOMPARE(LvTest::fileMode(CoStandardPaths::data() + "/userset.sqlite"), 0600);
     }
 
     void sequenceGrowsAfterDeletions()
