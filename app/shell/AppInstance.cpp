@@ -318,10 +318,20 @@ QString AppInstance::socketPath() const
     return mServer ? mServer->fullServerName() : QString();
 }
 
+qint64 AppInstance::bytesInFlight() const
+{
+    qint64 bytes = 0;
+    for (const Pending &pending : mPending)
+        bytes += pending.bytes.size();
+    return bytes;
+}
+
 void AppInstance::onNewConnection()
 {
     while (QLocalSocket *socket = mServer->nextPendingConnection()) {
-        if (!isPeerOwnUser(socket)) {
+        // Past the connections served at one time a sender waits for nothing: it is
+        // closed, and its launch reports that forwarding failed.
+        if (!isPeerOwnUser(socket) || mPending.size() >= kMaxConnections) {
             socket->abort();
             socket->deleteLater();
             continue;
@@ -344,10 +354,13 @@ void AppInstance::_onReadyRead(QLocalSocket *socket)
     auto it = mPending.find(socket);
     if (it == mPending.end())
         return;
-    it->bytes.append(socket->readAll());
-    constexpr int maxBytes = kHeaderBytes + kMaxPaths * (4 + kMaxPathBytes);
-    Parse result = it->bytes.size() > maxBytes ? Parse::Invalid
-                                               : scanRequest(it->bytes, it->headerRead, it->pathsLeft, it->complete);
+    // Bounded before it is read: what all requests being received hold together
+    // stays within the bound, whatever their headers announce.
+    Parse result = Parse::Invalid;
+    if (bytesInFlight() + socket->bytesAvailable() <= kMaxBytesInFlight) {
+        it->bytes.append(socket->readAll());
+        result = scanRequest(it->bytes, it->headerRead, it->pathsLeft, it->complete);
+    }
     if (result == Parse::Incomplete)
         return;
     QStringList paths;

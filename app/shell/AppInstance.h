@@ -12,7 +12,9 @@ class QLocalSocket;
 // $XDG_RUNTIME_DIR/lumivandrax/ (a folder of mode 0700 owned by the user); a later
 // launch hands its files to it and exits. Only paths travel: the receiver accepts
 // absolute paths of existing regular files, each of bounded length, from peers of
-// its own user id, and acknowledges a request as soon as it has arrived.
+// its own user id, and acknowledges a request as soon as it has arrived. What it
+// holds while requests arrive is bounded: a few connections at a time, a few
+// megabytes among them; a connection past either bound is closed at once.
 class AppInstance : public QObject
 {
     Q_OBJECT
@@ -22,6 +24,10 @@ public:
 
     static constexpr int kMaxPaths = 4096;
     static constexpr int kMaxPathBytes = 4096;
+    // Requests being received at one time, and the bytes they may hold together
+    // (room for thousands of paths in one request).
+    static constexpr int kMaxConnections = 4;
+    static constexpr int kMaxBytesInFlight = 8 << 20;
 
     explicit AppInstance(QObject *parent = nullptr);
     ~AppInstance() override;
@@ -57,6 +63,8 @@ public:
     // Requests decoded so far. A request is decoded once, when all of it has
     // arrived, however many pieces it came in; one refused on the way is not.
     int decodedRequests() const { return mDecoded; }
+    // The bytes held of requests that have not all arrived.
+    qint64 bytesInFlight() const;
 
 private Q_SLOTS:
     void onNewConnection();

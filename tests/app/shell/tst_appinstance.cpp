@@ -7,10 +7,12 @@
 #include <QMessageBox>
 #include <QProcess>
 
+#include <memory>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 QString program()
@@ -246,6 +248,60 @@ private Q_SLOTS:
         QTest::qWait(200);
         QCOMPARE(primary.decodedRequests(), 1);
         QCOMPARE(received.size(), 1);
+    }
+
+    // Senders of the same user that connect and never finish, or send without end,
+    // make the instance hold no more than a few connections and a few megabytes:
+    // the rest are closed at once, long before a request would time out, and the
+    // instance serves the next launch once they are gone.
+    void pendingRequestsAreBounded()
+    {
+        AppInstance primary;
+        int requests = 0;
+        primary.setHandler([&](const QStringList &) { ++requests; });
+        QCOMPARE(primary.start(mFolder, {}), AppInstance::Start::Primary);
+        std::vector<std::unique_ptr<QLocalSocket>> senders;
+        auto startSenders = [&](int count, const QByteArray &bytes) {
+            senders.clear();
+            for (int i = 0; i < count; ++i) {
+                senders.emplace_back(new QLocalSocket);
+                senders.back()->connectToServer(primary.socketPath());
+                if (!senders.back()->waitForConnected(5000))
+                    return false;
+                senders.back()->write(bytes);
+            }
+            return true;
+        };
+        auto connected = [&] {
+            int n = 0;
+            for (const auto &sender : senders)
+                n += sender->state() == QLocalSocket::ConnectedState;
+            return n;
+        };
+
+        // Forty that send the start of a request and wait.
+        QVERIFY(startSenders(40, QByteArray("LVX1\0\0\0\x01", 8)));
+        QVERIFY(LvTest::waitFor([&] { return connected() <= 8; }, 3000));
+        QVERIFY(connected() >= 1);
+        senders.clear();
+        QVERIFY(LvTest::waitFor([&] { return primary.bytesInFlight() == 0; }));
+
+        // Six that each send 4 MB of a request of 4096 paths of 4 KB.
+        QByteArray path(4 + 4096, 'a');
+        path.replace(0, 4, QByteArray("\0\0\x10\0", 4));
+        const QByteArray start = QByteArray("LVX1\0\0\x10\0", 8) + path.repeated(1000);
+        QVERIFY(startSenders(6, start));
+        qint64 most = 0;
+        LvTest::waitFor([&] {
+            most = qMax(most, primary.bytesInFlight());
+            return false;
+        }, 3000);
+        QVERIFY2(most <= 12 << 20, qPrintable(QString::number(most)));
+        QVERIFY(connected() < 6);
+        senders.clear();
+
+        QCOMPARE(launch({}), 0);
+        QCOMPARE(requests, 1);
     }
 
     void folderIsPrivate()
