@@ -265,6 +265,16 @@ QString CoResource::fileBelow(const QString &file, const QString &root)
     return cleaned;
 }
 
+QFileInfoList CoResource::filesBelow(const QString &folder, const QStringList &nameFilters, QDir::SortFlags sort)
+{
+    QFileInfoList files;
+    const QFileInfoList entries = QDir(folder).entryInfoList(nameFilters, QDir::Files, sort);
+    for (const QFileInfo &entry : entries)
+        if (!fileBelow(entry.filePath(), folder).isEmpty())
+            files << entry;
+    return files;
+}
+
 bool CoResource::getHdpiUsage()
 {
     return resourceState().hdpi;

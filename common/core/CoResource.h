@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDir>
+#include <QFileInfo>
 #include <QList>
 #include <QMap>
 #include <QPair>
@@ -57,6 +59,12 @@ public:
     // it still does with every symbolic link resolved (the nearest existing folder
     // of a file not there yet); empty otherwise. Resource paths (":/") have no links.
     static QString fileBelow(const QString &path, const QString &root);
+    // The files of a content folder (not those of its subfolders) whose names match
+    // nameFilters (all when empty; case aside), in the order sort asks, each let
+    // through fileBelow against the folder: a link that leads out of it is left
+    // out, one that stays inside is listed. The one listing of content folders.
+    static QFileInfoList filesBelow(const QString &folder, const QStringList &nameFilters = QStringList(),
+                                    QDir::SortFlags sort = QDir::NoSort);
     static bool getHdpiUsage();
     static void setHdpiUsage(bool use);
     static QString fixPathByDpi(const QString &path);

@@ -14,7 +14,6 @@
 #include "WheelEventEater.h"
 
 #include <QCheckBox>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -162,10 +161,10 @@ QList<CoImageListGroup> EditorBrushDraw::tipGroups(BrushDrawType kind)
         folders << QStringLiteral("test");
     QHash<QString, QList<CoImageListItem>> byPrefix;
     for (const QString &folder : folders) {
-        QDirIterator it(root + QLatin1Char('/') + folder, {QStringLiteral("*.ini")}, QDir::Files);
-        while (it.hasNext()) {
-            const QString filePath = it.next();
-            const QString key = QFileInfo(filePath).completeBaseName().toLower();
+        const QFileInfoList files = CoResource::filesBelow(root + QLatin1Char('/') + folder, {QStringLiteral("*.ini")});
+        for (const QFileInfo &file : files) {
+            const QString filePath = file.filePath();
+            const QString key = file.completeBaseName().toLower();
             if (key.isEmpty())
                 continue;
             QString name = key;

@@ -1,9 +1,8 @@
 #include "DecorationContentList.h"
 
 #include "CategoryInfo.h"
+#include "CoResource.h"
 
-#include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -37,10 +36,9 @@ QString DecorationContentList::prefixOf(const QString &key)
 
 void DecorationContentList::scanFolder(const QString &folder, const QString &pattern, PrefixTable &table)
 {
-    // Name filters of QDir match without regard to case unless asked otherwise.
-    QDirIterator it(folder, QStringList{pattern}, QDir::Files);
-    while (it.hasNext()) {
-        const CoImageListItem entry = item(it.next());
+    // Name filters match without regard to case.
+    for (const QFileInfo &file : CoResource::filesBelow(folder, {pattern})) {
+        const CoImageListItem entry = item(file.filePath());
         table[prefixOf(entry.key)].append(entry);
     }
 }

@@ -134,8 +134,8 @@ void EditorFilmCurveWidget::loadBasicCurves()
 
 void EditorFilmCurveWidget::loadCurves(QList<EditorFilmCurveInfo> &curves, const QString &folder, bool)
 {
-    const QDir dir(CoResource::path(folder));
-    const QFileInfoList files = dir.entryInfoList({QStringLiteral("*.acv")}, QDir::Files);
+    const QFileInfoList files =
+        CoResource::filesBelow(CoResource::path(folder), {QStringLiteral("*.acv")}, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo &file : files) {
         const QString base = file.completeBaseName();
         const int dash = base.indexOf(QLatin1Char('-'));

@@ -13,7 +13,6 @@
 #include "WheelEventEater.h"
 #include "WidgetUtil.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -127,8 +126,7 @@ void EditorFilmLightLeakWidget::reset()
 
 void EditorFilmLightLeakWidget::loadLightLeaks(QList<EditorFilmLightLeakInfo> &lightLeaks, const QString &folder)
 {
-    const QDir dir(folder);
-    const QFileInfoList files = dir.entryInfoList({QStringLiteral("*.png")}, QDir::Files, QDir::NoSort);
+    const QFileInfoList files = CoResource::filesBelow(folder, {QStringLiteral("*.png")});
     for (const QFileInfo &file : files) {
         EditorFilmLightLeakInfo info;
         info.type = QStringLiteral("stretch");

@@ -6,7 +6,6 @@
 #include "WheelEventEater.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QFileInfo>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -50,8 +49,7 @@ EditorPropertyPaper::EditorPropertyPaper(EditorArea *area)
 QVector<ResourceImageEntry> EditorPropertyPaper::listPapers(const QString &folder)
 {
     QVector<ResourceImageEntry> papers;
-    const QFileInfoList files =
-        QDir(folder).entryInfoList({QStringLiteral("*.jpg"), QStringLiteral("*.png")}, QDir::Files, QDir::NoSort);
+    const QFileInfoList files = CoResource::filesBelow(folder, {QStringLiteral("*.jpg"), QStringLiteral("*.png")});
     for (const QFileInfo &file : files) {
         ResourceImageEntry entry;
         entry.name = file.completeBaseName().toLower();

@@ -7,7 +7,6 @@
 #include "CoSettings.h"
 #include "CoSys.h"
 
-#include <QDir>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -144,8 +143,7 @@ void ListWidget::load()
         QList<StickerCell> list;
         for (const QString &folder : category.folders) {
             QList<StickerCell> files;
-            const QFileInfoList entries
-                = QDir(folder).entryInfoList({ QStringLiteral("*.svg") }, QDir::Files, QDir::NoSort);
+            const QFileInfoList entries = CoResource::filesBelow(folder, {QStringLiteral("*.svg")});
             for (const QFileInfo &info : entries) {
                 StickerCell cell;
                 cell.name = info.completeBaseName().toLower();

@@ -11,7 +11,6 @@
 #include "CoResource.h"
 #include "MathUtil.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -276,7 +275,7 @@ bool CollageTemplate::load(const QString &path)
 
 void CollageTemplate::loadPath(const QString &folder, QList<CollageTemplate *> &list)
 {
-    QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort);
+    QFileInfoList entries = CoResource::filesBelow(folder);
     std::sort(entries.begin(), entries.end(), [](const QFileInfo &a, const QFileInfo &b) {
         return a.fileName().toLower() < b.fileName().toLower();
     });

@@ -268,6 +268,43 @@ private Q_SLOTS:
         QCOMPARE(CoResource::fileBelow(expand(in), root), expand(out));
     }
 
+    // A content folder's listing: its files of the names asked for, a link among
+    // them only where it stays inside the folder.
+    void filesOfAFolder_data()
+    {
+        QTest::addColumn<QString>("folder"); // "content", or "linked": the same reached through a link
+        QTest::addColumn<QStringList>("filters");
+        QTest::addColumn<QStringList>("names");
+        const QStringList pictures{"B.PNG", "a.png", "deep.png", "in.png"};
+        QTest::newRow("pictures") << "content" << QStringList{"*.png"} << pictures;
+        QTest::newRow("every file") << "content" << QStringList() << (pictures + QStringList{"note.txt"});
+        QTest::newRow("folder reached through a link") << "linked" << QStringList{"*.png"} << pictures;
+    }
+    void filesOfAFolder()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QStringList, filters);
+        const QString content = mRoot + "/listed";
+        const QString outside = mRoot + "/beside";
+        if (!QFileInfo::exists(content)) {
+            for (const char *name : {"a.png", "B.PNG", "note.txt", "sub/c.png"})
+                QVERIFY(LvTest::writeFile(content + "/" + name, "x"));
+            QVERIFY(LvTest::writeFile(outside + "/secret.png", "secret"));
+            QVERIFY(QFile::link(content + "/a.png", content + "/in.png"));
+            QVERIFY(QFile::link("sub/c.png", content + "/deep.png"));
+            QVERIFY(QFile::link(outside + "/secret.png", content + "/out.png"));
+            QVERIFY(QFile::link("../beside/secret.png", content + "/up.png"));
+            QVERIFY(QFile::link(content + "/sub/../../beside/secret.png", content + "/around.png"));
+            QVERIFY(QFile::link(outside + "/none.png", content + "/dangling.png"));
+            QVERIFY(QFile::link(content, mRoot + "/listedlink"));
+        }
+        QStringList names;
+        for (const QFileInfo &file :
+             CoResource::filesBelow(folder == "content" ? content : mRoot + "/listedlink", filters, QDir::Name))
+            names << file.fileName();
+        QTEST(names, "names");
+    }
+
     void denseImages_data()
     {
         QTest::addColumn<double>("scale");

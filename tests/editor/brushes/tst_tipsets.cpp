@@ -99,6 +99,19 @@ private Q_SLOTS:
                  QStringList({"leaf-a", "leaf-b", "leaf-big-01", "leaf-c"}));
     }
 
+    // A link among the tip sets is listed where it stays inside the tips folder,
+    // left out where it leads out of it.
+    void linksThatLeadOutAreLeftOut()
+    {
+        TipSetFolder f;
+        QVERIFY(LvTest::writeFile(f.draw + "/category.ini", "[leaves]\ntitle = Leaves\nprefix = leaf\n"));
+        f.tip("free/leaf-a.ini");
+        QVERIFY(LvTest::writeFile(f.root + "/elsewhere/leaf-secret.ini", "mode = internal\n"));
+        QVERIFY(QFile::link(f.draw + "/free/leaf-a.ini", f.draw + "/free/leaf-b.ini"));
+        QVERIFY(QFile::link(f.root + "/elsewhere/leaf-secret.ini", f.draw + "/pro/leaf-c.ini"));
+        QCOMPARE(tipSetKeys(EditorBrushDraw::tipGroups(EditorBrushDraw::Draw), 0), QStringList({"leaf-a", "leaf-b"}));
+    }
+
     void noCategories()
     {
         TipSetFolder f;

@@ -8,8 +8,12 @@
 #include "ColorUtil.h"
 #include "CoResource.h"
 #include "CoSliderBox.h"
+#include "DecorationContentList.h"
 #include "EditorFilmContentListWidget.h"
+#include "EditorFilmCurveWidget.h"
+#include "EditorFilmLightLeakWidget.h"
 #include "EditorFilmOverlayWidget.h"
+#include "EditorPropertyPaper.h"
 
 #include <QCheckBox>
 
@@ -55,6 +59,52 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         CoResource::setResourcePath(QString());
+    }
+
+    // Each list of a content folder holds its files and a link among them that
+    // stays inside the folder, never one that leads out of it.
+    void listsLeaveOutLinksThatLeadOut_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("papers") << "papers" << "jpg";
+        QTest::newRow("light leaks") << "light leaks" << "png";
+        QTest::newRow("curves") << "curves" << "acv";
+        QTest::newRow("content lists") << "content" << "png";
+    }
+    void listsLeaveOutLinksThatLeadOut()
+    {
+        QFETCH(QString, list);
+        QFETCH(QString, suffix);
+        QTemporaryDir holder;
+        const QString folder = holder.path() + "/content";
+        QVERIFY(LvTest::writeFile(folder + "/kept-1." + suffix, "x"));
+        QVERIFY(LvTest::writeFile(holder.path() + "/secret." + suffix, "secret"));
+        QVERIFY(QFile::link(folder + "/kept-1." + suffix, folder + "/inside-2." + suffix));
+        QVERIFY(QFile::link(holder.path() + "/secret." + suffix, folder + "/outside-3." + suffix));
+        QStringList paths;
+        if (list == "papers") {
+            for (const ResourceImageEntry &entry : EditorPropertyPaper::listPapers(folder))
+                paths << entry.path;
+        } else if (list == "light leaks") {
+            QList<EditorFilmLightLeakInfo> leaks;
+            EditorFilmLightLeakWidget::loadLightLeaks(leaks, folder);
+            for (const EditorFilmLightLeakInfo &leak : qAsConst(leaks))
+                paths << leak.path;
+        } else if (list == "curves") {
+            QList<EditorFilmCurveInfo> curves;
+            EditorFilmCurveWidget::loadCurves(curves, folder, false);
+            for (const EditorFilmCurveInfo &curve : qAsConst(curves))
+                paths << curve.path;
+        } else {
+            DecorationContentList::PrefixTable table;
+            DecorationContentList::scanFolder(folder, "*." + suffix, table);
+            for (const QList<CoImageListItem> &items : qAsConst(table))
+                for (const CoImageListItem &item : items)
+                    paths << item.filePath;
+        }
+        paths.sort();
+        QCOMPARE(paths, (QStringList{folder + "/inside-2." + suffix, folder + "/kept-1." + suffix}));
     }
 
     // Keys in lower case, each category's prefixes in its order with every prefix's

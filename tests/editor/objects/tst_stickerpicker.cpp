@@ -134,6 +134,20 @@ private Q_SLOTS:
         QCOMPARE(stickerNames(picker.listWidget()), names);
     }
 
+    // A link among a category's stickers is listed where it stays inside the
+    // stickers folder, left out where it leads out of it.
+    void linksThatLeadOutAreLeftOut()
+    {
+        StickerLibrary library;
+        library.setIni("[c]\nfolder = one\n");
+        const QString kept = library.add("one/a.svg");
+        const QString outside = library.add("../elsewhere/secret.svg");
+        QVERIFY(QFile::link(kept, library.folder() + "/one/b.svg"));
+        QVERIFY(QFile::link(outside, library.folder() + "/one/c.svg"));
+        StickerPicker picker;
+        QCOMPARE(stickerNames(picker.listWidget()), QStringList({"a", "b"}));
+    }
+
     void categoryColumnSelectsOnChange()
     {
         StickerLibrary library;

@@ -45,6 +45,7 @@ private slots:
     void edgeCases();
     void twoColumnExample();
     void fileNamesAndOrder();
+    void linksThatLeadOutAreLeftOut();
     void freeBeforePro();
     void bundledTemplates();
 };
@@ -222,6 +223,25 @@ void TstTemplateFiles::fileNamesAndOrder()
     QVERIFY(none.isEmpty());
     CollageTemplate t;
     QVERIFY(!t.load(dir.path() + "/missing.cgt"));
+}
+
+// A link among the templates is read where it stays inside the folder, left out
+// where it leads out of it.
+void TstTemplateFiles::linksThatLeadOutAreLeftOut()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/free";
+    QVERIFY(LvTest::writeFile(folder + "/a.cgt", filesTriangle()));
+    QVERIFY(LvTest::writeFile(dir.path() + "/elsewhere/secret.cgt", filesTriangle()));
+    QVERIFY(QFile::link(folder + "/a.cgt", folder + "/b.cgt"));
+    QVERIFY(QFile::link(dir.path() + "/elsewhere/secret.cgt", folder + "/c.cgt"));
+    QList<CollageTemplate *> list;
+    CollageTemplate::loadPath(folder, list);
+    QStringList names;
+    for (CollageTemplate *t : list)
+        names << t->name();
+    qDeleteAll(list);
+    QCOMPARE(names, QStringList({"a", "b"}));
 }
 
 void TstTemplateFiles::freeBeforePro()
