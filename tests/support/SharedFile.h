@@ -14,6 +14,19 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+// What shareFile answers where the file system takes no extended attributes.
+#define LVTEST_NO_EXTENDED_ATTRIBUTES "the file system takes no extended attributes"
+
+// shareFile in a test function: the test fails where it cannot share the file, and
+// skips where the file system takes no extended attributes.
+#define LVTEST_SHARE_FILE(path, shared)                                                                            \
+    do {                                                                                                           \
+        const QString lvWhyNot = LvTest::shareFile(path, shared);                                                  \
+        if (lvWhyNot == QLatin1String(LVTEST_NO_EXTENDED_ATTRIBUTES))                                              \
+            QSKIP(LVTEST_NO_EXTENDED_ATTRIBUTES);                                                                  \
+        QVERIFY2(lvWhyNot.isEmpty(), qPrintable(lvWhyNot));                                                        \
+    } while (false)
+
 namespace LvTest {
 
 struct SharedFile
@@ -56,7 +69,7 @@ inline QString shareFile(const QString &path, SharedFile *shared)
     using namespace shared_file_detail;
     const QByteArray name = QFile::encodeName(path);
     if (::setxattr(name.constData(), "user.lvprobe", "1", 1, 0) != 0)
-        return errno == ENOTSUP ? QStringLiteral("the file system takes no extended attributes")
+        return errno == ENOTSUP ? QStringLiteral(LVTEST_NO_EXTENDED_ATTRIBUTES)
                                 : QStringLiteral("setxattr: %1").arg(errno);
     ::removexattr(name.constData(), "user.lvprobe");
     struct stat folder;

@@ -439,10 +439,7 @@ private Q_SLOTS:
         const QByteArray before = ImageFixture::encode(BatchFixture::gradient(64, 48));
         const QString path = write("shared.jpg", before);
         LvTest::SharedFile shared;
-        const QString skip = LvTest::shareFile(path, &shared);
-        if (skip.contains("no extended attributes"))
-            QSKIP(qPrintable(skip));
-        QVERIFY2(skip.isEmpty(), qPrintable(skip));
+        LVTEST_SHARE_FILE(path, &shared);
         Answer answer;
         if (command == "rotate") {
             BatchRotateWorker worker;

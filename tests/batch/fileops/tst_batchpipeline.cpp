@@ -203,10 +203,7 @@ private Q_SLOTS:
         const QString dst = mDir + "/a-x.jpg";
         QVERIFY(LvTest::writeFile(dst, "the old photo"));
         LvTest::SharedFile shared;
-        const QString skip = LvTest::shareFile(dst, &shared);
-        if (skip.contains("no extended attributes"))
-            QSKIP(qPrintable(skip));
-        QVERIFY2(skip.isEmpty(), qPrintable(skip));
+        LVTEST_SHARE_FILE(dst, &shared);
         mNaming.basicType = SaveNameConfig::Suffix;
         mNaming.basicSuffix = "-x";
         BatchWorker worker;

@@ -493,10 +493,7 @@ private Q_SLOTS:
         const QString path = mDir + "/shared.jpg";
         QVERIFY(LvTest::writeFile(path, "old content"));
         LvTest::SharedFile shared;
-        const QString skip = LvTest::shareFile(path, &shared);
-        if (skip.contains("no extended attributes"))
-            QSKIP(qPrintable(skip));
-        QVERIFY2(skip.isEmpty(), qPrintable(skip));
+        LVTEST_SHARE_FILE(path, &shared);
         QString result = path;
         bool written = false;
         if (operation == "replace") {

@@ -163,10 +163,7 @@ private Q_SLOTS:
         QVERIFY(openFile(w, folder));
         const QString path = folder + "/a.png";
         LvTest::SharedFile shared;
-        const QString skip = LvTest::shareFile(path, &shared);
-        if (skip.contains("no extended attributes"))
-            QSKIP(qPrintable(skip));
-        QVERIFY2(skip.isEmpty(), qPrintable(skip));
+        LVTEST_SHARE_FILE(path, &shared);
         const QByteArray before = LvTest::readFile(path);
         w.mode(0)->run(50, 0);
         w.area()->saveImageByShortcut(false);
