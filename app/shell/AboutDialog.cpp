@@ -4,6 +4,7 @@
 #include "CoIconButton.h"
 #include "CoResource.h"
 #include "CoSettings.h"
+#include "CoSys.h"
 #include "HelpUtil.h"
 #include "MimeUtils.h"
 
@@ -13,6 +14,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -63,7 +65,9 @@ AboutDialog::AboutDialog(QWidget *parent)
     mText->setObjectName(QStringLiteral("aboutText"));
     mText->setTextFormat(Qt::RichText);
     mText->setWordWrap(false);
-    mText->setOpenExternalLinks(true);
+    // Through the desktop's helpers, which say so when no browser or mail program
+    // can be started.
+    connect(mText, &QLabel::linkActivated, this, [](const QString &link) { CoSys::openUrl(QUrl(link)); });
     mText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse |
                                    Qt::LinksAccessibleByKeyboard);
     layout->addWidget(mText, 0, 1);

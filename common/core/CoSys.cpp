@@ -329,6 +329,10 @@ void openFolder(const QString &folder)
 
 bool CoSys::openUrl(const QUrl &url)
 {
+    // A mail address goes to the mail program through xdg-email, which gives it in
+    // the form the program takes.
+    if (url.scheme() == QLatin1String("mailto"))
+        return runDesktopHelper(QStringLiteral("xdg-email"), {url.toString(QUrl::FullyEncoded)}, "share/emailfailed");
     return runDesktopHelper(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)}, "msg/browserfailed");
 }
 

@@ -80,9 +80,10 @@ public:
     static void lowerThreadPriority();
     static constexpr int BackgroundNice = 10;
 
-    // Opens the address in the desktop's web browser through xdg-open; a message
-    // says so when no browser can be started or the one started fails. False when
-    // xdg-open itself cannot be started.
+    // Opens the address in the desktop's web browser through xdg-open, a "mailto:"
+    // address in the mail program through xdg-email; a message says so when no
+    // browser or mail program can be started or the one started fails. False when
+    // the helper itself cannot be started.
     static bool openUrl(const QUrl &url);
     static void playSound(const QString &path);
     // Shows the item selected in the file manager (FileManager1 on the session bus),
