@@ -1,8 +1,9 @@
 // Unsaved work in the editor of the program's own main window, with its modes
 // registered as the program registers them: object edits of a reopened project, and
 // pictures that are in no file (a screen capture, a paste, a new picture), ask
-// before the Open button or Ctrl+Q drops them; a close clicked while a redo runs is
-// taken, with its question, once the redo ends.
+// before the Open button or Ctrl+Q drops them, and a name typed at the question
+// does not answer it with No; a close clicked while a redo runs is taken, with its
+// question, once the redo ends.
 #include "LvTest.h"
 
 #include "CoConfig.h"
@@ -20,6 +21,7 @@
 #include "EditorObjectRubberBandItems.h"
 #include "EditorObjectTextPropFrame.h"
 #include "EditorPropertyWidget.h"
+#include "EditorSaveDialog.h"
 #include "EditorSaver.h"
 #include "EditorSideFrame.h"
 #include "EditorTopFrame.h"
@@ -40,6 +42,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QSpinBox>
+#include <QWindow>
 
 #include <cmath>
 #include <memory>
@@ -204,6 +207,131 @@ private Q_SLOTS:
     }
 
     void cleanup() { QApplication::clipboard()->clear(); }
+
+    // A user types at the question that comes before the file dialog: each key goes
+    // to the window in front at that moment, as the window system sends it. A name
+    // typed ahead of the file dialog never drops the edits (its space answers Save,
+    // the default); only a click on No, or Alt with its letter, does.
+    void keysAtTheSaveQuestion_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("key"); // pressed after the text, 0 for none
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("next"); // the dialog that came after the question
+        QTest::newRow("a name and Return") << "new photo" << int(Qt::Key_Return) << 0 << "save dialog";
+        QTest::newRow("n") << "n" << 0 << 0 << "none, the question still open";
+        QTest::newRow("Shift+N") << "" << int(Qt::Key_N) << int(Qt::ShiftModifier) << "none, the question still open";
+        QTest::newRow("Return") << "" << int(Qt::Key_Return) << 0 << "save dialog";
+        QTest::newRow("Escape") << "" << int(Qt::Key_Escape) << 0 << "none";
+        QTest::newRow("Alt+N") << "" << int(Qt::Key_N) << int(Qt::AltModifier) << "file dialog";
+    }
+    void keysAtTheSaveQuestion()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, next);
+        const QString photo = mDir + "/hill.jpg";
+        const QByteArray before = LvTest::readFile(photo);
+        editorunsaved::Program p;
+        QVERIFY(p.exposed);
+        p.d.openFile(photo);
+        QVERIFY(p.opened("hill.jpg"));
+        EditorArea *area = p.area();
+        QVERIFY(editorunsaved::applyTool(area, QStringLiteral("Blur")));
+        const int entries = area->historyManager()->entryCount();
+
+        // The dialogs that come, in turn.
+        QStringList came;
+        QString question;
+        auto kind = [](QWidget *modal) -> QString {
+            if (auto *box = qobject_cast<QMessageBox *>(modal))
+                return box->text() == CoLanguage::value("save/querysave") ? "question" : "message";
+            if (qobject_cast<EditorSaveDialog *>(modal))
+                return "save dialog";
+            if (qobject_cast<QFileDialog *>(modal))
+                return qobject_cast<EditorSaveDialog *>(modal->parentWidget()) ? "folder chooser" : "file dialog";
+            return modal ? QString::fromLatin1(modal->metaObject()->className()) : QString();
+        };
+        QTimer watch;
+        watch.setInterval(10);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            const QString now = kind(QApplication::activeModalWidget());
+            if (!now.isEmpty() && came.value(came.size() - 1) != now)
+                came << now;
+        });
+        watch.start();
+        // Once all keys are in and things have settled, what is in front is noted;
+        // it and whatever comes after it are sent away (Cancel, the dialog's close).
+        QString inFront;
+        QTimer sweeper;
+        sweeper.setInterval(20);
+        connect(&sweeper, &QTimer::timeout, this, [&] {
+            QWidget *open = QApplication::activeModalWidget();
+            if (auto *box = qobject_cast<QMessageBox *>(open)) {
+                if (QAbstractButton *cancel = box->button(QMessageBox::Cancel))
+                    cancel->click();
+                else
+                    box->reject();
+            } else if (auto *dialog = qobject_cast<QDialog *>(open)) {
+                dialog->reject();
+            }
+        });
+        // The keys, at a brisk typist's pace, from the moment the question is in
+        // front; each is pressed from an event of its own, since a key may open a
+        // dialog that runs until it is sent away.
+        int sent = 0;
+        const int keys = typed.size() + (key ? 1 : 0);
+        QTimer typist;
+        typist.setInterval(150);
+        connect(&typist, &QTimer::timeout, this, [&] {
+            QWindow *window = QGuiApplication::focusWindow();
+            if (sent == keys) {
+                typist.stop();
+                QTimer::singleShot(1000, this, [&] {
+                    inFront = kind(QApplication::activeModalWidget());
+                    sweeper.start();
+                });
+            } else if (window) {
+                const int at = sent++;
+                QTimer::singleShot(0, window, [window, at, &typed, key, modifiers] {
+                    if (at < typed.size())
+                        QTest::keyClick(window, typed.at(at).toLatin1());
+                    else
+                        QTest::keyClick(window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+                });
+            }
+        });
+        whenShown(
+            [] {
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                return box && QGuiApplication::focusWindow() == box->windowHandle() ? box : nullptr;
+            },
+            [&](QWidget *box) {
+                if (box)
+                    question = static_cast<QMessageBox *>(box)->text();
+                typist.start();
+            },
+            5000);
+        QTest::mouseClick(LvTest::child<QAbstractButton>(area, "openButton"), Qt::LeftButton);
+        QVERIFY(LvTest::waitFor([&] { return sweeper.isActive() && !QApplication::activeModalWidget(); }, 30000));
+        watch.stop();
+
+        QCOMPARE(question, CoLanguage::value("save/querysave"));
+        QCOMPARE(came.value(0), QStringLiteral("question"));
+        const QString after = came.size() > 1 ? came.at(1)
+                              : inFront == QLatin1String("question") ? QStringLiteral("none, the question still open")
+                                                                     : QStringLiteral("none");
+        QCOMPARE(after, next);
+        if (next == QLatin1String("file dialog"))
+            return;
+        // The photo with its edit is still there, and its file as it was.
+        QVERIFY2(!came.contains(QStringLiteral("file dialog")), qPrintable(came.join(", ")));
+        QCOMPARE(area->imageName(), QStringLiteral("hill.jpg"));
+        QCOMPARE(area->historyManager()->entryCount(), entries);
+        QVERIFY(area->prepareClose());
+        QCOMPARE(LvTest::readFile(photo), before);
+    }
 
     void objectEditsOfAProjectAskBeforeAnotherPhoto_data()
     {
