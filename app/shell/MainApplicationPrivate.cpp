@@ -115,9 +115,18 @@ bool MainApplicationPrivate::createMainPhotosWindow()
     return true;
 }
 
+QStringList MainApplicationPrivate::pendingFiles() const
+{
+    QStringList paths;
+    for (const Waiting &file : mPending)
+        paths << file.path;
+    return paths;
+}
+
 void MainApplicationPrivate::openFile(const QString &path)
 {
-    mPending.append(path);
+    // One that comes while a dialog's event loop runs was handed over during it.
+    mPending.append({path, QApplication::activeModalWidget() != nullptr});
     _openPending();
 }
 
@@ -127,11 +136,13 @@ void MainApplicationPrivate::_openPending()
     // files that come meanwhile go on once its open has returned, here below.
     while (!mOpening && !mPending.isEmpty()) {
         if (QWidget *dialog = QApplication::activeModalWidget()) {
+            for (Waiting &file : mPending)
+                file.separate = true;
             _waitFor(dialog);
             return;
         }
         // Linux names are bytes: the path is passed on exactly as it was given.
-        const Route route = classify(mPending.first(), CoStandardPaths::home());
+        const Route route = classify(mPending.first().path, CoStandardPaths::home());
         MainWindow *target = route.extension ? extensionWindow() : mMainWindow;
         CoWaitingWidget *busy = target ? target->waitingWidget() : nullptr;
         if (busy && busy->isActive()) {
@@ -140,9 +151,18 @@ void MainApplicationPrivate::_openPending()
                     Qt::UniqueConnection);
             return;
         }
-        const QString path = mPending.takeFirst();
+        // Files that waited together would reach the tab at once: one still on its
+        // way to the file before would drop the next, or take it for a repeat.
+        if (mPending.first().separate && target && target->isOpeningFile()) {
+            connect(target, &MainWindow::fileOpenSettled, this, &MainApplicationPrivate::_openPendingLater,
+                    Qt::UniqueConnection);
+            connect(target, &QObject::destroyed, this, &MainApplicationPrivate::_openPendingLater,
+                    Qt::UniqueConnection);
+            return;
+        }
+        const Waiting next = mPending.takeFirst();
         mOpening = true;
-        _route(path, route);
+        _route(next.path, route, next.separate);
         mOpening = false;
     }
 }
@@ -177,12 +197,12 @@ bool MainApplicationPrivate::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-void MainApplicationPrivate::_route(const QString &path, const Route &route)
+void MainApplicationPrivate::_route(const QString &path, const Route &route, bool separate)
 {
     if (!route.extension) {
         createMainWindow();
         if (mMainWindow)
-            mMainWindow->processFileOpen(path);
+            mMainWindow->processFileOpen(path, separate);
         return;
     }
     if (!createMainPhotosWindow())

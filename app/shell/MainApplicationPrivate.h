@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -42,10 +43,12 @@ public:
     // its own (a question, say), while a file handed over before is still being
     // opened or while the window it goes to is busy, the file waits; the waiting
     // files then open one after another, in the order they came, each after the
-    // one before has settled (asked and answered its own question, loaded).
+    // one before has settled (asked and answered its own question, loaded). Files
+    // that waited behind a dialog are each the user's own open: each goes to the
+    // screen in turn, after the tab has shown the one before.
     void openFile(const QString &path);
     // The files waiting to be opened, the next first.
-    QStringList pendingFiles() const { return mPending; }
+    QStringList pendingFiles() const;
     // A second launch without files: bring the window to the front.
     void activate();
     void createMainWindow();
@@ -65,12 +68,17 @@ private:
     // Opens waiting files until one is held back.
     void _openPending();
     void _openPendingLater();
-    void _route(const QString &path, const Route &route);
+    void _route(const QString &path, const Route &route, bool separate);
     // The dialog whose event loop holds the waiting files back; they go on once it
     // has gone.
     void _waitFor(QWidget *dialog);
 
-    QStringList mPending;
+    struct Waiting
+    {
+        QString path;
+        bool separate = false; // queued behind a dialog
+    };
+    QList<Waiting> mPending;
     bool mOpening = false;
     QPointer<QWidget> mWaitingFor;
     MainWindow *mMainWindow = nullptr;

@@ -418,6 +418,7 @@ CommWidget *MainWindow::getCommWidget(const QString &tab)
         widget->created();
         connect(widget, &CommWidget::restartRequested, this, &MainWindow::onRestart);
         connect(widget, &CommWidget::tabRequested, this, &MainWindow::processTabRequest);
+        connect(widget, &CommWidget::fileOpenSettled, this, &MainWindow::fileOpenSettled);
         mTabs.insert(tab, widget);
         mTabPages->addWidget(widget);
     }
@@ -488,7 +489,15 @@ void MainWindow::processTabRequest(const QString &tab, const QMimeData &mimeData
         widget->processMimeData(mimeData, mode);
 }
 
-void MainWindow::processFileOpen(const QString &filePath)
+bool MainWindow::isOpeningFile() const
+{
+    for (const CommWidget *tab : mTabs)
+        if (tab->isOpeningFile())
+            return true;
+    return false;
+}
+
+void MainWindow::processFileOpen(const QString &filePath, bool separate)
 {
     if (mExtensionMode) {
         if (mExtensionEditor)
@@ -508,7 +517,7 @@ void MainWindow::processFileOpen(const QString &filePath)
     }
     showTab(QStringLiteral("viewer"));
     if (CommWidget *viewer = mTabs.value(QStringLiteral("viewer")))
-        viewer->openFile(filePath, target != QLatin1String("viewer.full"));
+        viewer->openFile(filePath, target != QLatin1String("viewer.full"), separate);
 }
 
 void MainWindow::setExtensionOverwrite(bool overwrite)

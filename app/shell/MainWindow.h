@@ -53,6 +53,8 @@ public:
     static bool canRunExtensionMode();
 
     CommWidget *getCommWidget(const QString &tab);
+    // Whether a tab is still on its way to a file given to processFileOpen.
+    bool isOpeningFile() const;
     void setExtensionOverwrite(bool overwrite);
     bool confirmQuit();
 
@@ -78,11 +80,15 @@ public:
 
 Q_SIGNALS:
     void restart(bool restartProcess);
+    // A tab has shown, or given up, the file it was opening.
+    void fileOpenSettled();
 
 public Q_SLOTS:
     void showTab(const QString &tab);
     void processTabRequest(const QString &tab, const QMimeData &mimeData, const QString &mode);
-    void processFileOpen(const QString &filePath);
+    // separate: the file is an open of its own, not a repeat of the one before
+    // (it waited behind a question).
+    void processFileOpen(const QString &filePath, bool separate = false);
     // Thumbnail work stops while the thumbnail cache is purged or the settings are
     // reset, and goes on afterwards; every created tab hears it.
     void onPauseThumbnail();

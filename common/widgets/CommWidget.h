@@ -63,6 +63,7 @@ public:
 Q_SIGNALS:
     void restartRequested(bool restartProcess);
     void tabRequested(const QString &tab, const QMimeData &mimeData, const QString &mode);
+    void fileOpenSettled();
 
 public Q_SLOTS:
     virtual void created() {}
@@ -87,8 +88,13 @@ public Q_SLOTS:
     virtual void resumeThumbnail() {}
     // A file the desktop asked the program to open, routed to the viewer tab: it
     // goes to the file's folder and makes the file current there (loupeView picks
-    // the view it opens in). Other tabs ignore it.
-    virtual void openFile(const QString &filePath, bool loupeView) {}
+    // the view it opens in). A request soon after another is taken for a repeat of
+    // the same start's event and dropped, unless separate says it is an open of its
+    // own (one of the files that waited behind a question). Other tabs ignore it.
+    virtual void openFile(const QString &filePath, bool loupeView, bool separate = false) {}
+    // Whether a file given to openFile is still on its way to the screen;
+    // fileOpenSettled() follows once it is shown or given up.
+    virtual bool isOpeningFile() const { return false; }
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -476,6 +476,10 @@ void ViewerWidget::pauseThumbnail()
 void ViewerWidget::explorerPathChanged(const FS::PathInfo &pathInfo, int requestId)
 {
     if (requestId != OpenFileRequestId) {
+        // The explorer went elsewhere: the open's request, or the listing it
+        // started, is gone with it.
+        if (mPendingOpen != OpenIdle && pathInfo != mPendingFolder)
+            _settleOpen();
         load(pathInfo, false, true);
         return;
     }
@@ -483,7 +487,7 @@ void ViewerWidget::explorerPathChanged(const FS::PathInfo &pathInfo, int request
     if (CoSandbox::instance()->askForAccessDir(pathInfo.path(), false, nullptr, nullptr))
         load(pathInfo, true, true);
     else
-        mPendingOpen = OpenIdle;
+        _settleOpen();
 }
 
 void ViewerWidget::explorerPreviewClicked(const QString &path)
@@ -550,13 +554,13 @@ void ViewerWidget::onDirListButtonToggled(bool checked)
     CoConfig::setValue(QLatin1String(kShowDirListKey), checked);
 }
 
-void ViewerWidget::openFile(const QString &filePath, bool loupeView)
+void ViewerWidget::openFile(const QString &filePath, bool loupeView, bool separate)
 {
     // Full screen is modal: a file handed over meanwhile would open behind it.
     if (mPendingOpen != OpenIdle || (mFullScreenView && mFullScreenView->isVisible()))
         return;
     const qint64 now = _now();
-    if (mLastOpenTime != 0 && now - mLastOpenTime <= kOpenWindowMs) {
+    if (!separate && mLastOpenTime != 0 && now - mLastOpenTime <= kOpenWindowMs) {
         mLastOpenTime = now;
         return;
     }
@@ -575,13 +579,20 @@ void ViewerWidget::onFileModelListPrepared(const FS::PathInfo &pathInfo)
         return;
     mPendingOpen = OpenIdle;
     const QModelIndex index = mFileModel->index(mPendingFile);
-    if (!index.isValid())
-        return;
-    _setCurrent(index);
-    if (mOpenInLoupe)
-        onLoupeViewAction();
-    else
-        onFullScreenAction(false);
+    if (index.isValid()) {
+        _setCurrent(index);
+        if (mOpenInLoupe)
+            onLoupeViewAction();
+        else
+            onFullScreenAction(false);
+    }
+    Q_EMIT fileOpenSettled();
+}
+
+void ViewerWidget::_settleOpen()
+{
+    mPendingOpen = OpenIdle;
+    Q_EMIT fileOpenSettled();
 }
 
 void ViewerWidget::setIconMode()

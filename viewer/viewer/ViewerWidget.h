@@ -114,6 +114,7 @@ public:
     CoPopup *optionPopup() const;
     bool isIconMode() const { return mIconMode; }
     int pendingOpenState() const { return mPendingOpen; }
+    bool isOpeningFile() const override { return mPendingOpen != OpenIdle; }
     int scrollMemoryCount() const { return mScrollMemory.size(); }
 
 public Q_SLOTS:
@@ -126,7 +127,7 @@ public Q_SLOTS:
     void visibilityChanged(bool visible) override;
     void pauseThumbnail() override;
     void resumeThumbnail() override;
-    void openFile(const QString &filePath, bool loupeView) override;
+    void openFile(const QString &filePath, bool loupeView, bool separate = false) override;
 
     void refresh();
     void load(const FS::PathInfo &pathInfo, bool reload, bool resetFilter);
@@ -223,6 +224,8 @@ private:
     void _sortAsShown();
     // Makes the index current in the visible view (clearing and selecting it alone).
     void _setCurrent(const QModelIndex &index);
+    // The open-file request is over, done or given up.
+    void _settleOpen();
 
     // The selected files of either view, one column 0 index each, top row first.
     QList<QModelIndex> _selectedRows() const;

@@ -50,7 +50,7 @@ public:
     void resumeThumbnail() override { calls << QStringLiteral("resumeThumbnail"); }
 
     // What the viewer offers the shell.
-    void openFile(const QString &path, bool loupe) override
+    void openFile(const QString &path, bool loupe, bool) override
     {
         calls << QStringLiteral("openFile:%1:%2").arg(path, loupe ? QStringLiteral("loupe") : QStringLiteral("full"));
     }

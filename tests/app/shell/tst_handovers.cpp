@@ -1,17 +1,20 @@
 // Files handed over by second starts of the program while the editor of the first
 // asks whether to save the edited photo it holds: they wait for the answer, then
-// open one after another in the order they came, each question is about the photo
-// in front and names it, and a Yes saves that photo.
+// open one after another in the order they came (in the viewer too, each shown in
+// turn), each question is about the photo in front and names it, and a Yes saves
+// that photo.
 #include "LvTest.h"
 
 #include "AppInstance.h"
 #include "CoConfig.h"
+#include "CoIconButton.h"
 #include "CommTabRegistry.h"
 #include "EditorArea.h"
 #include "EditorBasicMode.h"
 #include "EditorSaveDialog.h"
 #include "EditorWidget.h"
 #include "IMGLoader.h"
+#include "LoupeView.h"
 #include "MainApplicationPrivate.h"
 #include "MainWindow.h"
 #include "MimeUtils.h"
@@ -286,6 +289,76 @@ private Q_SLOTS:
             return viewer && viewer->requestedPath().path() == dir + "/elsewhere";
         };
         QVERIFY(LvTest::waitFor([&] { return window->currentTab() == "viewer" && viewerAt(); }, 20000));
+        QVERIFY(program.d.pendingFiles().isEmpty());
+        CoConfig::setValue(QStringLiteral("MainWindow/FileOpenTab"), QStringLiteral("editor"));
+        window->close();
+    }
+
+    // Two second starts hand a file each over to the viewer while the editor asks
+    // about its edited photo (the user closes it): each is the user's own open, so
+    // once the question is answered both go to the loupe in turn, in the order they
+    // came, and the viewer ends on the last.
+    void viewerOpensEachFileThatWaited()
+    {
+        const QString dir = mHolder.path() + QStringLiteral("/case%1").arg(++mCase);
+        QVERIFY(QDir().mkpath(dir + "/one"));
+        QVERIFY(QDir().mkpath(dir + "/two"));
+        const QString edited = dir + "/edited.jpg";
+        QVERIFY(writePhoto(edited, QSize(6000, 4000), 0));
+        const QStringList handed{dir + "/one/first.jpg", dir + "/two/second.jpg"};
+        for (int i = 0; i < handed.size(); ++i)
+            QVERIFY(writePhoto(handed.at(i), QSize(6000, 4000), 20 + 10 * i));
+
+        EditedProgram program;
+        QVERIFY(program.start(edited, mCurve));
+        MainWindow *window = program.window;
+        CoConfig::setValue(QStringLiteral("MainWindow/FileOpenTab"), QStringLiteral("viewer.loupe"));
+        auto viewer = [&] { return qobject_cast<ViewerWidget *>(window->tabs().value(QStringLiteral("viewer"))); };
+        auto inLoupe = [&] {
+            ViewerWidget *tab = viewer();
+            LoupeView *loupe = tab ? tab->loupeView() : nullptr;
+            return loupe && loupe->isVisible() ? loupe->currentPath() : QString();
+        };
+        // The files the loupe showed, in turn.
+        QStringList shown;
+        QTimer watch;
+        watch.setInterval(10);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            const QString now = inLoupe();
+            if (!now.isEmpty() && shown.value(shown.size() - 1) != now)
+                shown << now;
+        });
+        watch.start();
+
+        bool started = true;
+        bool answered = false;
+        QStringList waiting;
+        whenModal<QMessageBox>([&](QMessageBox *box) {
+            for (const QString &path : handed) {
+                QProcess start;
+                started = secondStart(start, path) && ended(start) && started;
+            }
+            QTest::qWait(200);
+            waiting = program.d.pendingFiles();
+            answered = true;
+            box->button(QMessageBox::No)->click();
+        }, 30000);
+        QAbstractButton *close = nullptr;
+        for (CoIconButton *button : program.area->findChildren<CoIconButton *>())
+            if (button->isVisible() && button->shortcut() == QKeySequence(Qt::CTRL + Qt::Key_W))
+                close = button;
+        QVERIFY(close);
+        // Taken once the curve's work on the photo has ended, then asked.
+        QTest::mouseClick(close, Qt::LeftButton);
+        QVERIFY(LvTest::waitFor([&] { return answered; }, 30000));
+        QVERIFY(started);
+        QCOMPARE(waiting, handed);
+        QVERIFY2(LvTest::waitFor([&] { return inLoupe() == handed.last() && !viewer()->isOpeningFile(); }, 30000),
+                 qPrintable(shown.join('\n')));
+        QTest::qWait(300);
+        watch.stop();
+        QCOMPARE(shown, handed);
+        QCOMPARE(window->currentTab(), QStringLiteral("viewer"));
         QVERIFY(program.d.pendingFiles().isEmpty());
         CoConfig::setValue(QStringLiteral("MainWindow/FileOpenTab"), QStringLiteral("editor"));
         window->close();

@@ -311,6 +311,54 @@ private Q_SLOTS:
         QCOMPARE(selectedNames(tab), QStringList{"a3.jpg"});
     }
 
+    // An open of its own (one that waited behind a question) is not taken for a
+    // repeat however soon it comes; an open whose folder the explorer left for
+    // another before it was listed is given up, and says so, so that the next one
+    // can come.
+    void separateOpensAndGivenUpOnes()
+    {
+        auto s = stage("other");
+        QVERIFY(s);
+        ViewerWidget *tab = s->tab.get();
+        int settled = 0;
+        connect(tab, &CommWidget::fileOpenSettled, this, [&] { ++settled; });
+        struct Call
+        {
+            qint64 after; // ms after the call before
+            QString file;
+            bool separate;
+            QString selected; // afterwards
+        };
+        const QList<Call> calls{{10000, "photos/a1.jpg", true, "a1.jpg"},
+                                {100, "photos/b.png", true, "b.png"},
+                                {100, "photos/a2.jpg", false, "b.png"},
+                                {100, "one/only.png", true, "only.png"}};
+        int opened = 0;
+        for (const Call &call : calls) {
+            mNow += call.after;
+            tab->openFile(dir(call.file), true, call.separate);
+            const bool opens = call.selected == QFileInfo(call.file).fileName();
+            QCOMPARE(tab->isOpeningFile(), opens);
+            QVERIFY(LvTest::waitFor([tab] { return !tab->isOpeningFile(); }, 20000));
+            opened += opens ? 1 : 0;
+            QCOMPARE(settled, opened);
+            QCOMPARE(selectedNames(tab), QStringList{call.selected});
+        }
+
+        mNow += 10000;
+        tab->openFile(dir("photos/a3.jpg"), true);
+        QVERIFY(tab->isOpeningFile());
+        s->explorer->setCurrentPath(FS::PathInfo::fromPath(dir("one")));
+        QVERIFY(!tab->isOpeningFile());
+        QCOMPARE(settled, opened + 1);
+        QVERIFY(LvTest::waitFor(
+            [&] { return tab->requestedPath().path() == dir("one") && tab->fileModel()->rowCount() == 1; }, 20000));
+        mNow += 100;
+        tab->openFile(dir("photos/a3.jpg"), true, true);
+        QVERIFY(LvTest::waitFor([tab] { return !tab->isOpeningFile(); }, 20000));
+        QCOMPARE(selectedNames(tab), QStringList{"a3.jpg"});
+    }
+
     void modeSwitchKeepsTheFirstVisibleFile()
     {
         QVERIFY(makePngs("many", 200));
