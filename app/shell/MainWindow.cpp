@@ -382,10 +382,40 @@ void MainWindow::_restoreGeometry()
     const QByteArray geometry = CoConfig::value(QStringLiteral("MainWindow/Geometry")).toByteArray();
     if (!geometry.isEmpty() && restoreGeometry(geometry)) {
         mCenter = false;
+        // Saved on a larger screen or at another scale, it may not fit on this one.
+        mFitRestored = true;
         return;
     }
     mCenter = true;
     resize(1280, 800);
+}
+
+void MainWindow::_fitIntoScreen(bool center)
+{
+    QScreen *screen = this->screen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QRect frame = frameGeometry();
+    const int marginW = qMax(0, frame.width() - width());
+    const int marginH = qMax(0, frame.height() - height());
+    const int frameW = qMin(frame.width(), available.width());
+    const int frameH = qMin(frame.height(), available.height());
+    if (center) {
+        resize(frameW - marginW, frameH - marginH);
+        move(available.left() + (available.width() - frameW) / 2, available.top() + (available.height() - frameH) / 2);
+        return;
+    }
+    if (frame.width() > frameW || frame.height() > frameH)
+        resize(frameW - marginW, frameH - marginH);
+    // Where it was, moved in as far as it reaches out; the top left corner stays on
+    // the screen when the window's least size is larger than the screen.
+    const int fittedW = width() + marginW;
+    const int fittedH = height() + marginH;
+    const int left = qMax(available.left(), qMin(frame.left(), available.right() + 1 - fittedW));
+    const int top = qMax(available.top(), qMin(frame.top(), available.bottom() + 1 - fittedH));
+    if (left != frame.left() || top != frame.top())
+        move(left, top);
 }
 
 QAbstractButton *MainWindow::tabButton(const QString &tab) const
@@ -722,16 +752,13 @@ void MainWindow::showEvent(QShowEvent *event)
     }
     if (mCenter) {
         mCenter = false;
-        if (QScreen *screen = this->screen()) {
-            const QRect available = screen->availableGeometry();
-            const QRect frame = frameGeometry();
-            const int marginW = qMax(0, frame.width() - width());
-            const int marginH = qMax(0, frame.height() - height());
-            const int frameW = qMin(frame.width(), available.width());
-            const int frameH = qMin(frame.height(), available.height());
-            resize(frameW - marginW, frameH - marginH);
-            move(available.left() + (available.width() - frameW) / 2, available.top() + (available.height() - frameH) / 2);
-        }
+        mFitRestored = false;
+        _fitIntoScreen(true);
+    } else if (mFitRestored) {
+        mFitRestored = false;
+        // A maximised or full-screen window is the screen's size already.
+        if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+            _fitIntoScreen(false);
     }
     QTimer::singleShot(1000, UpdateChecker::instance(), &UpdateChecker::check);
 }

@@ -126,6 +126,9 @@ private:
     // Page 1 without a module tab: the explorer alone, with its thumbnail grid.
     void _showExplorerOnly();
     void _restoreGeometry();
+    // Fits the window's frame into the available area of its screen: centred, or
+    // kept where it is as far as it fits.
+    void _fitIntoScreen(bool center);
     QAbstractButton *_newTabButton(const QString &id, int position);
 
     QFrame *mTopFrame = nullptr;
@@ -148,6 +151,7 @@ private:
     QAbstractButton *mPreferencesButton = nullptr;
     bool mExtensionMode = false;
     bool mCenter = false;
+    bool mFitRestored = false;
     bool mQuitConfirmed = false;
     QStringList mStyleSheetList;
     // The theme the window was built with: a rebuild cancelled at the unsaved-edits

@@ -15,6 +15,12 @@ lv_add_xvfb_test(NAME ${rel}/viewershot_xvfb SCREEN 1600x1000 TIMEOUT 300
                  ENVIRONMENT LV_SOURCE_DIR=${CMAKE_SOURCE_DIR} LV_BINARY_DIR=${CMAKE_BINARY_DIR}
                  COMMAND $<TARGET_FILE:${LV_TEST_TARGET}> viewershot)
 
+# A window saved larger than a 2560 x 1440 screen at scale 2 comes back inside it,
+# from an X server.
+lv_add_xvfb_test(NAME ${rel}/restoredgeometry_scale2 SCREEN 2560x1440 TIMEOUT 120
+                 ENVIRONMENT QT_SCALE_FACTOR=2 LV_SOURCE_DIR=${CMAKE_SOURCE_DIR} LV_BINARY_DIR=${CMAKE_BINARY_DIR}
+                 COMMAND $<TARGET_FILE:${LV_TEST_TARGET}> mainwindow restoredWindowStaysOnTheScreen)
+
 # The editor's information dialog comes from the viewer, as in the program.
 target_link_libraries(${LV_TEST_TARGET} PRIVATE lv_viewer)
 # The GPU rows of the preferences and the verifying dialog, from an X server.

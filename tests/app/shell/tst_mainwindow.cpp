@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QScreen>
 #include <QMimeData>
 #include <QStackedWidget>
 
@@ -268,6 +269,57 @@ private Q_SLOTS:
         QApplication::sendEvent(&window, &done);
         QVERIFY(done.isAccepted());
         QCOMPARE(viewer->calls, QStringList({"confirmQuit", "saveConfig"}));
+    }
+
+    // A window saved on a larger screen, or at another scale, comes back on the
+    // screen it opens on: no larger than the screen (its least size allowing) and
+    // moved in from the edges it reached past.
+    void restoredWindowStaysOnTheScreen_data()
+    {
+        // The saved window's size and top left, in widths and heights of the screen's
+        // free area from its top left.
+        QTest::addColumn<QSizeF>("size");
+        QTest::addColumn<QPointF>("at");
+        // 3200 x 2000 on a screen of 2560 x 1440.
+        QTest::newRow("larger than the screen") << QSizeF(1.25, 1.39) << QPointF(0.0, 0.0);
+        QTest::newRow("larger, from above and left") << QSizeF(1.25, 1.39) << QPointF(-0.3, -0.2);
+        QTest::newRow("past the right and bottom edges") << QSizeF(0.9, 0.9) << QPointF(0.5, 0.4);
+        QTest::newRow("inside") << QSizeF(0.8, 0.8) << QPointF(0.1, 0.1);
+    }
+    void restoredWindowStaysOnTheScreen()
+    {
+        QFETCH(QSizeF, size);
+        QFETCH(QPointF, at);
+        TestTabs tabs({"viewer"});
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QRect saved(area.left() + qRound(at.x() * area.width()), area.top() + qRound(at.y() * area.height()),
+                    qRound(size.width() * area.width()), qRound(size.height() * area.height()));
+        {
+            MainWindow first(false);
+            saved.setSize(saved.size().expandedTo(first.minimumSize()));
+            first.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&first));
+            first.setGeometry(saved);
+            QTRY_COMPARE(first.geometry(), saved);
+            QVERIFY(first.close());
+        }
+        QVERIFY(!CoConfig::value("MainWindow/Geometry").toByteArray().isEmpty());
+
+        MainWindow window(false);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        const QRect frame = window.frameGeometry();
+        const QSize margins = frame.size() - window.size();
+        const QSize expected = saved.size().boundedTo(area.size() - margins).expandedTo(window.minimumSize());
+        QCOMPARE(window.size(), expected);
+        const QString where =
+            QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
+        QVERIFY2(area.contains(frame.topLeft()), qPrintable(where));
+        if (expected == saved.size() && area.contains(saved))
+            QCOMPARE(window.geometry(), saved);
+        else if (window.minimumSize().boundedTo(area.size()) == window.minimumSize())
+            QVERIFY2(area.contains(frame), qPrintable(where));
     }
 
     void restartRequests()
