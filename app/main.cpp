@@ -19,10 +19,13 @@ int main(int argc, char **argv)
     MainApplication app(argc, argv);
     ProgramModules::registerAll();
 
-    // Every argument Qt leaves over is a file handed over by the desktop.
-    const QStringList paths = AppInstance::acceptablePaths(app.arguments().mid(1), QDir::currentPath());
+    // Every argument Qt leaves over is a file handed over by the desktop. Names of
+    // files that are not there go along too: the window that takes the files says so.
+    const QStringList arguments = app.arguments().mid(1);
+    const QStringList paths = AppInstance::acceptablePaths(arguments, QDir::currentPath());
+    const QStringList missing = AppInstance::missingPaths(arguments, QDir::currentPath());
     int exitCode = 0;
-    if (!app.startSingleInstance(paths, &exitCode))
+    if (!app.startSingleInstance((paths + missing).mid(0, AppInstance::kMaxPaths), &exitCode))
         return exitCode;
 
     // The preferences' cache size, purge and factory reset reach the explorer's stores.
@@ -31,5 +34,6 @@ int main(int argc, char **argv)
 
     app.installTerminationHandler();
     app.postFileOpen(paths);
+    app.postMissing(missing);
     return app.exec();
 }

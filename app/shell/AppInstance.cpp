@@ -189,35 +189,56 @@ bool AppInstance::prepareFolder(const QString &folder, QString *error)
     return true;
 }
 
+namespace {
+// The absolute path a given name stands for, or empty when it cannot be one:
+// another scheme than "file:", a relative name without a base folder, too long.
+QString resolvedPath(const QString &given, const QString &baseDir)
+{
+    QString path = given;
+    if (path.startsWith(QLatin1String("file:"))) {
+        const QUrl url(path);
+        if (!url.isLocalFile())
+            return QString();
+        path = url.toLocalFile();
+    }
+    if (path.isEmpty())
+        return QString();
+    if (!QDir::isAbsolutePath(path)) {
+        if (baseDir.isEmpty())
+            return QString();
+        path = baseDir + QLatin1Char('/') + path;
+    }
+    path = QDir::cleanPath(path);
+    if (path.toUtf8().size() > AppInstance::kMaxPathBytes)
+        return QString();
+    return path;
+}
+
+// The resolved paths for which keep is true, at most kMaxPaths of them.
+template<typename Keep> QStringList resolvedPaths(const QStringList &paths, const QString &baseDir, Keep keep)
+{
+    QStringList kept;
+    for (const QString &given : paths) {
+        if (kept.size() >= AppInstance::kMaxPaths)
+            break;
+        const QString path = resolvedPath(given, baseDir);
+        if (!path.isEmpty() && keep(QFileInfo(path)))
+            kept << path;
+    }
+    return kept;
+}
+} // namespace
+
 QStringList AppInstance::acceptablePaths(const QStringList &paths, const QString &baseDir)
 {
-    QStringList accepted;
-    for (const QString &given : paths) {
-        if (accepted.size() >= kMaxPaths)
-            break;
-        QString path = given;
-        if (path.startsWith(QLatin1String("file:"))) {
-            const QUrl url(path);
-            if (!url.isLocalFile())
-                continue;
-            path = url.toLocalFile();
-        }
-        if (path.isEmpty())
-            continue;
-        if (!QDir::isAbsolutePath(path)) {
-            if (baseDir.isEmpty())
-                continue;
-            path = baseDir + QLatin1Char('/') + path;
-        }
-        path = QDir::cleanPath(path);
-        if (path.toUtf8().size() > kMaxPathBytes)
-            continue;
-        // A regular file, or a link to one: no folders, devices or pipes.
-        if (!QFileInfo(path).isFile())
-            continue;
-        accepted << path;
-    }
-    return accepted;
+    // A regular file, or a link to one: no folders, devices or pipes.
+    return resolvedPaths(paths, baseDir, [](const QFileInfo &info) { return info.isFile(); });
+}
+
+QStringList AppInstance::missingPaths(const QStringList &paths, const QString &baseDir)
+{
+    // Nothing there, or a link to nothing.
+    return resolvedPaths(paths, baseDir, [](const QFileInfo &info) { return !info.exists(); });
 }
 
 bool AppInstance::isPeerOwnUser(const QLocalSocket *socket)
@@ -374,19 +395,24 @@ void AppInstance::_onReadyRead(QLocalSocket *socket)
         return;
     }
     const QStringList accepted = acceptablePaths(paths);
+    const QStringList missing = missingPaths(paths);
     // The sender is answered as soon as its request has arrived, before anything is
     // done with it: handling may ask a question in an event loop of its own, during
     // which the connection times out and is deleted.
     socket->write(&kAck, 1);
     socket->flush();
     socket->disconnectFromServer();
-    // Paths were asked for but none can be opened: nothing to do, not even a raise.
-    if (accepted.isEmpty() && !paths.isEmpty())
+    // Paths were asked for but none can be opened: no raise, only a word about the
+    // files that are not there.
+    const bool open = !accepted.isEmpty() || paths.isEmpty();
+    if (!open && missing.isEmpty())
         return;
     // Handled from the event loop, outside the socket's signal, so that nothing of
     // the connection is on the stack while a question is open.
-    QTimer::singleShot(0, this, [this, accepted] {
-        if (mHandler)
+    QTimer::singleShot(0, this, [this, accepted, missing, open] {
+        if (!missing.isEmpty() && mMissingHandler)
+            mMissingHandler(missing);
+        if (open && mHandler)
             mHandler(accepted);
     });
 }

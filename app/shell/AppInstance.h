@@ -41,6 +41,9 @@ public:
     // refused without one), "file:" URLs taken as their local path, then kept only
     // when absolute, within the length limit and naming an existing regular file.
     static QStringList acceptablePaths(const QStringList &paths, const QString &baseDir = QString());
+    // The paths, resolved alike, that name nothing on disk (a mistyped name, a file
+    // gone meanwhile), which the user is told about.
+    static QStringList missingPaths(const QStringList &paths, const QString &baseDir = QString());
     // Whether the socket's peer runs under this process's user id.
     static bool isPeerOwnUser(const QLocalSocket *socket);
 
@@ -59,6 +62,9 @@ public:
     // Called for every accepted request, on the GUI thread, from the event loop once
     // the sender has been acknowledged. An empty list asks to raise the window.
     void setHandler(Handler handler) { mHandler = std::move(handler); }
+    // Called the same way, before the handler, with the paths of a request that name
+    // nothing on disk (missingPaths).
+    void setMissingHandler(Handler handler) { mMissingHandler = std::move(handler); }
 
     // Requests decoded so far. A request is decoded once, when all of it has
     // arrived, however many pieces it came in; one refused on the way is not.
@@ -85,6 +91,7 @@ private:
 
     QLocalServer *mServer = nullptr;
     Handler mHandler;
+    Handler mMissingHandler;
     QHash<QLocalSocket *, Pending> mPending;
     int mDecoded = 0;
 };

@@ -111,6 +111,12 @@ void MainApplication::postFileOpen(const QStringList &paths)
         postEvent(this, new QFileOpenEvent(path));
 }
 
+void MainApplication::postMissing(const QStringList &paths)
+{
+    if (!paths.isEmpty())
+        QTimer::singleShot(0, mD, [this, paths] { mD->reportMissing(paths); });
+}
+
 bool MainApplication::startSingleInstance(const QStringList &paths, int *exitCode)
 {
     mInstance = new AppInstance(this);
@@ -124,6 +130,7 @@ bool MainApplication::startSingleInstance(const QStringList &paths, int *exitCod
     case AppInstance::Start::Primary:
         break;
     }
+    mInstance->setMissingHandler([this](const QStringList &missing) { mD->reportMissing(missing); });
     mInstance->setHandler([this](const QStringList &forwarded) {
         if (forwarded.isEmpty()) {
             mD->activate();

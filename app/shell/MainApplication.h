@@ -22,6 +22,8 @@ public:
     // Files given on the command line or by a second launch arrive as file-open
     // events, like files handed over by the desktop.
     void postFileOpen(const QStringList &paths);
+    // Files given that are not there: the window says so once the event loop runs.
+    void postMissing(const QStringList &paths);
     // Lets a second launch reach this process; false when one was running and the
     // paths went to it (this process should end then).
     bool startSingleInstance(const QStringList &paths, int *exitCode);

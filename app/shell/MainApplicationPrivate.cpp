@@ -3,11 +3,13 @@
 #include "CoSandbox.h"
 #include "CoSettings.h"
 #include "CoStandardPaths.h"
+#include "CoToast.h"
 #include "CoWaitingWidget.h"
 #include "FactoryResetDialog.h"
 #include "MainWindow.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEvent>
 #include <QTimer>
 
@@ -18,6 +20,9 @@ const char kPhotosHostId[] = "org.lumivandra.photohost";
 const char kSecondEditorId[] = "org.lumivandra.photoeditor";
 const char kThirdEditorId[] = "org.lumivandra.photoretouch";
 const char kExtensionSuffix[] = ".lvqext";
+// Missing files named in one report, and the characters of a name shown whole.
+constexpr int kMissingNamed = 5;
+constexpr int kMissingNameChars = 120;
 } // namespace
 
 QStringList MainApplicationPrivate::handOverPrefixes()
@@ -211,6 +216,36 @@ void MainApplicationPrivate::_route(const QString &path, const Route &route, boo
         mMainWindow->showMinimized();
     mExtensionWindow->setExtensionOverwrite(route.overwrite);
     mExtensionWindow->processFileOpen(path);
+}
+
+void MainApplicationPrivate::reportMissing(const QStringList &paths)
+{
+    if (paths.isEmpty())
+        return;
+    // Over the window in front: the editor-only one when it is all there is.
+    const bool mainShown = mMainWindow && mMainWindow->isVisible();
+    MainWindow *over = mExtensionWindow && !mainShown ? mExtensionWindow.data() : nullptr;
+    if (!over) {
+        // A question open meanwhile keeps its place in front.
+        if (QApplication::activeModalWidget())
+            createMainWindow();
+        else
+            activate();
+        over = mMainWindow;
+    }
+    if (!over)
+        return;
+    QStringList lines;
+    for (const QString &path : paths.mid(0, kMissingNamed)) {
+        // A name of thousands of characters would make a bubble wider than any screen.
+        QString shown = QDir::toNativeSeparators(path);
+        if (shown.size() > kMissingNameChars)
+            shown = shown.left(kMissingNameChars / 3) + QChar(0x2026) + shown.right(kMissingNameChars * 2 / 3);
+        lines << tr("msg/filemissing").arg(shown);
+    }
+    if (paths.size() > kMissingNamed)
+        lines << tr("msg/filemissingmore").arg(paths.size() - kMissingNamed);
+    CoToast::showReport(over, lines.join(QLatin1Char('\n')));
 }
 
 void MainApplicationPrivate::activate()

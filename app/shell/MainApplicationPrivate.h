@@ -49,6 +49,9 @@ public:
     void openFile(const QString &path);
     // The files waiting to be opened, the next first.
     QStringList pendingFiles() const;
+    // Files handed over that name nothing on disk (a mistyped name): the window
+    // says so, naming them.
+    void reportMissing(const QStringList &paths);
     // A second launch without files: bring the window to the front.
     void activate();
     void createMainWindow();

@@ -73,6 +73,7 @@ private Q_SLOTS:
         QVERIFY(QDir(base).mkdir("folder"));
         QVERIFY(::mkfifo(QFile::encodeName(base + "/pipe").constData(), 0600) == 0);
         QVERIFY(QFile::link(base + "/a.jpg", base + "/link.jpg"));
+        QVERIFY(QFile::link(base + "/gone.jpg", base + "/dangling.jpg"));
         const QString longName = base + "/" + QString(300, QLatin1Char('x'));
         QString tooLong = base;
         while (tooLong.toUtf8().size() <= AppInstance::kMaxPathBytes)
@@ -86,6 +87,7 @@ private Q_SLOTS:
                                 base + "/pipe",
                                 base + "/missing.jpg",
                                 base + "/link.jpg",
+                                base + "/dangling.jpg",
                                 base + "/folder/../a.jpg",
                                 longName,
                                 tooLong,
@@ -94,6 +96,12 @@ private Q_SLOTS:
         QCOMPARE(AppInstance::acceptablePaths(given),
                  QStringList({base + "/a.jpg", base + "/a.jpg", base + "/link.jpg", base + "/a.jpg"}));
         QCOMPARE(AppInstance::acceptablePaths({"a.jpg"}, base), QStringList({base + "/a.jpg"}));
+        // What names nothing on disk is told about: a name no file has (one too long
+        // for any file too) and a link to nothing; folders, pipes, other schemes and
+        // names that cannot be resolved are not.
+        QCOMPARE(AppInstance::missingPaths(given),
+                 QStringList({base + "/missing.jpg", base + "/dangling.jpg", longName}));
+        QCOMPARE(AppInstance::missingPaths({"typo.jgp", "a.jpg"}, base), QStringList({base + "/typo.jgp"}));
         QStringList many;
         for (int i = 0; i < AppInstance::kMaxPaths + 10; ++i)
             many << base + "/a.jpg";

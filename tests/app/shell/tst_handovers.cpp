@@ -8,6 +8,7 @@
 #include "AppInstance.h"
 #include "CoConfig.h"
 #include "CoIconButton.h"
+#include "CoToast.h"
 #include "CommTabRegistry.h"
 #include "EditorArea.h"
 #include "EditorBasicMode.h"
@@ -42,10 +43,13 @@ bool writePhoto(const QString &path, const QSize &size, int tone)
 
 // A second start of the program with one file, as the desktop makes it; true once
 // it has handed the file over and ended.
-bool secondStart(QProcess &process, const QString &path)
+bool secondStart(QProcess &process, const QString &path, const QStringList &more = {},
+                 const QString &workingDir = QString())
 {
     process.setProgram(LvTest::binaryDir() + QStringLiteral("/bin/lumivandrax"));
-    process.setArguments({path});
+    process.setArguments(QStringList{path} + more);
+    if (!workingDir.isEmpty())
+        process.setWorkingDirectory(workingDir);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process.setProcessEnvironment(env);
@@ -94,6 +98,7 @@ struct EditedProgram
             for (const QString &path : paths)
                 d.openFile(path);
         });
+        instance.setMissingHandler([this](const QStringList &paths) { d.reportMissing(paths); });
         if (instance.start(AppInstance::defaultFolder(), {}) != AppInstance::Start::Primary)
             return false;
         d.openFile(photo);
@@ -362,6 +367,70 @@ private Q_SLOTS:
         QVERIFY(program.d.pendingFiles().isEmpty());
         CoConfig::setValue(QStringLiteral("MainWindow/FileOpenTab"), QStringLiteral("editor"));
         window->close();
+    }
+
+    // A second start given names of files that are not there (typed wrong in a
+    // terminal, relative to its folder) has the window say so, naming each by its
+    // whole path; a file that is there beside them opens as usual.
+    void missingFilesHandedOverAreNamed_data()
+    {
+        QTest::addColumn<QStringList>("given");
+        QTest::addColumn<QStringList>("lines"); // of the message; "%1" is the folder
+        const QString missing = QStringLiteral("\"%1/%2\" could not be opened: there is no such file.");
+        QTest::newRow("a mistyped name")
+            << QStringList{"sunset.jgp"} << QStringList{missing.arg("%1", "sunset.jgp")};
+        QTest::newRow("beside a file that is there")
+            << QStringList{"first.jpg", "frist.jpg"} << QStringList{missing.arg("%1", "frist.jpg")};
+        QStringList seven;
+        QStringList named;
+        for (int i = 1; i <= 7; ++i) {
+            seven << QStringLiteral("gone-%1.jpg").arg(i);
+            if (i <= 5)
+                named << missing.arg("%1", seven.last());
+        }
+        QTest::newRow("seven") << seven << named + QStringList{"… and 2 more that are not there either."};
+    }
+    void missingFilesHandedOverAreNamed()
+    {
+        QFETCH(QStringList, given);
+        QFETCH(QStringList, lines);
+        const QString dir = mHolder.path() + QStringLiteral("/case%1").arg(++mCase);
+        QVERIFY(QDir().mkpath(dir));
+        const QString edited = dir + "/edited.jpg";
+        QVERIFY(writePhoto(edited, QSize(3000, 2000), 0));
+        QVERIFY(writePhoto(dir + "/first.jpg", QSize(3000, 2000), 30));
+        EditedProgram program;
+        QVERIFY(program.start(edited, mCurve));
+
+        QString toldText;
+        bool asked = false;
+        const bool opens = given.contains(QStringLiteral("first.jpg"));
+        if (opens)
+            whenModal<QMessageBox>([&](QMessageBox *box) {
+                asked = true;
+                box->button(QMessageBox::No)->click();
+            }, 20000);
+        QProcess start;
+        QVERIFY(secondStart(start, given.first(), given.mid(1), dir));
+        QVERIFY(ended(start));
+        QVERIFY(LvTest::waitFor([&] {
+            if (CoToastWidget *bubble = toast(); bubble && bubble->isVisible())
+                toldText = bubble->currentText();
+            return !toldText.isEmpty();
+        }, 20000));
+        QCOMPARE(toldText.split('\n'), lines.replaceInStrings(QStringLiteral("%1"), dir));
+        // The file that is there opens, after the question about the edited photo.
+        if (opens) {
+            QVERIFY(LvTest::waitFor([&] { return program.area->imageName() == "first.jpg"; }, 30000));
+            QVERIFY(asked);
+        } else {
+            QTest::qWait(200);
+            QVERIFY(!QApplication::activeModalWidget());
+            QCOMPARE(program.area->imageName(), QStringLiteral("edited.jpg"));
+            // Closing asks about the edit still there.
+            whenModal<QMessageBox>([](QMessageBox *box) { box->button(QMessageBox::No)->click(); });
+        }
+        program.window->close();
     }
 };
 
