@@ -10,12 +10,12 @@
 #include "DateTimeUtil.h"
 #include "FS.h"
 #include "LocaleDialog.h"
+#include "SaveUtils.h"
 #include "WheelEventEater.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDragEnterEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QMimeData>
@@ -138,7 +138,14 @@ void LangDialog::onExportButtonClicked()
     QString name = AppInfo::version();
     name.replace(QLatin1Char('.'), QLatin1Char('_'));
     const QString proposed = folder + QLatin1Char('/') + QStringLiteral("lang_") + name + QStringLiteral(".txt");
-    const QString path = QFileDialog::getSaveFileName(this, tr("language/export"), proposed);
+    // A name typed without ".txt" gets it, and an existing file is replaced only
+    // when the user agrees.
+    SaveUtils::SaveDialogRequest request;
+    request.parent = this;
+    request.caption = tr("language/export");
+    request.path = proposed;
+    request.defaultSuffix = QStringLiteral("txt");
+    const QString path = SaveUtils::getSaveFileName(request);
     if (path.isEmpty())
         return;
     CoConfig::setValue(kExportPathKey, QFileInfo(path).absolutePath());

@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 namespace {
 
@@ -17,20 +18,48 @@ const QString ReplacementFormat = QStringLiteral("jpeg");
 SaveUtils::SaveDialog gSaveDialog;
 SaveUtils::ReplaceQuestion gReplaceQuestion;
 
-QString runSaveDialog(const SaveUtils::SaveDialogRequest &request)
+// The extension a bare name gets with filter entry chosen: the request's default
+// for the proposed entry (or when the entry names none), else the entry's first
+// "*.ext" pattern.
+QString suffixForFilter(const SaveUtils::SaveDialogRequest &request, const QString &chosen)
+{
+    const QString proposed = request.selectedFilter.isEmpty()
+                                 ? request.filter.section(QStringLiteral(";;"), 0, 0)
+                                 : request.selectedFilter;
+    if (chosen.isEmpty() || chosen == proposed)
+        return request.defaultSuffix;
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.([A-Za-z0-9_]+)"));
+    const QRegularExpressionMatch match = pattern.match(chosen);
+    return match.hasMatch() ? match.captured(1) : request.defaultSuffix;
+}
+
+// Runs the dialog; request.selectedFilter comes back as the entry chosen. With
+// original (the request as its caller made it), the dialog's own default suffix
+// follows the entry, so that a name typed bare gets its extension before the
+// dialog checks for an existing file and its replace question covers it; without,
+// every entry takes defaultSuffix.
+QString runSaveDialog(SaveUtils::SaveDialogRequest &request, const SaveUtils::SaveDialogRequest *original)
 {
     if (gSaveDialog)
         return gSaveDialog(request);
     QFileDialog dialog(request.parent, request.caption, request.path, request.filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    // A name typed without an extension gets the JPEG one before the dialog checks
-    // for an existing file, so its own replace question covers it.
-    dialog.setDefaultSuffix(request.defaultSuffix);
     if (!request.selectedFilter.isEmpty())
         dialog.selectNameFilter(request.selectedFilter);
+    if (original) {
+        dialog.setDefaultSuffix(suffixForFilter(*original, request.selectedFilter));
+        const SaveUtils::SaveDialogRequest proposed = *original;
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, proposed](const QString &entry) {
+            dialog.setDefaultSuffix(suffixForFilter(proposed, entry));
+        });
+    } else {
+        dialog.setDefaultSuffix(request.defaultSuffix);
+    }
     if (dialog.exec() != QDialog::Accepted)
         return QString();
+    if (!request.filter.isEmpty())
+        request.selectedFilter = dialog.selectedNameFilter();
     return dialog.selectedFiles().value(0);
 }
 
@@ -79,7 +108,8 @@ bool SaveUtils::getSaveImageFileName(QWidget *parent, const QString &caption, co
     request.defaultSuffix = IMG::Image::extensionFromFormat(ReplacementFormat);
 
     for (;;) {
-        const QString answer = runSaveDialog(request);
+        SaveDialogRequest asked = request;
+        const QString answer = runSaveDialog(asked, nullptr);
         if (answer.isEmpty())
             return false;
         QString result = answer;
@@ -111,16 +141,19 @@ QString SaveUtils::withExtension(const QString &path, const QString &extension)
     return path + QLatin1Char('.') + extension;
 }
 
-QString SaveUtils::getSaveFileName(const SaveDialogRequest &request)
+QString SaveUtils::getSaveFileName(const SaveDialogRequest &request, QString *chosenFilter)
 {
     SaveDialogRequest asked = request;
     for (;;) {
-        const QString answer = runSaveDialog(asked);
-        const QString path = withExtension(answer, request.defaultSuffix);
+        const QString answer = runSaveDialog(asked, &request);
+        const QString path = withExtension(answer, suffixForFilter(request, asked.selectedFilter));
         // The dialog asked about the name it confirmed; a completed name is another
         // file, which is not replaced unasked.
-        if (path == answer || !QFileInfo::exists(path) || askReplace(request.parent, request.caption, path))
+        if (path == answer || !QFileInfo::exists(path) || askReplace(request.parent, request.caption, path)) {
+            if (chosenFilter && !path.isEmpty())
+                *chosenFilter = asked.selectedFilter;
             return path;
+        }
         asked.path = answer;
     }
 }

@@ -33,6 +33,8 @@ public:
                                         const QString &path, const QString &format, const QString &qualityKey);
 
     // What the save dialog is asked; the answer is the confirmed path, or empty.
+    // selectedFilter is the entry of filter proposed; defaultSuffix is the
+    // extension of that entry.
     struct SaveDialogRequest
     {
         QWidget *parent = nullptr;
@@ -42,14 +44,16 @@ public:
         QString selectedFilter;
         QString defaultSuffix;
     };
-    using SaveDialog = std::function<QString(const SaveDialogRequest &request)>;
+    // Answers the dialog; it may set request.selectedFilter to the entry chosen.
+    using SaveDialog = std::function<QString(SaveDialogRequest &request)>;
     // Shows the save dialog the request describes (its own replace question
     // included); the confirmed path, or empty when the user cancelled. A name
-    // confirmed without the request's defaultSuffix as its extension gets it added
-    // (so that the open dialogs' filters list the file); when the completed name is
-    // a file already there and the user does not agree to replace it, the dialog
-    // asks again.
-    static QString getSaveFileName(const SaveDialogRequest &request);
+    // confirmed without the extension of the chosen filter entry gets it added (so
+    // that the open dialogs' filters list the file): defaultSuffix for the proposed
+    // entry, the first "*.ext" of another one. When the completed name is a file
+    // already there and the user does not agree to replace it, the dialog asks
+    // again. chosenFilter, when given, gets the entry the user chose.
+    static QString getSaveFileName(const SaveDialogRequest &request, QString *chosenFilter = nullptr);
     // path with "." + extension added unless its name ends in that extension
     // (in any case); path as it is for an empty extension or path.
     static QString withExtension(const QString &path, const QString &extension);

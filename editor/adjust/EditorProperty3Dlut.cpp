@@ -1,12 +1,12 @@
 #include "EditorProperty3Dlut.h"
 
-#include "CoFileChooser.h"
 #include "CoIconButton.h"
 #include "CoStandardPaths.h"
 #include "CoToast.h"
 #include "EditorPropertyFactory.h"
 #include "Filter3DlutWorker.h"
 #include "Lut3D.h"
+#include "SaveUtils.h"
 
 #include <QCheckBox>
 #include <QDragEnterEvent>
@@ -154,22 +154,21 @@ void EditorProperty3Dlut::onSave3dlut()
     table.loadFromHaldimage(currentImage());
     if (mSaveFolder.isEmpty())
         mSaveFolder = CoStandardPaths::home();
-    const QString filters = QStringLiteral("Cube (*.cube);;3dl (*.3dl)");
-    QString selected = filters;
-    QString name = CoFileChooser::getSaveFileName(this, QStringLiteral("test.cube"), mSaveFolder, filters, &selected);
+    // The chosen kind's extension is added to a name typed without it, and an
+    // existing file is replaced only when the user agrees.
+    SaveUtils::SaveDialogRequest request;
+    request.parent = this;
+    request.caption = QStringLiteral("test.cube");
+    request.path = mSaveFolder;
+    request.filter = QStringLiteral("Cube (*.cube);;3dl (*.3dl)");
+    request.selectedFilter = QStringLiteral("Cube (*.cube)");
+    request.defaultSuffix = QStringLiteral("cube");
+    QString chosen;
+    const QString name = SaveUtils::getSaveFileName(request, &chosen);
     if (name.isEmpty())
         return;
     mSaveFolder = QFileInfo(name).absolutePath();
-    bool saved;
-    if (selected.left(3) == QLatin1String("3dl")) {
-        if (name.right(4).compare(QLatin1String(".3dl"), Qt::CaseInsensitive) != 0)
-            name += QStringLiteral(".3dl");
-        saved = table.write3dl(name, 17);
-    } else {
-        if (name.right(5).compare(QLatin1String(".cube"), Qt::CaseInsensitive) != 0)
-            name += QStringLiteral(".cube");
-        saved = table.writeCube(name, 32);
-    }
+    const bool saved = chosen.startsWith(QLatin1String("3dl")) ? table.write3dl(name, 17) : table.writeCube(name, 32);
     CoToast::showMessage(CoToast::centerOfWidget(this), saved ? tr("msg/saved") : tr("msg/failedtosave"), true, 0);
 }
 

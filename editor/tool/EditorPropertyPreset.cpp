@@ -12,6 +12,7 @@
 #include "FilterPresetWorker.h"
 #include "FilterProcessor.h"
 #include "ProjectManager.h"
+#include "SaveUtils.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -328,8 +329,15 @@ void EditorPropertyPreset::removeAllItems()
 
 void EditorPropertyPreset::_save()
 {
-    QString selected = kJsonFilter;
-    const QString path = CoFileChooser::getSaveFileName(this, QString(), CoStandardPaths::home(), kJsonFilter, &selected);
+    // A name typed without ".json" gets it, and an existing file is replaced only
+    // when the user agrees.
+    SaveUtils::SaveDialogRequest request;
+    request.parent = this;
+    request.path = CoStandardPaths::home();
+    request.filter = kJsonFilter;
+    request.selectedFilter = kJsonFilter;
+    request.defaultSuffix = QStringLiteral("json");
+    const QString path = SaveUtils::getSaveFileName(request);
     if (path.isEmpty())
         return;
     ProjectManager manager;

@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -17,6 +18,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
+#include <QtTest/QtTest>
 #include <functional>
 #include <memory>
 
@@ -114,13 +116,29 @@ inline void whenPopup(std::function<void(QMenu *)> act, int timeoutMs = 5000)
               timeoutMs);
 }
 
-// Answers the next save dialog as a user does: the path typed into its name field
+// Picks the entry of a file dialog's file type box as a user does with the
+// keyboard: the box focused, then the down key until the entry is current.
+inline void chooseFileType(QFileDialog *dialog, const QString &entry)
+{
+    auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+    if (!types)
+        qFatal("the file dialog has no file type box");
+    types->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < types->count() && types->currentText() != entry; ++i)
+        QTest::keyClick(types, Qt::Key_Down);
+}
+
+// Answers the next save dialog as a user does: the file type entry chosen first
+// when one is given (chooseFileType), the path typed into its name field
 // (chooseFile), then its save button. When the dialog asks before replacing,
 // replace answers it; a dialog still open after the answer (No) is then cancelled.
 // What the question said goes to *question.
-inline void answerSaveDialog(const QString &typed, bool replace, QString *question)
+inline void answerSaveDialog(const QString &typed, bool replace, QString *question,
+                             const QString &fileType = QString())
 {
-    whenModal<QFileDialog>([typed, replace, question](QFileDialog *dialog) {
+    whenModal<QFileDialog>([typed, replace, question, fileType](QFileDialog *dialog) {
+        if (!fileType.isEmpty())
+            chooseFileType(dialog, fileType);
         chooseFile(dialog, typed);
         // Only this dialog's own question: a poll left from an earlier dialog finds nothing.
         QPointer<QFileDialog> asking = dialog;

@@ -219,6 +219,34 @@ private Q_SLOTS:
         QVERIFY(toastShows(QStringLiteral("The language file could not be exported.")));
     }
 
+    // A name typed without an extension is exported with ".txt"; the same name again
+    // replaces that file only after a Yes, a No keeps the earlier export.
+    void exportAddsTheExtension()
+    {
+        const QString dir = mRoot + "/bare";
+        QVERIFY(QDir().mkpath(dir));
+        LangDialog dialog;
+        dialog.setExportEnabled(true);
+        dialog.show();
+        const QByteArray texts = QByteArray("\xEF\xBB\xBF") + CoLanguage::toIni().toUtf8();
+        const struct
+        {
+            bool taken;
+            bool replace;
+        } steps[] = {{false, true}, {true, false}, {true, true}};
+        for (const auto &step : steps) {
+            if (step.taken)
+                QVERIFY(LvTest::writeFile(dir + "/mine.txt", "earlier export"));
+            QString question;
+            answerSaveDialog(dir + "/mine", step.replace, &question);
+            dialog.exportButton()->click();
+            QCOMPARE(question.contains("mine.txt"), step.taken);
+            QCOMPARE(LvTest::readFile(dir + "/mine.txt"),
+                     step.taken && !step.replace ? QByteArray("earlier export") : texts);
+            QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{"mine.txt"});
+        }
+    }
+
     void droppedFiles_data()
     {
         QTest::addColumn<QString>("kind");

@@ -231,6 +231,70 @@ private Q_SLOTS:
             QVERIFY(QFile::remove(mRoot + "/" + existing));
     }
 
+    // A dialog of several file types: a bare name gets the extension of the entry
+    // chosen (the default for the proposed one and for an entry naming none), the
+    // entry is handed back, and the dialog asks again with the entry chosen.
+    void chosenFileTypeGivesTheExtension_data()
+    {
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<QStringList>("entries"); // the entry chosen in each dialog, empty: left as proposed
+        QTest::addColumn<QString>("existing");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("chosenEntry");
+        const QString cube = "Cube (*.cube)";
+        const QString threeDl = "3dl (*.3dl)";
+        QTest::newRow("proposed entry") << QStringList{"x"} << QStringList{""} << "" << "x.cube" << cube;
+        QTest::newRow("another entry") << QStringList{"x"} << QStringList{threeDl} << "" << "x.3dl" << threeDl;
+        QTest::newRow("another entry, the proposed one's extension")
+            << QStringList{"x.cube"} << QStringList{threeDl} << "" << "x.cube.3dl" << threeDl;
+        QTest::newRow("its extension in capitals") << QStringList{"x.3DL"} << QStringList{threeDl} << "" << "x.3DL"
+                                                   << threeDl;
+        QTest::newRow("an entry naming no extension") << QStringList{"x"} << QStringList{"Any (*)"} << "" << "x.cube"
+                                                      << "Any (*)";
+        QTest::newRow("completed name there, asked again")
+            << QStringList{"x", "y"} << QStringList{threeDl, ""} << "x.3dl" << "y.3dl" << threeDl;
+    }
+
+    void chosenFileTypeGivesTheExtension()
+    {
+        QFETCH(QStringList, answers);
+        QFETCH(QStringList, entries);
+        QFETCH(QString, existing);
+        const QString folder = mRoot + "/types";
+        QVERIFY(QDir().mkpath(folder));
+        if (!existing.isEmpty())
+            QVERIFY(LvTest::writeFile(folder + "/" + existing, "old"));
+        QList<SaveUtils::SaveDialogRequest> asked;
+        SaveUtils::setSaveDialogForTesting([&](SaveUtils::SaveDialogRequest &request) {
+            asked << request;
+            const int n = asked.size() - 1;
+            if (n >= answers.size())
+                return QString();
+            if (!entries.at(n).isEmpty())
+                request.selectedFilter = entries.at(n);
+            return folder + "/" + answers.at(n);
+        });
+        answerWith({}, {false});
+        SaveUtils::SaveDialogRequest request;
+        request.path = folder;
+        request.filter = "Cube (*.cube);;3dl (*.3dl);;Any (*)";
+        request.selectedFilter = "Cube (*.cube)";
+        request.defaultSuffix = "cube";
+        QString entry = "untouched";
+        const QString path = SaveUtils::getSaveFileName(request, &entry);
+        QFETCH(QString, chosen);
+        QCOMPARE(path, folder + "/" + chosen);
+        QTEST(entry, "chosenEntry");
+        QCOMPARE(mQuestions, existing.isEmpty() ? QStringList() : QStringList{folder + "/" + existing});
+        if (asked.size() > 1) {
+            QCOMPARE(asked.at(1).path, folder + "/" + answers.at(0));
+            QCOMPARE(asked.at(1).selectedFilter, entries.at(0));
+        }
+        QCOMPARE(asked.size(), answers.size());
+        if (!existing.isEmpty())
+            QVERIFY(QFile::remove(folder + "/" + existing));
+    }
+
     // The real dialog: it proposes the name in the folder with the JPEG filter, and
     // a name typed without an extension gets the JPEG one before it is checked.
     void realDialogAddsTheJpegExtension()

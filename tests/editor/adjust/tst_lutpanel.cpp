@@ -6,9 +6,9 @@
 
 #include "EditorProperty3Dlut.h"
 #include "EditorPropertyBox.h"
-#include "CoFileChooser.h"
 #include "CoIconButton.h"
 #include "Lut3D.h"
+#include "SaveUtils.h"
 #include "../kernels/KernelHarness.h"
 
 #include <QCheckBox>
@@ -159,15 +159,15 @@ private Q_SLOTS:
         QVERIFY(LvTest::waitFor([&] { return tool->currentImage().size() == QSize(512, 512); }));
         QVERIFY(KernelHarness::firstDifference(tool->currentImage(), Lut3D::generateHaldImage()).isEmpty());
         QString startFolder;
-        CoFileChooser::setHandlerForTesting([&](CoFileChooser::Request &request) {
-            startFolder = request.folder;
-            if (!request.save || request.caption != "test.cube" || request.filter != "Cube (*.cube);;3dl (*.3dl)")
+        SaveUtils::setSaveDialogForTesting([&](SaveUtils::SaveDialogRequest &request) {
+            startFolder = request.path;
+            if (request.caption != "test.cube" || request.filter != "Cube (*.cube);;3dl (*.3dl)")
                 return QString();
             request.selectedFilter = filter;
             return dir + "/" + answer;
         });
         tool->saveButton()->click();
-        CoFileChooser::setHandlerForTesting(nullptr);
+        SaveUtils::setSaveDialogForTesting(nullptr);
         QVERIFY(QFileInfo::exists(dir + "/" + written));
         Lut3D back;
         QVERIFY(back.load(dir + "/" + written));

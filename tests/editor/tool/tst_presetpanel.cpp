@@ -10,6 +10,7 @@
 #include "EditorPropertyPresetItem.h"
 #include "FilterPresetWorker.h"
 #include "ProjectManager.h"
+#include "SaveUtils.h"
 #include "../kernels/KernelHarness.h"
 
 #include <QAction>
@@ -46,6 +47,10 @@ struct PresetEditor
             dialogs << QStringLiteral("%1 %2 %3").arg(request.save ? "save" : "open", request.folder, request.filter);
             return answer;
         });
+        SaveUtils::setSaveDialogForTesting([this](const SaveUtils::SaveDialogRequest &request) {
+            dialogs << QStringLiteral("save %1 %2").arg(request.path, request.filter);
+            return answer;
+        });
         EditorPropertyPreset::setMenuRunner([this](QMenu *menu, const QPoint &) -> QAction * {
             menuStates.clear();
             for (QAction *action : menu->actions())
@@ -62,6 +67,7 @@ struct PresetEditor
     {
         EditorPropertyBox::setWidgetMaker(&EditorPropertyFactory::createPropertyWidget);
         CoFileChooser::setHandlerForTesting(nullptr);
+        SaveUtils::setSaveDialogForTesting(nullptr);
         EditorPropertyPreset::setMenuRunner(nullptr);
         if (::toast())
             ::toast()->hide();
