@@ -50,15 +50,9 @@ void LoadReport::merge(const LoadReport &other)
 
 QString LoadReport::text() const
 {
+    // What was added comes first; the count of files left out heads the lines that
+    // name them and nothing else.
     QStringList lines;
-    if (!mRefused.isEmpty()) {
-        lines << (mRefused.size() == 1 ? CoLanguage::value(QStringLiteral("msg/leftoutone"))
-                                       : CoLanguage::value(QStringLiteral("msg/leftout")).arg(mRefused.size()));
-        for (int i = 0; i < mRefused.size() && i < kMaxLines; ++i)
-            lines << mRefused.at(i).first + QStringLiteral(": ") + mRefused.at(i).second;
-        if (mRefused.size() > kMaxLines)
-            lines << CoLanguage::value(QStringLiteral("msg/leftoutmore")).arg(mRefused.size() - kMaxLines);
-    }
     for (int i = 0; i < mDamaged.size() && i < kMaxLines; ++i)
         lines << CoLanguage::value(QStringLiteral("msg/damagedphoto")).arg(mDamaged.at(i));
     if (mDamaged.size() > kMaxLines)
@@ -71,6 +65,14 @@ QString LoadReport::text() const
                      .arg(cut.total - cut.kept)
                      .arg(cut.total)
                      .arg(cut.kept);
+    if (!mRefused.isEmpty()) {
+        lines << (mRefused.size() == 1 ? CoLanguage::value(QStringLiteral("msg/leftoutone"))
+                                       : CoLanguage::value(QStringLiteral("msg/leftout")).arg(mRefused.size()));
+        for (int i = 0; i < mRefused.size() && i < kMaxLines; ++i)
+            lines << mRefused.at(i).first + QStringLiteral(": ") + mRefused.at(i).second;
+        if (mRefused.size() > kMaxLines)
+            lines << CoLanguage::value(QStringLiteral("msg/leftoutmore")).arg(mRefused.size() - kMaxLines);
+    }
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -49,11 +49,12 @@ public:
     int refusedCount() const { return mRefused.size(); }
     QStringList damagedNames() const { return mDamaged; }
 
-    // Empty for a report without problems. Refused files: how many were left out,
-    // then one line each of name and reason (at most kMaxLines, then how many more);
-    // damaged ones: "name is damaged: its lower part is missing." each; name and sizes
-    // of each animation given reduced; then one line for each animation whose frames
-    // were cut, naming how many were left out.
+    // Empty for a report without problems. First what was added with a problem:
+    // damaged ones, "name is damaged: its lower part is missing." each; name and
+    // sizes of each animation given reduced; one line for each animation whose
+    // frames were cut, naming how many were left out. Last the refused files: how
+    // many were left out, then one line each of name and reason (at most
+    // kMaxLines, then how many more).
     QString text() const;
 
     static constexpr int kMaxLines = 5;

@@ -216,23 +216,25 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("files");
         QTest::addColumn<QStringList>("said");
         const QStringList refusedFirst{"empty.jpg", "notes.jpg", "cut.jpg", "first.jpg", "second.jpg"};
+        // The damaged photo is placed: it is said before the count of the files left
+        // out, which heads exactly the lines that name them.
         QTest::newRow("two empty regions")
             << 2 << refusedFirst
-            << QStringList{"3 files were left out:", "empty.jpg: The file is empty.",
-                           "notes.jpg: The file is not an image.", "second.jpg: No empty region left.",
-                           "cut.jpg is damaged: its lower part is missing."};
+            << QStringList{"cut.jpg is damaged: its lower part is missing.", "3 files were left out:",
+                           "empty.jpg: The file is empty.", "notes.jpg: The file is not an image.",
+                           "second.jpg: No empty region left."};
         QTest::newRow("one empty region")
             << 1 << refusedFirst
-            << QStringList{"4 files were left out:", "empty.jpg: The file is empty.",
-                           "notes.jpg: The file is not an image.", "first.jpg: No empty region left.",
-                           "second.jpg: No empty region left.", "cut.jpg is damaged: its lower part is missing."};
+            << QStringList{"cut.jpg is damaged: its lower part is missing.", "4 files were left out:",
+                           "empty.jpg: The file is empty.", "notes.jpg: The file is not an image.",
+                           "first.jpg: No empty region left.", "second.jpg: No empty region left."};
         // As the open dialog gives them, by name: the refused files come after the
         // regions are full and still say why they could not be placed.
         QTest::newRow("refused after the regions are full")
             << 2 << QStringList{"cut.jpg", "empty.jpg", "first.jpg", "notes.jpg", "second.jpg"}
-            << QStringList{"3 files were left out:", "empty.jpg: The file is empty.",
-                           "notes.jpg: The file is not an image.", "second.jpg: No empty region left.",
-                           "cut.jpg is damaged: its lower part is missing."};
+            << QStringList{"cut.jpg is damaged: its lower part is missing.", "3 files were left out:",
+                           "empty.jpg: The file is empty.", "notes.jpg: The file is not an image.",
+                           "second.jpg: No empty region left."};
     }
 
     void filesBeyondTheEmptyRegionsAreNamed()

@@ -94,10 +94,10 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("said");
         QTest::addColumn<int>("photos");
         for (const char *tab : {"combine", "anigif", "print"})
-            QTest::newRow(tab) << tab << batch << QStringList{"3 files were left out:", empty, text, huge, cut} << 2;
+            QTest::newRow(tab) << tab << batch << QStringList{cut, "3 files were left out:", empty, text, huge} << 2;
         // Four regions: the files left out keep no region.
         QTest::newRow("collage") << "collage" << QStringList{"empty.jpg", "huge.png", "good.png", "cut.jpg"}
-                                 << QStringList{"2 files were left out:", empty, huge, cut} << 2;
+                                 << QStringList{cut, "2 files were left out:", empty, huge} << 2;
         QTest::newRow("cutout, empty") << "cutout" << QStringList{"empty.jpg"}
                                        << QStringList{"One file was left out:", empty} << 0;
         QTest::newRow("cutout, too large") << "cutout" << QStringList{"huge.png"}
