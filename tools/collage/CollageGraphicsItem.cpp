@@ -8,6 +8,7 @@
 #include "IMGLoadReport.h"
 
 #include <QEasingCurve>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QTransform>
@@ -325,6 +326,11 @@ void CollageGraphicsItem::loadRegionImage(int index, const QImage &image)
     }
 }
 
+bool CollageGraphicsItem::isProjectFile(const QString &path)
+{
+    return QFileInfo(path).suffix() == QLatin1String("lvqcol");
+}
+
 void CollageGraphicsItem::loadRegionImage(int index, const QString &path)
 {
     loadRegionImages(index, {path});
@@ -356,6 +362,10 @@ void CollageGraphicsItem::loadRegionImages(int index, const QList<QString> &path
     bool loaded = false;
     IMG::LoadReport report;
     for (const QString &path : paths) {
+        if (isProjectFile(path)) {
+            report.addLeftOut(path, CoLanguage::value(QStringLiteral("collage/projectamongphotos")));
+            continue;
+        }
         if (places.isEmpty()) {
             const QString reason = IMG::headerFailureText(path);
             report.addLeftOut(path, reason.isEmpty() ? CoLanguage::value(QStringLiteral("msg/noemptyregion")) : reason);

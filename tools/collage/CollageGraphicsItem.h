@@ -79,8 +79,11 @@ public:
     // The files in order into region index (replacing its photo), then into the
     // empty regions after it, wrapping round; index -1 fills the empty regions from
     // region 0. A file that gives no photo is skipped and keeps no place; the files
-    // that find no place are left out. loadReported names every file left out.
+    // that find no place are left out, and so is a collage project (it opens on its
+    // own, not among photos). loadReported names every file left out.
     void loadRegionImages(int index, const QList<QString> &paths);
+    // Whether path names a collage project (by its extension).
+    static bool isProjectFile(const QString &path);
     void removeRegionImage(int index);
     int regionZoom(int index) const;
     void setRegionZoom(int index, int zoom);

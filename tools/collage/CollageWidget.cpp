@@ -197,6 +197,11 @@ void CollageWidget::updateNavigation()
 
 void CollageWidget::loadFiles(const QList<QString> &fileList)
 {
+    // One collage project alone opens as the project, as it does when dropped.
+    if (fileList.size() == 1 && CollageGraphicsItem::isProjectFile(fileList.first())) {
+        loadProject(fileList.first());
+        return;
+    }
     mItem->loadRegionImages(-1, fileList);
 }
 
@@ -216,7 +221,7 @@ void CollageWidget::processMimeDataWithIndex(const QMimeData &mimeData, int regi
     const QList<QUrl> urls = mimeData.urls();
     if (urls.size() == 1 && urls.first().isLocalFile()) {
         const QString path = urls.first().toLocalFile();
-        if (QFileInfo(path).suffix() == QLatin1String("lvqcol")) {
+        if (CollageGraphicsItem::isProjectFile(path)) {
             loadProject(path);
             return;
         }

@@ -262,6 +262,47 @@ private Q_SLOTS:
         toast()->hide();
     }
 
+    // A collage project typed into the photos' open dialog opens as the project.
+    // Given among photos (a drop; the dialog lists no projects to pick beside
+    // them), the photos are placed and the toast says why the project was not.
+    void aProjectGivenForPhotos_data()
+    {
+        QTest::addColumn<bool>("alone");
+        QTest::newRow("typed alone into the open dialog") << true;
+        QTest::newRow("dropped among photos") << false;
+    }
+
+    void aProjectGivenForPhotos()
+    {
+        QFETCH(bool, alone);
+        const QString project = onePhotoProject();
+        collagewindow::Program p;
+        QVERIFY(p.exposed && p.collage);
+        if (CoToastWidget *bubble = toast())
+            bubble->hide();
+        if (!alone) {
+            p.drop({file("second.jpg"), project});
+            QVERIFY(LvTest::waitFor([] { return toast() && toast()->isVisible(); }, 5000));
+            QCOMPARE(p.photos(), 1);
+            QVERIFY(collagewindow::regionShows(p.item(), 0, mBlue));
+            QCOMPARE(toast()->currentText().split('\n'),
+                     (QStringList{"One file was left out:",
+                                  "one-photo.lvqcol: A collage project opens on its own, not among photos."}));
+            toast()->hide();
+            return;
+        }
+        whenModal<QFileDialog>([&](QFileDialog *dialog) {
+            chooseFile(dialog, project);
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        QTest::mouseClick(p.collage->bottomFrame()->openButton(), Qt::LeftButton);
+        // The project's one photo, green, in its first region, and nothing said.
+        QVERIFY(LvTest::waitFor([&] { return p.photos() == 1; }, 20000));
+        QVERIFY(collagewindow::regionShows(p.item(), 0, mGreen));
+        QTest::qWait(200);
+        QVERIFY(!toast() || !toast()->isVisible());
+    }
+
     void quitAsksAboutAChangedCollage_data()
     {
         QTest::addColumn<int>("answer");
