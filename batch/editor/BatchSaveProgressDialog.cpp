@@ -116,6 +116,7 @@ void BatchSaveProgressDialog::setup(int count)
     mProgressBar->setValue(0);
     mImage = IMG::Image();
     mWriteRequest = 0;
+    mStopping = false;
     clearError();
 }
 
@@ -202,6 +203,9 @@ void BatchSaveProgressDialog::saveImage(int index, const IMG::Image &image, cons
 
 void BatchSaveProgressDialog::saveFile(const QString &mode)
 {
+    // A run told to stop writes nothing more.
+    if (mStopping)
+        return;
     if (!batchSaveNameTaken(mPath)) {
         _write(false);
         return;
@@ -233,7 +237,11 @@ void BatchSaveProgressDialog::onSaverFinished(const QString &, bool written)
     if (written) {
         if (mKeepFileTime)
             FS::setFileTime(mPath, mCreated, mModified);
+        // Also when the run was told to stop meanwhile: the photo is on disk and
+        // counts; the run then sees isStopping().
         emitSignal(true);
+    } else if (mStopping) {
+        Q_EMIT stop();
     } else if (!mWriteReplaces && batchSaveNameTaken(mPath)) {
         error(ErrorCode::DestinationExists);
     } else {
@@ -272,27 +280,34 @@ void BatchSaveProgressDialog::onButtonClicked()
     }
 }
 
-void BatchSaveProgressDialog::onCanceled()
+void BatchSaveProgressDialog::_requestStop()
 {
     mCancelButton->setEnabled(false);
-    // A write under way finishes on its thread (whole or not at all); the run
-    // does not wait for its answer.
-    mWriteRequest = 0;
+    if (mStopping)
+        return;
+    mStopping = true;
+    // A write under way finishes on its thread (whole or not at all); its answer
+    // ends the run, so that the photos said to be saved are those on disk.
+    if (mWriteRequest != 0)
+        return;
     Q_EMIT stop();
+}
+
+void BatchSaveProgressDialog::onCanceled()
+{
+    _requestStop();
 }
 
 void BatchSaveProgressDialog::reject()
 {
-    mWriteRequest = 0;
-    Q_EMIT stop();
+    _requestStop();
 }
 
 void BatchSaveProgressDialog::closeEvent(QCloseEvent *event)
 {
     if (isVisible()) {
         event->ignore();
-        mWriteRequest = 0;
-        Q_EMIT stop();
+        _requestStop();
         return;
     }
     event->accept();

@@ -59,6 +59,10 @@ public:
     QString overwriteMode() const { return mOverwriteMode; }
     // Whether a photo is being written.
     bool isWriting() const { return mWriteRequest != 0; }
+    // Whether the run was told to stop (Cancel, Escape, closing): nothing more is
+    // written. A write under way still answers, success() when it wrote the photo,
+    // else stop(); otherwise stop() came at once.
+    bool isStopping() const { return mStopping; }
 
 public Q_SLOTS:
     // Escape: the run stops.
@@ -80,6 +84,7 @@ private Q_SLOTS:
 private:
     void _setupForm();
     void _write(bool replace);
+    void _requestStop();
     static QString _message(ErrorCode code, const QVariant &argument);
 
     QLabel *mSourceLabel;
@@ -115,4 +120,5 @@ private:
     int mWritesAnswered = 0;
     int mWriteRequest = 0;
     bool mWriteReplaces = false;
+    bool mStopping = false;
 };

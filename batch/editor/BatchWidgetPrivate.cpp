@@ -660,6 +660,11 @@ void BatchWidgetPrivate::onSaveSuccess()
     if (!mSavedFolders.contains(mSaveFolder))
         mSavedFolders << mSaveFolder;
     mSaveName.increaseSerialNumber();
+    // The photo written while the run was told to stop is counted, and the run ends.
+    if (mSaveDialog->isStopping()) {
+        onSaveStop();
+        return;
+    }
     processSave();
 }
 

@@ -624,6 +624,63 @@ private Q_SLOTS:
         QCOMPARE(saveFilesIn(out), QStringList{"out_d1.jpg"});
     }
 
+    // Cancel at a known point of a run of six: the photos the end says were saved
+    // are those on disk. Cancelled while the third is written, that write finishes
+    // and counts; cancelled as the run's bar reaches the third (its photo done,
+    // before its write), it is not written.
+    void cancelCountsWhatIsOnDisk_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::addColumn<int>("saved");
+        QTest::newRow("while the third is written") << "writing" << 3;
+        QTest::newRow("as the bar reaches the third") << "bar" << 2;
+    }
+    void cancelCountsWhatIsOnDisk()
+    {
+        QFETCH(QString, when);
+        QFETCH(int, saved);
+        CoLanguage::setResourcePath(LvTest::sourceDir() + "/resources/res");
+        CoLanguage::load("en");
+        SaveRecipe recipe;
+        const QStringList names{"e1.jpg", "e2.jpg", "e3.jpg", "e4.jpg", "e5.jpg", "e6.jpg"};
+        const QStringList files = prepareCase("cancelcount", names, recipe, QSize(64, 48));
+        BatchWidget tab;
+        QVERIFY(loadAndWait(&tab, files));
+
+        BatchSaveProgressDialog *dialog = startRun(tab);
+        QVERIFY(dialog);
+        QString text;
+        whenModal<QMessageBox>([&](QMessageBox *box) {
+            if (box->objectName() != QLatin1String("cancelledSave"))
+                return;
+            text = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        int writes = 0;
+        QPushButton *cancel = saveButton(dialog, "cancelButton");
+        auto *saver = dialog->findChild<EditorSaver *>();
+        QVERIFY(saver);
+        auto *bar = LvTest::child<QProgressBar>(dialog, "progressBar");
+        if (when == "writing")
+            connect(saver, &EditorSaver::started, dialog, [&] {
+                if (++writes == 3)
+                    QTest::mouseClick(cancel, Qt::LeftButton);
+            });
+        else
+            connect(bar, &QProgressBar::valueChanged, dialog, [&](int value) {
+                if (value == 300 / names.size() && cancel->isEnabled())
+                    QTest::mouseClick(cancel, Qt::LeftButton);
+            });
+        QVERIFY(waitEnd(tab));
+        QVERIFY(LvTest::waitFor([&] { return !text.isEmpty(); }));
+        QTest::qWait(200);
+        QCOMPARE(text, QStringLiteral("Cancelled: %1 of 6 photos were saved before the run stopped.").arg(saved));
+        QCOMPARE(saveFilesIn(recipe.folder).size(), saved);
+        QVERIFY(!dialog->isVisible());
+        disconnect(saver, nullptr, dialog, nullptr);
+        disconnect(bar, nullptr, dialog, nullptr);
+    }
+
     // Cancel, Escape or closing the window while a question waits ends the run at
     // once.
     void stopOnQuestion_data()
