@@ -2,6 +2,7 @@
 
 #include "CoConfig.h"
 #include "CoStandardPaths.h"
+#include "FS.h"
 #include "IMGImage.h"
 #include "JpegQualityDialog.h"
 #include "ShowInFinderDialog.h"
@@ -83,26 +84,62 @@ QString writableFormat(QString &path)
     return ReplacementFormat;
 }
 
-} // namespace
-
-bool SaveUtils::getSaveImageFileName(QWidget *parent, const QString &caption, const QString &folder,
-                                     const QString &fileName, const QString &nameSuffix, QString &path,
-                                     QString &format)
+// The path the image save dialog proposes, and the format of its extension.
+QString imageProposal(const QString &folder, const QString &fileName, const QString &nameSuffix,
+                      QString &proposedFormat)
 {
     const int dot = fileName.lastIndexOf(QLatin1Char('.'));
     const QString base = dot < 0 ? fileName : fileName.left(dot);
     QString extension = dot < 0 ? QString() : fileName.mid(dot + 1);
-    QString proposedFormat = IMG::Image::formatFromExtension(extension);
+    proposedFormat = IMG::Image::formatFromExtension(extension);
     if (!IMG::Image::isWritableFormat(proposedFormat)) {
         proposedFormat = ReplacementFormat;
         extension = IMG::Image::extensionFromFormat(ReplacementFormat);
     }
     const QString dir = folder.isEmpty() ? CoStandardPaths::pictures() : folder;
+    return dir + QLatin1Char('/') + base + nameSuffix + QLatin1Char('.') + extension;
+}
 
+constexpr int kMaxNumberedNames = 1000;
+
+} // namespace
+
+QString SaveUtils::proposedImagePath(const QString &folder, const QString &fileName, const QString &nameSuffix)
+{
+    QString format;
+    return imageProposal(folder, fileName, nameSuffix, format);
+}
+
+QString SaveUtils::freeName(const QString &name, const std::function<QString(const QString &name)> &pathOf)
+{
+    QString candidate = name;
+    for (int i = 0; i < kMaxNumberedNames; ++i) {
+        if (!FS::itemExists(pathOf(candidate)))
+            return candidate;
+        candidate = FS::numberedCopyName(name, i);
+    }
+    return name;
+}
+
+QString SaveUtils::freeImageName(const QString &folder, const QString &name)
+{
+    return freeName(name, [&folder](const QString &candidate) {
+        QString path;
+        QString format;
+        fixSaveImageFileName(folder, candidate, path, format);
+        return path;
+    });
+}
+
+bool SaveUtils::getSaveImageFileName(QWidget *parent, const QString &caption, const QString &folder,
+                                     const QString &fileName, const QString &nameSuffix, QString &path,
+                                     QString &format)
+{
+    QString proposedFormat;
     SaveDialogRequest request;
     request.parent = parent;
     request.caption = caption;
-    request.path = dir + QLatin1Char('/') + base + nameSuffix + QLatin1Char('.') + extension;
+    request.path = imageProposal(folder, fileName, nameSuffix, proposedFormat);
     request.filter = IMG::Image::fileDialogSaveFilter(IMG::Image::formatList(true), proposedFormat);
     request.selectedFilter = IMG::Image::fileDialogFilter(proposedFormat);
     request.defaultSuffix = IMG::Image::extensionFromFormat(ReplacementFormat);

@@ -19,10 +19,19 @@ public:
     static bool getSaveImageFileName(QWidget *parent, const QString &caption, const QString &folder,
                                      const QString &fileName, const QString &nameSuffix, QString &path,
                                      QString &format);
+    // The path getSaveImageFileName proposes for these arguments.
+    static QString proposedImagePath(const QString &folder, const QString &fileName, const QString &nameSuffix);
     // path = folder + "/" + fileName, with the JPEG extension added when the name
     // has no writable one.
     static void fixSaveImageFileName(const QString &folder, const QString &fileName, QString &path,
                                      QString &format);
+    // The first of name and its numbered copy names ("photo (1).jpg", "photo
+    // (2).jpg" and on) whose path, as pathOf makes it of the name, names nothing on
+    // disk; name itself when the first thousand are all taken. For a picture in no
+    // file, whose name came from elsewhere, so that what a save proposes is free.
+    static QString freeName(const QString &name, const std::function<QString(const QString &name)> &pathOf);
+    // freeName with the paths fixSaveImageFileName makes in folder.
+    static QString freeImageName(const QString &folder, const QString &name);
 
     // Writes image to path in format: for "jpeg" the quality is asked first,
     // starting at the setting under qualityKey (95 when unset or outside 1..100) and stored back when

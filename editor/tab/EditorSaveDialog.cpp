@@ -73,10 +73,7 @@ EditorSaveDialog::EditorSaveDialog(EditorArea *editorArea)
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     setMinimumWidth(600);
 
-    const QVariantMap stored = CoConfig::mapValue(QLatin1String(kSaveKey));
-    mSaveToFolder = stored.value(QLatin1String(kFolderPathKey)).toString();
-    if (mSaveToFolder.isEmpty())
-        mSaveToFolder = CoStandardPaths::pictures();
+    mSaveToFolder = storedSaveToFolder();
 
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(0, 12, 0, 12);
@@ -98,7 +95,9 @@ EditorSaveDialog::EditorSaveDialog(EditorArea *editorArea)
     mSaveToButton = _actionButton(tr("save/saveto"));
     mSaveToButton->setObjectName(QStringLiteral("saveToButton"));
     mSaveToFolderLabel = _pathLabel();
+    mSaveToFolderLabel->setObjectName(QStringLiteral("saveToFolderLabel"));
     mSaveToNameLabel = _pathLabel();
+    mSaveToNameLabel->setObjectName(QStringLiteral("saveToNameLabel"));
     mFolderButton = new QPushButton(QString(QChar(0x2026)), this);
     mFolderButton->setObjectName(QStringLiteral("folderButton"));
     connect(mFolderButton, &QPushButton::clicked, this, &EditorSaveDialog::onButtonClicked);
@@ -170,6 +169,13 @@ EditorSaveDialog::EditorSaveDialog(EditorArea *editorArea)
 
 EditorSaveDialog::~EditorSaveDialog() = default;
 
+QString EditorSaveDialog::storedSaveToFolder()
+{
+    const QString folder =
+        CoConfig::mapValue(QLatin1String(kSaveKey)).value(QLatin1String(kFolderPathKey)).toString();
+    return folder.isEmpty() ? CoStandardPaths::pictures() : folder;
+}
+
 QKeySequence EditorSaveDialog::projectShortcut()
 {
     return QKeySequence(Qt::ALT + Qt::SHIFT + Qt::Key_S);
@@ -209,8 +215,8 @@ void EditorSaveDialog::setImage(const QString &folder, const QString &name, cons
 
     mSourceFolderLabel->setText(QDir::toNativeSeparators(folder));
     mSourceNameLabel->setText(name);
-    mSaveToNameLabel->setText(name);
     mSaveToFolderLabel->setText(QDir::toNativeSeparators(mSaveToFolder));
+    _updateSaveToName();
 
     const QImage pixels = image.qImage();
     mOptionWidget->setImage(pixels);
@@ -259,6 +265,15 @@ void EditorSaveDialog::_setSaveToFolder(const QString &folder)
 {
     mSaveToFolder = folder;
     mSaveToFolderLabel->setText(QDir::toNativeSeparators(folder));
+    _updateSaveToName();
+}
+
+void EditorSaveDialog::_updateSaveToName()
+{
+    // A name that came with a pasted picture may be its source's, beside which the
+    // copy would be proposed.
+    mSaveToName = mFolder.isEmpty() && !mName.isEmpty() ? SaveUtils::freeImageName(mSaveToFolder, mName) : mName;
+    mSaveToNameLabel->setText(mSaveToName);
 }
 
 QString EditorSaveDialog::_startFolder() const
@@ -279,8 +294,9 @@ void EditorSaveDialog::_saveTo()
         QDir().mkdir(mSaveToFolder);
     QString path;
     QString format;
-    SaveUtils::fixSaveImageFileName(mSaveToFolder, mName, path, format);
-    // Camera names repeat: another photo of the same name may be there already.
+    SaveUtils::fixSaveImageFileName(mSaveToFolder, mSaveToName, path, format);
+    // Camera names repeat: another photo of the same name may be there already (or
+    // the free name shown was taken meanwhile).
     if (FS::itemExists(path)) {
         const QString text = tr("save/replacesaveto")
                                  .arg(QFileInfo(path).fileName(), QDir::toNativeSeparators(mSaveToFolder));
@@ -307,9 +323,14 @@ void EditorSaveDialog::_chooseFolder()
 
 void EditorSaveDialog::_saveAs()
 {
+    const QString folder = _startFolder();
+    const auto proposed = [&folder](const QString &name) {
+        return SaveUtils::proposedImagePath(folder, name, QString());
+    };
+    const QString name = mFolder.isEmpty() && !mName.isEmpty() ? SaveUtils::freeName(mName, proposed) : mName;
     QString path;
     QString format;
-    if (SaveUtils::getSaveImageFileName(this, tr("save/saveas"), _startFolder(), mName, QString(), path, format))
+    if (SaveUtils::getSaveImageFileName(this, tr("save/saveas"), folder, name, QString(), path, format))
         saveImage(true, path, format);
 }
 
@@ -319,10 +340,14 @@ void EditorSaveDialog::_saveProject()
     QString base = dot < 0 ? mName : mName.left(dot);
     if (base.isEmpty())
         base = QStringLiteral("noname");
+    const QString folder = _startFolder();
+    QString name = base + QStringLiteral(".lvqprj");
+    if (mFolder.isEmpty())
+        name = SaveUtils::freeName(name, [&folder](const QString &n) { return folder + QLatin1Char('/') + n; });
     SaveUtils::SaveDialogRequest request;
     request.parent = this;
     request.caption = tr("save/saveproject");
-    request.path = _startFolder() + QLatin1Char('/') + base + QStringLiteral(".lvqprj");
+    request.path = folder + QLatin1Char('/') + name;
     request.filter = QLatin1String(kProjectFilter);
     request.selectedFilter = request.filter;
     request.defaultSuffix = QStringLiteral("lvqprj");

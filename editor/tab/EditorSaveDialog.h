@@ -47,6 +47,10 @@ public:
     // (Ctrl+Alt+S is the direct save over the opened file).
     static QKeySequence projectShortcut();
 
+    // The Save-to folder kept from the last save dialog (the pictures folder when
+    // none was).
+    static QString storedSaveToFolder();
+
     // A save is running.
     bool isSaving() const { return mSaving; }
     QString saveToFolder() const { return mSaveToFolder; }
@@ -79,6 +83,10 @@ private:
     CoIconButton *_actionButton(const QString &text);
     CoElidedLabel *_pathLabel();
     void _setSaveToFolder(const QString &folder);
+    // The name Save-to writes under, shown in its label: the picture's own, or for
+    // a picture in no file a name that is free in the Save-to folder (as Save-as
+    // and the project save propose free names for it in their folder).
+    void _updateSaveToName();
     // The folder the file dialogs start in.
     QString _startFolder() const;
     bool _confirmOverDamaged(const QString &path);
@@ -92,6 +100,7 @@ private:
     QString mName;
     IMG::Image mImage;
     QString mSaveToFolder;
+    QString mSaveToName;
     qint64 mCreated = 0;
     qint64 mModified = 0;
     bool mTimesKnown = false;

@@ -5,11 +5,13 @@
 #include "EditorArea.h"
 #include "EditorCreateNewDialog.h"
 #include "EditorPanel.h"
+#include "EditorSaveDialog.h"
 #include "EditorTopFrame.h"
 #include "IMGLoader.h"
 #include "MimeUtils.h"
 #include "OpenUtils.h"
 #include "ProjectReader.h"
+#include "SaveUtils.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -240,6 +242,10 @@ void EditorWidget::processMimeData(const QMimeData &mimeData, const QString &mod
         return;
     if (!askClose(false, nullptr))
         return;
+    // The name that came with the picture may be its source's, in the folder the
+    // picture would be saved to: the picture, in no file, is named as a new file
+    // there would be.
+    name = SaveUtils::freeImageName(EditorSaveDialog::storedSaveToFolder(), name);
     mArea->loadImage(QString(), name, IMG::Image(image.convertToFormat(QImage::Format_ARGB32_Premultiplied)));
     setExplorerVisibilityMode(true);
 }

@@ -295,6 +295,40 @@ private Q_SLOTS:
             QVERIFY(QFile::remove(folder + "/" + existing));
     }
 
+    // A free name for a picture in no file: the name itself, else the first numbered
+    // name after it whose written path (an unwritable extension gets ".jpg" after
+    // it) names nothing; a link that leads nowhere takes its name.
+    void freeImageName_data()
+    {
+        QTest::addColumn<QStringList>("there");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("free");
+        QTest::newRow("free") << QStringList{"other.jpg"} << "harbour.jpg" << "harbour.jpg";
+        QTest::newRow("taken") << QStringList{"harbour.jpg"} << "harbour.jpg" << "harbour (1).jpg";
+        QTest::newRow("taken twice") << QStringList{"harbour.jpg", "harbour (1).jpg"} << "harbour.jpg"
+                                     << "harbour (2).jpg";
+        QTest::newRow("numbered goes on") << QStringList{"pier (3).png"} << "pier (3).png" << "pier (4).png";
+        QTest::newRow("written with .jpg") << QStringList{"shot.heic.jpg"} << "shot.heic" << "shot (1).heic";
+        QTest::newRow("its source under the written name") << QStringList{"shot.heic"} << "shot.heic"
+                                                           << "shot.heic";
+        QTest::newRow("a link that leads nowhere") << QStringList{"@gone.png"} << "gone.png" << "gone (1).png";
+    }
+
+    void freeImageName()
+    {
+        QFETCH(QStringList, there);
+        QFETCH(QString, name);
+        QTemporaryDir holder;
+        const QString folder = LvTest::newTempDir(holder);
+        for (const QString &entry : there) {
+            if (entry.startsWith('@'))
+                QVERIFY(QFile::link(folder + "/nowhere", folder + "/" + entry.mid(1)));
+            else
+                QVERIFY(LvTest::writeFile(folder + "/" + entry, "taken"));
+        }
+        QTEST(SaveUtils::freeImageName(folder, name), "free");
+    }
+
     // The real dialog: it proposes the name in the folder with the JPEG filter, and
     // a name typed without an extension gets the JPEG one before it is checked.
     void realDialogAddsTheJpegExtension()
