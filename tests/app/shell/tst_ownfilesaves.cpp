@@ -21,7 +21,7 @@ namespace {
 
 const QByteArray kMine("a file of the user's own");
 
-// A 12-megapixel photo of gradients under name in dir.
+// A photo of gradients of size, as harbour.jpg in dir.
 QString cameraPhoto(const QString &dir, const QSize &size)
 {
     QImage image(size, QImage::Format_RGB32);
@@ -88,9 +88,18 @@ class TstOwnFileSaves : public QObject
     QString mPhoto;
     const QSize mSize{4000, 3000};
 
-    EditorArea *open(MainApplicationPrivate &d)
+    // The tool of that id, opened in the editor of d's window over the photo, once it
+    // shows its preview; null if it does not.
+    template<typename Tool> Tool *openTool(MainApplicationPrivate &d, const QString &id)
     {
-        return openInEditorWindow(d, mPhoto, mSize);
+        EditorArea *area = openInEditorWindow(d, mPhoto, mSize);
+        if (!area)
+            return nullptr;
+        area->propertyBox()->showPropertyWidget(id);
+        auto *tool = qobject_cast<Tool *>(area->propertyBox()->currentWidget());
+        if (!tool || !LvTest::waitFor([&] { return !tool->currentImage().isNull(); }, 30000))
+            return nullptr;
+        return tool;
     }
 
 private Q_SLOTS:
@@ -107,21 +116,20 @@ private Q_SLOTS:
     void lookupTableSave()
     {
         MainApplicationPrivate d;
-        EditorArea *area = open(d);
-        QVERIFY(area);
-        area->propertyBox()->showPropertyWidget(QStringLiteral("3Dlut"));
-        auto *tool = qobject_cast<EditorProperty3Dlut *>(area->propertyBox()->currentWidget());
+        auto *tool = openTool<EditorProperty3Dlut>(d, QStringLiteral("3Dlut"));
         QVERIFY(tool);
-        QVERIFY(LvTest::waitFor([&] { return !tool->currentImage().isNull(); }, 30000));
         QTest::mouseClick(tool->haldBox(), Qt::LeftButton);
         QVERIFY(LvTest::waitFor([&] { return tool->currentImage().size() == QSize(512, 512); }, 30000));
         QVERIFY(tool->saveButton()->isEnabled());
 
         QTemporaryDir out;
         const QString dir = LvTest::newTempDir(out);
-        const QList<SaveStep> steps{{"", "look.cube", false, true},      {"", "look.cube", true, false},
-                                    {"", "look.cube", true, true},       {"3dl (*.3dl)", "look.3dl", false, true},
-                                    {"3dl (*.3dl)", "look.3dl", true, false}, {"3dl (*.3dl)", "look.3dl", true, true}};
+        const QList<SaveStep> steps{{"", "look.cube", false, true},
+                                    {"", "look.cube", true, false},
+                                    {"", "look.cube", true, true},
+                                    {"3dl (*.3dl)", "look.3dl", false, true},
+                                    {"3dl (*.3dl)", "look.3dl", true, false},
+                                    {"3dl (*.3dl)", "look.3dl", true, true}};
         runSaveSteps(tool->saveButton(), dir, QStringLiteral("look"), steps, [](const QString &path) {
             Lut3D table;
             // The identity: a colour maps to itself.
@@ -137,12 +145,8 @@ private Q_SLOTS:
     void presetSave()
     {
         MainApplicationPrivate d;
-        EditorArea *area = open(d);
-        QVERIFY(area);
-        area->propertyBox()->showPropertyWidget(QStringLiteral("Preset"));
-        auto *panel = qobject_cast<EditorPropertyPreset *>(area->propertyBox()->currentWidget());
+        auto *panel = openTool<EditorPropertyPreset>(d, QStringLiteral("Preset"));
         QVERIFY(panel);
-        QVERIFY(LvTest::waitFor([&] { return !panel->currentImage().isNull(); }, 30000));
 
         QTemporaryDir out;
         const QString dir = LvTest::newTempDir(out);
