@@ -181,6 +181,7 @@ LoupeView::LoupeView(ImageFileModel *model, QItemSelectionModel *selectionModel,
     connect(mViewerActions, &ViewerActionTable::fileChanged, this, &LoupeView::onFileChanged);
     connect(mViewerActions, &ViewerActionTable::fileRenamed, this, &LoupeView::onFileRenamed);
     connect(mViewerActions, &ViewerActionTable::fileSelectionRequested, this, &LoupeView::fileSelectionRequested);
+    connect(mModel, &ImageFileModel::listPrepared, this, &LoupeView::onListPrepared);
     ThumbnailDatabase *database = ThumbnailDatabase::instance();
     connect(database, &ThumbnailDatabase::flagChanged, this, &LoupeView::onFileFlagChanged);
     connect(database, &ThumbnailDatabase::videoThumbnailChange, this, &LoupeView::onVideoThumbnailChanged);
@@ -660,6 +661,23 @@ void LoupeView::start()
     show();
     raise();
     setFocus(Qt::OtherFocusReason);
+}
+
+void LoupeView::onListPrepared()
+{
+    // Nothing shown: the loupe is stopped.
+    const QString shown = currentPath();
+    if (shown.isEmpty())
+        return;
+    if (mModel->index(shown).isValid()) {
+        updateInfoView();
+        return;
+    }
+    // The tab lists another folder now (the explorer moved while another tab had
+    // it): the loupe steps through that list, from its current file as at start.
+    mZoomViewIndex = 0;
+    updateCurrent(0);
+    setZoomViewIndex(mZoomViewIndex, true);
 }
 
 void LoupeView::stop()

@@ -136,6 +136,7 @@ private Q_SLOTS:
     void onFileRenamed(const QString &srcFilePath, const QString &dstFilePath);
     void onFileFlagChanged(const QList<QString> &pathList, int flag);
     void onVideoThumbnailChanged(const QString &filePath);
+    void onListPrepared();
 
 private:
     CoIconButton *_newTopButton(const QString &image, const QString &tip);

@@ -23,8 +23,9 @@ lv_add_xvfb_test(NAME ${rel}/restoredgeometry_scale2 SCREEN 2560x1440 TIMEOUT 12
 
 # The editor's information dialog comes from the viewer, as in the program.
 target_link_libraries(${LV_TEST_TARGET} PRIVATE lv_viewer)
-# The editor's copy and paste entries come from the sharing area, as in the program.
-target_link_libraries(${LV_TEST_TARGET} PRIVATE lv_share)
+# The editor's copy and paste entries come from the sharing area, as in the program;
+# the batch editor is one of the tabs the explorer is lent to.
+target_link_libraries(${LV_TEST_TARGET} PRIVATE lv_share lv_batch)
 # The GPU rows of the preferences and the verifying dialog, from an X server.
 lv_add_xvfb_test(NAME ${rel}/gputest_screenshot SCREEN 1600x1000 TIMEOUT 300
                  ENVIRONMENT LV_SOURCE_DIR=${CMAKE_SOURCE_DIR} LV_BINARY_DIR=${CMAKE_BINARY_DIR}

@@ -1,0 +1,118 @@
+// The viewer's loupe in the program's window when the explorer, lent to the batch
+// editor's tab meanwhile, was moved to another folder: back on the viewer, the
+// loupe steps through that folder's list, so the photo it shows is one of it and
+// its counter says where that photo stands.
+#include "LvTest.h"
+
+#include "BatchModule.h"
+#include "CoConfig.h"
+#include "CoIconButton.h"
+#include "ExplorerWidget.h"
+#include "ImageFileModel.h"
+#include "LoupeView.h"
+#include "MainWindow.h"
+#include "PathHistory.h"
+#include "TestTabs.h"
+#include "ViewerModule.h"
+#include "ViewerWidget.h"
+
+#include <QItemSelectionModel>
+#include <QLabel>
+
+namespace viewerfolderchange {
+
+bool writePhoto(const QString &path, const QSize &size, int hue)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            row[x] = QColor::fromHsv(hue, 60 + x * 150 / size.width(), 90 + y * 150 / size.height()).rgb();
+    }
+    return image.save(path, "JPEG", 88);
+}
+
+} // namespace viewerfolderchange
+
+class TstViewerFolderChange : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir mHolder;
+    QString mPictures;
+    QString mCard;
+    static constexpr int kCardPhotos = 40;
+
+    // "n / count" of the loupe's counter, and the row of its photo in the list.
+    static QString counter(LoupeView *loupe) { return loupe->findChild<QLabel *>(QStringLiteral("position"))->text(); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(loadShellBundle());
+        const QString root = LvTest::newTempDir(mHolder);
+        mPictures = root + "/Pictures";
+        mCard = root + "/Card";
+        QVERIFY(QDir().mkpath(mPictures) && QDir().mkpath(mCard));
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(viewerfolderchange::writePhoto(QStringLiteral("%1/IMG_%2.jpg").arg(mPictures).arg(100 + i), QSize(4000, 3000), i * 40));
+        for (int i = 0; i < kCardPhotos; ++i)
+            QVERIFY(viewerfolderchange::writePhoto(QStringLiteral("%1/DSC_%2.jpg").arg(mCard).arg(5000 + i), QSize(600, 400), i * 9));
+        ViewerModule::registerModule();
+        BatchModule::registerModule();
+    }
+
+    void loupeFollowsTheFolderPickedElsewhere()
+    {
+        CoConfig::setValue(QStringLiteral("Update/BuildNumber"), QStringLiteral("293"));
+        CoConfig::setValue(QStringLiteral("MainWindow/LastTab"), QStringLiteral("viewer"));
+        CoConfig::setValue(QStringLiteral("Viewer/ListMode"), QStringLiteral("icon"));
+        PathHistory stored;
+        stored.changePath(FS::PathInfo::fromPath(mPictures));
+        CoConfig::setValue(QStringLiteral("ExplorerWidget/Location"), stored.save());
+
+        MainWindow window(false);
+        window.resize(1400, 900);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *viewer = qobject_cast<ViewerWidget *>(window.tabs().value(QStringLiteral("viewer")));
+        QVERIFY(viewer);
+        QVERIFY(LvTest::waitFor([&] { return viewer->fileModel()->rowCount() == 3; }, 20000));
+
+        // The second photo of Pictures in the loupe.
+        viewer->selectionModel()->setCurrentIndex(viewer->fileModel()->index(1, 0),
+                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QTest::mouseClick(viewer->loupeButton(), Qt::LeftButton);
+        LoupeView *loupe = viewer->loupeView();
+        QVERIFY(loupe && loupe->isVisible());
+        QCOMPARE(loupe->currentPath(), mPictures + "/IMG_101.jpg");
+        QCOMPARE(counter(loupe), QStringLiteral("2 / 3"));
+
+        // On the batch tab the explorer's folder tree picks the card.
+        window.showTab(QStringLiteral("batch"));
+        QCOMPARE(window.currentTab(), QStringLiteral("batch"));
+        QVERIFY(!loupe->isVisible());
+        window.explorerWidget()->setCurrentPath(FS::PathInfo::fromPath(mCard));
+        QTest::qWait(300);
+
+        // Back on the viewer: the card's list, the loupe on one of its photos and
+        // counting it where it stands.
+        window.showTab(QStringLiteral("viewer"));
+        QVERIFY(LvTest::waitFor([&] { return viewer->fileModel()->rowCount() == kCardPhotos; }, 20000));
+        QVERIFY(LvTest::waitFor([&] { return QFileInfo(loupe->currentPath()).absolutePath() == mCard; }, 5000));
+        QVERIFY(loupe->isVisible());
+        const QModelIndex shown = viewer->fileModel()->index(loupe->currentPath());
+        QVERIFY(shown.isValid());
+        QCOMPARE(counter(loupe), QStringLiteral("%1 / %2").arg(shown.row() + 1).arg(kCardPhotos));
+        QCOMPARE(viewer->selectionModel()->currentIndex().row(), shown.row());
+
+        // Stepping goes on through the card.
+        loupe->forward(false);
+        const QModelIndex next = viewer->fileModel()->index(loupe->currentPath());
+        QCOMPARE(next.row(), (shown.row() + 1) % kCardPhotos);
+        QCOMPARE(counter(loupe), QStringLiteral("%1 / %2").arg(next.row() + 1).arg(kCardPhotos));
+    }
+};
+
+LV_TEST_CLASS(TstViewerFolderChange)
+#include "tst_viewerfolderchange.moc"
