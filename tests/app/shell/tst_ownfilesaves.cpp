@@ -17,7 +17,7 @@
 
 #include <QCheckBox>
 
-namespace {
+namespace ownfilesaves {
 
 const QByteArray kMine("a file of the user's own");
 
@@ -78,7 +78,7 @@ void runSaveSteps(CoIconButton *save, const QString &dir, const QString &typed, 
     }
 }
 
-} // namespace
+} // namespace ownfilesaves
 
 class TstOwnFileSaves : public QObject
 {
@@ -106,7 +106,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(loadShellBundle());
-        mPhoto = cameraPhoto(LvTest::newTempDir(mHolder), mSize);
+        mPhoto = ownfilesaves::cameraPhoto(LvTest::newTempDir(mHolder), mSize);
         QVERIFY(!mPhoto.isEmpty());
     }
     void cleanup() { forgetEditorWindow(); }
@@ -124,16 +124,16 @@ private Q_SLOTS:
 
         QTemporaryDir out;
         const QString dir = LvTest::newTempDir(out);
-        const QList<SaveStep> steps{{"", "look.cube", false, true},
+        const QList<ownfilesaves::SaveStep> steps{{"", "look.cube", false, true},
                                     {"", "look.cube", true, false},
                                     {"", "look.cube", true, true},
                                     {"3dl (*.3dl)", "look.3dl", false, true},
                                     {"3dl (*.3dl)", "look.3dl", true, false},
                                     {"3dl (*.3dl)", "look.3dl", true, true}};
-        runSaveSteps(tool->saveButton(), dir, QStringLiteral("look"), steps, [](const QString &path) {
+        ownfilesaves::runSaveSteps(tool->saveButton(), dir, QStringLiteral("look"), steps, [](const QString &path) {
             Lut3D table;
             // The identity: a colour maps to itself.
-            return LvTest::readFile(path) != kMine && table.load(path)
+            return LvTest::readFile(path) != ownfilesaves::kMine && table.load(path)
                    && table.getLutsize() == (path.endsWith(".3dl") ? 17 : 32)
                    && table.getValue(0xff804020u) == 0xff804020u;
         });
@@ -150,9 +150,9 @@ private Q_SLOTS:
 
         QTemporaryDir out;
         const QString dir = LvTest::newTempDir(out);
-        const QList<SaveStep> steps{
+        const QList<ownfilesaves::SaveStep> steps{
             {"", "mine.json", false, true}, {"", "mine.json", true, false}, {"", "mine.json", true, true}};
-        runSaveSteps(panel->saveButton(), dir, QStringLiteral("mine"), steps, [](const QString &path) {
+        ownfilesaves::runSaveSteps(panel->saveButton(), dir, QStringLiteral("mine"), steps, [](const QString &path) {
             ProjectManager manager;
             int version = 0;
             QVariantMap data;
