@@ -11,6 +11,7 @@ class AniGifControlFrame;
 class AniGifFrame;
 class AniGifListModel;
 class HIconListView;
+class QMouseEvent;
 
 // The Animated GIF tab ("anigif"): the strip of frames over the preview that plays
 // them, the column of time, size and caption controls at the right, and the
@@ -48,6 +49,7 @@ public Q_SLOTS:
     void visibilityChanged(bool visible) override;
 
 private:
+    void _pressOnStrip(const QMouseEvent *event);
     void _suspend();
     void _resume();
 

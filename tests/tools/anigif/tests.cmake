@@ -42,3 +42,7 @@ target_link_libraries(lv_anigifsave_shot PRIVATE lv_app lv_tools lv_viewer lv_co
 add_dependencies(lv_anigifsave_shot lv_bundle)
 lv_add_xvfb_test(NAME tools/anigif/anigifsave_screenshot SCREEN 1600x1000 TIMEOUT 300
                  COMMAND $<TARGET_FILE:lv_anigifsave_shot> ${CMAKE_BINARY_DIR}/artifacts)
+# A frame dragged along the strip in the main window, through the X server's drag loop.
+lv_add_xvfb_test(NAME tools/anigif/framedrag_xvfb SCREEN 1600x1000 TIMEOUT 120
+                 ENVIRONMENT LV_SOURCE_DIR=${CMAKE_SOURCE_DIR} LV_BINARY_DIR=${CMAKE_BINARY_DIR}
+                 COMMAND $<TARGET_FILE:${LV_TEST_TARGET}> anigifwidget framesReorderByDraggingInTheStrip)

@@ -332,6 +332,30 @@ private Q_SLOTS:
         QVERIFY(!popup->isVisible());
     }
 
+    // With every frame selected, as opening them leaves them, a press on a frame's
+    // picture makes it the selection at once (a drag of it then moves it alone),
+    // while a press on its cell menu keeps them all for the menu to set.
+    void pressesWithEveryFrameSelected()
+    {
+        AniGifTab t;
+        t.tab.move(300, 200);
+        t.addFrames({500, 800, 900});
+        t.selectRows({0, 1, 2});
+        const QRect cell = t.strip()->visualRect(t.model()->index(1, 0));
+        const QPoint picture(cell.center().x(), cell.top() + 20);
+        QTest::mousePress(t.strip()->viewport(), Qt::LeftButton, Qt::NoModifier, picture);
+        QCOMPARE(t.selectedRows(), QList<int>{1});
+        QTest::mouseRelease(t.strip()->viewport(), Qt::LeftButton, Qt::NoModifier, picture);
+        QCOMPARE(t.selectedRows(), QList<int>{1});
+
+        t.selectRows({0, 1, 2});
+        const QRect menuArea = t.strip()->cellMenuRect().translated(cell.topLeft());
+        QTest::mouseClick(t.strip()->viewport(), Qt::LeftButton, Qt::NoModifier, menuArea.center());
+        QVERIFY(t.preview()->cellPopup() && t.preview()->cellPopup()->isVisible());
+        QCOMPARE(t.selectedRows(), (QList<int>{0, 1, 2}));
+        t.preview()->cellPopup()->hide();
+    }
+
     // "viewer/showinfo" of the strip's menu opens the cell menu for the selection.
     void showInfoOpensCellMenu()
     {

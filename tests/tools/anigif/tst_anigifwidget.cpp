@@ -21,7 +21,11 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTimer>
 #include <QUrl>
+#include <QWindow>
+
+#include <memory>
 
 using namespace AniGifFixture;
 
@@ -329,6 +333,93 @@ private Q_SLOTS:
         QVERIFY(tab);
         QTRY_COMPARE(tab->listModel()->rowCount(), 2);
         CommTabRegistry::unregisterTab(QStringLiteral("anigif"));
+    }
+
+    // Frames dragged along the strip with the pointer land where they are dropped:
+    // the selected block when the pressed frame is in it, the pressed frame alone
+    // when every frame is selected (as after opening them), which could go nowhere
+    // as a block. A drop back on its own place changes nothing. The window system's
+    // drag loop runs the drag, so this runs on an X server (its Xvfb entry).
+    void framesReorderByDraggingInTheStrip_data()
+    {
+        QTest::addColumn<QList<int>>("selected"); // empty: every frame, as opened
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("onto"); // the frame whose left half takes the drop
+        QTest::addColumn<QString>("order");
+        QTest::newRow("every frame selected, first behind the third") << QList<int>() << 0 << 3 << "f1 f2 f0 f3";
+        QTest::newRow("every frame selected, last to the front") << QList<int>() << 3 << 0 << "f3 f0 f1 f2";
+        QTest::newRow("one selected, another dragged") << QList<int>{0} << 2 << 1 << "f0 f2 f1 f3";
+        QTest::newRow("a selected block to the front") << QList<int>{1, 2} << 2 << 0 << "f1 f2 f0 f3";
+        QTest::newRow("back onto its own place") << QList<int>{1} << 1 << 1 << "f0 f1 f2 f3";
+    }
+    void framesReorderByDraggingInTheStrip()
+    {
+        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+            QSKIP("a drag needs the window system's drag loop (the Xvfb run of this test)");
+        QFETCH(QList<int>, selected);
+        QFETCH(int, from);
+        QFETCH(int, onto);
+        QFETCH(QString, order);
+        AniGifWidget::registerTab();
+        const std::shared_ptr<void> unregister(nullptr,
+                                               [](void *) { CommTabRegistry::unregisterTab(QStringLiteral("anigif")); });
+        CoConfig::setValue(QStringLiteral("MainWindow/LastTab"), QStringLiteral("anigif"));
+        MainWindow window(false);
+        window.resize(1400, 900);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.showTab(QStringLiteral("anigif"));
+        auto *tab = qobject_cast<AniGifWidget *>(window.tabs().value(QStringLiteral("anigif")));
+        QVERIFY(tab);
+        // Four frames opened together, selected as the open dialog leaves them.
+        const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
+        QStringList files;
+        for (int i = 0; i < 4; ++i)
+            files << writeImage(mDir, QStringLiteral("f%1.png").arg(i), solid(QSize(80, 60), colours[i]));
+        tab->loadFiles(files);
+        AniGifListModel *model = tab->listModel();
+        HIconListView *strip = tab->listView();
+        QVERIFY(LvTest::waitFor([&] { return strip->selectionModel()->selectedRows().size() == 4; }, 5000));
+        if (!selected.isEmpty()) {
+            strip->selectionModel()->clearSelection();
+            for (int row : selected)
+                strip->selectionModel()->select(model->index(row, 0),
+                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        strip->doItemsLayout();
+        QTest::qWait(50);
+
+        // In window coordinates, over the thumbnails (the band below them opens the
+        // cell menu): the pressed cell's middle, and a little into the target's left half.
+        QWindow *handle = window.windowHandle();
+        auto at = [&](int row, int dx) {
+            const QRect cell = strip->visualRect(model->index(row, 0));
+            const QPoint p(cell.left() + (dx < 0 ? cell.width() / 2 : dx), cell.top() + cell.height() / 4);
+            return strip->viewport()->mapTo(&window, p);
+        };
+        const QPoint press = at(from, -1);
+        const QPoint drop = at(onto, 12);
+        const int step = QApplication::startDragDistance() + 4;
+        QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, press);
+        QTest::mouseMove(handle, press + QPoint(step, 0));
+        // The drag runs a loop of its own once the pointer has gone far enough; the
+        // rest of the gesture comes from inside it.
+        bool released = false;
+        QTimer::singleShot(100, [&] {
+            QTest::mouseMove(handle, (press + drop) / 2);
+            QTest::mouseMove(handle, drop - QPoint(2, 0));
+            QTest::mouseMove(handle, drop);
+            QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, drop);
+            released = true;
+        });
+        QTest::mouseMove(handle, press + QPoint(2 * step, 0));
+        QVERIFY(LvTest::waitFor([&] { return released; }, 3000));
+        QTest::qWait(50);
+
+        QStringList names;
+        for (int row = 0; row < model->rowCount(); ++row)
+            names << model->index(row, 0).data(AniGifListModel::FileNameRole).toString().section('.', 0, 0);
+        QCOMPARE(names.join(' '), order);
     }
 };
 
