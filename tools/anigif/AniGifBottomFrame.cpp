@@ -161,7 +161,7 @@ void AniGifBottomFrame::onButtonClicked()
     } else if (source == mOpenButton) {
         mOpenAction->activate(QAction::Trigger);
     } else if (source == mSaveButton) {
-        mPreview->save();
+        mTab->save();
     } else if (source == mMoreButton) {
         CoFix::fixHover(mMoreButton);
         const QSize menuSize = mMoreMenu->sizeHint();

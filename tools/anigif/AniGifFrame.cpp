@@ -273,6 +273,7 @@ void AniGifFrame::updateGifSize()
     if (size != mGifSize) {
         mGifSize = size;
         update();
+        emit animationChanged();
     }
     emit gifSizeChanged(mGifSize);
 }
@@ -356,6 +357,7 @@ void AniGifFrame::_setTextInfo(const QString &key, const QVariant &value)
         return;
     mTextInfo.insert(key, value);
     update();
+    emit animationChanged();
 }
 
 QString AniGifFrame::text() const
@@ -542,10 +544,11 @@ void AniGifFrame::resizeEvent(QResizeEvent *event)
     mDropHint->move((size.width() - mDropHint->width()) / 2, (size.height() - mDropHint->height()) / 2);
 }
 
-void AniGifFrame::save()
+bool AniGifFrame::save()
 {
     auto *dialog = new AniGifSaveDialog(window());
-    dialog->exec(mModel, mGifSize, mTextInfo);
+    const bool saved = dialog->exec(mModel, mGifSize, mTextInfo) == QDialog::Accepted;
     dialog->deleteLater();
     emit saveDialogClosed();
+    return saved;
 }

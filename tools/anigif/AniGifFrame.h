@@ -73,8 +73,8 @@ public:
     int selectedCount() const;
 
     // Runs the save dialog over the frames at the GIF size with the caption;
-    // saveDialogClosed follows.
-    void save();
+    // saveDialogClosed follows. Whether the GIF was written.
+    bool save();
 
     int currentRow() const { return mCurrentRow; }
     bool isRunning() const { return mRunning; }
@@ -98,6 +98,8 @@ Q_SIGNALS:
     void saveDialogClosed();
     void rowChanged(int row, int rowCount);
     void gifSizeChanged(QSize size);
+    // The GIF size or the caption changed.
+    void animationChanged();
     void listContextMenuRequested(QString menu);
 
 protected:

@@ -59,11 +59,14 @@ bool AniGifListModel::setData(const QModelIndex &index, const QVariant &value, i
         setPicture(index, *item, value.value<QImage>(), true);
         return true;
     case TimeRole:
-        item->time = value.toInt();
+    case EffectRole: {
+        int &field = role == TimeRole ? item->time : item->effect;
+        if (field != value.toInt()) {
+            field = value.toInt();
+            Q_EMIT dataChanged(index, index, {role});
+        }
         return true;
-    case EffectRole:
-        item->effect = value.toInt();
-        return true;
+    }
     default:
         return setStripData(*item, value, role);
     }

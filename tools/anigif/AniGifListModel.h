@@ -30,9 +30,9 @@ public:
         EditedImageRole,
         // The picture shown and saved (read only).
         CurrentImageRole,
-        // Milliseconds (int), stored as given.
+        // Milliseconds (int), stored as given; a change is announced.
         TimeRole,
-        // AniGifListItem::Effect as int.
+        // AniGifListItem::Effect as int; a change is announced.
         EffectRole,
     };
 

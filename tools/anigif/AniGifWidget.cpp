@@ -10,6 +10,7 @@
 #include "HIconListModel.h"
 #include "HIconListView.h"
 #include "MimeUtils.h"
+#include "ToolTabChanges.h"
 #include "ToolTabParts.h"
 
 #include <QContextMenuEvent>
@@ -64,6 +65,10 @@ AniGifWidget::AniGifWidget(QWidget *parent)
     // Sets the first GIF size (500 wide).
     mControlFrame = new AniGifControlFrame(mPreview, this);
 
+    mChanges = new ToolTabChanges(this);
+    mChanges->watch(mModel);
+    connect(mPreview, &AniGifFrame::animationChanged, mChanges, &ToolTabChanges::note);
+
     auto *left = new QVBoxLayout;
     left->setContentsMargins(0, 0, 0, 0);
     left->setSpacing(0);
@@ -107,6 +112,26 @@ void AniGifWidget::processMimeData(const QMimeData &mimeData, const QString &)
 void AniGifWidget::explorerImageDoubleClicked(const QString &path)
 {
     loadFiles({path});
+}
+
+// ---- saving ----
+
+bool AniGifWidget::save()
+{
+    return mChanges->save([this] { return mPreview->save(); });
+}
+
+bool AniGifWidget::isModified() const
+{
+    return mModel->rowCount() > 0 && mChanges->isChanged();
+}
+
+bool AniGifWidget::confirmQuit(QWidget *widget)
+{
+    if (!isModified())
+        return true;
+    return ToolTabChanges::ask(this, QStringLiteral("anigif"), widget, tr("save/querysaveanigif"),
+                               [this] { return save(); });
 }
 
 // ---- sharing ----

@@ -12,6 +12,7 @@ class AniGifFrame;
 class AniGifListModel;
 class HIconListView;
 class QMouseEvent;
+class ToolTabChanges;
 
 // The Animated GIF tab ("anigif"): the strip of frames over the preview that plays
 // them, the column of time, size and caption controls at the right, and the
@@ -35,6 +36,13 @@ public:
     AniGifBottomFrame *bottomFrame() const { return mBottomFrame; }
     AniGifControlFrame *controlFrame() const { return mControlFrame; }
 
+    // The save dialog over the frames; whether the GIF was written.
+    bool save();
+    // Whether the tab holds frames that changed since the tab started empty or the
+    // GIF was last saved (frames, their order, times, transitions and pictures, the
+    // GIF size and the caption).
+    bool isModified() const;
+
     IMG::Image shareCurrentImage(QString &name) override;
     void sharePasteImage(const QMimeData &mimeData) override;
 
@@ -47,6 +55,8 @@ public Q_SLOTS:
     void explorerImageDoubleClicked(const QString &path) override;
     void processMimeData(const QMimeData &mimeData, const QString &mode = QString()) override;
     void visibilityChanged(bool visible) override;
+    // Changed frames ask whether to save the GIF first.
+    bool confirmQuit(QWidget *widget) override;
 
 private:
     void _pressOnStrip(const QMouseEvent *event);
@@ -58,6 +68,7 @@ private:
     AniGifFrame *mPreview;
     AniGifBottomFrame *mBottomFrame;
     AniGifControlFrame *mControlFrame;
+    ToolTabChanges *mChanges;
     // Whether the tab paused the preview itself (hidden or inactive), and the
     // playing state it found then.
     bool mSuspended = false;

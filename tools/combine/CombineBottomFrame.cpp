@@ -100,7 +100,7 @@ void CombineBottomFrame::onButtonClicked()
     if (source == mOpenButton) {
         mOpenPhotosAction->trigger();
     } else if (source == mSaveButton) {
-        mTab->controlFrame()->saveImage();
+        mTab->saveImage();
     } else if (source == mMoreButton) {
         CoFix::fixHover(mMoreButton);
         triggerMoreMenu(mMenuFrame->moreMenuPosition());

@@ -422,6 +422,7 @@ void CombineControlFrame::onLineEditTextChanged(const QString &text)
         return;
     mModel->setData(rows.first(), text, CombineListModel::TitleRole);
     mItem->update(mItem->mapRectFromScene(mItem->titleRectOfIndex(rows.first())));
+    Q_EMIT titleEdited();
 }
 
 void CombineControlFrame::updateTitleWidgets()
@@ -501,20 +502,20 @@ QString CombineControlFrame::makeSuffix() const
     }
 }
 
-void CombineControlFrame::saveImage()
+bool CombineControlFrame::saveImage()
 {
     if (mModel->rowCount() < 1)
-        return;
+        return false;
     const QString name = mModel->index(0, 0).data(CombineListModel::FileNameRole).toString();
     const QString folder = CoConfig::stringValue(QLatin1String(kCombineSavePathKey), CoStandardPaths::pictures());
     QString path;
     QString format;
     if (!SaveUtils::getSaveImageFileName(this, QString(), folder, name, makeSuffix(), path, format))
-        return;
+        return false;
     CoConfig::setValue(QLatin1String(kCombineSavePathKey), QFileInfo(path).absolutePath());
 
-    SaveUtils::writeImageAskingQuality(this, mTab->window(), makeImage(), path, format,
-                                       QLatin1String(kCombineJpegQualityKey));
+    return SaveUtils::writeImageAskingQuality(this, mTab->window(), makeImage(), path, format,
+                                              QLatin1String(kCombineJpegQualityKey));
 }
 
 IMG::Image CombineControlFrame::shareCurrentImage(QString &name)

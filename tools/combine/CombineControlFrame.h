@@ -47,7 +47,8 @@ public:
     QImage makeImage() const;
     // "-down", "-side" or "-tile" by the combine type.
     QString makeSuffix() const;
-    void saveImage();
+    // The save dialog, then the picture written; whether it was.
+    bool saveImage();
 
     IMG::Image shareCurrentImage(QString &name) override;
     void sharePasteImage(const QMimeData &mimeData) override;
@@ -58,6 +59,8 @@ public:
 Q_SIGNALS:
     void contextMenuRequested(QPoint globalPos);
     void listContextMenuRequested(QString menu);
+    // The user edited the selected picture's title.
+    void titleEdited();
 
 private Q_SLOTS:
     void onTypeButtonClicked(QAbstractButton *button);

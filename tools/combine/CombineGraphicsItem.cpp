@@ -519,6 +519,7 @@ void CombineGraphicsItem::setRound(int round)
     mRound = round;
     update();
     CoConfig::setValue(QLatin1String(kRoundKey), round);
+    Q_EMIT lookChanged();
 }
 
 void CombineGraphicsItem::setBackgroundBrush(CoBrush brush)
@@ -528,6 +529,7 @@ void CombineGraphicsItem::setBackgroundBrush(CoBrush brush)
     mBackgroundBrush = brush;
     update();
     CoConfig::setValue(QLatin1String(kBackgroundBrushKey), brush.save());
+    Q_EMIT lookChanged();
 }
 
 void CombineGraphicsItem::setTitleTextEnabled(bool enabled)
@@ -546,6 +548,7 @@ void CombineGraphicsItem::setTitleTextFont(QFont font)
     mTitleTextFont = QFont(font.family());
     update();
     CoConfig::setValue(QLatin1String(kTitleTextFontKey), font.family());
+    Q_EMIT lookChanged();
 }
 
 void CombineGraphicsItem::setTitleTextSize(int size)
@@ -565,6 +568,7 @@ void CombineGraphicsItem::setTitleTextColor(QColor color)
     mTitleTextColor = color;
     update();
     CoConfig::setValue(QLatin1String(kTitleTextColorKey), color.rgba());
+    Q_EMIT lookChanged();
 }
 
 void CombineGraphicsItem::invalidate()

@@ -117,6 +117,9 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void itemChanged(QRect rect, int code);
+    // The rounding, the background or the titles' font or colour changed; nothing
+    // moved.
+    void lookChanged();
     void itemClicked(QModelIndex index, Qt::MouseButton button, QPointF scenePos);
 
 private Q_SLOTS:

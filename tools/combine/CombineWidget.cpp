@@ -10,6 +10,7 @@
 #include "GraphicsView.h"
 #include "HIconListModel.h"
 #include "HIconListView.h"
+#include "ToolTabChanges.h"
 #include "ToolTabParts.h"
 #include "ZoomNavigationWidget.h"
 #include "ZoomSlider.h"
@@ -66,6 +67,13 @@ CombineWidget::CombineWidget(QWidget *parent)
     if (!mBottomFrame->shareHelper())
         ToolTabParts::addPasteKeys(this, [this](const QMimeData &data) { mControlFrame->sharePasteImage(data); });
 
+    // The panel handed the item its options before these connections were made.
+    mChanges = new ToolTabChanges(this);
+    mChanges->watch(mModel);
+    connect(mItem, &CombineGraphicsItem::itemChanged, mChanges, &ToolTabChanges::note);
+    connect(mItem, &CombineGraphicsItem::lookChanged, mChanges, &ToolTabChanges::note);
+    connect(mControlFrame, &CombineControlFrame::titleEdited, mChanges, &ToolTabChanges::note);
+
     mView->setEventListener(this);
 }
 
@@ -101,6 +109,26 @@ void CombineWidget::explorerImageDoubleClicked(const QString &path)
 void CombineWidget::showToast(const QString &text)
 {
     ToolTabParts::showToast(mView, text);
+}
+
+// ---- saving ----
+
+bool CombineWidget::saveImage()
+{
+    return mChanges->save([this] { return mControlFrame->saveImage(); });
+}
+
+bool CombineWidget::isModified() const
+{
+    return mModel->rowCount() > 0 && mChanges->isChanged();
+}
+
+bool CombineWidget::confirmQuit(QWidget *widget)
+{
+    if (!isModified())
+        return true;
+    return ToolTabChanges::ask(this, QStringLiteral("combine"), widget, tr("save/querysavecombine"),
+                               [this] { return saveImage(); });
 }
 
 // ---- zoom and navigator ----

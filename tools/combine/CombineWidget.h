@@ -13,6 +13,7 @@ class CombineGraphicsItem;
 class CombineListModel;
 class GraphicsView;
 class HIconListView;
+class ToolTabChanges;
 class ZoomNavigationWidget;
 
 // The Combine tab ("combine"): the pictures in a strip, the joined picture on a
@@ -41,6 +42,12 @@ public:
     // Null without the viewer's navigator.
     ZoomNavigationWidget *navigation() const { return mNavigation; }
 
+    // The save dialog over the combined picture; whether it was written.
+    bool saveImage();
+    // Whether the tab holds pictures and they or the options changed since the tab
+    // started empty or the combined picture was last saved.
+    bool isModified() const;
+
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 public Q_SLOTS:
@@ -48,6 +55,8 @@ public Q_SLOTS:
     void loadFiles(const QList<QString> &fileList);
     void explorerImageDoubleClicked(const QString &path) override;
     void processMimeData(const QMimeData &mimeData, const QString &mode = QString()) override;
+    // Changed pictures ask whether to save the combined picture first.
+    bool confirmQuit(QWidget *widget) override;
 
 protected:
     void sceneMouseEvent(QGraphicsSceneMouseEvent *event) override;
@@ -69,5 +78,6 @@ private:
     CombineControlFrame *mControlFrame = nullptr;
     CombineBottomFrame *mBottomFrame = nullptr;
     ZoomNavigationWidget *mNavigation = nullptr;
+    ToolTabChanges *mChanges = nullptr;
     int mLastRowCount = 0;
 };

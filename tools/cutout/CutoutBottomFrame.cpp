@@ -299,7 +299,7 @@ void CutoutBottomFrame::onButtonClicked()
     } else if (source == mOpenButton) {
         mOpenAction->trigger();
     } else if (source == mSaveButton) {
-        mTab->controlFrame()->saveImage();
+        mTab->saveImage();
     } else if (source == mMoreButton) {
         CoFix::fixHover(mMoreButton);
         const QSize menuSize = mMoreMenu->sizeHint();

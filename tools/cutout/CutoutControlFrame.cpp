@@ -587,21 +587,21 @@ QImage CutoutControlFrame::makeImage()
     return mImageItem->resultImage();
 }
 
-void CutoutControlFrame::saveImage()
+bool CutoutControlFrame::saveImage()
 {
     if (mImageItem->image().isNull())
-        return;
+        return false;
     const QString folder = CoConfig::stringValue(QLatin1String(kSavePathKey), CoStandardPaths::pictures());
     QString format = savedFormat();
     const QString name = mBaseName + QLatin1Char('.') + IMG::Image::extensionFromFormat(format);
     QString path;
     if (!SaveUtils::getSaveImageFileName(this, QString(), folder, name, QStringLiteral("-cutout"), path, format))
-        return;
+        return false;
     CoConfig::setValue(QLatin1String(kSavePathKey), QFileInfo(path).absolutePath());
     CoConfig::setValue(QLatin1String(kSaveFormatKey), format);
 
-    SaveUtils::writeImageAskingQuality(this, mTab->window(), makeImage(), path, format,
-                                       QLatin1String(kJpegQualityKey));
+    return SaveUtils::writeImageAskingQuality(this, mTab->window(), makeImage(), path, format,
+                                              QLatin1String(kJpegQualityKey));
 }
 
 IMG::Image CutoutControlFrame::shareCurrentImage(QString &name)

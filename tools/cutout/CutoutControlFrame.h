@@ -34,7 +34,9 @@ public:
     void setImageName(const QString &name);
     QString imageName() const { return mImageName; }
     QString baseName() const { return mBaseName; }
-    void saveImage();
+    // The save dialog, then the result written (a pending step applied first);
+    // whether it was.
+    bool saveImage();
     QImage makeImage();
 
     IMG::Image shareCurrentImage(QString &name) override;

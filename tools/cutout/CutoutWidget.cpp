@@ -12,6 +12,7 @@
 #include "IMGLoader.h"
 #include "MimeUtils.h"
 #include "OpenUtils.h"
+#include "ToolTabChanges.h"
 #include "ToolTabParts.h"
 #include "ViewerWidgetRegistry.h"
 #include "ZoomNavigationWidget.h"
@@ -93,6 +94,13 @@ CutoutWidget::CutoutWidget(QWidget *parent) : CommWidget(parent)
         addAction(paste);
     }
 
+    // Every step on the mask (a pending one too), and the smooth edge and trim the
+    // result is made with.
+    mChanges = new ToolTabChanges(this);
+    connect(mItem, &CutoutImageItem::historyChanged, mChanges, &ToolTabChanges::note);
+    connect(mItem, &CutoutImageItem::blurMaskChanged, mChanges, &ToolTabChanges::note);
+    connect(mItem, &CutoutImageItem::trimMaskChanged, mChanges, &ToolTabChanges::note);
+
     mView->setEventListener(this);
     mItem->emitHistoryChanged();
 }
@@ -163,6 +171,7 @@ void CutoutWidget::_loadImage(const QImage &source, const QString &name)
     // The hint comes back when nothing could be shown.
     mView->setDropHintVisible(image.isNull());
     mItem->setImage(image);
+    mChanges->markSaved();
     mView->setSceneRectWithMargin(mItem->boundingRect());
     _updateZoomRange();
     mView->setZoom(mBottomFrame->fitZoom());
@@ -181,6 +190,7 @@ void CutoutWidget::closeImage()
 {
     mView->showDropHint();
     mItem->setImage(QImage());
+    mChanges->markSaved();
     _updateZoomRange();
     mControlFrame->refresh();
     mControlFrame->setEnabled(false);
@@ -189,6 +199,31 @@ void CutoutWidget::closeImage()
         mNavigation->setContentFromScene(mView->scene(), mView->visualRect(), true);
         mNavigation->hide();
     }
+}
+
+bool CutoutWidget::saveImage()
+{
+    // The save applies a pending step itself, and nothing else changes the mask
+    // while its dialogs are open: the work counts as saved as it is once written.
+    if (!mControlFrame->saveImage())
+        return false;
+    mChanges->markSaved();
+    return true;
+}
+
+bool CutoutWidget::isModified() const
+{
+    if (mItem->image().isNull())
+        return false;
+    return mItem->canApply() || (mChanges->isChanged() && mItem->undoCount() > 0);
+}
+
+bool CutoutWidget::confirmQuit(QWidget *widget)
+{
+    if (!isModified())
+        return true;
+    return ToolTabChanges::ask(this, QStringLiteral("cutout"), widget, tr("save/querysavecutout"),
+                               [this] { return saveImage(); });
 }
 
 void CutoutWidget::copyToMask()

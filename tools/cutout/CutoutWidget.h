@@ -11,6 +11,7 @@ class CutoutBottomFrame;
 class CutoutControlFrame;
 class CutoutImageItem;
 class GraphicsView;
+class ToolTabChanges;
 class ZoomNavigationWidget;
 
 namespace IMG {
@@ -39,6 +40,12 @@ public:
     // Null without the viewer's navigator.
     ZoomNavigationWidget *navigation() const { return mNavigation; }
 
+    // The save dialog over the result; whether it was written.
+    bool saveImage();
+    // Whether the photo has a cut (a step to undo, or a pending one) made since it
+    // was opened or the result was last saved.
+    bool isModified() const;
+
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 public Q_SLOTS:
@@ -50,6 +57,8 @@ public Q_SLOTS:
     void closeImage();
     void copyToMask();
     void showToast(const QString &text);
+    // A changed cut asks whether to save the result first.
+    bool confirmQuit(QWidget *widget) override;
 
 protected:
     void viewEnterEvent(QEvent *event) override;
@@ -73,4 +82,5 @@ private:
     CutoutControlFrame *mControlFrame;
     CutoutBottomFrame *mBottomFrame;
     ZoomNavigationWidget *mNavigation = nullptr;
+    ToolTabChanges *mChanges;
 };

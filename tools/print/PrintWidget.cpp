@@ -11,6 +11,7 @@
 #include "PrintControlFrame.h"
 #include "PrintGraphicsItem.h"
 #include "PrintListModel.h"
+#include "ToolTabChanges.h"
 #include "ToolTabParts.h"
 #include "ZoomNavigationWidget.h"
 #include "ZoomSlider.h"
@@ -106,6 +107,13 @@ void PrintWidget::visibilityChanged(bool visible)
 void PrintWidget::showToast(const QString &text)
 {
     ToolTabParts::showToast(mView, text);
+}
+
+bool PrintWidget::confirmQuit(QWidget *widget)
+{
+    if (mModel->rowCount() < 1)
+        return true;
+    return ToolTabChanges::ask(this, QStringLiteral("print"), widget, tr("save/querydiscardprint"), {});
 }
 
 IMG::Image PrintWidget::shareCurrentImage(QString &)

@@ -53,6 +53,9 @@ public Q_SLOTS:
     void loadFiles(const QList<QString> &fileList);
     void explorerImageDoubleClicked(const QString &path) override;
     void processMimeData(const QMimeData &mimeData, const QString &mode = QString()) override;
+    // The tab keeps its photos in no file (the layout's options are settings):
+    // photos in the list ask before they are dropped.
+    bool confirmQuit(QWidget *widget) override;
 
 protected:
     void viewEnterEvent(QEvent *event) override;

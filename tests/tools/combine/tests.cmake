@@ -3,6 +3,8 @@ find_library(LV_TEST_GIF_LIBRARY gif REQUIRED)
 target_link_libraries(${LV_TEST_TARGET} PRIVATE ${LV_TEST_GIF_LIBRARY})
 # The tab button of the main window.
 target_link_libraries(${LV_TEST_TARGET} PRIVATE lv_app)
+# The main window's texts and themes come from the resource bundle.
+add_dependencies(${LV_TEST_TARGET} lv_bundle)
 
 # The tab in the main window, per theme, from an X server: six photos as a
 # three-column tile grid with titles, into build/artifacts/.

@@ -1,0 +1,500 @@
+// Ctrl+Q in the program's main window while the Animated GIF, Combine, Print or
+// Cutout tab holds work: changed work is asked about with its tab brought forward
+// (Save where the tab can save, Don't save, Cancel), Cancel keeps the program and
+// the work, and work that is unchanged since it was opened or saved goes without a
+// word.
+#include "LvTest.h"
+#include "TestModal.h"
+
+#include "AniGifBottomFrame.h"
+#include "AniGifControlFrame.h"
+#include "AniGifListModel.h"
+#include "AniGifSaveDialog.h"
+#include "AniGifWidget.h"
+#include "CoIconButton.h"
+#include "CoLanguage.h"
+#include "CoResource.h"
+#include "CombineBottomFrame.h"
+#include "CombineListModel.h"
+#include "CombineWidget.h"
+#include "CutoutBottomFrame.h"
+#include "CutoutControlFrame.h"
+#include "CutoutFloodFillItem.h"
+#include "CutoutImageItem.h"
+#include "CutoutWidget.h"
+#include "GraphicsView.h"
+#include "MainWindow.h"
+#include "PrintListModel.h"
+#include "PrintWidget.h"
+#include "ToolsModule.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QFileDialog>
+#include <QImageReader>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTimer>
+#include <QUrl>
+
+#include <memory>
+
+namespace toolquit {
+
+// Before the application object exists: the web engine of the GIF's save dialog
+// shares its GL contexts and draws through Qt Quick's software renderer where
+// there is no OpenGL (the offscreen platform).
+const bool kEngineReady = [] {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
+        qputenv("QT_QUICK_BACKEND", "software");
+    return true;
+}();
+
+const QString kGifQuestion = "The animated GIF has changes that are not saved. Do you want to save them?";
+const QString kCombineQuestion = "The combined picture has changes that are not saved. Do you want to save them?";
+const QString kCutoutQuestion = "The cutout has changes that are not saved. Do you want to save them?";
+const QString kPrintQuestion =
+    "The photos laid out for printing are not kept when the program quits. Do you want to discard them?";
+
+// Answers the dialogs of a quit as they come, for as long as it lives: a question
+// by the next of answers (Cancel once they run out), its text and the tab on screen
+// kept; the first file dialog with savePath (cancelled when empty, and so is any
+// after it); the GIF's save dialog by its save button once the GIF is rendered
+// (closed when savePath is empty); the saved-file notice closed; any other dialog
+// rejected.
+class Answers
+{
+public:
+    Answers(MainWindow *window, QList<QMessageBox::StandardButton> answers, const QString &savePath)
+        : mWindow(window)
+        , mAnswers(std::move(answers))
+        , mSavePath(savePath)
+    {
+        mTimer.setInterval(10);
+        QObject::connect(&mTimer, &QTimer::timeout, [this] { _poll(); });
+        mTimer.start();
+    }
+
+    QStringList asked;
+    QStringList askedOn;
+
+private:
+    void _poll()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal == mActed)
+            return;
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            asked << box->text();
+            askedOn << mWindow->currentTab();
+            const QMessageBox::StandardButton answer = mAnswers.isEmpty() ? QMessageBox::Cancel : mAnswers.takeFirst();
+            if (QAbstractButton *button = box->button(answer))
+                button->click();
+            else
+                box->reject();
+        } else if (auto *files = qobject_cast<QFileDialog *>(modal)) {
+            // One file a quit: a dialog that asks again is cancelled.
+            if (mSavePath.isEmpty() || mChosen) {
+                files->reject();
+            } else {
+                mChosen = true;
+                chooseFile(files, mSavePath);
+                static_cast<QDialog *>(files)->accept();
+            }
+        } else if (auto *gif = qobject_cast<AniGifSaveDialog *>(modal)) {
+            // Rendering first; the save button opens a file dialog of its own.
+            if (!gif->isEnabled())
+                return;
+            mActed = gif;
+            if (mSavePath.isEmpty())
+                gif->reject();
+            else
+                QTimer::singleShot(0, gif->saveButton(), &QPushButton::click);
+        } else if (auto *dialog = qobject_cast<QDialog *>(modal)) {
+            dialog->reject();
+        }
+    }
+
+    MainWindow *mWindow;
+    QList<QMessageBox::StandardButton> mAnswers;
+    QString mSavePath;
+    QPointer<QWidget> mActed;
+    bool mChosen = false;
+    QTimer mTimer;
+};
+
+// A camera-like JPEG of one colour with a darker bar down its middle.
+bool writePhoto(const QString &path, const QColor &colour)
+{
+    QImage image(2400, 1600, QImage::Format_RGB32);
+    image.fill(colour);
+    QPainter painter(&image);
+    painter.fillRect(1100, 0, 200, 1600, colour.darker(300));
+    painter.end();
+    return image.save(path, "JPEG", 90);
+}
+
+// The program's main window with the tool tabs, showing tab.
+struct Program
+{
+    explicit Program(const QString &name)
+        : tab(name)
+    {
+        CoConfig::setValue(QStringLiteral("MainWindow/LastTab"), name);
+        window = std::make_unique<MainWindow>(false);
+        window->resize(1400, 900);
+        window->show();
+        exposed = QTest::qWaitForWindowExposed(window.get());
+        window->showTab(name);
+        widget = window->tabs().value(name);
+    }
+
+    template<typename T> T *as() const { return qobject_cast<T *>(widget); }
+
+    // The work in the tab: the number of frames, pictures or photos, or for the
+    // cutout whether it has a step to undo or a pending one.
+    int work() const
+    {
+        if (auto *gif = as<AniGifWidget>())
+            return gif->listModel()->rowCount();
+        if (auto *combine = as<CombineWidget>())
+            return combine->listModel()->rowCount();
+        if (auto *print = as<PrintWidget>())
+            return print->listModel()->rowCount();
+        CutoutImageItem *item = as<CutoutWidget>()->imageItem();
+        return item->undoCount() + (item->canApply() ? 1 : 0);
+    }
+
+    // Files dropped on the tab's button, as from the file manager; waits for what
+    // they give.
+    bool drop(const QStringList &paths)
+    {
+        QAbstractButton *button = window->tabButton(tab);
+        if (!button)
+            return false;
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString &path : paths)
+            urls << QUrl::fromLocalFile(path);
+        data.setUrls(urls);
+        const QPoint at(button->width() / 2, button->height() / 2);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(button, &enter);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(button, &drop);
+        if (auto *cutout = as<CutoutWidget>())
+            return LvTest::waitFor([cutout] { return !cutout->imageItem()->image().isNull(); }, 20000);
+        const int rows = paths.size();
+        return LvTest::waitFor([this, rows] { return work() == rows && !widget->isWaiting(); }, 20000);
+    }
+
+    // A click of the magic eraser on the cutout's photo, left of its bar; waits for
+    // the preview it gives.
+    bool cut(int x = 200)
+    {
+        auto *cutout = as<CutoutWidget>();
+        CutoutImageItem *item = cutout->imageItem();
+        GraphicsView *view = cutout->graphicsView();
+        const QPoint at = view->mapFromScene(item->boundingRect().topLeft() + QPointF(x, 400));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        CutoutFloodFillItem *eraser = cutout->controlFrame()->floodFillItem();
+        return LvTest::waitFor([&] { return eraser->runsInFlight() == 0 && item->canApply(); }, 20000);
+    }
+
+    // The tab's save button, its dialogs answered with path.
+    void save(const QString &path)
+    {
+        Answers answers(window.get(), {}, path);
+        CoIconButton *button = nullptr;
+        if (auto *gif = as<AniGifWidget>())
+            button = gif->bottomFrame()->saveButton();
+        else if (auto *combine = as<CombineWidget>())
+            button = combine->bottomFrame()->saveButton();
+        else
+            button = as<CutoutWidget>()->bottomFrame()->findChild<CoIconButton *>(QStringLiteral("saveButton"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::qWait(50);
+    }
+
+    // Ctrl+Q on the window with another tab on screen, the dialogs answered as
+    // Answers does; what was asked and the tab on screen at each question.
+    void quit(QList<QMessageBox::StandardButton> answers, const QString &savePath = QString())
+    {
+        window->showTab(tab == QLatin1String("combine") ? QStringLiteral("print") : QStringLiteral("combine"));
+        Answers answering(window.get(), std::move(answers), savePath);
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window.get()))
+            qWarning("the main window did not become active");
+        QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
+        asked = answering.asked;
+        askedOn = answering.askedOn;
+    }
+
+    QString tab;
+    std::unique_ptr<MainWindow> window;
+    CommWidget *widget = nullptr;
+    bool exposed = false;
+    QStringList asked;
+    QStringList askedOn;
+};
+
+} // namespace toolquit
+
+class TstToolQuit : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir mHolder;
+    QString mDir;
+    QStringList mPhotos;
+
+    QString file(const QString &name) const { return mDir + QLatin1Char('/') + name; }
+
+    // A file of its own for what the current case saves, of the tab's kind.
+    QString target(const QString &tab) const
+    {
+        return file(QString::fromLatin1(QTest::currentTestFunction()) + QLatin1Char('-')
+                    + QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("[^a-z]+"), "-")
+                    + (tab == QLatin1String("anigif") ? ".gif" : ".png"));
+    }
+
+    static QString question(const QString &tab)
+    {
+        if (tab == QLatin1String("anigif"))
+            return toolquit::kGifQuestion;
+        if (tab == QLatin1String("combine"))
+            return toolquit::kCombineQuestion;
+        if (tab == QLatin1String("print"))
+            return toolquit::kPrintQuestion;
+        return toolquit::kCutoutQuestion;
+    }
+
+    // The tab's work as a user makes it: four photos dropped (the cutout takes the
+    // first and cuts it with a click).
+    bool makeWork(toolquit::Program &p)
+    {
+        if (!p.drop(mPhotos))
+            return false;
+        return !p.as<CutoutWidget>() || p.cut();
+    }
+
+    // A change as a user makes it: a caption typed for the GIF ("caption"), the
+    // side-by-side type ("type") or the selected picture's title typed ("title",
+    // titles on before) for Combine, a cut on the photo's right part for the cutout
+    // ("cut").
+    void change(toolquit::Program &p, const QString &how)
+    {
+        if (how == QLatin1String("caption")) {
+            QTextEdit *caption = p.as<AniGifWidget>()->controlFrame()->captionEdit();
+            caption->setFocus();
+            QTest::keyClicks(caption, "Hi");
+        } else if (how == QLatin1String("type")) {
+            QTest::mouseClick(p.widget->findChild<QAbstractButton *>(QStringLiteral("horizontalButton")),
+                              Qt::LeftButton);
+        } else if (how == QLatin1String("title")) {
+            auto *edit = p.widget->findChild<QLineEdit *>(QStringLiteral("titleEdit"));
+            QVERIFY(edit && edit->isEnabled());
+            edit->setFocus();
+            QTest::keyClicks(edit, "Hi");
+        } else {
+            QVERIFY(p.cut(2200));
+        }
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(CoResource::loadBinaryResource(CoResource::defaultBundlePath()));
+        CoLanguage::setResourcePath(CoResource::path(QStringLiteral(":/res")));
+        CoLanguage::load("en");
+        ToolsModule::registerModule();
+        mDir = LvTest::newTempDir(mHolder);
+        const QColor colours[] = {QColor(220, 40, 40), QColor(40, 190, 60), QColor(40, 70, 220), QColor(230, 200, 40)};
+        for (int i = 0; i < 4; ++i) {
+            mPhotos << file(QStringLiteral("photo%1.jpg").arg(i));
+            QVERIFY(toolquit::writePhoto(mPhotos.last(), colours[i]));
+        }
+    }
+
+    // Each case starts from the tabs' first settings (the Combine type a case chose
+    // stays in the settings).
+    void init()
+    {
+        for (const char *category : {"Combine", "AniGif", "Print", "Cutout"})
+            CoConfig::deleteCategory(QLatin1String(category));
+        CoConfig::setValue(QStringLiteral("Common/OpenPath"), QString());
+    }
+
+    void quitAsksAboutChangedWork_data()
+    {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QString>("afterSave"); // saved through the tab's save button, then this change
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("quits");
+        for (const char *tab : {"anigif", "combine", "cutout"}) {
+            QTest::addRow("%s, cancel", tab) << tab << QString() << int(QMessageBox::Cancel) << false;
+            QTest::addRow("%s, don't save", tab) << tab << QString() << int(QMessageBox::No) << true;
+        }
+        QTest::newRow("print, cancel") << "print" << QString() << int(QMessageBox::Cancel) << false;
+        QTest::newRow("print, discard") << "print" << QString() << int(QMessageBox::Discard) << true;
+        QTest::newRow("anigif, caption typed after a save") << "anigif" << "caption" << int(QMessageBox::Cancel)
+                                                            << false;
+        QTest::newRow("combine, type changed after a save") << "combine" << "type" << int(QMessageBox::Cancel)
+                                                            << false;
+        QTest::newRow("combine, title typed after a save") << "combine" << "title" << int(QMessageBox::Cancel)
+                                                           << false;
+        QTest::newRow("cutout, another cut after a save") << "cutout" << "cut" << int(QMessageBox::Cancel) << false;
+    }
+    void quitAsksAboutChangedWork()
+    {
+        QFETCH(QString, tab);
+        QFETCH(QString, afterSave);
+        QFETCH(int, answer);
+        QFETCH(bool, quits);
+        toolquit::Program p(tab);
+        QVERIFY(p.exposed && p.widget);
+        QVERIFY(makeWork(p));
+        if (!afterSave.isEmpty()) {
+            if (afterSave == QLatin1String("title")) {
+                auto *titles = p.widget->findChild<QCheckBox *>(QStringLiteral("titleCheck"));
+                QTest::mouseClick(titles, Qt::LeftButton, {}, QPoint(4, titles->height() / 2));
+                auto *combine = p.as<CombineWidget>();
+                combine->listView()->selectionModel()->setCurrentIndex(
+                    combine->listModel()->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            }
+            const QString saved = target(tab);
+            p.save(saved);
+            QVERIFY(QFileInfo(saved).size() > 0);
+            change(p, afterSave);
+        }
+        const int work = p.work();
+
+        p.quit({QMessageBox::StandardButton(answer)});
+        QCOMPARE(p.asked, QStringList{question(tab)});
+        // The question showed its own tab.
+        QCOMPARE(p.askedOn, QStringList{tab});
+        QCOMPARE(p.window->isVisible(), !quits);
+        QCOMPARE(p.work(), work);
+    }
+
+    void quitAsksNothingOfUnchangedWork_data()
+    {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QString>("state");
+        QTest::newRow("anigif, empty, caption typed") << "anigif" << "empty";
+        QTest::newRow("anigif, GIF just saved") << "anigif" << "saved";
+        QTest::newRow("combine, empty, type changed") << "combine" << "empty";
+        QTest::newRow("combine, picture just saved") << "combine" << "saved";
+        QTest::newRow("print, empty") << "print" << "empty";
+        QTest::newRow("print, photos removed again") << "print" << "removed";
+        QTest::newRow("cutout, photo just opened") << "cutout" << "opened";
+        QTest::newRow("cutout, cut just saved") << "cutout" << "saved";
+        QTest::newRow("cutout, cut undone") << "cutout" << "undone";
+    }
+    void quitAsksNothingOfUnchangedWork()
+    {
+        QFETCH(QString, tab);
+        QFETCH(QString, state);
+        toolquit::Program p(tab);
+        QVERIFY(p.exposed && p.widget);
+        if (state == QLatin1String("empty")) {
+            if (p.as<AniGifWidget>())
+                change(p, "caption");
+            else if (p.as<CombineWidget>())
+                change(p, "type");
+        } else if (state == QLatin1String("opened")) {
+            QVERIFY(p.drop(mPhotos.mid(0, 1)));
+        } else if (state == QLatin1String("saved")) {
+            QVERIFY(makeWork(p));
+            const QString saved = target(tab);
+            p.save(saved);
+            QVERIFY(QFileInfo(saved).size() > 0);
+        } else if (state == QLatin1String("removed")) {
+            QVERIFY(makeWork(p));
+            auto *print = p.as<PrintWidget>();
+            print->listView()->setFocus();
+            print->listView()->selectAll();
+            QTest::keyClick(print->listView(), Qt::Key_Delete);
+            QCOMPARE(print->listModel()->rowCount(), 0);
+        } else {
+            QVERIFY(makeWork(p));
+            auto *cutout = p.as<CutoutWidget>();
+            // The pending cut applied, then undone from the bar.
+            QTest::mouseClick(cutout->controlFrame()->applyButton(), Qt::LeftButton);
+            QCOMPARE(cutout->imageItem()->undoCount(), 1);
+            QTest::mouseClick(cutout->bottomFrame()->findChild<CoIconButton *>(QStringLiteral("undoButton")),
+                              Qt::LeftButton);
+            QCOMPARE(cutout->imageItem()->undoCount(), 0);
+        }
+
+        p.quit({QMessageBox::Cancel});
+        QCOMPARE(p.asked, QStringList());
+        QVERIFY(!p.window->isVisible());
+    }
+
+    // Save from the question runs the tab's save; the quit goes on once the file is
+    // written, and a save whose dialog is cancelled keeps the program open.
+    void saveFromTheQuestion_data()
+    {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<bool>("chooseFile");
+        for (const char *tab : {"anigif", "combine", "cutout"}) {
+            QTest::addRow("%s, saved", tab) << tab << true;
+            QTest::addRow("%s, its dialog cancelled", tab) << tab << false;
+        }
+    }
+    void saveFromTheQuestion()
+    {
+        QFETCH(QString, tab);
+        QFETCH(bool, chooseFile);
+        const QString path = target(tab);
+        toolquit::Program p(tab);
+        QVERIFY(p.exposed && p.widget);
+        QVERIFY(makeWork(p));
+
+        p.quit({QMessageBox::Yes}, chooseFile ? path : QString());
+        QCOMPARE(p.asked, QStringList{question(tab)});
+        QCOMPARE(p.window->isVisible(), !chooseFile);
+        QCOMPARE(QFileInfo::exists(path), chooseFile);
+        if (!chooseFile)
+            return;
+        // What was written is the tab's work: the GIF's four frames, the four
+        // pictures one below another in their colours, the photo trimmed to what the
+        // cut left of it (its bar from column 1100 and the part right of it).
+        QImageReader reader(path);
+        if (tab == QLatin1String("anigif")) {
+            QCOMPARE(reader.imageCount(), 4);
+            return;
+        }
+        const QImage written = reader.read();
+        QVERIFY(!written.isNull());
+        if (tab == QLatin1String("combine")) {
+            QVERIFY(written.height() > 2 * written.width());
+            const QColor colours[] = {QColor(220, 40, 40), QColor(40, 190, 60), QColor(40, 70, 220),
+                                      QColor(230, 200, 40)};
+            for (int i = 0; i < 4; ++i) {
+                const QColor c = written.pixelColor(written.width() / 8, written.height() * (2 * i + 1) / 8);
+                QVERIFY2(qAbs(c.red() - colours[i].red()) < 16 && qAbs(c.green() - colours[i].green()) < 16
+                             && qAbs(c.blue() - colours[i].blue()) < 16,
+                         qPrintable(c.name()));
+            }
+        } else {
+            QVERIFY(qAbs(written.width() - 1300) <= 4);
+            QCOMPARE(written.height(), 1600);
+        }
+    }
+};
+
+LV_TEST_CLASS(TstToolQuit)
+#include "tst_toolquit.moc"
