@@ -21,6 +21,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override
     {
         QAbstractButton *discard = button(QMessageBox::No);
+        if (!discard)
+            discard = button(QMessageBox::Discard);
         const QKeySequence mnemonic = discard ? discard->shortcut() : QKeySequence();
         if (!mnemonic.isEmpty() && !(event->modifiers() & Qt::AltModifier)
             && event->key() == int(mnemonic[0] & ~Qt::KeyboardModifierMask)) {
@@ -50,6 +52,15 @@ Answer ask(QWidget *parent, const QString &text, const QString &detail, QMessage
     if (answer == QMessageBox::Yes)
         return Save;
     return answer == QMessageBox::No ? Discard : Cancel;
+}
+
+Answer askDiscard(QWidget *parent, const QString &text)
+{
+    SaveQuestionBox box(QMessageBox::Warning, CoLanguage::value(QStringLiteral("save")), text,
+                        QMessageBox::Discard | QMessageBox::Cancel, parent);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Discard ? Discard : Cancel;
 }
 
 } // namespace CoSaveQuestion

@@ -20,4 +20,9 @@ enum Answer { Save, Discard, Cancel };
 // *shown (when given) points at it, and is null again afterwards.
 Answer ask(QWidget *parent, const QString &text, const QString &detail = QString(), QMessageBox **shown = nullptr);
 
+// The question for work that cannot be saved: Discard drops it, Cancel (the
+// default, and Escape) keeps it; Discard takes its letter only with Alt, as No does
+// above. Never answers Save.
+Answer askDiscard(QWidget *parent, const QString &text);
+
 } // namespace CoSaveQuestion

@@ -4,7 +4,6 @@
 #include "CommWidget.h"
 
 #include <QAbstractItemModel>
-#include <QMessageBox>
 #include <QMimeData>
 
 ToolTabChanges::ToolTabChanges(CommWidget *tab)
@@ -44,7 +43,5 @@ bool ToolTabChanges::ask(CommWidget *tab, const QString &tabName, QWidget *paren
             return save();
         return answer == CoSaveQuestion::Discard;
     }
-    QMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Discard | QMessageBox::Cancel, parent);
-    box.setDefaultButton(QMessageBox::Cancel);
-    return box.exec() == QMessageBox::Discard;
+    return CoSaveQuestion::askDiscard(parent, text) == CoSaveQuestion::Discard;
 }

@@ -388,6 +388,41 @@ private Q_SLOTS:
         QCOMPARE(p.work(), work);
     }
 
+    // Letters typed at a tool tab's question drop nothing: only a click, or Alt
+    // with the letter, discards. Escape keeps the work and the program.
+    void lettersTypedAtTheQuestionDropNothing()
+    {
+        const QString tab = QStringLiteral("anigif");
+        const QString typed = QStringLiteral("no No");
+        toolquit::Program p(tab);
+        QVERIFY(p.exposed && p.widget);
+        QVERIFY(makeWork(p));
+        const int work = p.work();
+        p.window->showTab(QStringLiteral("combine"));
+        bool stayedOpen = false;
+        QString text;
+        QTimer typist;
+        typist.setInterval(10);
+        connect(&typist, &QTimer::timeout, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !text.isEmpty())
+                return;
+            text = box->text();
+            for (const QChar c : typed)
+                QTest::keyClick(box, c.toLatin1(), c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier);
+            stayedOpen = box->isVisible();
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        typist.start();
+        p.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(p.window.get()));
+        QTest::keyClick(p.window.get(), Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(text, question(tab));
+        QVERIFY(stayedOpen);
+        QVERIFY(p.window->isVisible());
+        QCOMPARE(p.work(), work);
+    }
+
     void quitAsksNothingOfUnchangedWork_data()
     {
         QTest::addColumn<QString>("tab");
