@@ -330,6 +330,12 @@ void HIconListView::mousePressEvent(QMouseEvent *event)
             return;
         }
     }
+    if (mPressPicksOneOfAll && event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier && model()
+        && model()->rowCount() > 1) {
+        const QModelIndex index = indexAt(event->pos());
+        if (index.isValid() && selectionModel()->selectedRows().size() == model()->rowCount())
+            selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
     QListView::mousePressEvent(event);
 }
 

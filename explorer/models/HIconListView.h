@@ -57,6 +57,11 @@ public:
     bool askDirPermission() const { return mAskDirPermission; }
     void setRemoveButtonEnabled(bool enabled);
     bool isRemoveButtonEnabled() const { return mRemoveButtonEnabled; }
+    // For strips whose rows are reordered by dragging: a drag carries the
+    // selection, and a block of every row has nowhere to go, so a press on a cell
+    // while every row is selected (as after opening them) makes that cell the
+    // selection at once, as the click would on release, and dragging it moves it.
+    void setPressPicksOneOfAll(bool picks) { mPressPicksOneOfAll = picks; }
     void hideRemoveButton();
     // The cell that holds the remove button; invalid when none does.
     QModelIndex hoveredIndex() const { return mHoveredIndex; }
@@ -127,6 +132,7 @@ private:
 
     QTimer *mScrollTimer;
     int mLastScrollValue = 0;
+    bool mPressPicksOneOfAll = false;
     bool mToolTipEnabled = false;
     bool mRemoveButtonEnabled = false;
     CoIconButton *mRemoveButton;

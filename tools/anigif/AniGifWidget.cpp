@@ -17,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QMimeData>
-#include <QMouseEvent>
 #include <QVBoxLayout>
 
 void AniGifWidget::registerTab()
@@ -42,7 +41,7 @@ AniGifWidget::AniGifWidget(QWidget *parent)
     mStrip->setDragDropMode(QAbstractItemView::DragDrop);
     mStrip->setRemoveButtonEnabled(true);
     mStrip->setListModel(mModel);
-    mStrip->viewport()->installEventFilter(this);
+    mStrip->setPressPicksOneOfAll(true);
 
     mPreview = new AniGifFrame(mModel, mStrip, this);
     connect(mModel, &HIconListModel::loadReported, this, &AniGifWidget::showToast);
@@ -186,29 +185,8 @@ bool AniGifWidget::event(QEvent *event)
     return CommWidget::event(event);
 }
 
-// A drag carries the selected frames, and a block of every frame has nowhere to
-// go: a press on a frame while all of them are selected (as after opening them)
-// makes that frame the selection, which a click would do on release anyway, so
-// that dragging it moves it. A press on the cell menu keeps the selection, whose
-// frames the menu sets.
-void AniGifWidget::_pressOnStrip(const QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton || event->modifiers() != Qt::NoModifier || mModel->rowCount() < 2)
-        return;
-    const QModelIndex index = mStrip->indexAt(event->pos());
-    QItemSelectionModel *selection = mStrip->selectionModel();
-    if (!index.isValid() || !selection || selection->selectedRows().size() != mModel->rowCount())
-        return;
-    const QRect menu = mStrip->cellMenuRect();
-    if (!menu.isNull() && menu.translated(mStrip->visualRect(index).topLeft()).contains(event->pos()))
-        return;
-    selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-}
-
 bool AniGifWidget::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == mStrip->viewport() && event->type() == QEvent::MouseButtonPress)
-        _pressOnStrip(static_cast<QMouseEvent *>(event));
     if (watched != mPreview)
         return CommWidget::eventFilter(watched, event);
     if (MimeUtils::handleCopyDrop(event, [this](const QMimeData &data) { processMimeData(data, QString()); }))

@@ -11,7 +11,6 @@ class AniGifControlFrame;
 class AniGifFrame;
 class AniGifListModel;
 class HIconListView;
-class QMouseEvent;
 class ToolTabChanges;
 
 // The Animated GIF tab ("anigif"): the strip of frames over the preview that plays
@@ -59,7 +58,6 @@ public Q_SLOTS:
     bool confirmQuit(QWidget *widget) override;
 
 private:
-    void _pressOnStrip(const QMouseEvent *event);
     void _suspend();
     void _resume();
 

@@ -35,6 +35,7 @@ HIconListView *createPhotoStrip(QWidget *tab, HIconListModel *model)
     strip->setDragDropMode(QAbstractItemView::DragDrop);
     strip->setToolTipEnabled(true);
     strip->setRemoveButtonEnabled(true);
+    strip->setPressPicksOneOfAll(true);
     strip->setListModel(model);
     return strip;
 }

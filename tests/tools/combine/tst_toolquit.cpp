@@ -23,6 +23,7 @@
 #include "CutoutImageItem.h"
 #include "CutoutWidget.h"
 #include "GraphicsView.h"
+#include "HIconListView.h"
 #include "MainWindow.h"
 #include "PrintListModel.h"
 #include "PrintWidget.h"
@@ -421,6 +422,32 @@ private Q_SLOTS:
         QVERIFY(stayedOpen);
         QVERIFY(p.window->isVisible());
         QCOMPARE(p.work(), work);
+    }
+
+    // The photos a drop leaves selected all together: a press on one of them in the
+    // strip makes it the selection at once, so that a drag moves it alone (a block
+    // of every photo has nowhere to go); the release keeps it.
+    void aPressInTheStripPicksOneOfAll_data()
+    {
+        QTest::addColumn<QString>("tab");
+        QTest::newRow("combine") << "combine";
+        QTest::newRow("print") << "print";
+    }
+    void aPressInTheStripPicksOneOfAll()
+    {
+        QFETCH(QString, tab);
+        toolquit::Program p(tab);
+        QVERIFY(p.exposed && p.widget);
+        QVERIFY(p.drop(mPhotos));
+        HIconListView *strip = p.as<CombineWidget>() ? p.as<CombineWidget>()->listView()
+                                                     : p.as<PrintWidget>()->listView();
+        strip->selectAll();
+        QCOMPARE(strip->selectionModel()->selectedRows().size(), 4);
+        const QPoint at = strip->visualRect(strip->model()->index(2, 0)).center();
+        QTest::mousePress(strip->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QCOMPARE(strip->selectionModel()->selectedRows(), QModelIndexList{strip->model()->index(2, 0)});
+        QTest::mouseRelease(strip->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QCOMPARE(strip->selectionModel()->selectedRows(), QModelIndexList{strip->model()->index(2, 0)});
     }
 
     void quitAsksNothingOfUnchangedWork_data()
