@@ -285,31 +285,37 @@ void Image::_readFile(const QString &path, const QSize &size, unsigned int maxPi
         // A picture smaller than the stored preview is taken from it, as thumbnails
         // are; only a larger one needs the raw data developed.
         // The metadata is read beside the preview's decode.
+        // Damage the developer finds marks the picture as a cut JPEG's is marked.
         bool metadataRead = false;
         if (maxPixels > 0 || (size.width() > 0 && size.height() > 0)) {
             QSize full;
             QImage preview;
+            bool damaged = false;
             CoParallel::inBands(2, 2, [&](int band, int) {
                 if (band == 0)
-                    preview = Raw::readPreview(path, size, maxPixels, &full);
+                    preview = Raw::readPreview(path, size, maxPixels, &full, &damaged);
                 else
                     d->exif.readFile(path);
             });
             if (!preview.isNull()) {
                 takePicture(*d, preview, QStringLiteral("raw.general"), full, RawLibRaw);
+                d->damaged = damaged;
                 _readImagePost(size, maxPixels, false);
                 return;
             }
             metadataRead = true;
         }
         bool byLibRaw = false;
+        bool damaged = false;
         QString format;
-        const QImage pixels = Raw::readFile(path, &format, &byLibRaw);
+        const QImage pixels = Raw::readFile(path, &format, &byLibRaw, &damaged);
         if (pixels.isNull()) {
             d->exif.clear();
+            d->damaged = damaged;
             return;
         }
         takePicture(*d, pixels, format, pixels.size(), byLibRaw ? RawLibRaw : RawSystem);
+        d->damaged = damaged;
         if (!metadataRead)
             d->exif.readFile(path);
         _readImagePost(size, maxPixels, false);

@@ -16,7 +16,10 @@ ThumbnailHandler::~ThumbnailHandler() = default;
 
 QImage ThumbnailHandler::loadRaw(const QString &path, QSize *size) const
 {
-    return Raw::readThumbnail(path, maxPixels, nullptr, size);
+    // A damaged file gives no preview, as in the thumbnails.
+    bool damaged = false;
+    const QImage preview = Raw::readThumbnail(path, maxPixels, nullptr, size, nullptr, nullptr, &damaged);
+    return damaged ? QImage() : preview;
 }
 
 QImage ThumbnailHandler::loadVideo(const QString &path, QSize *size, qint64 *duration) const

@@ -83,28 +83,64 @@ constexpr INT64 kMaxBufferSize = 0xFA00000;
 // allocate more.
 constexpr unsigned kMaxRawMemoryMb = 2048;
 
+// What a developer's stream is told and what it saw: a stop asked for, and, while
+// the developer reads the raw data or a stored preview (watching), what it asked
+// of the file that the file does not hold.
+struct StreamWatch
+{
+    std::atomic<bool> stop{false};
+    std::atomic<bool> watching{false};
+    // Bytes asked for past the end of the file.
+    std::atomic<qint64> missing{0};
+    // A seek past the end of the file: data the file says lies where it has none.
+    std::atomic<bool> beyond{false};
+
+    void start()
+    {
+        missing = 0;
+        beyond = false;
+        watching = true;
+    }
+};
+
 // A stream of the developer's that a caller can stop: once stopped, each read,
 // seek or byte the developer asks of it throws the developer's own cancellation,
 // which its identification gives back as a failure. A walk that never ends on a
 // damaged file asks the file for something each round, so it unwinds there and the
-// file is closed with the stream.
+// file is closed with the stream. While watched it counts what the developer asks
+// beyond the end of the file, which several of its decoders pass over in silence
+// (a cut file then develops with its lower part black).
 template <class Base>
 class StoppableStream final : public Base
 {
 public:
     template <class... Args>
-    StoppableStream(const std::atomic<bool> *stop, Args &&...args) : Base(std::forward<Args>(args)...), mStop(stop)
+    StoppableStream(StreamWatch *watch, Args &&...args) : Base(std::forward<Args>(args)...), mWatch(watch)
     {
     }
 
     int read(void *ptr, size_t size, size_t count) override
     {
         check();
-        return Base::read(ptr, size, count);
+        const int got = Base::read(ptr, size, count);
+        if (mWatch->watching.load(std::memory_order_relaxed)) {
+            const qint64 asked = qint64(size) * qint64(count);
+            const qint64 delivered = qint64(qMax(got, 0)) * qint64(size);
+            if (delivered < asked)
+                mWatch->missing += asked - delivered;
+        }
+        return got;
     }
     int seek(INT64 offset, int whence) override
     {
         check();
+        if (mWatch->watching.load(std::memory_order_relaxed)) {
+            const INT64 target = whence == SEEK_CUR ? Base::tell() + offset
+                                 : whence == SEEK_END ? Base::size() + offset
+                                                      : offset;
+            if (target > Base::size())
+                mWatch->beyond = true;
+        }
         return Base::seek(offset, whence);
     }
     INT64 tell() override
@@ -115,7 +151,10 @@ public:
     int get_char() override
     {
         check();
-        return Base::get_char();
+        const int c = Base::get_char();
+        if (c < 0 && mWatch->watching.load(std::memory_order_relaxed))
+            ++mWatch->missing;
+        return c;
     }
     char *gets(char *str, int size) override
     {
@@ -136,11 +175,42 @@ public:
 private:
     void check() const
     {
-        if (mStop->load(std::memory_order_relaxed))
+        if (mWatch->stop.load(std::memory_order_relaxed))
             throw LIBRAW_EXCEPTION_CANCELLED_BY_CALLBACK;
     }
 
-    const std::atomic<bool> *mStop;
+    StreamWatch *mWatch;
+};
+
+// LibRaw, with what its identification recorded of the file's directories.
+class Developing final : public LibRaw
+{
+public:
+    Developing() : LibRaw(0) {}
+
+    // Where the raw data ends as the directory that holds it says (its strips' or
+    // its one tile's ends), or -1 where no directory tells it: tiled data, and
+    // containers whose raw data no directory of strips describes.
+    qint64 rawDataEnd() const
+    {
+        const INT64 start = libraw_internal_data.unpacker_data.data_offset;
+        const unsigned count = qMin(libraw_internal_data.identify_data.tiff_nifds, unsigned(LIBRAW_IFD_MAXCOUNT));
+        if (start <= 0)
+            return -1;
+        for (unsigned i = 0; i < count; ++i) {
+            const tiff_ifd_t &ifd = tiff_ifd[i];
+            if (ifd.offset != start || ifd.t_tile_width > 0 || ifd.t_tile_length > 0 || ifd.bytes <= 0)
+                continue;
+            qint64 end = qint64(ifd.offset) + ifd.bytes;
+            if (ifd.strip_offsets && ifd.strip_byte_counts && ifd.strip_offsets_count > 1
+                && ifd.strip_offsets_count == ifd.strip_byte_counts_count) {
+                for (int k = 0; k < ifd.strip_offsets_count; ++k)
+                    end = qMax(end, qint64(ifd.strip_offsets[k]) + qMax(ifd.strip_byte_counts[k], 0));
+            }
+            return end;
+        }
+        return -1;
+    }
 };
 
 // One developer per call, with the settings every call uses, and the stream it
@@ -148,10 +218,13 @@ private:
 // developer (below) until it has unwound.
 struct DeveloperData
 {
-    std::atomic<bool> stop{false};
+    StreamWatch watch;
+    // Set by the developer when it meets data it cannot decode or the end of the
+    // file within the data.
+    std::atomic<bool> dataError{false};
     // Outlives the developer, which may look at it until it is destroyed.
     std::unique_ptr<LibRaw_abstract_datastream> stream;
-    LibRaw raw{0};
+    Developing raw;
 };
 
 class Developer
@@ -161,9 +234,9 @@ public:
     explicit Developer(std::shared_ptr<DeveloperData> data) : mData(std::move(data)) {}
 
     explicit operator bool() const { return bool(mData); }
-    LibRaw *get() const { return mData ? &mData->raw : nullptr; }
-    LibRaw *operator->() const { return get(); }
-    LibRaw &operator*() const { return mData->raw; }
+    Developing *get() const { return mData ? &mData->raw : nullptr; }
+    Developing *operator->() const { return get(); }
+    Developing &operator*() const { return mData->raw; }
     const std::shared_ptr<DeveloperData> &data() const { return mData; }
 
 private:
@@ -187,6 +260,11 @@ Developer newDeveloper()
     params.use_camera_wb = 1;
     params.auto_bright_thr = 0.001f;
     params.max_raw_memory_mb = kMaxRawMemoryMb;
+    // In place of the developer's own report on the standard error: the data error
+    // is noted, and tells that the file is damaged.
+    data->raw.set_dataerror_handler(
+        [](void *developer, const char *, const int) { static_cast<DeveloperData *>(developer)->dataError = true; },
+        data.get());
     return Developer(std::move(data));
 }
 
@@ -263,7 +341,7 @@ bool identifyBounded(const Developer &raw, std::function<int(DeveloperData &)> o
                              [&state] { return state->finished; }))
         return state->opened;
     lock.unlock();
-    raw.data()->stop = true;
+    raw.data()->watch.stop = true;
     if (!key.isEmpty()) {
         QMutexLocker given(&givenUpMutex());
         givenUp().insert(key);
@@ -286,10 +364,10 @@ bool openFile(const Developer &raw, const QString &path)
                            [name, big](DeveloperData &developer) {
                                if (big)
                                    developer.stream.reset(new StoppableStream<LibRaw_bigfile_datastream>(
-                                       &developer.stop, name.constData()));
+                                       &developer.watch, name.constData()));
                                else
                                    developer.stream.reset(new StoppableStream<LibRaw_file_datastream>(
-                                       &developer.stop, name.constData()));
+                                       &developer.watch, name.constData()));
                                if (!developer.stream->valid())
                                    return int(LIBRAW_IO_ERROR);
                                return developer.raw.open_datastream(developer.stream.get());
@@ -305,10 +383,77 @@ bool openBuffer(const Developer &raw, const QByteArray &bytes)
     return identifyBounded(raw,
                            [bytes](DeveloperData &developer) {
                                developer.stream.reset(new StoppableStream<LibRaw_buffer_datastream>(
-                                   &developer.stop, const_cast<char *>(bytes.constData()), size_t(bytes.size())));
+                                   &developer.watch, const_cast<char *>(bytes.constData()), size_t(bytes.size())));
                                return developer.raw.open_datastream(developer.stream.get());
                            },
                            QString());
+}
+
+// What the developer may ask past the end of the file in a sound one: its
+// decoders read ahead in blocks of up to 16 KiB and bit readers a few bytes, at data
+// that ends the file. More than this missing is raw data the file lacks.
+constexpr qint64 kReadAheadBytes = qint64(16) << 10;
+
+// Whether the file is cut within or before its raw data, as the developer's
+// identification tells it: the raw data begins past the end of the file, or the
+// directory that holds it has it end there.
+bool rawDataCut(const Developer &raw)
+{
+    DeveloperData &data = *raw.data();
+    if (!data.stream)
+        return false;
+    const qint64 size = data.stream->size();
+    const libraw_internal_data_t *internal = data.raw.get_internal_data_pointer();
+    if (internal && internal->unpacker_data.data_offset > 0 && internal->unpacker_data.data_offset >= size)
+        return true;
+    return data.raw.rawDataEnd() > size;
+}
+
+// A failure of the developer that says the file's data is damaged or cut short,
+// rather than of a kind the developer does not read or of memory.
+bool isDataFailure(int code)
+{
+    return code == LIBRAW_IO_ERROR || code == LIBRAW_DATA_ERROR;
+}
+
+// Runs an unpacking step (of the raw data, or of the stored preview) with the
+// stream watched. damaged, when given, is set when the step failed on damaged data,
+// or decoded damaged: the developer met data it could not decode, the file is cut
+// within or before its raw data (rawDataCut), the step sought past the end, or it
+// asked for more than slack bytes the file does not hold. The step's result is
+// returned.
+template <class Step>
+int watchedUnpack(const Developer &raw, qint64 slack, bool *damaged, Step step)
+{
+    DeveloperData &data = *raw.data();
+    data.dataError = false;
+    data.watch.start();
+    int code = LIBRAW_UNSPECIFIED_ERROR;
+    try {
+        code = step(data.raw);
+    } catch (...) {
+        data.watch.watching = false;
+        throw;
+    }
+    data.watch.watching = false;
+    if (damaged && (isDataFailure(code) || data.dataError || data.raw.error_count() > 0 || data.watch.beyond
+                    || data.watch.missing > slack || rawDataCut(raw)))
+        *damaged = true;
+    return code;
+}
+
+// The raw data unpacked, watched; the result of LibRaw's unpack.
+int unpackRaw(const Developer &raw, bool *damaged)
+{
+    return watchedUnpack(raw, kReadAheadBytes, damaged, [](LibRaw &developer) { return developer.unpack(); });
+}
+
+// The stored preview unpacked, watched: it is read whole in one piece, so any byte
+// of it the file lacks means the preview is cut. A file cut in its raw data is
+// damaged too, however whole its preview.
+int unpackPreview(const Developer &raw, bool *damaged)
+{
+    return watchedUnpack(raw, 0, damaged, [](LibRaw &developer) { return developer.unpack_thumb(); });
 }
 
 // The upright size of the full development as LibRaw announces it: SuperCCD
@@ -345,8 +490,10 @@ QImage turned(const QImage &picture, int flip)
 
 // A developed memory image, or a stored preview, as a QImage; previews are turned
 // by the file's flip code, and a JPEG one is decoded fitted to the upright box (both
-// sides above 0) or within maxPixels (0: whole).
-QImage convert(const libraw_processed_image_t *image, int flip, unsigned int maxPixels, const QSize &box = QSize())
+// sides above 0) or within maxPixels (0: whole). damaged, when given, is set when
+// the JPEG decodes damaged.
+QImage convert(const libraw_processed_image_t *image, int flip, unsigned int maxPixels, const QSize &box = QSize(),
+               bool *damaged = nullptr)
 {
     if (!image)
         return QImage();
@@ -358,8 +505,11 @@ QImage convert(const libraw_processed_image_t *image, int flip, unsigned int max
         QImage picture;
         // The box applies to the upright picture; the decoder sees the stored one.
         const QSize storedBox = flip == 5 || flip == 6 ? box.transposed() : box;
-        if (!Jpeg::readImage(&buffer, storedBox, maxPixels, nullptr, &picture, 0))
+        bool cut = false;
+        if (!Jpeg::readImage(&buffer, storedBox, maxPixels, nullptr, &picture, 0, &cut))
             return QImage();
+        if (cut && damaged)
+            *damaged = true;
         return turned(picture, flip);
     }
     if (image->type != LIBRAW_IMAGE_BITMAP)
@@ -465,10 +615,11 @@ Raw::ExifFields exifFields(const LibRaw &raw)
 }
 
 // Develops the opened file's raw data, at half size when that still covers the
-// budget; null on failure.
-QImage developSmall(LibRaw *raw, unsigned int maxPixels)
+// budget; null on failure. damaged, when given, is set when the raw data is damaged
+// (unpackRaw), whether or not a picture comes of it.
+QImage developSmall(const Developer &raw, unsigned int maxPixels, bool *damaged)
 {
-    if (raw->unpack() != LIBRAW_SUCCESS)
+    if (unpackRaw(raw, damaged) != LIBRAW_SUCCESS)
         return QImage();
     const libraw_image_sizes_t &s = raw->imgdata.sizes;
     if (maxPixels > 0 && qint64(maxPixels) * 4 < qint64(s.width) * s.height)
@@ -481,22 +632,32 @@ QImage developSmall(LibRaw *raw, unsigned int maxPixels)
 }
 
 // The stored preview of the opened file, decoded within the budget (0: whole) and
-// turned upright; null when there is none the developer can hand out.
-QImage storedPreview(LibRaw *raw, unsigned int maxPixels)
+// turned upright; null when there is none the developer can hand out. damaged, when
+// given, is set when the preview or the file is damaged (unpackPreview) or the
+// preview decodes damaged.
+QImage storedPreview(const Developer &raw, unsigned int maxPixels, bool *damaged)
 {
-    if (raw->unpack_thumb() != LIBRAW_SUCCESS)
+    bool hurt = false;
+    if (unpackPreview(raw, &hurt) != LIBRAW_SUCCESS)
         return QImage();
     int error = 0;
     const MemImage preview(raw->dcraw_make_mem_thumb(&error));
-    return convert(preview.get(), raw->imgdata.sizes.flip, maxPixels);
+    QImage picture = convert(preview.get(), raw->imgdata.sizes.flip, maxPixels, QSize(), &hurt);
+    if (!picture.isNull() && hurt && damaged)
+        *damaged = true;
+    return picture;
 }
 
 // The stored preview of the opened file scaled to the size a read fitted to box or
 // within maxPixels gives, when the preview is at least that large and the request is
-// below the full size; null otherwise. full receives the upright full size.
-QImage fittedPreview(LibRaw &raw, const QSize &box, unsigned int maxPixels, QSize *full)
+// below the full size; null otherwise. full receives the upright full size; damaged,
+// when given, is set as storedPreview sets it for the picture given.
+QImage fittedPreview(const Developer &developer, const QSize &box, unsigned int maxPixels, QSize *full,
+                     bool *damaged)
 {
-    if (raw.unpack_thumb() != LIBRAW_SUCCESS)
+    LibRaw &raw = *developer;
+    bool hurt = false;
+    if (unpackPreview(developer, &hurt) != LIBRAW_SUCCESS)
         return QImage();
     int error = 0;
     const MemImage preview(raw.dcraw_make_mem_thumb(&error));
@@ -514,20 +675,24 @@ QImage fittedPreview(LibRaw &raw, const QSize &box, unsigned int maxPixels, QSiz
     if (stored.width() > 0 && stored.height() > 0 && (stored.width() < target.width() || stored.height() < target.height()))
         return QImage();
     // Fitted to the target while it decodes: one scaling step, as thumbnails take.
-    QImage picture = convert(preview.get(), flip, 0, target);
+    QImage picture = convert(preview.get(), flip, 0, target, &hurt);
     if (picture.isNull() || picture.width() < target.width() - 1 || picture.height() < target.height() - 1)
         return QImage();
     if (picture.size() != target)
         picture = picture.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     *full = whole;
+    if (hurt && damaged)
+        *damaged = true;
     return picture;
 }
 
 // The stored JPEG preview of a Canon CR3 taken from its boxes, for a file whose raw
 // data the developer cannot identify: decoded fitted to the upright box (both sides
 // above 0) or within maxPixels (0: whole) and turned upright; size receives the
-// picture's upright size where the boxes tell it, else the preview's.
-QImage canonBoxPreview(const RawContainer::CanonBoxes &boxes, const QSize &box, unsigned int maxPixels, QSize *size)
+// picture's upright size where the boxes tell it, else the preview's. damaged, when
+// given, is set when the preview decodes damaged.
+QImage canonBoxPreview(const RawContainer::CanonBoxes &boxes, const QSize &box, unsigned int maxPixels, QSize *size,
+                       bool *damaged = nullptr)
 {
     if (boxes.preview.isEmpty())
         return QImage();
@@ -539,16 +704,20 @@ QImage canonBoxPreview(const RawContainer::CanonBoxes &boxes, const QSize &box, 
     const QSize storedBox = flip == 5 || flip == 6 ? box.transposed() : box;
     QImage picture;
     QSize stored;
-    if (!Jpeg::readImage(&buffer, storedBox, maxPixels, &stored, &picture, 0))
+    bool cut = false;
+    if (!Jpeg::readImage(&buffer, storedBox, maxPixels, &stored, &picture, 0, &cut))
         return QImage();
+    if (cut && damaged)
+        *damaged = true;
     if (size)
         *size = boxes.size.width() > 0 ? boxes.size : (flip == 5 || flip == 6 ? stored.transposed() : stored);
     return turned(picture, flip);
 }
 
-QImage canonBoxPreview(const QString &path, const QSize &box, unsigned int maxPixels, QSize *size)
+QImage canonBoxPreview(const QString &path, const QSize &box, unsigned int maxPixels, QSize *size,
+                       bool *damaged = nullptr)
 {
-    return canonBoxPreview(RawContainer::canonBoxesOfFile(path), box, maxPixels, size);
+    return canonBoxPreview(RawContainer::canonBoxesOfFile(path), box, maxPixels, size, damaged);
 }
 
 // The upright size of a CR3 as its boxes tell it, for when the developer cannot;
@@ -582,8 +751,10 @@ constexpr int kThumbnailSide = 256;
 
 // The development of the raw data for a read fitted to box or within maxPixels
 // whose target is thumbnail-sized, at half size where that covers it, scaled to
-// the target; full receives the upright full size. Null for a larger target.
-QImage thumbnailDevelopment(const QString &path, const QSize &box, unsigned int maxPixels, QSize *full)
+// the target; full receives the upright full size. Null for a larger target;
+// damaged, when given, is set as developSmall sets it.
+QImage thumbnailDevelopment(const QString &path, const QSize &box, unsigned int maxPixels, QSize *full,
+                            bool *damaged)
 {
     // The size is the last question asked of a developer: a first one tells it, a
     // second one develops.
@@ -598,7 +769,7 @@ QImage thumbnailDevelopment(const QString &path, const QSize &box, unsigned int 
     const Developer raw = newDeveloper();
     if (!raw || !openFile(raw, path))
         return QImage();
-    QImage picture = developSmall(raw.get(), unsigned(target.width()) * unsigned(target.height()));
+    QImage picture = developSmall(raw, unsigned(target.width()) * unsigned(target.height()), damaged);
     if (picture.isNull())
         return QImage();
     if (picture.size() != target)
@@ -684,12 +855,14 @@ QSize Raw::readSize(const QString &path, bool *byLibRaw)
     return announced.width() > 0 && announced.height() > 0 ? announced : canonBoxSize(path);
 }
 
-QImage Raw::readFile(const QString &path, QString *format, bool *byLibRaw)
+QImage Raw::readFile(const QString &path, QString *format, bool *byLibRaw, bool *damaged)
 {
     if (format)
         format->clear();
     if (byLibRaw)
         *byLibRaw = false;
+    if (damaged)
+        *damaged = false;
     QString sysFormat;
     QImage image = Sys::readFile(path, &sysFormat);
     // A TIFF reading of a raw file may be only its small embedded preview.
@@ -709,14 +882,20 @@ QImage Raw::readFile(const QString &path, QString *format, bool *byLibRaw)
         *byLibRaw = true;
     const Developer raw = newDeveloper();
     if (!raw || !openFile(raw, path)) {
-        image = canonBoxPreview(path, QSize(), 0, nullptr);
+        image = canonBoxPreview(path, QSize(), 0, nullptr, damaged);
         if (!image.isNull() && format)
             *format = QStringLiteral("raw.general");
         return image;
     }
     try {
-        if (raw->unpack() != LIBRAW_SUCCESS || raw->dcraw_process() != LIBRAW_SUCCESS)
+        if (unpackRaw(raw, damaged) != LIBRAW_SUCCESS)
             return QImage();
+        const int processed = raw->dcraw_process();
+        if (processed != LIBRAW_SUCCESS) {
+            if (damaged && isDataFailure(processed))
+                *damaged = true;
+            return QImage();
+        }
         int width = 0;
         int height = 0;
         int colors = 0;
@@ -805,23 +984,28 @@ void Raw::widenPackedRgb(QImage &picture, int threads)
     });
 }
 
-QImage Raw::readPreview(const QString &path, const QSize &box, unsigned int maxPixels, QSize *fullSize)
+QImage Raw::readPreview(const QString &path, const QSize &box, unsigned int maxPixels, QSize *fullSize,
+                        bool *damaged)
 {
     if (fullSize)
         *fullSize = QSize(0, 0);
+    if (damaged)
+        *damaged = false;
     const Developer raw = newDeveloper();
     if (!raw || !openFile(raw, path))
         return QImage();
     QSize full;
     QImage picture;
+    bool hurt = false;
     try {
-        picture = fittedPreview(*raw, box, maxPixels, &full);
+        picture = fittedPreview(raw, box, maxPixels, &full, &hurt);
     } catch (...) {
         picture = QImage();
     }
     if (picture.isNull()) {
+        hurt = false;
         try {
-            picture = thumbnailDevelopment(path, box, maxPixels, &full);
+            picture = thumbnailDevelopment(path, box, maxPixels, &full, &hurt);
         } catch (...) {
             picture = QImage();
         }
@@ -830,12 +1014,16 @@ QImage Raw::readPreview(const QString &path, const QSize &box, unsigned int maxP
         return QImage();
     if (fullSize)
         *fullSize = full;
+    if (damaged)
+        *damaged = hurt;
     return picture;
 }
 
 QImage Raw::readThumbnail(const QString &path, unsigned int maxPixels, QString *format, QSize *size,
-                          qint64 *dateTime, ExifGpsTag *gps)
+                          qint64 *dateTime, ExifGpsTag *gps, bool *damaged)
 {
+    if (damaged)
+        *damaged = false;
     if (format)
         format->clear();
     if (size)
@@ -852,7 +1040,7 @@ QImage Raw::readThumbnail(const QString &path, unsigned int maxPixels, QString *
     const Developer raw = newDeveloper();
     if (!raw || !openFile(raw, path)) {
         const RawContainer::CanonBoxes boxes = RawContainer::canonBoxesOfFile(path);
-        const QImage boxed = canonBoxPreview(boxes, QSize(), maxPixels, size);
+        const QImage boxed = canonBoxPreview(boxes, QSize(), maxPixels, size, damaged);
         if (boxed.isNull())
             return boxed;
         if (format)
@@ -863,6 +1051,8 @@ QImage Raw::readThumbnail(const QString &path, unsigned int maxPixels, QString *
         return boxed;
     }
     QImage picture;
+    // Whether the picture given came from damaged data.
+    bool hurt = false;
     try {
         if (dateTime)
             *dateTime = wallClockMsecs(qint64(raw->imgdata.other.timestamp));
@@ -871,22 +1061,25 @@ QImage Raw::readThumbnail(const QString &path, unsigned int maxPixels, QString *
 
         // The stored preview needs none of the raw data, which is read only when the
         // preview does not serve.
-        picture = storedPreview(raw.get(), maxPixels);
+        picture = storedPreview(raw, maxPixels, &hurt);
         // What the developer takes for a stored preview may be none it can hand out
         // (a one-channel mask, a 16-bit or unknown layout, the raw data itself): the
         // raw data is developed at thumbnail size.
-        if (picture.isNull())
-            picture = developSmall(raw.get(), maxPixels);
+        if (picture.isNull()) {
+            hurt = false;
+            picture = developSmall(raw, maxPixels, &hurt);
+        }
     } catch (...) {
         picture = QImage();
     }
     // A developer that has tried a preview it could not read may be left unable to
     // unpack the raw data; a fresh one develops the file as a full read would.
     if (picture.isNull()) {
+        hurt = false;
         const Developer fresh = newDeveloper();
         if (fresh && openFile(fresh, path)) {
             try {
-                picture = developSmall(fresh.get(), maxPixels);
+                picture = developSmall(fresh, maxPixels, &hurt);
             } catch (...) {
                 picture = QImage();
             }
@@ -894,6 +1087,8 @@ QImage Raw::readThumbnail(const QString &path, unsigned int maxPixels, QString *
     }
     if (picture.isNull())
         return QImage();
+    if (damaged)
+        *damaged = hurt;
     if (size) {
         try {
             *size = announcedSize(*raw);

@@ -15,6 +15,10 @@ class Format;
 // Camera raw files: each question goes to the system reader first; the raw
 // developer (LibRaw) is asked only when the system has no answer. Every
 // out-parameter is optional; byLibRaw tells whether the developer was asked.
+// damaged tells that the file is damaged, as the developer finds it while it reads
+// the data of the picture given (or refused, for readFile): data it cannot decode,
+// data cut short, raw data that begins past the end of the file or that asks for
+// more than the file holds, a stored preview cut short or decoding damaged.
 // Re-entrant: each call opens its own developer. A file whose container is damaged
 // (RawContainer) is never handed to the developer, and one whose identification
 // does not come back within the bound counts as unreadable from then on: that
@@ -29,19 +33,23 @@ public:
     // The upright size; (-1, -1) when neither reader can open the file.
     static QSize readSize(const QString &path, bool *byLibRaw = nullptr);
     // The developed picture at full size: "raw.general" as format when LibRaw
-    // developed it, else the system's id.
-    static QImage readFile(const QString &path, QString *format = nullptr, bool *byLibRaw = nullptr);
+    // developed it, else the system's id. A picture given damaged has made-up parts
+    // (black where the data ends); a null one with damaged set failed on damaged data.
+    static QImage readFile(const QString &path, QString *format = nullptr, bool *byLibRaw = nullptr,
+                           bool *damaged = nullptr);
     // The stored preview scaled to the size a read fitted to box (both sides above
     // 0) or within maxPixels gives, when the preview is at least that large and the
     // request is below the full size; null otherwise, for a full development.
     // fullSize receives the upright full size.
-    static QImage readPreview(const QString &path, const QSize &box, unsigned int maxPixels, QSize *fullSize);
+    static QImage readPreview(const QString &path, const QSize &box, unsigned int maxPixels, QSize *fullSize,
+                              bool *damaged = nullptr);
     // A preview of at most maxPixels pixels: the stored preview where there is one,
     // else a (half-size when that is enough) development. size receives the upright
     // full size, dateTime the capture time as the system reader gives it (the
     // wall-clock time taken as UTC, in milliseconds), gps the position.
     static QImage readThumbnail(const QString &path, unsigned int maxPixels, QString *format = nullptr,
-                                QSize *size = nullptr, qint64 *dateTime = nullptr, ExifGpsTag *gps = nullptr);
+                                QSize *size = nullptr, qint64 *dateTime = nullptr, ExifGpsTag *gps = nullptr,
+                                bool *damaged = nullptr);
 
     // What LibRaw reads of the metadata of a file, or of a file in memory, as Exif
     // keys of the metadata library with values: texts, whole numbers, and doubles

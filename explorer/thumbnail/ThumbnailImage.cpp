@@ -133,7 +133,12 @@ void ThumbnailImage::_loadRaw(const QString &path, unsigned int maxPixels)
     mFileType = FileRaw;
     IMG::ExifGpsTag gps;
     QString format;
-    mImage = capped(IMG::Raw::readThumbnail(path, maxPixels, &format, &mOriginalSize, &mTakenTime, &gps), maxPixels);
+    bool damaged = false;
+    mImage = capped(IMG::Raw::readThumbnail(path, maxPixels, &format, &mOriginalSize, &mTakenTime, &gps, &damaged),
+                    maxPixels);
+    // A damaged file shows as broken, as a cut JPEG does (its size stays known).
+    if (damaged)
+        mImage = QImage();
     mImageCount = 1;
     if (gps.valid) {
         mHasGps = true;

@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <QtEndian>
 
+#include <algorithm>
 #include <vector>
 
 #include <exiv2/exiv2.hpp>
@@ -222,49 +223,218 @@ QByteArray leafPackets(int count)
     return QByteArray("MM\0*", 4) + be32(8) + directory + QByteArray("Leaf\0\0", 6) + packets;
 }
 
-QByteArray tiffDirectory(const QList<TiffEntry> &entries)
+namespace {
+
+// One field of a hand-made little-endian TIFF directory: its value bytes (held in
+// the entry when four or fewer, else stored after the directories), or, with
+// blob or directory at 0 or more, a long giving where that blob or directory lies.
+struct Field
 {
-    QByteArray tiff("II*\0", 4);
-    auto put16 = [](QByteArray &to, quint32 v) {
-        char w[2];
-        qToLittleEndian<quint16>(quint16(v), w);
-        to.append(w, 2);
-    };
-    auto put32 = [](QByteArray &to, quint32 v) {
-        char w[4];
-        qToLittleEndian<quint32>(v, w);
-        to.append(w, 4);
-    };
-    put32(tiff, 8);
-    put16(tiff, quint32(entries.size()));
-    const quint32 dataStart = quint32(8 + 2 + entries.size() * 12 + 4);
-    QByteArray data;
-    for (const TiffEntry &entry : entries) {
-        put16(tiff, entry.tag);
-        put16(tiff, entry.type);
-        if (entry.type == 2) {
-            const QByteArray text = entry.text + '\0';
-            put32(tiff, quint32(text.size()));
-            if (text.size() <= 4) {
-                tiff.append(text.leftJustified(4, '\0'));
-            } else {
-                put32(tiff, dataStart + quint32(data.size()));
-                data.append(text);
-                if (data.size() % 2)
-                    data.append('\0');
-            }
-        } else {
-            put32(tiff, 1);
-            if (entry.type == 3) {
-                put16(tiff, entry.value);
-                put16(tiff, 0);
-            } else {
-                put32(tiff, entry.value);
+    quint16 tag = 0;
+    quint16 type = 4;
+    quint32 count = 1;
+    QByteArray bytes;
+    int blob = -1;
+    int directory = -1;
+};
+
+template <typename T>
+QByteArray littleEndian(T v)
+{
+    char w[sizeof(T)];
+    qToLittleEndian<T>(v, w);
+    return QByteArray(w, int(sizeof(T)));
+}
+QByteArray le16(quint32 v) { return littleEndian<quint16>(quint16(v)); }
+QByteArray le32(quint32 v) { return littleEndian<quint32>(v); }
+
+Field shorts(quint16 tag, const QList<quint32> &values)
+{
+    Field f{tag, 3, quint32(values.size()), {}};
+    for (quint32 v : values)
+        f.bytes += le16(v);
+    return f;
+}
+
+Field longs(quint16 tag, const QList<quint32> &values)
+{
+    Field f{tag, 4, quint32(values.size()), {}};
+    for (quint32 v : values)
+        f.bytes += le32(v);
+    return f;
+}
+
+Field bytesOf(quint16 tag, const QByteArray &values, quint16 type = 1)
+{
+    return Field{tag, type, quint32(values.size()), values};
+}
+
+Field text(quint16 tag, const QByteArray &value)
+{
+    return Field{tag, 2, quint32(value.size() + 1), value + '\0'};
+}
+
+Field rationals(quint16 tag, quint16 type, const QList<qint32> &numerators)
+{
+    Field f{tag, type, quint32(numerators.size()), {}};
+    for (qint32 n : numerators)
+        f.bytes += le32(quint32(n)) + le32(1);
+    return f;
+}
+
+Field offsetOf(quint16 tag, int blob, int directory = -1)
+{
+    Field f{tag, 4, 1, {}};
+    f.blob = blob;
+    f.directory = directory;
+    return f;
+}
+
+// A TIFF of the magic (42, or 0x55 for Panasonic raw) whose first directory is the
+// first given, the others reached through fields; the directories and their data
+// first, then the blobs in order. offsets receives where each blob begins.
+QByteArray tiffOf(quint16 magic, const QList<QList<Field>> &directories, const QList<QByteArray> &blobs,
+                  QList<int> *offsets)
+{
+    // Directories first, then out-of-line values, then the blobs.
+    QList<int> directoryAt;
+    int at = 8;
+    for (const auto &entries : directories) {
+        directoryAt << at;
+        at += 2 + 12 * entries.size() + 4;
+    }
+    QByteArray values;
+    const int valuesAt = at;
+    QList<QList<int>> valueAt;
+    for (const auto &entries : directories) {
+        QList<int> here;
+        for (const Field &f : entries) {
+            here << (f.bytes.size() > 4 ? valuesAt + values.size() : -1);
+            if (f.bytes.size() > 4) {
+                values += f.bytes;
+                if (values.size() % 2)
+                    values += '\0';
             }
         }
+        valueAt << here;
     }
-    put32(tiff, 0);
-    return tiff + data;
+    QList<int> blobAt;
+    int next = valuesAt + values.size();
+    for (const QByteArray &blob : blobs) {
+        blobAt << next;
+        next += blob.size();
+    }
+    QByteArray tiff = QByteArray("II", 2) + le16(magic) + le32(quint32(directoryAt.value(0, 0)));
+    for (int d = 0; d < directories.size(); ++d) {
+        tiff += le16(quint32(directories.at(d).size()));
+        for (int e = 0; e < directories.at(d).size(); ++e) {
+            const Field &f = directories.at(d).at(e);
+            tiff += le16(f.tag) + le16(f.type) + le32(f.count);
+            if (f.blob >= 0)
+                tiff += le32(quint32(blobAt.at(f.blob)));
+            else if (f.directory >= 0)
+                tiff += le32(quint32(directoryAt.at(f.directory)));
+            else if (valueAt.at(d).at(e) >= 0)
+                tiff += le32(quint32(valueAt.at(d).at(e)));
+            else
+                tiff += f.bytes.leftJustified(4, '\0');
+        }
+        tiff += le32(0);
+    }
+    tiff += values;
+    for (const QByteArray &blob : blobs)
+        tiff += blob;
+    if (offsets)
+        *offsets = blobAt;
+    return tiff;
+}
+
+} // namespace
+
+QByteArray tiffDirectory(const QList<TiffEntry> &entries)
+{
+    QList<Field> fields;
+    for (const TiffEntry &entry : entries) {
+        if (entry.type == 2)
+            fields << text(entry.tag, entry.text);
+        else if (entry.type == 3)
+            fields << shorts(entry.tag, {entry.value});
+        else
+            fields << longs(entry.tag, {entry.value});
+    }
+    return tiffOf(42, {fields}, {}, nullptr);
+}
+
+LaidOutRaw laidOutDng(const QSize &size, const QByteArray &previewJpeg, const QSize &previewSize)
+{
+    const int w = size.width(), h = size.height();
+    QByteArray samples;
+    samples.reserve(w * h * 2);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            samples += le16(x < w / 2 ? 60000 : 3000);
+    const QList<Field> camera{text(0x10F, "Lumivandra"), text(0x110, "Fixture"), shorts(0x112, {1}),
+                              bytesOf(0xC612, QByteArray("\x01\x04\0\0", 4)), text(0xC614, "Lumivandra Fixture"),
+                              rationals(0xC621, 10, {1, 0, 0, 0, 1, 0, 0, 0, 1}), rationals(0xC628, 5, {1, 1, 1}),
+                              shorts(0xC65A, {21})};
+    const int rawBlob = previewJpeg.isEmpty() ? 0 : 1;
+    QList<Field> raw{longs(0xFE, {0}),          longs(0x100, {quint32(w)}), longs(0x101, {quint32(h)}),
+                     shorts(0x102, {16}),       shorts(0x103, {1}),         shorts(0x106, {32803}),
+                     offsetOf(0x111, rawBlob),  shorts(0x115, {1}),         longs(0x116, {quint32(h)}),
+                     longs(0x117, {quint32(samples.size())}), shorts(0x11C, {1}),
+                     shorts(0x828D, {2, 2}),    bytesOf(0x828E, QByteArray("\0\x01\x01\x02", 4)),
+                     longs(0xC61D, {65535})};
+    LaidOutRaw out;
+    QList<int> offsets;
+    if (previewJpeg.isEmpty()) {
+        QList<Field> first = raw;
+        first += camera;
+        std::sort(first.begin(), first.end(), [](const Field &a, const Field &b) { return a.tag < b.tag; });
+        out.bytes = tiffOf(42, {first}, {samples}, &offsets);
+        out.rawOffset = offsets.at(0);
+        return out;
+    }
+    QList<Field> first{longs(0xFE, {1}),
+                       longs(0x100, {quint32(previewSize.width())}),
+                       longs(0x101, {quint32(previewSize.height())}),
+                       shorts(0x102, {8, 8, 8}),
+                       shorts(0x103, {7}),
+                       shorts(0x106, {6}),
+                       offsetOf(0x111, 0),
+                       shorts(0x115, {3}),
+                       longs(0x116, {quint32(previewSize.height())}),
+                       longs(0x117, {quint32(previewJpeg.size())}),
+                       offsetOf(0x14A, -1, 1)};
+    first += camera;
+    std::sort(first.begin(), first.end(), [](const Field &a, const Field &b) { return a.tag < b.tag; });
+    out.bytes = tiffOf(42, {first, raw}, {previewJpeg, samples}, &offsets);
+    out.previewOffset = offsets.at(0);
+    out.rawOffset = offsets.at(1);
+    return out;
+}
+
+LaidOutRaw panasonicRaw(const QSize &size)
+{
+    const int w = size.width(), h = size.height();
+    // Groups of 14 samples in 16 bytes; any bytes decode, these to a mid grey.
+    QByteArray group(16, '\0');
+    for (int i = 0; i < 16; ++i)
+        group[i] = char(0x40 + 3 * i);
+    QByteArray data;
+    data.reserve(w / 14 * 16 * h);
+    for (int i = 0; i < w / 14 * h; ++i)
+        data += group;
+    const QList<Field> fields{bytesOf(0x01, "0310", 7), shorts(0x02, {quint32(w)}),  shorts(0x03, {quint32(h)}),
+                              shorts(0x04, {0}),         shorts(0x05, {0}),            shorts(0x06, {quint32(h)}),
+                              shorts(0x07, {quint32(w)}), shorts(0x09, {1}),          shorts(0x0A, {12}),
+                              shorts(0x0B, {34316}),     shorts(0x17, {100}),          shorts(0x24, {512}),
+                              shorts(0x25, {256}),       shorts(0x26, {512}),          shorts(0x2D, {4}),
+                              text(0x10F, "Panasonic"),   text(0x110, "DMC-FIXTURE"), offsetOf(0x118, 0)};
+    LaidOutRaw out;
+    QList<int> offsets;
+    out.bytes = tiffOf(0x55, {fields}, {data}, &offsets);
+    out.rawOffset = offsets.at(0);
+    return out;
 }
 
 QByteArray isoBox(const char *type, const QByteArray &payload, bool large, quint64 declared)

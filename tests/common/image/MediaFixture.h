@@ -101,6 +101,22 @@ struct CanonRawOptions
 };
 QByteArray canonRawFile(const CanonRawOptions &options);
 
+// Camera raw files laid out as cameras write them, their directories before the
+// data, so that a file cut short still opens and loses only data: a DNG of 16-bit
+// samples (the left half bright) with an optional stored JPEG preview before the
+// raw data, and a Panasonic raw file of 12-bit samples. Both keep the raw data last.
+struct LaidOutRaw
+{
+    QByteArray bytes;
+    // Where the stored preview and the raw data begin in bytes (-1 without a preview).
+    int previewOffset = -1;
+    int rawOffset = 0;
+};
+LaidOutRaw laidOutDng(const QSize &size, const QByteArray &previewJpeg = QByteArray(),
+                      const QSize &previewSize = QSize());
+// width a multiple of 14; rows of the same 16-byte groups, width / 14 to a row.
+LaidOutRaw panasonicRaw(const QSize &size);
+
 // Runs the ffmpeg tool with the arguments; false when it is missing or fails.
 bool ffmpeg(const QStringList &arguments);
 bool hasFfmpeg();

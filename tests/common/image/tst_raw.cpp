@@ -2,6 +2,7 @@
 
 #include "IMGExif.h"
 #include "IMGImage.h"
+#include "IMGLoadReport.h"
 #include "IMGRaw.h"
 #include "IMGRawContainer.h"
 #include "ImageFixture.h"
@@ -31,6 +32,7 @@ class TstRaw : public QObject
     QTemporaryDir mTmp;
 
 private Q_SLOTS:
+
     // The raw file of bench/common/image/rawthumb.sh: LV_RAW_BENCH_DNG names where to
     // write a 24-megapixel DNG with a 1620 x 1080 stored JPEG preview.
     void initTestCase()
@@ -340,6 +342,82 @@ private Q_SLOTS:
         const int top = brightness(preview, preview.width() / 2, preview.height() / 8);
         const int bottom = brightness(preview, preview.width() / 2, preview.height() * 7 / 8);
         QVERIFY2(top > bottom + 60, qPrintable(QString("%1 %2").arg(top).arg(bottom)));
+    }
+
+    // A camera raw file cut short is damaged, as a cut JPEG is, wherever the cut
+    // falls: read whole, read fitted to a box and as a thumbnail the picture is
+    // marked (or none is given), and the load report names the file. The files keep
+    // their directories first and their raw data last, as cameras write them: a DNG
+    // (whose decoder fails where its data ends) with and without a stored preview
+    // before the raw data, and a Panasonic file (whose decoder fills in what the file
+    // lacks and still gives a picture). Whole, none of them is damaged; one whose raw
+    // data is larger than the file can hold is, cut or not.
+    void cutFilesAreDamaged_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("picture");
+        QTest::addColumn<bool>("damaged");
+        const MediaFixture::LaidOutRaw dng = MediaFixture::laidOutDng(QSize(64, 48));
+        const MediaFixture::LaidOutRaw previewed = MediaFixture::laidOutDng(
+            QSize(640, 480), ImageFixture::encode(MediaFixture::halves(320, 240)), QSize(320, 240));
+        const MediaFixture::LaidOutRaw panasonic = MediaFixture::panasonicRaw(QSize(280, 200));
+        auto half = [](const MediaFixture::LaidOutRaw &raw) {
+            return raw.bytes.left(raw.rawOffset + (raw.bytes.size() - raw.rawOffset) / 2);
+        };
+        QTest::newRow("DNG, whole") << "whole.dng" << dng.bytes << true << false;
+        QTest::newRow("DNG cut before its raw data") << "before.dng" << dng.bytes.left(dng.rawOffset) << false << true;
+        QTest::newRow("DNG cut inside its raw data") << "inside.dng" << half(dng) << false << true;
+        QTest::newRow("DNG with a preview, whole") << "previewed.dng" << previewed.bytes << true << false;
+        QTest::newRow("DNG with a preview, cut inside its raw data")
+            << "previewed-inside.dng" << half(previewed) << false << true;
+        QTest::newRow("DNG with a preview, cut 2 bytes into its raw data")
+            << "previewed-start.dng" << previewed.bytes.left(previewed.rawOffset + 2) << false << true;
+        QTest::newRow("DNG with a preview, cut inside the preview")
+            << "previewed-preview.dng" << previewed.bytes.left(previewed.previewOffset + 4000) << false << true;
+        QTest::newRow("Panasonic, whole") << "whole.rw2" << panasonic.bytes << true << false;
+        QTest::newRow("Panasonic cut before its raw data")
+            << "before.rw2" << panasonic.bytes.left(panasonic.rawOffset) << true << true;
+        QTest::newRow("Panasonic cut inside its raw data") << "inside.rw2" << half(panasonic) << true << true;
+        QTest::newRow("Panasonic cut 20 KiB before its end")
+            << "end.rw2" << panasonic.bytes.left(panasonic.bytes.size() - 20000) << true << true;
+        const MediaFixture::LaidOutRaw large = MediaFixture::panasonicRaw(QSize(3668, 2754));
+        QTest::newRow("Panasonic of 3668 x 2754 in 12 KB")
+            << "large.rw2" << large.bytes.left(12344) << true << true;
+    }
+    void cutFilesAreDamaged()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, picture);
+        QFETCH(bool, damaged);
+        const QString path = mTmp.path() + "/" + name;
+        QVERIFY(LvTest::writeFile(path, bytes));
+
+        bool byLibRaw = false;
+        bool told = !damaged;
+        const QImage developed = Raw::readFile(path, nullptr, &byLibRaw, &told);
+        QVERIFY(byLibRaw);
+        QCOMPARE(!developed.isNull(), picture);
+        QCOMPARE(told, damaged);
+
+        const IMG::Image whole(path);
+        QCOMPARE(whole.isNull(), !picture);
+        QCOMPARE(whole.isDamaged(), damaged);
+        IMG::Image fitted;
+        fitted.readFile(path, QSize(200, 200), 0);
+        QCOMPARE(fitted.isDamaged(), damaged);
+
+        // A thumbnail of a damaged file is marked, or there is none.
+        told = !damaged;
+        const QImage thumbnail = Raw::readThumbnail(path, 4096, nullptr, nullptr, nullptr, nullptr, &told);
+        QVERIFY(damaged ? thumbnail.isNull() || told : !thumbnail.isNull() && !told);
+
+        IMG::LoadReport report;
+        report.add(path, whole);
+        QCOMPARE(report.isEmpty(), !damaged);
+        QCOMPARE(report.damagedNames(), damaged && picture ? QStringList{name} : QStringList());
+        QCOMPARE(report.refusedCount(), picture ? 0 : 1);
     }
 
     // Containers whose walk in the developer never ends (a Phase One calibration

@@ -771,10 +771,44 @@ private Q_SLOTS:
                  QDateTime(QDate(2019, 3, 4), QTime(5, 6, 7), Qt::UTC));
     }
 
+    // A camera raw file cut short shows as broken, as a cut JPEG does, with its size
+    // still known; whole, the same files show: a DNG cut inside its raw data after a
+    // whole stored preview, and a Panasonic file whose development fills in what the
+    // file lacks.
+    void cutRawIsBrokenWithItsSize_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("cut");
+        QTest::addColumn<QSize>("size");
+        const MediaFixture::LaidOutRaw dng =
+            MediaFixture::laidOutDng(QSize(640, 480), MB::jpeg(320, 240), QSize(320, 240));
+        const MediaFixture::LaidOutRaw panasonic = MediaFixture::panasonicRaw(QSize(280, 200));
+        QTest::newRow("DNG with a preview") << "previewed.dng" << dng.bytes
+                                            << (dng.rawOffset + dng.bytes.size()) / 2 << QSize(640, 480);
+        QTest::newRow("Panasonic") << "shot.rw2" << panasonic.bytes
+                                   << (panasonic.rawOffset + panasonic.bytes.size()) / 2 << QSize(280, 200);
+    }
+    void cutRawIsBrokenWithItsSize()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, cut);
+        QFETCH(QSize, size);
+        const ThumbnailImage whole(write(name, bytes));
+        QCOMPARE(whole.imageState(), 0);
+        QVERIFY(!whole.image().isNull());
+        const ThumbnailImage damaged(write("cut-" + name, bytes.left(cut)));
+        QCOMPARE(damaged.imageState(), int(ThumbnailImage::StateBroken));
+        QVERIFY(damaged.image().isNull());
+        QCOMPARE(damaged.originalSize(), size);
+    }
+
     // Canon CR3 files give their camera and capture time: one whose preview box
     // overruns its parent from the developer, which still reads it; one whose raw
     // data the developer does not know from the maker's directories, beside its
-    // preview.
+    // preview. The first, a trimmed file, holds raw data the developer finds damaged:
+    // it shows as broken.
     void cr3GivesItsCameraAndTime_data()
     {
         QTest::addColumn<int>("previewBox");
@@ -800,7 +834,7 @@ private Q_SLOTS:
         QVERIFY(LvTest::writeFile(path, MediaFixture::canonRawFile(options)));
         const ThumbnailImage reader(path);
         QCOMPARE(reader.fileType(), 1);
-        QCOMPARE(reader.imageState(), 0);
+        QCOMPARE(reader.imageState(), previewBox > 0 ? int(ThumbnailImage::StateBroken) : 0);
         QCOMPARE(reader.originalSize(), QSize(6000, 4000));
         QCOMPARE(reader.make(), QStringLiteral("Canon"));
         QCOMPARE(reader.model(), model);
