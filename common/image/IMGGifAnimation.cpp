@@ -201,10 +201,68 @@ QByteArray withoutEmptyClears(const uchar *data, const uchar *end)
     return writer.data(*data);
 }
 
+// The pixels giflib decodes from a frame's picture data (code size byte first)
+// before the data gives out: at the end code, the terminator, the end of the bytes
+// or a code that names no string yet; at most wanted. Each code stands for a
+// string of the table, whose length alone is followed.
+qint64 decodedPixels(const uchar *data, const uchar *end, qint64 wanted)
+{
+    if (data >= end || *data > 8)
+        return 0;
+    const int clear = 1 << *data;
+    const int endCode = clear + 1;
+    constexpr int kCodes = 4096;
+    // The length of each code's string, valid where its table (counted by clear
+    // codes) is the current one.
+    std::vector<int> length(kCodes, 0);
+    std::vector<int> table(kCodes, -1);
+    int current = 0;
+    auto defined = [&](int code) { return code < clear || (code < kCodes && table[size_t(code)] == current); };
+    auto lengthOf = [&](int code) { return code < clear ? 1 : length[size_t(code)]; };
+    // As giflib counts: every code read, and the next entry two below the count.
+    int running = endCode + 1;
+    int last = -1;
+    qint64 pixels = 0;
+    bool stopped = false;
+    walkCodes(data, end, [&](int code, int) {
+        if (stopped || pixels >= wanted)
+            return;
+        if (running < kCodes + 1)
+            ++running;
+        if (code == clear) {
+            ++current;
+            running = endCode + 1;
+            last = -1;
+            return;
+        }
+        if (code == endCode) {
+            stopped = true;
+            return;
+        }
+        int produced = 0;
+        if (defined(code))
+            produced = lengthOf(code);
+        else if (last >= 0 && code == running - 2)
+            produced = lengthOf(last) + 1;
+        else {
+            stopped = true;
+            return;
+        }
+        pixels += produced;
+        const int entry = running - 2;
+        if (last >= 0 && entry >= clear + 2 && entry < kCodes && !defined(entry)) {
+            table[size_t(entry)] = current;
+            length[size_t(entry)] = lengthOf(last) + 1;
+        }
+        last = code;
+    });
+    return qMin(pixels, wanted);
+}
+
 } // namespace
 
 QList<GifAnimation::Block> GifAnimation::walkBlocks(QIODevice *device, int maxFrames, qint64 *screenEnd,
-                                                   int *found)
+                                                   int *found, bool *cut)
 {
     Q_UNUSED(kGifAnimationType);
     QList<Block> blocks;
@@ -212,6 +270,8 @@ QList<GifAnimation::Block> GifAnimation::walkBlocks(QIODevice *device, int maxFr
         *screenEnd = -1;
     if (found)
         *found = 0;
+    if (cut)
+        *cut = false;
     const QByteArray head = device->read(13);
     if (head.size() != 13 || !(head.startsWith("GIF87a") || head.startsWith("GIF89a")))
         return blocks;
@@ -247,18 +307,22 @@ QList<GifAnimation::Block> GifAnimation::walkBlocks(QIODevice *device, int maxFr
             if (!skipSubBlocks(device))
                 break;
         } else if (uchar(introducer) == 0x2c) {
+            // An image the data ends in is cut, when it is one to be kept.
+            const bool kept = images < maxFrames;
             const QByteArray descriptor = device->read(9);
-            if (descriptor.size() != 9)
-                break;
-            const uchar flags = uchar(descriptor.at(8));
-            if (flags & 0x80) {
+            bool whole = descriptor.size() == 9;
+            const uchar flags = whole ? uchar(descriptor.at(8)) : 0;
+            if (whole && (flags & 0x80)) {
                 const int size = 3 << ((flags & 7) + 1);
-                if (device->read(size).size() != size)
-                    break;
+                whole = device->read(size).size() == size;
             }
             char codeSize = 0;
-            if (!device->getChar(&codeSize) || !skipSubBlocks(device))
+            whole = whole && device->getChar(&codeSize) && skipSubBlocks(device);
+            if (!whole) {
+                if (cut && kept)
+                    *cut = true;
                 break;
+            }
             pending.descriptor = at;
             pending.end = device->pos();
             if (images < maxFrames)
@@ -287,6 +351,9 @@ public:
     QSize shown;
     QList<Block> blocks;
     int found = 0;
+    // Frames whose picture data gives out before their pixels, or the data ending
+    // inside one: the frames are drawn with what they have.
+    bool damaged = false;
     int checkpointEvery = 1;
     int recentCount = 1;
     // What the screens kept may take: the whole budget, or a share for a size asked
@@ -585,6 +652,7 @@ public:
         copy->screen = screen;
         copy->blocks = blocks;
         copy->found = found;
+        copy->damaged = damaged;
         copy->codes = codes;
         copy->codesLooked = codesLooked;
         copy->share = budgetShare;
@@ -680,10 +748,18 @@ GifAnimation GifAnimation::fromData(const QByteArray &bytes, int maxFrames, qint
         QBuffer buffer(&d->data);
         if (!buffer.open(QIODevice::ReadOnly))
             return GifAnimation();
-        d->blocks = walkBlocks(&buffer, maxFrames, &d->screenEnd, &d->found);
+        d->blocks = walkBlocks(&buffer, maxFrames, &d->screenEnd, &d->found, &d->damaged);
     }
     if (d->blocks.isEmpty() || d->screenEnd < 13)
         return GifAnimation();
+    const auto *stored = reinterpret_cast<const uchar *>(d->data.constData());
+    for (int i = 0; i < d->blocks.size() && !d->damaged; ++i) {
+        const Block &block = d->blocks.at(i);
+        const uchar *desc = stored + block.descriptor;
+        const qint64 pixels = qint64(desc[5] | (desc[6] << 8)) * (desc[7] | (desc[8] << 8));
+        const qint64 picture = block.descriptor + 10 + ((desc[9] & 0x80) ? 3 << ((desc[9] & 7) + 1) : 0);
+        d->damaged = decodedPixels(stored + picture, stored + block.end, pixels) < pixels;
+    }
     const auto *head = reinterpret_cast<const uchar *>(d->data.constData());
     QSize screen(head[6] | (head[7] << 8), head[8] | (head[9] << 8));
     if (screen.isEmpty()) {
@@ -726,6 +802,11 @@ int GifAnimation::count() const
 int GifAnimation::fileFrameCount() const
 {
     return d ? d->found : 0;
+}
+
+bool GifAnimation::isDamaged() const
+{
+    return d && d->damaged;
 }
 
 QSize GifAnimation::size() const

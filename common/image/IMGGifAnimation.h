@@ -38,9 +38,10 @@ public:
     // stops at the trailer or the first block that does not parse. screenEnd, when
     // given, receives the offset past the screen descriptor and global palette (-1
     // when the data is no GIF); found, when given, the number of images the walk
-    // finds, those past maxFrames included.
+    // finds, those past maxFrames included; cut, whether the data ends inside one of
+    // the first maxFrames images (which is not among them).
     static QList<Block> walkBlocks(QIODevice *device, int maxFrames, qint64 *screenEnd = nullptr,
-                                   int *found = nullptr);
+                                   int *found = nullptr, bool *cut = nullptr);
 
     // The most pixels a screen is composed at: three screens of them (the screen
     // before a frame, the frame, one frame kept) make the budget of the screens kept.
@@ -66,6 +67,10 @@ public:
     int count() const;
     // The images the file holds: count() and those past the frames opened.
     int fileFrameCount() const;
+    // A frame opened has picture data that gives out before its pixels do, or the
+    // data ends inside one (which is then not among them): the frames are given with
+    // what they have.
+    bool isDamaged() const;
     // The size of the frames given: the logical screen fitted() unless scaled.
     QSize size() const;
     // The logical screen the file names.

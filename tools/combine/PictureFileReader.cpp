@@ -61,6 +61,8 @@ IMG::GifAnimation PictureFileReader::openGif(const QString &path, IMG::LoadRepor
             report->addReducedAnimation(path, screen, IMG::GifAnimation::kMaxCanvasPixels, size);
         if (animation.fileFrameCount() > animation.count())
             report->addFramesLeftOut(path, animation.count(), animation.fileFrameCount());
+        if (animation.isDamaged())
+            report->addDamaged(path);
     }
     return animation;
 }

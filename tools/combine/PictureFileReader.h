@@ -66,8 +66,8 @@ public:
     // null when it does not open as one. Its frames are given at the size shown
     // gives the screen (the screen itself without it), held to the pixels of the
     // screens an animation composes (IMG::GifAnimation::fitted). report, when given,
-    // takes a GIF given smaller than shown asks and one of more frames than were
-    // opened.
+    // takes a GIF given smaller than shown asks, one of more frames than were opened
+    // and one whose frames are damaged.
     using ShownSize = QSize (*)(const QSize &screen);
     static IMG::GifAnimation openGif(const QString &path, IMG::LoadReport *report = nullptr,
                                      int maxFrames = kMaxFrames, qint64 maxScreenPixels = 0,

@@ -367,6 +367,56 @@ private Q_SLOTS:
         }
     }
 
+    // An animation is damaged when a frame's picture data gives out before its pixels
+    // do (at an end code, at the terminator, at a code that names no string yet) or
+    // the file ends inside a frame; the frames still show what they have. Frames of
+    // giflib's own encoder, their code table filled and cleared many times over, and
+    // frames of codes chosen one by one that give every pixel are whole.
+    void damagedFrameData_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<bool>("damaged");
+        AnimationFrame noisy = spec(QRect(0, 0, 300, 200), 0);
+        quint32 seed = 7;
+        for (int i = 0; i < 300 * 200; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            noisy.indices += char((seed >> 16) % 4);
+        }
+        const QByteArray encoded = writeAnimation(QSize(300, 200), {spec(QRect(0, 0, 300, 200), 1), noisy,
+                                                                   spec(QRect(10, 20, 64, 64), 3)});
+        QTest::newRow("three frames of giflib's encoder") << encoded << 3 << false;
+        QTest::newRow("the same without its trailer") << encoded.left(encoded.size() - 1) << 3 << false;
+        // The descriptors of the first two frames, both over the whole screen.
+        const QByteArray corner = QByteArray::fromHex("2c000000002c01");
+        const int second = encoded.indexOf(corner, encoded.indexOf(corner) + 1);
+        QVERIFY(second > 0 && second + 400 < encoded.indexOf(QByteArray::fromHex("2c0a001400")));
+        QTest::newRow("cut inside the second frame") << encoded.left(second + 400) << 1 << true;
+        QTest::newRow("every pixel of codes one by one")
+            << LvTest::gifWithCodes(QSize(4, 2), {256, 10, 20, 30, 40, 50, 60, 70, 80, 257}) << 1 << false;
+        QTest::newRow("every pixel, strings of the table included")
+            << LvTest::gifWithCodes(QSize(4, 2), {256, 10, 20, 258, 259, 258, 257}) << 1 << false;
+        QTest::newRow("the data ending inside a row")
+            << LvTest::gifWithCodes(QSize(4, 2), {256, 10, 20, 30, 40, 50, 60}) << 1 << true;
+        QTest::newRow("an end code before the last pixel")
+            << LvTest::gifWithCodes(QSize(4, 2), {256, 10, 20, 30, 40, 50, 60, 70, 257}) << 1 << true;
+        QTest::newRow("a code that names no string yet")
+            << LvTest::gifWithCodes(QSize(4, 2), {256, 10, 300, 30, 40, 50, 60, 70, 80, 257}) << 1 << true;
+        QTest::newRow("clear codes alone") << LvTest::clearCodeGif(QSize(8, 8), 64) << 1 << true;
+    }
+    void damagedFrameData()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, frames);
+        QFETCH(bool, damaged);
+        const IMG::GifAnimation animation = IMG::GifAnimation::fromData(bytes, 10, 0);
+        QVERIFY(!animation.isNull());
+        QCOMPARE(animation.count(), frames);
+        QCOMPARE(animation.isDamaged(), damaged);
+        QCOMPARE(animation.scaled(animation.size() / 2).isDamaged(), damaged);
+        QVERIFY(!animation.frame(frames - 1).isNull());
+    }
+
     // Runs of clear codes, which giflib meets by resetting its whole code table each
     // time, leave the pixels between them as they are.
     void runsOfClearCodes()

@@ -2,6 +2,7 @@
 // are inserted, moves, removals, duplicates, and the roles the canvas and the strip
 // read and write.
 #include "AddressSpaceLimit.h"
+#include "ClearCodeGif.h"
 #include "CombineFixture.h"
 #include "DotGif.h"
 
@@ -345,6 +346,25 @@ private Q_SLOTS:
         QVERIFY2(text.contains(QStringLiteral("huge.gif")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("16384 × 16384")) && text.contains(QStringLiteral("4096 × 4096")),
                  qPrintable(text));
+    }
+
+    // A GIF whose frame's data gives out before its pixels is added with what it has,
+    // and the user is told it is damaged; a whole one is added without a word.
+    void gifWithAShortFrameIsReportedDamaged()
+    {
+        CoLanguage::setResourcePath(LvTest::sourceDir() + QStringLiteral("/resources/res"));
+        CoLanguage::load(QStringLiteral("en"));
+        const QString shortFrame = mDir + QStringLiteral("/short.gif");
+        const QString whole = mDir + QStringLiteral("/whole.gif");
+        QVERIFY(LvTest::writeFile(shortFrame, LvTest::gifWithCodes(QSize(4, 2), {256, 10, 20, 30, 40, 50, 60, 257})));
+        QVERIFY(LvTest::writeFile(whole, LvTest::gifWithCodes(QSize(4, 2), {256, 10, 20, 30, 40, 50, 60, 70, 80, 257})));
+        CombineListModel model;
+        QSignalSpy reports(&model, &HIconListModel::loadReported);
+        QCOMPARE(model.loadFiles({whole}, -1, nullptr, nullptr), 1);
+        QCOMPARE(reports.count(), 0);
+        QCOMPARE(model.loadFiles({shortFrame}, -1, nullptr, nullptr), 1);
+        QCOMPARE(reports.count(), 1);
+        QCOMPARE(reports.at(0).at(0).toString(), CoLanguage::value(QStringLiteral("msg/damagedphoto")).arg("short.gif"));
     }
 
     void gifFramesAreBounded()
