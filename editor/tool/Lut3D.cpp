@@ -8,6 +8,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
@@ -495,8 +496,11 @@ bool Lut3D::write3dl(const QString &path, int n) const
 
 bool Lut3D::load(const QString &path)
 {
-    if (path.isEmpty())
+    mError.clear();
+    if (path.isEmpty()) {
+        mError = QStringLiteral("no file was named");
         return false;
+    }
     const int dot = path.lastIndexOf(QLatin1Char('.'));
     const QString extension = dot < 0 ? QString() : path.mid(dot + 1).toLower();
     bool (Lut3D::*reader)(QFile &) = nullptr;
@@ -510,21 +514,31 @@ bool Lut3D::load(const QString &path)
         reader = &Lut3D::parse_m3d;
     else if (extension == QLatin1String("look"))
         reader = &Lut3D::parse_look;
-    else
+    else {
+        mError = QStringLiteral("\"%1\" is not the extension of a table file (cube, 3dl, dat, m3d, mga, look)")
+                     .arg(extension);
         return false;
+    }
 
     // Only a regular file within the size cap is read; opening without blocking
     // keeps a named pipe from holding the thread.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        mError = QStringLiteral("the file cannot be opened: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
         return false;
+    }
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxFileBytes) {
+    const bool statted = ::fstat(fd, &st) == 0;
+    if (!statted || !S_ISREG(st.st_mode) || st.st_size > kMaxFileBytes) {
+        mError = !statted                ? QStringLiteral("the file cannot be read")
+                 : !S_ISREG(st.st_mode) ? QStringLiteral("it is not a regular file")
+                                        : QStringLiteral("the file is larger than %1 MiB").arg(kMaxFileBytes >> 20);
         ::close(fd);
         return false;
     }
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        mError = QStringLiteral("the file cannot be read");
         ::close(fd);
         return false;
     }
@@ -536,13 +550,21 @@ bool Lut3D::load(const QString &path)
 bool Lut3D::parse_dat(QFile &file)
 {
     LineReader in(file, kMaxFileBytes);
-    if (!in.nextNonBlank())
+    if (!in.nextNonBlank()) {
+        mError = QStringLiteral("the file holds no entries");
         return false;
+    }
     int n = 33;
     if (in.startsWith("3DLUTSIZE")) {
         n = integerLiteral(in.line() + 9);
-        if (!in.nextNonBlank() || n > kMaxSize || n < 1)
+        if (n > kMaxSize || n < 1) {
+            mError = QStringLiteral("3DLUTSIZE %1 is outside 1..%2").arg(n).arg(kMaxSize);
             return false;
+        }
+        if (!in.nextNonBlank()) {
+            mError = QStringLiteral("the file holds no entries after 3DLUTSIZE");
+            return false;
+        }
     }
     _setSize(n);
     _fillIdentity();
@@ -550,16 +572,21 @@ bool Lut3D::parse_dat(QFile &file)
     for (int r = 0; r < n; ++r) {
         for (int g = 0; g < n; ++g) {
             for (int b = 0; b < n; ++b) {
-                if (!first && !in.nextNonBlank())
+                const int entry = (r * n + g) * n + b;
+                if (!first && !in.nextNonBlank()) {
+                    mError = QStringLiteral("the file ends after %1 of the %2 entries").arg(entry).arg(n * n * n);
                     return false;
+                }
                 first = false;
                 // A value that does not parse ends the line: it and those after it
                 // keep the identity.
                 float v[3];
                 bool nonFinite = false;
                 const int count = scanFloats(in.line(), v, 3, &nonFinite);
-                if (nonFinite)
+                if (nonFinite) {
+                    mError = QStringLiteral("entry %1 holds a value that is not a finite number").arg(entry + 1);
                     return false;
+                }
                 std::copy(v, v + count, table.get() + _offset(r, g, b));
             }
         }
@@ -644,7 +671,6 @@ bool Lut3D::parse_cube(QFile &file)
     // The largest one-dimensional table read.
     constexpr int kMax1D = 65536;
     LineReader in(file, kMaxFileBytes);
-    mError.clear();
     // DOMAIN_MIN and DOMAIN_MAX give the input range of the table; a file with a
     // one-dimensional table before the three-dimensional one gives each its own range.
     InputRange domain;
@@ -659,20 +685,30 @@ bool Lut3D::parse_cube(QFile &file)
         const int wanted = size1D + n * n * n;
         if (inData && rows == wanted)
             break;
-        if (!in.next())
+        if (!in.next()) {
+            mError = inData ? QStringLiteral("the file ends after %1 of the %2 rows").arg(rows).arg(wanted)
+                     : n == 0 && size1D == 0 ? QStringLiteral("the file names no LUT_3D_SIZE or LUT_1D_SIZE")
+                                             : QStringLiteral("the file holds no rows");
             return false;
+        }
         const char *line = in.line();
         if (in.isBlank())
             continue;
         if (in.startsWith("DOMAIN_")) {
             float *bound = in.startsWith("DOMAIN_MIN ") ? domain.low : in.startsWith("DOMAIN_MAX ") ? domain.high : nullptr;
-            if (!bound)
+            if (!bound) {
+                mError = QStringLiteral("\"%1\" is neither DOMAIN_MIN nor DOMAIN_MAX")
+                             .arg(QString::fromLatin1(in.trimmed()).section(QLatin1Char(' '), 0, 0));
                 return false;
+            }
             float v[3];
             bool nonFinite = false;
             const int count = scanFloats(line + 11, v, 3, &nonFinite);
-            if (nonFinite)
+            if (nonFinite) {
+                mError = QStringLiteral("%1 holds a value that is not a finite number")
+                             .arg(QLatin1String(bound == domain.low ? "DOMAIN_MIN" : "DOMAIN_MAX"));
                 return false;
+            }
             std::copy(v, v + count, bound);
             domain.given = true;
             continue;
@@ -685,12 +721,16 @@ bool Lut3D::parse_cube(QFile &file)
             // the entries read so far mean.
             const bool size3D = in.startsWith("LUT_3D_SIZE ");
             const bool sizeShaper = in.startsWith("LUT_1D_SIZE ");
-            if ((size3D || sizeShaper) && inData)
+            if ((size3D || sizeShaper) && inData) {
+                mError = QStringLiteral("%1 comes after the rows").arg(QLatin1String(size3D ? "LUT_3D_SIZE" : "LUT_1D_SIZE"));
                 return false;
+            }
             if (size3D) {
                 n = integerLiteral(line + 12);
-                if (n < 2 || n > kMaxSize)
+                if (n < 2 || n > kMaxSize) {
+                    mError = QStringLiteral("LUT_3D_SIZE %1 is outside 2..%2").arg(n).arg(kMaxSize);
                     return false;
+                }
             } else if (sizeShaper) {
                 size1D = integerLiteral(line + 12);
                 if (size1D < 2 || size1D > kMax1D) {
@@ -698,17 +738,23 @@ bool Lut3D::parse_cube(QFile &file)
                     return false;
                 }
             } else if (in.startsWith("LUT_1D_INPUT_RANGE ")) {
-                if (!readRangePair(line + 19, &range1D))
+                if (!readRangePair(line + 19, &range1D)) {
+                    mError = QStringLiteral("LUT_1D_INPUT_RANGE is not two numbers");
                     return false;
+                }
             } else if (in.startsWith("LUT_3D_INPUT_RANGE ")) {
-                if (!readRangePair(line + 19, &range3D))
+                if (!readRangePair(line + 19, &range3D)) {
+                    mError = QStringLiteral("LUT_3D_INPUT_RANGE is not two numbers");
                     return false;
+                }
             }
             continue;
         }
         if (!inData) {
-            if (n == 0 && size1D == 0)
+            if (n == 0 && size1D == 0) {
+                mError = QStringLiteral("a row comes before LUT_3D_SIZE or LUT_1D_SIZE");
                 return false;
+            }
             inData = true;
             if (n > 0) {
                 _setSize(n);
@@ -718,8 +764,10 @@ bool Lut3D::parse_cube(QFile &file)
         }
         float v[3];
         bool nonFinite = false;
-        if (scanFloats(line, v, 3, &nonFinite) != 3)
+        if (scanFloats(line, v, 3, &nonFinite) != 3) {
+            mError = QStringLiteral("row %1 is not three numbers").arg(rows + 1);
             return false;
+        }
         if (rows < size1D) {
             std::copy(v, v + 3, shaper.begin() + rows * 3);
         } else {
@@ -796,15 +844,16 @@ bool isTrailerLine(const char *line)
 bool Lut3D::parse_3dl(QFile &file)
 {
     LineReader in(file, kMaxFileBytes);
-    mError.clear();
     // "Mesh I O": a mesh of 2^I + 1 points per axis with entries of O bits. Files
     // that have it may leave out the line of input levels.
     int meshBits = 0;
     int outputBits = 0;
     QList<QByteArray> mesh;
     do {
-        if (!in.nextNonBlank())
+        if (!in.nextNonBlank()) {
+            mError = QStringLiteral("the file holds no line of whole numbers");
             return false;
+        }
         mesh = wordsOf(in.line());
         if (mesh.size() == 3 && mesh.first() == "Mesh") {
             meshBits = decimalInteger(mesh.at(1));
@@ -838,8 +887,10 @@ bool Lut3D::parse_3dl(QFile &file)
         }
     }
     const int n = levelsLine ? mesh.size() : meshPoints;
-    if (n < 2 || n > kMaxSize)
+    if (n < 2 || n > kMaxSize) {
+        mError = QStringLiteral("the line of input levels holds %1 of them; a table takes 2..%2").arg(n).arg(kMaxSize);
         return false;
+    }
     float divisor = float((1 << outputBits) - 1);
     if (levelsLine) {
         const int last = decimalInteger(mesh.last());
@@ -855,10 +906,12 @@ bool Lut3D::parse_3dl(QFile &file)
                 const bool read = first || in.nextNonBlank();
                 first = false;
                 if (!read || scanInts(in.line(), v, 3) != 3) {
-                    if (!levelsLine)
-                        mError = QStringLiteral("row %1 of the %2-point mesh is not three whole numbers")
-                                     .arg((r * n + g) * n + b + 1)
-                                     .arg(n);
+                    const int row = (r * n + g) * n + b;
+                    mError = !read ? QStringLiteral("the file ends after %1 of the %2 rows").arg(row).arg(n * n * n)
+                                   : QStringLiteral("row %1 of the %2-point %3 is not three whole numbers")
+                                         .arg(row + 1)
+                                         .arg(n)
+                                         .arg(QLatin1String(levelsLine ? "table" : "mesh"));
                     return false;
                 }
                 float *e = table.get() + _offset(r, g, b);
@@ -874,13 +927,17 @@ bool Lut3D::parse_m3d(QFile &file)
 {
     constexpr int kMaxEntries = kMaxSize * kMaxSize * kMaxSize;
     LineReader in(file, kMaxFileBytes);
-    if (in.isEmpty())
+    if (in.isEmpty()) {
+        mError = QStringLiteral("the file is empty");
         return false;
+    }
     int count = -1;
     int range = -1;
     while (true) {
-        if (!in.next())
+        if (!in.next()) {
+            mError = QStringLiteral("the file has no \"values\" line");
             return false;
+        }
         if (in.startsWith("in"))
             count = integerLiteral(in.line() + 2);
         else if (in.startsWith("out"))
@@ -906,8 +963,12 @@ bool Lut3D::parse_m3d(QFile &file)
             break;
         }
     }
-    if (count < 2 || count > kMaxEntries || range < 2 || range > kMaxEntries)
+    if (count < 2 || count > kMaxEntries || range < 2 || range > kMaxEntries) {
+        mError = count < 2 || count > kMaxEntries
+                     ? QStringLiteral("\"in\" %1 is outside 2..%2").arg(count).arg(kMaxEntries)
+                     : QStringLiteral("\"out\" %1 is outside 2..%2").arg(range).arg(kMaxEntries);
         return false;
+    }
     int n = 2;
     while (n * n * n < count)
         ++n;
@@ -917,13 +978,18 @@ bool Lut3D::parse_m3d(QFile &file)
     for (int r = 0; r < n; ++r) {
         for (int g = 0; g < n; ++g) {
             for (int b = 0; b < n; ++b) {
-                if (!in.next())
+                const int entry = (r * n + g) * n + b;
+                if (!in.next()) {
+                    mError = QStringLiteral("the file ends after %1 of the %2 entries").arg(entry).arg(n * n * n);
                     return false;
+                }
                 float v[4];
                 bool nonFinite = false;
                 const int found = scanFloats(in.line(), v, 4, &nonFinite);
-                if (nonFinite || found < 3)
+                if (nonFinite || found < 3) {
+                    mError = QStringLiteral("entry %1 is not three finite numbers").arg(entry + 1);
                     return false;
+                }
                 const float *columns = found == 4 ? v + 1 : v;
                 float *e = table.get() + _offset(r, g, b);
                 for (int k = 0; k < 3; ++k)
@@ -937,8 +1003,10 @@ bool Lut3D::parse_m3d(QFile &file)
 bool Lut3D::parse_look(QFile &file)
 {
     LineReader in(file, kMaxFileBytes);
-    if (in.isEmpty())
+    if (in.isEmpty()) {
+        mError = QStringLiteral("the file is empty");
         return false;
+    }
     auto seek = [&in](const char *tag, const char *other) {
         const size_t length = std::strlen(tag);
         while (in.next()) {
@@ -948,18 +1016,24 @@ bool Lut3D::parse_look(QFile &file)
         }
         return false;
     };
-    if (!seek("<LUT>", "<lut>") || !seek("<size>", nullptr))
+    if (!seek("<LUT>", "<lut>") || !seek("<size>", nullptr)) {
+        mError = QStringLiteral("the file has no <LUT> with a <size>");
         return false;
+    }
     QByteArray sizeText(in.trimmed() + 6);
     const int close = sizeText.indexOf("</size>");
     if (close >= 0)
         sizeText.truncate(close);
     sizeText.replace('"', QByteArray());
     const int n = decimalInteger(sizeText);
-    if (n < 2 || n > kMaxSize)
+    if (n < 2 || n > kMaxSize) {
+        mError = QStringLiteral("<size> %1 is outside 2..%2").arg(n).arg(kMaxSize);
         return false;
-    if (!seek("<data>", nullptr))
+    }
+    if (!seek("<data>", nullptr)) {
+        mError = QStringLiteral("the file has no <data>");
         return false;
+    }
     _setSize(n);
     _fillIdentity();
 
@@ -982,8 +1056,10 @@ bool Lut3D::parse_look(QFile &file)
             inGroup = 0;
             float v = 0;
             hexasciitofloat(v, group);
-            if (!std::isfinite(v))
+            if (!std::isfinite(v)) {
+                mError = QStringLiteral("entry %1 holds a value that is not a finite number").arg(entryIndex + 1);
                 return false;
+            }
             values[inEntry++] = qBound(0.0f, v, 1.0f);
             if (inEntry < 3)
                 continue;

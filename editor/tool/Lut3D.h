@@ -47,9 +47,8 @@ public:
     // "look" (any case). Only regular files of at most 64 MiB are read. The table is
     // not reset first; a failed read leaves it changed, to be discarded.
     bool load(const QString &path);
-    // Why the last load refused its file, where the reader can say more than that
-    // it failed (a mesh whose rows do not match, a shaper it cannot apply); empty
-    // otherwise.
+    // Why the last load refused its file (the file, its form or the first value
+    // that does not fit, and where); empty after a load that took its file.
     QString errorText() const { return mError; }
 
     // Premultiplied 0xAARRGGBB in, out: tetrahedral, trilinear or nearest-point

@@ -114,7 +114,7 @@ private Q_SLOTS:
         QCOMPARE(tool->lutPath(), cube);
     }
 
-    // A file that cannot be read keeps the photo and says so.
+    // A file that cannot be read keeps the photo and says so, and why.
     void unreadableFileIsReported()
     {
         QTemporaryDir holder;
@@ -126,7 +126,8 @@ private Q_SLOTS:
         QVERIFY(LvTest::waitFor([&] { return !tool->currentImage().isNull(); }));
         const QImage before = tool->currentImage();
         QVERIFY(deliver(tool, {QUrl::fromLocalFile(dir + "/bad.cube")}, true));
-        QVERIFY(toastShows(EditorProperty3Dlut::tr("load/failed")));
+        QVERIFY(toastShows(EditorProperty3Dlut::tr("load/failed")
+                           + QStringLiteral(": the file names no LUT_3D_SIZE or LUT_1D_SIZE")));
         QVERIFY(KernelHarness::firstDifference(tool->currentImage(), before).isEmpty());
     }
 

@@ -9,9 +9,11 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -342,6 +344,8 @@ private Q_SLOTS:
         QFETCH(float, tolerance);
         Lut3D lut;
         QCOMPARE(loadText(lut, name, text), ok);
+        // Every refusal says why; a table taken says nothing.
+        QVERIFY2(lut.errorText().isEmpty() == ok, qPrintable(lut.errorText()));
         if (!ok)
             return;
         QCOMPARE(lut.getLutsize(), size);
@@ -435,12 +439,61 @@ private Q_SLOTS:
         Lut3D lut;
         QVERIFY(loadText(lut, "TABLE.CUBE", cube(3)));
         QCOMPARE(lut.getLutsize(), 3);
-        // The extension is taken from the whole path: here "cube/table".
+        // The extension is taken from the whole path: here "cube/table". Each refusal
+        // names what is wrong; a table taken after them leaves no reason behind.
         QVERIFY(!loadText(lut, "a.cube/table", cube(3)));
+        QVERIFY2(lut.errorText().contains("\"cube/table\""), qPrintable(lut.errorText()));
         QVERIFY(!loadText(lut, "noextension", cube(3)));
+        QVERIFY2(lut.errorText().contains("extension"), qPrintable(lut.errorText()));
         QVERIFY(!loadText(lut, "t.txt", cube(3)));
+        QVERIFY2(lut.errorText().contains("\"txt\""), qPrintable(lut.errorText()));
         QVERIFY(!lut.load(QString()));
+        QVERIFY(!lut.errorText().isEmpty());
         QVERIFY(!lut.load(mDir + "/missing.cube"));
+        QVERIFY2(lut.errorText().contains(QString::fromLocal8Bit(std::strerror(ENOENT))), qPrintable(lut.errorText()));
+        QVERIFY(loadText(lut, "again.cube", cube(2)));
+        QCOMPARE(lut.errorText(), QString());
+    }
+
+    // A refused table says where it goes wrong, in every form.
+    void refusalsSayWhy_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("cube of no size") << "t.cube" << QByteArray("not a table\n")
+                                         << "the file names no LUT_3D_SIZE or LUT_1D_SIZE";
+        QTest::newRow("cube size 69") << "t.cube" << cube(2, rotated, "69") << "LUT_3D_SIZE 69 is outside 2..68";
+        const QByteArray rows = entries(2, rotated, true);
+        int fifth = 0;
+        for (int i = 0; i < 5; ++i)
+            fifth = rows.indexOf('\n', fifth) + 1;
+        QTest::newRow("cube cut after five rows") << "t.cube" << "LUT_3D_SIZE 2\n" + rows.left(fifth)
+                                                  << "the file ends after 5 of the 8 rows";
+        QTest::newRow("cube row of two numbers") << "t.cube" << QByteArray("LUT_3D_SIZE 2\n0 0\n")
+                                                 << "row 1 is not three numbers";
+        QTest::newRow("dat size 69") << "t.dat" << QByteArray("3DLUTSIZE 69\n0 0 0\n") << "3DLUTSIZE 69 is outside 1..68";
+        QTest::newRow("dat cut after three entries")
+            << "t.dat" << QByteArray("3DLUTSIZE 2\n0 0 0\n1 0 0\n0 1 0\n") << "the file ends after 3 of the 8 entries";
+        QTest::newRow("3dl levels line of one") << "t.3dl" << QByteArray("0\n0 0 0\n")
+                                                << "the line of input levels holds 1 of them; a table takes 2..68";
+        QTest::newRow("3dl cut after two rows") << "t.3dl" << QByteArray("0 4095\n0 0 0\n0 0 4095\n")
+                                                << "the file ends after 2 of the 8 rows";
+        QTest::newRow("m3d without values") << "t.m3d" << QByteArray("in 8\nout 256\n")
+                                            << "the file has no \"values\" line";
+        QTest::newRow("m3d count 1") << "t.m3d" << m3d(2, 8, 256).replace("in 8", "in 1")
+                                     << "\"in\" 1 is outside 2..314432";
+        QTest::newRow("look size 69") << "t.look" << look(2, rotated, "69") << "<size> 69 is outside 2..68";
+        QTest::newRow("look without data") << "t.look" << look(2).replace("<data>", "<info>") << "the file has no <data>";
+    }
+    void refusalsSayWhy()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, text);
+        QFETCH(QString, reason);
+        Lut3D lut;
+        QVERIFY(!loadText(lut, name, text));
+        QCOMPARE(lut.errorText(), reason);
     }
 
     void loadReadsOnlyRegularFilesWithinTheCap()
@@ -448,10 +501,12 @@ private Q_SLOTS:
         Lut3D lut;
         QVERIFY(QDir(mDir).mkpath("folder.cube"));
         QVERIFY(!lut.load(mDir + "/folder.cube"));
+        QCOMPARE(lut.errorText(), QString("it is not a regular file"));
         // A named pipe with no writer would block the reading thread.
         const QString fifo = mDir + "/pipe.cube";
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
         QVERIFY(!lut.load(fifo));
+        QCOMPARE(lut.errorText(), QString("it is not a regular file"));
         // A valid table padded past 64 MiB (a sparse file) is not read.
         const QString large = mDir + "/large.cube";
         QVERIFY(LvTest::writeFile(large, cube(2)));
@@ -460,6 +515,7 @@ private Q_SLOTS:
             QVERIFY(file.resize(Lut3D::kMaxFileBytes + 1));
         }
         QVERIFY(!lut.load(large));
+        QCOMPARE(lut.errorText(), QString("the file is larger than 64 MiB"));
         QVERIFY(QFile(large).resize(Lut3D::kMaxFileBytes));
         QVERIFY(lut.load(large));
     }
