@@ -5,7 +5,6 @@
 #include "KernelBand.h"
 #include "KernelSimd.h"
 
-#include <QMutexLocker>
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
@@ -21,9 +20,10 @@
 // "type": 1 extracts the channel into doubles 0..1 (row bands), 2 splats it into
 // the grid (column bands), 3 blurs the grid along one axis (bands of grid
 // columns), 4 slices the grid back into the channel of the destination (column
-// bands). Column bands whose border falls inside a grid cell reach the same cells,
-// so phase 2 splats a band's first and last grid columns into a slab of its own
-// and adds it into the shared grid once, under the user mutex.
+// bands). In phase 2 each band owns the grid columns whose first image column lies
+// in it, and splats all the image columns of those, past its own border where one
+// ends inside it: every cell is summed by one band, in the same order whatever the
+// bands.
 
 using Grid = FilterDenoiseFastLBFEngine::Grid;
 using Cell = FilterDenoiseFastLBFEngine::Cell;
@@ -230,32 +230,35 @@ void splat(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWork
     const double sr = band.value(QStringLiteral("range_sigma")).toDouble();
     const double baseMin = band.value(QStringLiteral("base_min")).toDouble();
     const int W = req->srcWidth, H = req->srcHeight;
-    runner->initProgress(req, startX, endX);
     const int first = qMax(startX, 0), last = qMin(endX, W);
     const int nx = grid->x_size(), ny = grid->y_size(), nz = grid->z_size();
-    if (first >= last || ss <= 0 || sr <= 0 || nx <= 0 || ny <= 0 || nz <= 0)
+    if (first >= last || ss <= 0 || sr <= 0 || nx <= 0 || ny <= 0 || nz <= 0) {
+        runner->initProgress(req, startX, endX);
         return;
-    // The band reaches grid columns i0 .. i1. Another band reaches at most the
-    // first or the last of them (the cell of a column never decreases with x), so
-    // the columns between are splatted straight into the grid, and the first and
-    // last into a slab of the band's own, added into the grid once, under the user
-    // mutex. The grid is zeroed beforehand, so a cell summed in place or in the
-    // slab holds the same sum. The band is walked in strips of kStripColumns
-    // columns, row by row within a strip, so that the channel is read along its
-    // rows.
-    const int i0 = cellOf(first / ss, nx), i1 = cellOf((last - 1) / ss, nx);
+    }
+    // The grid column of each image column never decreases with x. The band owns
+    // the grid columns that begin in it: it leaves the first image columns that go
+    // on with a grid column of the band before, and goes on past its last to finish
+    // the grid column that one is in. Each cell is then summed by one band alone,
+    // straight into the grid.
+    auto columnOf = [&](int x) { return cellOf(x / ss, nx); };
+    int from = first;
+    while (from < last && from > 0 && columnOf(from) == columnOf(from - 1))
+        ++from;
+    int to = from < last ? last : from;
+    while (to > from && to < W && columnOf(to) == columnOf(to - 1))
+        ++to;
+    runner->initProgress(req, from, to);
+    // The columns are walked in strips of kStripColumns that begin at multiples of
+    // it, row by row within a strip, so that the channel is read along its rows and
+    // each cell takes its values in the same order for any band that owns it.
     const size_t columnCells = size_t(ny) * size_t(nz);
-    Grid slab(i1 > i0 ? 2 : 1, ny, nz);
-    Cell *columnOf[kStripColumns];
+    Cell *cellsOf[kStripColumns];
     int valueCell[kStripColumns];
-    for (int xs = first; xs < last; xs += kStripColumns) {
-        const int xe = qMin(xs + kStripColumns, last);
-        for (int x = xs; x < xe; ++x) {
-            const int i = cellOf(x / ss, nx);
-            columnOf[x - xs] = i == i0   ? slab.data()
-                               : i == i1 ? slab.data() + columnCells
-                                         : grid->data() + size_t(i) * columnCells;
-        }
+    for (int xs = from; xs < to;) {
+        const int xe = qMin((xs / kStripColumns + 1) * kStripColumns, to);
+        for (int x = xs; x < xe; ++x)
+            cellsOf[x - xs] = grid->data() + size_t(columnOf(x)) * columnCells;
         for (int y = 0; y < H; ++y) {
             const double *row = channel + qint64(y) * W;
             const size_t j = size_t(cellOf(y / ss, ny));
@@ -263,7 +266,7 @@ void splat(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWork
             for (int x = xs; x < xe; ++x) {
                 // Value and count side by side: each lane is the sum it would be alone.
                 const v2dCell add = {row[x], 1.0};
-                Cell *cell = columnOf[x - xs] + j * nz + size_t(valueCell[x - xs]);
+                Cell *cell = cellsOf[x - xs] + j * nz + size_t(valueCell[x - xs]);
                 v2dCell sum;
                 std::memcpy(&sum, cell, sizeof sum);
                 sum += add;
@@ -274,14 +277,7 @@ void splat(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWork
             runner->stepProgress();
         if (runner->isCanceled())
             break;
-    }
-    QMutexLocker lock(runner->userMutex());
-    const int borders[2] = {i0, i1};
-    for (int b = 0; b < slab.x_size(); ++b) {
-        const Cell *from = slab.data() + size_t(b) * columnCells;
-        Cell *to = grid->data() + size_t(borders[b]) * columnCells;
-        for (size_t e = 0; e < columnCells; ++e)
-            to[e] += from[e];
+        xs = xe;
     }
 }
 

@@ -6,7 +6,6 @@
 #include "KernelShortcuts.h"
 #include "KernelSimd.h"
 
-#include <QMutexLocker>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -212,11 +211,20 @@ void kernelDenoiseYCC(FilterThreadWorkerReq *req, const QVariantMap &band, Filte
         if (!hpass || !lpass || !stdev || !samples)
             return;
         const float thold = band.value(QStringLiteral("thold")).toFloat();
-        double sums[kBands] = {};
+        // Each row's sums stand alone, and the rows are added to the totals in their
+        // order, whatever band holds them: once the band above has added its rows
+        // (the request's relay), this band adds its own and hands on. The totals are
+        // then those of one band at every thread count.
+        const int startY = band.value(QStringLiteral("startY")).toInt();
+        const int endY = band.value(QStringLiteral("endY")).toInt();
+        const int first = qMax(startY, 0);
+        const int last = qMin(endY, H);
+        std::vector<double> rowSums(size_t(qMax(last - first, 0)) * kBands, 0.0);
         qint64 counts[kBands] = {};
         eachRow(req, band, runner, [&](int y) {
             float *h = hpass + qint64(y) * W;
             const float *l = lpass + qint64(y) * W;
+            double *sums = rowSums.data() + size_t(y - first) * kBands;
             for (int x = 0; x < W; ++x) {
                 const float d = h[x] - l[x];
                 h[x] = d;
@@ -227,11 +235,14 @@ void kernelDenoiseYCC(FilterThreadWorkerReq *req, const QVariantMap &band, Filte
                 }
             }
         });
-        QMutexLocker lock(runner->userMutex());
-        for (int b = 0; b < kBands; ++b) {
-            stdev[b] += sums[b];
-            samples[b] += qint32(counts[b]);
+        req->relay.receive(startY, endY, 0);
+        for (size_t row = 0; row < rowSums.size(); row += kBands) {
+            for (int b = 0; b < kBands; ++b)
+                stdev[b] += rowSums[row + size_t(b)];
         }
+        for (int b = 0; b < kBands; ++b)
+            samples[b] += qint32(counts[b]);
+        req->relay.handOn(startY, endY, 0);
     } else if (func == QLatin1String("calcThreshold")) {
         float *dst = planeOf(band, "dst");
         const auto *stdev = static_cast<const double *>(band.value(QStringLiteral("stdev")).value<void *>());

@@ -4,7 +4,6 @@
 #include "KernelShortcuts.h"
 #include "KernelSimd.h"
 
-#include <QMutexLocker>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -15,12 +14,13 @@
 #endif
 
 // Pixelwise non-local means with patch-wise aggregation over three float planes.
-// Each pixel's estimate of its whole patch is added into the shared planes "dst"
-// and "buf_count", which the caller normalises once every band has run. A band
-// reaches p rows past its own on each side, where its neighbours add too, so it
-// gathers everything in private planes over its rows plus 2p and adds them into
-// the shared ones once, under the user mutex: no add is lost whatever the
-// interleaving of bands.
+// Each pixel's estimate of its whole patch is added into the planes "dst" and
+// "buf_count", which the caller normalises once every band has run. A band owns
+// its rows of those planes: it also takes the p source rows on each side whose
+// patches reach into them (its neighbours take them too), gathers every estimate
+// in private planes, and adds only its own rows into the shared ones. Each sum is
+// then made in the order of one band, whatever the bands: the same at every
+// thread count, and no band writes where another does.
 
 namespace {
 
@@ -475,11 +475,12 @@ void kernelNLM(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThread
     const float sigma = float(band.value(QStringLiteral("amount")).toInt());
     const int W = req->srcWidth;
     const int H = req->srcHeight;
-    runner->initProgress(req, startY, endY);
-    const int first = qMax(startY, 0);
-    const int last = qMin(endY, H);
-    if (!src || !dst || !lut || !count || W <= 0 || first >= last)
+    const int owned = qMax(startY, 0);
+    const int ownedEnd = qMin(endY, H);
+    if (!src || !dst || !lut || !count || W <= 0 || owned >= ownedEnd) {
+        runner->initProgress(req, startY, endY);
         return;
+    }
 
     Band b;
     b.lut = lut;
@@ -496,6 +497,10 @@ void kernelNLM(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThread
     const qint64 plane = qint64(W) * H;
     for (int c = 0; c < 3; ++c)
         b.P[c] = src + c * plane;
+    // The source rows whose patches reach the band's own.
+    const int first = qMax(0, owned - p);
+    const int last = qMin(H, ownedEnd + p);
+    runner->initProgress(req, first, last);
 
     // The band's private sums: rows top .. bottom - 1, ch planes and the counts.
     b.top = qMax(0, first - p);
@@ -527,13 +532,14 @@ void kernelNLM(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThread
     }
     if (!b.any)
         return;
-    QMutexLocker lock(runner->userMutex());
-    const qint64 offset = qint64(b.top) * W;
+    const qint64 from = qint64(owned - b.top) * W;
+    const qint64 offset = qint64(owned) * W;
+    const qint64 length = qint64(ownedEnd - owned) * W;
     for (int c = 0; c <= ch; ++c) {
-        const float *from = priv.data() + c * b.privPlane;
+        const float *in = priv.data() + c * b.privPlane + from;
         float *to = c < ch ? dst + c * plane + offset : count + offset;
-        for (qint64 i = 0; i < b.privPlane; ++i)
-            to[i] += from[i];
+        for (qint64 i = 0; i < length; ++i)
+            to[i] += in[i];
     }
 }
 

@@ -7,6 +7,7 @@
 #include "KernelHarness.h"
 #include "kernelBilateral.h"
 #include "kernelDenoiseYCC.h"
+#include "sheet/SheetPhoto.h"
 
 #include <QRandomGenerator>
 #include <algorithm>
@@ -300,6 +301,22 @@ QRgb yccPixel(float Y, float cb, float cr, int a)
     cr -= 0.5f;
     return qRgba(qMin(byte(float(Y + 1.402 * cr)), a), qMin(byte(float(Y - 0.34414 * cb - 0.71414 * cr)), a),
                  qMin(byte(float(Y + 1.772 * cb)), a), a);
+}
+
+// The bytes of a run's values, for comparing runs bit for bit.
+template <typename T>
+QByteArray bytesOf(const std::vector<T> &values)
+{
+    return QByteArray(reinterpret_cast<const char *>(values.data()), int(values.size() * sizeof(T)));
+}
+
+// The picture of a row of the thread-count tests: the generated photo, or random
+// premultiplied pixels on tiny and odd sizes.
+QImage threadsPicture(const QSize &size)
+{
+    if (size.width() >= 64 && size.height() >= 64)
+        return SheetPhoto::photo(size.width(), size.height(), 14);
+    return KernelHarness::randomPremultiplied(size.width(), size.height(), quint32(size.width() * 131 + size.height()));
 }
 
 } // namespace
@@ -1229,6 +1246,91 @@ private Q_SLOTS:
             return std::sqrt(sq / px.size() - (sum / px.size()) * (sum / px.size()));
         };
         QVERIFY2(spread(out) < spread(src) / 2, qPrintable(QStringLiteral("%1 %2").arg(spread(out)).arg(spread(src))));
+    }
+    // ---- the same result at every thread count
+
+    // Each chain gives the same picture at 1, 3 and 8 threads, twice each, and what
+    // its bands add together is the same bit for bit: non-local means' estimate and
+    // count planes, the bilateral grid once splatted, and the wavelet's noise sums
+    // of a level. A photo, tiny and odd sizes, and bands of one row or column.
+    void sameAtEveryThreadCount_data()
+    {
+        QTest::addColumn<QString>("chain");
+        QTest::addColumn<QSize>("size");
+        const QList<QPair<const char *, QSize>> sizes{
+            {"photo 320 x 213", QSize(320, 213)}, {"1 x 1", QSize(1, 1)},   {"3 x 2", QSize(3, 2)},
+            {"37 x 23", QSize(37, 23)},          {"1 x 61", QSize(1, 61)}, {"59 x 1", QSize(59, 1)},
+            {"9 x 17", QSize(9, 17)}};
+        for (const char *chain : {"nlm", "bilateral", "wavelet"}) {
+            for (const auto &size : sizes)
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(chain, size.first))) << chain << size.second;
+        }
+    }
+    void sameAtEveryThreadCount()
+    {
+        QFETCH(QString, chain);
+        QFETCH(QSize, size);
+        const int w = size.width(), h = size.height();
+        const QImage src = threadsPicture(size);
+        auto green = [&](int x, int y) { return qGreen(KernelHarness::at(src, x, y)); };
+        // What the bands of one run add together, as bytes.
+        auto sums = [&](int threads) {
+            if (chain == "nlm") {
+                const ImageUtil::Floats colours = colourPlanes(src);
+                const std::vector<float> planes(colours.get(), colours.get() + size_t(3) * w * h);
+                const NlmSums s = nlmSums(threads, planes, w, h, 30);
+                return bytesOf(s.dst) + bytesOf(s.count);
+            }
+            if (chain == "bilateral") {
+                std::vector<double> channel(size_t(w) * h);
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        channel[size_t(y) * w + x] = green(x, y) / 255.0;
+                const double ss = 4, sr = 0.08;
+                Grid grid(int((w - 1) / ss) + 5, int((h - 1) / ss) + 5, int(1 / sr) + 5);
+                runRequest(threads, "Bilateral", FilterParamSpec::Bands::Columns, nullptr, nullptr, w, h, 4,
+                           {{"type", 2}, {"src", pointer(channel.data())}, {"data", pointer(&grid)},
+                            {"space_sigma", ss}, {"range_sigma", sr}, {"base_min", 0.0}});
+                return QByteArray(reinterpret_cast<const char *>(grid.data()), int(grid.size() * sizeof(Cell)));
+            }
+            std::vector<float> hpass(size_t(w) * h), lpass(size_t(w) * h);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    hpass[size_t(y) * w + x] = green(x, y) / 255.0f;
+                    lpass[size_t(y) * w + x] = float((green(x, y) * 7 + 31) % 256) / 255.0f;
+                }
+            std::vector<double> stdev(5, 0.0);
+            std::vector<qint32> samples(5, 0);
+            yccStep({{"func", "calcStdevs"}, {"hpass", pointer(hpass.data())}, {"lpass", pointer(lpass.data())},
+                     {"stdev", pointer(stdev.data())}, {"samples", pointer(samples.data())}, {"thold", 0.3}},
+                    w, h, threads);
+            return bytesOf(stdev) + bytesOf(samples) + bytesOf(hpass);
+        };
+        auto picture = [&](FilterWorkerController &controller) {
+            if (chain == "nlm")
+                return nlm(controller, src, 30);
+            if (chain == "bilateral")
+                return bilateral(controller, src, 4, 0.08);
+            return wavelet(controller, src);
+        };
+        QByteArray firstSums;
+        QImage firstPicture;
+        for (int threads : {1, 3, 8}) {
+            FilterWorkerController controller(threads);
+            for (int round = 1; round <= 2; ++round) {
+                const QByteArray s = sums(threads);
+                const QImage out = picture(controller);
+                if (firstSums.isNull()) {
+                    firstSums = s;
+                    firstPicture = out;
+                    continue;
+                }
+                QVERIFY2(s == firstSums, qPrintable(QStringLiteral("sums at %1 threads, run %2").arg(threads).arg(round)));
+                const QString difference = KernelHarness::firstDifference(out, firstPicture);
+                QVERIFY2(difference.isEmpty(),
+                         qPrintable(QStringLiteral("%1 threads, run %2: %3").arg(threads).arg(round).arg(difference)));
+            }
+        }
     }
 };
 
