@@ -281,6 +281,8 @@ double Stippler::relaxCell(int i)
 bool Stippler::redistributeInit()
 {
     mAverageDisplacement = 0;
+    mDisplacement.clear();
+    mDisplacementPending = false;
     mCellList.clear();
     if (!createVoronoiDiagram()) {
         mCells.clear();
@@ -294,6 +296,8 @@ bool Stippler::redistributeInit()
         if (!cell.second.isEmpty())
             mCellList.push_back(&cell.second);
     }
+    mDisplacement.assign(mCellList.size(), 0.0);
+    mDisplacementPending = true;
     return true;
 }
 
@@ -301,20 +305,15 @@ double Stippler::redistribute(int i)
 {
     if (i < 0 || size_t(i) >= mCellList.size())
         return 0;
-    return relaxCell(i);
-}
-
-void Stippler::addDisplacement(double d)
-{
-    mAverageDisplacement += float(d);
+    const double d = relaxCell(i);
+    mDisplacement[size_t(i)] = d;
+    return d;
 }
 
 void Stippler::redistributeStipples()
 {
-    double total = 0;
     for (int i = 0; i < int(mCellList.size()); ++i)
-        total += relaxCell(i);
-    mAverageDisplacement = float(total);
+        redistribute(i);
 }
 
 void Stippler::distribute()
@@ -325,6 +324,13 @@ void Stippler::distribute()
 
 float Stippler::getAverageDisplacement()
 {
+    if (mDisplacementPending) {
+        double total = 0;
+        for (double d : mDisplacement)
+            total += d;
+        mAverageDisplacement = float(total);
+        mDisplacementPending = false;
+    }
     return mAverageDisplacement;
 }
 
@@ -376,9 +382,4 @@ int stippler_distributeInit(void *handle)
 double stippler_redistribute(void *handle, int i)
 {
     return static_cast<Stippler *>(handle)->redistribute(i);
-}
-
-void stippler_addDisplacement(void *handle, double d)
-{
-    static_cast<Stippler *>(handle)->addDisplacement(d);
 }

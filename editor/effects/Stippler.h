@@ -40,9 +40,10 @@ public:
 // Scatters stippleCount points with a density that follows the picture's darkness,
 // then moves each point to the darkness-weighted centroid of its Voronoi cell at
 // every step and sizes it by its cell's mean darkness. A step runs either whole on
-// one thread (distribute) or in parallel: redistributeInit once, redistribute(i)
-// for every index from any thread, addDisplacement with the sum of their results
-// (serialised by the caller).
+// one thread (distribute) or in parallel: redistributeInit once, then
+// redistribute(i) for every index from any thread. Each cell's displacement is kept
+// by its index and the average summed in index order when it is asked for, so that
+// it is the same however the cells were shared out.
 class Stippler : public IStippler
 {
 public:
@@ -73,7 +74,6 @@ public:
     // then has no cells.
     bool redistributeInit();
     double redistribute(int i);
-    void addDisplacement(double d);
 
     // Darkness (0 white .. 255 black) of stored red, green and blue bytes.
     static uint8_t darkness(int red, int green, int blue);
@@ -98,6 +98,10 @@ private:
     std::vector<uint8_t> mDarkness;
     std::vector<float> mX, mY, mRadius;
     float mAverageDisplacement;
+    // The displacement of each cell of the step, by index; summed into the average
+    // when that is asked for after a step (pending).
+    std::vector<double> mDisplacement;
+    bool mDisplacementPending = false;
     std::map<double, QVector<Edge<float>>> mCells;
     std::vector<const QVector<Edge<float>> *> mCellList;
     std::mt19937 mRandom;
@@ -112,5 +116,4 @@ void stippler_getStipples(void *handle, StipplePoint *out);
 unsigned int stippler_getStippleCount(void *handle);
 int stippler_distributeInit(void *handle);
 double stippler_redistribute(void *handle, int i);
-void stippler_addDisplacement(void *handle, double d);
 }

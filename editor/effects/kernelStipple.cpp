@@ -9,15 +9,14 @@
 
 #include <algorithm>
 
-#include <QMutexLocker>
-
 namespace {
 
 // One relaxation step of the stippler at "handle", spread over the bands: the
 // request's image is a grid whose cell (x, y) stands for stipple y × width + x.
-// Each band relaxes its cells and adds the sum of their displacements to the
-// stippler's total once, under the user mutex, since every band adds to it.
-void kernelStipple(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
+// Each band relaxes its cells, which touch only their own stipples; the stippler
+// keeps each displacement by its index and sums them in that order, so the total
+// is the same however many bands there are.
+void kernelStipple(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *)
 {
     void *handle = band.value(QStringLiteral("handle")).value<void *>();
     if (!handle)
@@ -25,12 +24,9 @@ void kernelStipple(FilterThreadWorkerReq *req, const QVariantMap &band, FilterTh
     const int startY = band.value(QStringLiteral("startY")).toInt();
     const int endY = band.value(QStringLiteral("endY")).toInt();
     const int width = req->srcWidth;
-    double sum = 0;
     for (int y = startY; y < endY; ++y)
         for (int x = 0; x < width; ++x)
-            sum += stippler_redistribute(handle, y * width + x);
-    QMutexLocker lock(runner->userMutex());
-    stippler_addDisplacement(handle, sum);
+            stippler_redistribute(handle, y * width + x);
 }
 
 // The rows "startY" .. "endY" of the destination filled white and painted with

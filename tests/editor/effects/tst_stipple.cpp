@@ -4,6 +4,7 @@
 // tool catalogue.
 #include "EditorTabDoubles.h"
 #include "../adjust/WorkerHarness.h"
+#include "../kernels/sheet/SheetPhoto.h"
 
 #include "CoIconButton.h"
 #include "CoSettings.h"
@@ -289,19 +290,35 @@ private Q_SLOTS:
                 QCOMPARE(qAlpha(fromTransparent.pixel(x, y)), 255);
     }
 
-    // The dots painted in row bands on five threads, large ones crossing the bands'
-    // edges, are what one thread paints in one band.
-    void bandsPaintAsOneThread()
+    // The dots placed and painted in row bands, large ones crossing the bands' edges,
+    // are the same at 1, 3 and 8 threads and on every run: the relaxation's steps end
+    // at the same displacement, whatever the bands.
+    void sameAtEveryThreadCount_data()
     {
-        const QImage photo = stipplePhoto(300, 200);
-        for (int radius : {50, 100}) {
-            const QVariantMap parameters{{"detail", 2}, {"radius", radius}};
-            FilterStippleWorker one, five;
-            FilterWorkerControllerHolder single(1), several(5);
-            const QImage a = WorkerHarness::process(single, &one, photo, parameters).image;
-            const QImage b = WorkerHarness::process(several, &five, photo, parameters).image;
-            QVERIFY(!a.isNull());
-            QCOMPARE(b, a);
+        QTest::addColumn<QImage>("photo");
+        QTest::addColumn<int>("radius");
+        QTest::newRow("shapes, radius 50") << stipplePhoto(300, 200) << 50;
+        QTest::newRow("shapes, radius 100") << stipplePhoto(300, 200) << 100;
+        QTest::newRow("photo") << SheetPhoto::photo(240, 160, 12) << 50;
+        QTest::newRow("odd size") << stipplePhoto(37, 23) << 50;
+        QTest::newRow("one row") << stipplePhoto(61, 1) << 50;
+    }
+    void sameAtEveryThreadCount()
+    {
+        QFETCH(QImage, photo);
+        QFETCH(int, radius);
+        const QVariantMap parameters{{"detail", 2}, {"radius", radius}};
+        QImage first;
+        for (int threads : {1, 3, 8}) {
+            FilterWorkerControllerHolder holder(threads);
+            for (int round = 1; round <= 2; ++round) {
+                FilterStippleWorker worker;
+                const QImage out = WorkerHarness::process(holder, &worker, photo, parameters).image;
+                QVERIFY(!out.isNull());
+                if (first.isNull())
+                    first = out;
+                QVERIFY2(out == first, qPrintable(QStringLiteral("%1 threads, run %2").arg(threads).arg(round)));
+            }
         }
     }
 
@@ -322,35 +339,46 @@ private Q_SLOTS:
         QCOMPARE(few.stippleCount(), 1000u);
     }
 
-    // The "Stipple" kernel's step over all filter threads moves the dots as one
-    // distribute() on this thread does.
+    // The "Stipple" kernel's step over 1, 3 and 8 filter threads, twice each, moves
+    // the dots as one distribute() on this thread does, and ends at the same average
+    // displacement, to the bit.
     void kernelStepMatchesDistribute()
     {
         StipplingParameters p;
         p.image = stipplePhoto(120, 80);
         p.stippleCount = 1000;
         void *serial = create_stippler(&p);
-        void *parallel = create_stippler(&p);
-        FilterWorkerController controller(4);
         QImage grid(200, 5, QImage::Format_ARGB32_Premultiplied);
+        std::vector<void *> parallel;
+        for (int run = 0; run < 6; ++run)
+            parallel.push_back(create_stippler(&p));
         for (int step = 0; step < 4; ++step) {
             stippler_distribute(serial);
-            QVERIFY(stippler_distributeInit(parallel));
-            KernelStepWorker worker;
-            worker.grid = grid;
-            worker.handle = parallel;
-            controller.processImage(nullptr, &worker, grid, ActionProperty(QStringLiteral("step"), {}), 0, 0, 100);
-            QVERIFY(std::fabs(stippler_getAverageDisplacement(parallel) - stippler_getAverageDisplacement(serial))
-                    <= 1e-4f);
+            for (int run = 0; run < 6; ++run) {
+                const int threads = QList<int>{1, 3, 8}.at(run / 2);
+                FilterWorkerController controller(threads);
+                QVERIFY(stippler_distributeInit(parallel[size_t(run)]));
+                KernelStepWorker worker;
+                worker.grid = grid;
+                worker.handle = parallel[size_t(run)];
+                controller.processImage(nullptr, &worker, grid, ActionProperty(QStringLiteral("step"), {}), 0, 0, 100);
+                const float banded = stippler_getAverageDisplacement(parallel[size_t(run)]);
+                const float whole = stippler_getAverageDisplacement(serial);
+                QVERIFY2(banded == whole, qPrintable(QStringLiteral("%1 threads: %2, not %3")
+                                                         .arg(threads)
+                                                         .arg(double(banded), 0, 'g', 9)
+                                                         .arg(double(whole), 0, 'g', 9)));
+            }
         }
         std::vector<StipplePoint> a(1000), b(1000);
         stippler_getStipples(serial, a.data());
-        stippler_getStipples(parallel, b.data());
-        for (size_t i = 0; i < a.size(); ++i)
-            QVERIFY(std::fabs(a[i].x - b[i].x) <= 1e-4f && std::fabs(a[i].y - b[i].y) <= 1e-4f
-                    && std::fabs(a[i].radius - b[i].radius) <= 1e-4f);
+        for (void *handle : parallel) {
+            stippler_getStipples(handle, b.data());
+            for (size_t i = 0; i < a.size(); ++i)
+                QVERIFY(a[i].x == b[i].x && a[i].y == b[i].y && a[i].radius == b[i].radius);
+            destroy_stippler(handle);
+        }
         destroy_stippler(serial);
-        destroy_stippler(parallel);
     }
 
     // Clearing the kept dots while a run draws them frees nothing the run uses: the

@@ -168,8 +168,9 @@ private Q_SLOTS:
         destroy_stippler(handle);
     }
 
-    // A step run index by index in shuffled order, its displacement added in parts,
-    // gives what one distribute() gives; two stipplers of one picture start alike.
+    // A step run index by index in shuffled order gives what one distribute() gives,
+    // to the bit, its average displacement too; two stipplers of one picture start
+    // alike.
     void parallelStepMatchesDistribute()
     {
         StipplingParameters p = stipplerParameters(shadedPicture(), 150, false);
@@ -189,21 +190,16 @@ private Q_SLOTS:
             stippler_distribute(serial);
             QVERIFY(stippler_distributeInit(stepped));
             std::shuffle(order.begin(), order.end(), rng);
-            double half = 0, rest = 0;
-            for (size_t k = 0; k < order.size(); ++k)
-                (k % 2 ? half : rest) += stippler_redistribute(stepped, order[k]);
-            stippler_addDisplacement(stepped, half);
-            stippler_addDisplacement(stepped, rest);
-            QVERIFY(std::fabs(stippler_getAverageDisplacement(stepped) - stippler_getAverageDisplacement(serial))
-                    <= 1e-4f);
+            for (int i : order)
+                stippler_redistribute(stepped, i);
+            QVERIFY(stippler_getAverageDisplacement(stepped) == stippler_getAverageDisplacement(serial));
         }
         const auto a = stipplesOf(serial);
         const auto b = stipplesOf(stepped);
         QCOMPARE(a.size(), b.size());
         bool moved = false;
         for (size_t i = 0; i < a.size(); ++i) {
-            QVERIFY(std::fabs(a[i].x - b[i].x) <= 1e-4f && std::fabs(a[i].y - b[i].y) <= 1e-4f);
-            QVERIFY(std::fabs(a[i].radius - b[i].radius) <= 1e-4f);
+            QVERIFY(a[i].x == b[i].x && a[i].y == b[i].y && a[i].radius == b[i].radius);
             moved = moved || a[i].x != start[i].x;
         }
         QVERIFY(moved);
