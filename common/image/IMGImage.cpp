@@ -3,11 +3,15 @@
 #include "CoLanguage.h"
 #include "CoParallel.h"
 
+#include "IMGDecodeBudget.h"
+#include "IMGGifAnimation.h"
 #include "IMGJpeg.h"
 #include "IMGLoadReport.h"
 #include "IMGLVQ.h"
+#include "IMGPng.h"
 #include "IMGRaw.h"
 #include "IMGSys.h"
+#include "IMGWebp.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -323,11 +327,13 @@ void Image::_readFile(const QString &path, const QSize &size, unsigned int maxPi
     }
 
     if (LVQ::isProjectPath(path)) {
+        // A smaller picture is made while the project's picture decodes.
         QByteArray metadata;
-        const QImage pixels = LVQ::readFile(path, &metadata);
+        QSize full(-1, -1);
+        const QImage pixels = LVQ::readFile(path, size, maxPixels, &metadata, &full);
         if (pixels.isNull())
             return;
-        takePicture(*d, pixels, QStringLiteral("lvqprj"), pixels.size(), Project);
+        takePicture(*d, pixels, QStringLiteral("lvqprj"), full, Project);
         d->exif.readMem(metadata);
         _readImagePost(size, maxPixels, false);
         return;
@@ -406,22 +412,131 @@ bool Image::_pngChunksFit(QIODevice *device)
     return fits;
 }
 
+namespace {
+
+// What a reduced read holds besides its result: a few rows, sums, tables. Charged
+// with every estimate so that no decode counts as free.
+constexpr qint64 kReadOverhead = qint64(1) << 20;
+// WebP files are read whole before they decode; larger ones go to Qt's reader.
+constexpr qint64 kMaxWebpBytes = qint64(1) << 30;
+
+qint64 pixelBytes(const QSize &size)
+{
+    return qint64(qMax(0, size.width())) * qMax(0, size.height()) * 4;
+}
+
+// The most pixels a read may give: the box's or the budget's; 0 when neither bounds it.
+qint64 targetBound(const QSize &box, unsigned int maxPixels)
+{
+    if (box.width() > 0 && box.height() > 0)
+        return qint64(box.width()) * box.height();
+    return qint64(maxPixels);
+}
+
+QSize gifScreen(const QByteArray &head)
+{
+    if (head.size() < 10 || (!head.startsWith("GIF87a") && !head.startsWith("GIF89a")))
+        return QSize();
+    const int w = qFromLittleEndian<quint16>(head.constData() + 6);
+    const int h = qFromLittleEndian<quint16>(head.constData() + 8);
+    return w > 0 && h > 0 ? QSize(w, h) : QSize();
+}
+
+} // namespace
+
+QSize Image::_streamSize(QIODevice *device)
+{
+    const QByteArray head = device->peek(16);
+    if (head.startsWith("\x89PNG"))
+        return Png::readHeader(device).size;
+    if (Webp::isWebp(head))
+        return Webp::readHeader(device).size;
+    if (const QSize screen = gifScreen(head); screen.isValid())
+        return screen;
+    const qint64 start = device->pos();
+    QSize size;
+    {
+        QImageReader reader(device);
+        reader.setDecideFormatFromContent(true);
+        if (reader.supportsOption(QImageIOHandler::Size))
+            size = reader.size();
+    }
+    device->seek(start);
+    return size;
+}
+
 void Image::_readImage(QIODevice *device, const QSize &size, unsigned int maxPixels, QString *format,
                        QSize *originalSize, ImageType *imageType, int *imageCount, QImage *image, int flags,
-                       bool *damaged)
+                       bool *damaged, DecodeBudget *budget)
 {
     if (damaged)
         *damaged = false;
-    const QByteArray head = device->peek(2);
+    const QByteArray head = device->peek(16);
     if (head.size() < 2)
         return;
+    *imageType = Normal;
+    *imageCount = 1;
 
     if (uchar(head.at(0)) == 0xFF && uchar(head.at(1)) == 0xD8) {
         *format = QStringLiteral("jpeg");
+        // The DCT-scaled decode is at most twice the target a side.
+        const qint64 bound = targetBound(size, maxPixels);
+        const DecodeBudget::Hold hold(budget, bound > 0 ? 16 * bound + kReadOverhead : Jpeg::kMaxPixels * 4);
         Jpeg::readImage(device, size, maxPixels, originalSize, image, flags, damaged);
-        *imageType = Normal;
-        *imageCount = 1;
         return;
+    }
+
+    // PNG, WebP and GIF files have readers of their own for a picture smaller than
+    // the file's: each pixel is made from the rows as they decode, and the whole
+    // picture is never held.
+    if (head.startsWith("\x89PNG")) {
+        if (!_pngChunksFit(device))
+            return;
+        const Png::Header header = Png::readHeader(device);
+        const QSize target = header.size.isValid() ? targetSize(header.size, size, maxPixels) : QSize();
+        if (header.size.isValid() && target != header.size
+            && Png::reducedSumBytes(header, target) <= Png::kMaxInterlacedSums) {
+            const DecodeBudget::Hold hold(budget, pixelBytes(target) + Png::reducedSumBytes(header, target)
+                                                      + kReadOverhead);
+            *format = QStringLiteral("png");
+            *originalSize = header.size;
+            *image = Png::readReduced(device, target);
+            return;
+        }
+    } else if (Webp::isWebp(head)) {
+        const Webp::Header header = Webp::readHeader(device);
+        const QSize target = header.size.isValid() ? targetSize(header.size, size, maxPixels) : QSize();
+        const qint64 fileBytes = device->isSequential() ? kMaxWebpBytes : device->size() - device->pos();
+        // Qt's reader composes an animation on a canvas of its full size: a larger one
+        // than the decoder takes is refused here.
+        if (header.size.isValid() && qint64(header.size.width()) * header.size.height() > Jpeg::kMaxPixels)
+            return;
+        if (header.size.isValid() && target != header.size && fileBytes <= kMaxWebpBytes) {
+            // A lossy picture with transparency keeps its alpha plane whole.
+            const DecodeBudget::Hold hold(budget, pixelBytes(target) + fileBytes + pixelBytes(header.size) / 4
+                                                      + kReadOverhead);
+            *format = QStringLiteral("webp");
+            *originalSize = header.size;
+            *image = Webp::readReduced(device, target, kMaxWebpBytes, imageCount);
+            return;
+        }
+    } else if (const QSize screen = gifScreen(head); screen.isValid()) {
+        // Through the frames store, which composes a screen no larger than it keeps;
+        // a small screen read at its own size stays with Qt's reader.
+        const QSize target = GifAnimation::fitted(targetSize(screen, size, maxPixels));
+        if (target != screen) {
+            const qint64 fileBytes = device->isSequential() ? 0 : device->size() - device->pos();
+            const DecodeBudget::Hold hold(budget, 3 * pixelBytes(GifAnimation::fitted(screen)) + pixelBytes(target)
+                                                      + fileBytes + kReadOverhead);
+            const GifAnimation animation = GifAnimation::fromData(device->readAll(), 1, 0);
+            *format = QStringLiteral("gif");
+            *originalSize = screen;
+            if (!animation.isNull()) {
+                *image = target == animation.size() ? animation.frame(0) : animation.frame(0, target);
+                *imageCount = qMax(1, animation.fileFrameCount());
+            }
+            return;
+        }
     }
 
     if (!_pngChunksFit(device))
@@ -437,6 +552,7 @@ void Image::_readImage(QIODevice *device, const QSize &size, unsigned int maxPix
         *format = QStringLiteral("svg");
 
     QImage pixels;
+    DecodeBudget::Hold hold;
     if (reader.supportsOption(QImageIOHandler::Size)) {
         const QSize source = reader.size();
         *originalSize = source;
@@ -451,14 +567,24 @@ void Image::_readImage(QIODevice *device, const QSize &size, unsigned int maxPix
         // Bounded before the reader allocates: a header may claim any size.
         if (qint64(decodeSize.width()) * decodeSize.height() > Jpeg::kMaxPixels)
             return;
+        // A reader that scales on the way may still decode the whole picture first.
+        hold = DecodeBudget::Hold(budget, source.isValid() ? pixelBytes(source) + kReadOverhead
+                                                           : Jpeg::kMaxPixels * 4);
         pixels = reader.read();
     } else {
+        hold = DecodeBudget::Hold(budget, Jpeg::kMaxPixels * 4);
         pixels = reader.read();
         *originalSize = pixels.size();
     }
     normaliseDepth(pixels);
+    // Within a budget the picture comes back at its target, so that the whole one is
+    // let go before the budget is.
+    if (budget && !pixels.isNull()) {
+        const QSize target = targetSize(pixels.size(), size, maxPixels);
+        if (target != pixels.size())
+            pixels = pixels.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
     *image = pixels;
-    *imageType = Normal;
     *imageCount = reader.imageCount() > 0 ? reader.imageCount() : 1;
 }
 

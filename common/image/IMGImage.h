@@ -17,6 +17,7 @@ class QIODevice;
 
 namespace IMG {
 
+class DecodeBudget;
 class ImageData;
 
 // The image value passed between screens and threads: the pixels with what was
@@ -119,15 +120,29 @@ public:
     // source size when neither shrinks it. Never enlarges; no side below 1.
     static QSize targetSize(const QSize &source, const QSize &box, unsigned int maxPixels);
 
+    // The size the header of the stream at the device's position states (invalid when
+    // none), without a reader that makes a canvas to answer (Qt's WebP reader does for
+    // an animation); the position is kept.
+    static QSize _streamSize(QIODevice *device);
+
     // Whether every chunk of a PNG before its image data lies within the device;
     // true for other content and for devices that cannot be walked.
     static bool _pngChunksFit(QIODevice *device);
 
-    // Decodes a stream: JPEG through the JPEG decoder, everything else through
-    // Qt's readers deciding the format by content. damaged as Jpeg::readImage gives it.
+    // Decodes a stream: the one read behind every reduced picture (thumbnails, fitted
+    // views, strips) and every stream read of a file. A smaller picture than the
+    // stream's is made while it decodes wherever the format allows: JPEG by the
+    // decoder's DCT scaling, PNG row by row into the reduced copy, WebP by libwebp's
+    // scaling, GIF through the frames store (GifAnimation) composed at the size; other
+    // formats through Qt's readers deciding by content, scaled on the way where the
+    // reader can. A GIF screen is never composed above GifAnimation::kMaxCanvasPixels.
+    // damaged as Jpeg::readImage gives it. With a budget, the decode holds its
+    // estimated bytes from it while it runs, and the picture comes back at the target
+    // size (scaled here when the reader could not), so that nothing larger outlives
+    // the hold.
     static void _readImage(QIODevice *device, const QSize &size, unsigned int maxPixels, QString *format,
                            QSize *originalSize, ImageType *imageType, int *imageCount, QImage *image, int flags,
-                           bool *damaged = nullptr);
+                           bool *damaged = nullptr, DecodeBudget *budget = nullptr);
 
     // ---- Format table helpers (ids and extensions compare without regard to case)
     static QStringList formatList(bool writableOnly);

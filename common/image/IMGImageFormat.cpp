@@ -8,6 +8,7 @@
 #include "IMGSys.h"
 #include "IMGVideo.h"
 
+#include <QFile>
 #include <QImageReader>
 
 namespace IMG {
@@ -96,8 +97,12 @@ QSize Image::imageSizeFromPath(const QString &path)
         return Raw::readSize(path);
     if (LVQ::isProjectPath(path))
         return LVQ::readSize(path);
-    QImageReader reader(path);
-    QSize size = reader.size();
+    // The header first; a format known by its name alone goes to its reader by name.
+    QFile file(path);
+    QSize size = file.open(QIODevice::ReadOnly) ? _streamSize(&file) : QSize();
+    file.close();
+    if (!size.isValid())
+        size = QImageReader(path).size();
     const int orientation = Exif(path).value(Exif::TagOrientation).toInt();
     if (orientation >= 5 && orientation <= 8)
         size.transpose();

@@ -58,13 +58,15 @@ QSize pngSize(const QByteArray &bytes)
     return QSize(int(w), int(h));
 }
 
-QImage readPng(const QByteArray &bytes)
+QImage readPng(const QByteArray &bytes, const QSize &reduced = QSize())
 {
     QBuffer buffer;
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly) || !IMG::Image::_pngChunksFit(&buffer))
         return QImage();
     // Read as PNG by name: what the content might pass for is never asked.
+    if (reduced.isValid())
+        return IMG::Png::readReduced(&buffer, reduced);
     QImageReader reader(&buffer, "png");
     reader.setAutoDetectImageFormat(false);
     reader.setQuality(100);
@@ -138,6 +140,20 @@ QImage decodeImage(const QByteArray &bytes, qint64 maxPixels)
     if (!size.isValid() || qint64(size.width()) * size.height() > maxPixels)
         return QImage();
     return decodeImage(bytes);
+}
+
+QImage decodeImage(const QByteArray &bytes, qint64 maxPixels, const QSize &size)
+{
+    const QSize full = imageSize(bytes);
+    if (!full.isValid() || qint64(full.width()) * full.height() > maxPixels || size.width() < 1
+        || size.height() < 1 || size.width() > full.width() || size.height() > full.height())
+        return QImage();
+    if (size == full)
+        return decodeImage(bytes);
+    if (!isRawBlock(bytes))
+        return readPng(bytes, size);
+    const QImage picture = decodeImage(bytes);
+    return picture.isNull() ? picture : picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 QSize imageSize(const QByteArray &bytes)

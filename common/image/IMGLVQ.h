@@ -25,6 +25,10 @@ QByteArray encodeImage(const QImage &image, bool raw);
 // pixels than maxPixels (without it, the most any picture may have).
 QImage decodeImage(const QByteArray &bytes);
 QImage decodeImage(const QByteArray &bytes, qint64 maxPixels);
+// The same at a smaller size (each side at most the picture's): a PNG inflated row
+// by row into the reduced picture (IMG::Png::readReduced) without being held whole,
+// a raw block decoded and scaled smoothly.
+QImage decodeImage(const QByteArray &bytes, qint64 maxPixels, const QSize &size);
 // The size decodeImage gives, from the header alone (nothing is decoded); an invalid
 // size for what it does not decode.
 QSize imageSize(const QByteArray &bytes);
@@ -47,9 +51,16 @@ QSize readSize(const QString &path);
 // The full picture (null on failure); the metadata JPEG's bytes go to *metadata
 // when the project names one.
 QImage readFile(const QString &path, QByteArray *metadata);
-// The stored thumbnail under a pixel budget (0: none). *size receives the full
-// picture's size as soon as the project checks out, even if the thumbnail fails.
+// The picture fitted to a box or, without one, a pixel budget (the rules of
+// IMG::Image::targetSize), read reduced as decodeImage reads it; *size receives the
+// size the picture's entry gives it, once read.
+QImage readFile(const QString &path, const QSize &box, unsigned int maxPixels, QByteArray *metadata, QSize *size);
+// The stored thumbnail under a pixel budget (0: none), read reduced to it. A
+// thumbnail entry of more than kMaxThumbnailPixels is no thumbnail this program
+// writes and is not decoded. *size receives the full picture's size as soon as the
+// project checks out, even if the thumbnail fails.
 QImage readThumbnail(const QString &path, unsigned int maxPixels, QSize *size, QByteArray *metadata);
+constexpr qint64 kMaxThumbnailPixels = qint64(1) << 22;
 // The metadata JPEG's bytes; empty on failure or when the project names none.
 QByteArray readMetaJpeg(const QString &path);
 // Replaces the metadata JPEG and writes the archive anew; a failure leaves the file

@@ -56,13 +56,6 @@ struct Project
         return !name.isEmpty() && archive.read(name, out, maxSize);
     }
 
-    // The picture the information names under key, within the file's pixel budget.
-    QImage readPicture(const char *key, qint64 maxSize) const
-    {
-        QByteArray bytes;
-        return readNamed(key, &bytes, maxSize) ? decodeImage(bytes, archive.pixelBudget()) : QImage();
-    }
-
     // The metadata JPEG into *metadata when the project names one.
     void readMetadata(QByteArray *metadata) const { readNamed("meta", metadata, kMaxSmallEntrySize); }
 };
@@ -91,18 +84,39 @@ QImage readFile(const QString &path, QByteArray *metadata)
     return picture;
 }
 
+QImage readFile(const QString &path, const QSize &box, unsigned int maxPixels, QByteArray *metadata, QSize *size)
+{
+    Project project;
+    QByteArray bytes;
+    if (!project.open(path) || !project.readNamed("image", &bytes))
+        return QImage();
+    const QSize stored = imageSize(bytes);
+    if (!stored.isValid())
+        return QImage();
+    *size = stored;
+    const QImage picture =
+        decodeImage(bytes, project.archive.pixelBudget(), Image::targetSize(stored, box, maxPixels));
+    bytes.clear();
+    project.readMetadata(metadata);
+    return picture;
+}
+
 QImage readThumbnail(const QString &path, unsigned int maxPixels, QSize *size, QByteArray *metadata)
 {
     Project project;
     if (!project.open(path))
         return QImage();
     *size = project.size;
-    QImage thumbnail = project.readPicture("thumbnail", kMaxSmallEntrySize);
+    QByteArray bytes;
+    if (!project.readNamed("thumbnail", &bytes, kMaxSmallEntrySize))
+        return QImage();
+    const QSize stored = imageSize(bytes);
+    if (!stored.isValid() || qint64(stored.width()) * stored.height() > kMaxThumbnailPixels)
+        return QImage();
+    const QImage thumbnail =
+        decodeImage(bytes, project.archive.pixelBudget(), Image::targetSize(stored, QSize(), maxPixels));
     if (thumbnail.isNull())
         return QImage();
-    const QSize target = Image::targetSize(thumbnail.size(), QSize(), maxPixels);
-    if (target != thumbnail.size())
-        thumbnail = thumbnail.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     project.readMetadata(metadata);
     return thumbnail;
 }

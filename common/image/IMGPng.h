@@ -2,6 +2,9 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
+
+class QIODevice;
 
 namespace IMG {
 
@@ -39,6 +42,32 @@ Settings writerSettings();
 // Empty for a null image or when memory runs short. threads 0 takes every core.
 QByteArray encode(const QImage &image, int level = kDefaultLevel, int threads = 0);
 QByteArray encode(const QImage &image, const Settings &settings, int threads = 0);
+
+// ---- Reading reduced (the PNG branch of IMG::Image's reduced reads)
+
+// What the header of the PNG at the device's position says; nothing is consumed.
+struct Header
+{
+    QSize size; // invalid for other data
+    bool interlaced = false;
+};
+Header readHeader(QIODevice *device);
+
+// The bytes of sums readReduced holds for a result of size (besides the result).
+qint64 reducedSumBytes(const Header &header, const QSize &size);
+// An interlaced file whose result needs more sums than this is not read reduced.
+constexpr qint64 kMaxInterlacedSums = qint64(64) << 20;
+
+// Decodes the PNG at the device's position into a picture of size (no side above
+// the file's, none below 1), each pixel the mean of the file's pixels it covers,
+// inflating one row at a time: besides the result only a row and the sums of one
+// result row are held (of the whole result for an interlaced file). 16-bit samples
+// become 8-bit, palettes and transparency chunks are expanded, and the colour space
+// the file names (sRGB, an ICC profile, a gamma) is set on the result. RGB32, or
+// ARGB32_Premultiplied when the file has transparency. Null when the data is no PNG,
+// is damaged or cut short, memory runs short, or it is interlaced and needs more
+// than kMaxInterlacedSums.
+QImage readReduced(QIODevice *device, const QSize &size);
 
 } // namespace Png
 } // namespace IMG

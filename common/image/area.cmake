@@ -52,6 +52,14 @@ endif()
 find_package(ZLIB REQUIRED)
 target_link_libraries(${LV_TARGET} PRIVATE ZLIB::ZLIB)
 
+# Reduced reads: libpng inflates PNG rows one at a time into the reduced copy,
+# libwebp scales WebP pictures while it decodes them (IMGPngRead, IMGWebp).
+find_package(PNG REQUIRED)
+if(NOT TARGET PkgConfig::LV_WEBP)
+  pkg_check_modules(LV_WEBP REQUIRED IMPORTED_TARGET GLOBAL libwebp libwebpdemux)
+endif()
+target_link_libraries(${LV_TARGET} PRIVATE PNG::PNG PkgConfig::LV_WEBP)
+
 # giflib writes GIF files and turns them losslessly; the quantiser's palette is in
 # its colour-map form, so users of the quantiser get the library too.
 find_package(GIF 5 REQUIRED)

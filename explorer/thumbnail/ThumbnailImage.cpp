@@ -1,5 +1,6 @@
 #include "ThumbnailImage.h"
 
+#include "IMGDecodeBudget.h"
 #include "IMGExif.h"
 #include "IMGImage.h"
 #include "IMGJpeg.h"
@@ -75,6 +76,12 @@ ThumbnailImage::ThumbnailImage(const QString &path)
 unsigned int ThumbnailImage::maxPixels()
 {
     return 0x40000;
+}
+
+IMG::DecodeBudget &ThumbnailImage::decodeBudget()
+{
+    static IMG::DecodeBudget budget(kDecodeBudget);
+    return budget;
 }
 
 int ThumbnailImage::imageState() const
@@ -238,9 +245,10 @@ void ThumbnailImage::_loadByContent(const QString &path, unsigned int maxPixels)
         parseJpegExif(file);
         if (!file.seek(0))
             return;
-        IMG::Jpeg::readImage(&file, QSize(-1, -1), maxPixels, &mOriginalSize, &mImage, IMG::Image::KeepJpegColors,
-                             &damaged);
-        mImageCount = 1;
+        QString format;
+        IMG::Image::ImageType type = IMG::Image::Normal;
+        IMG::Image::_readImage(&file, QSize(), maxPixels, &format, &mOriginalSize, &type, &mImageCount, &mImage,
+                               IMG::Image::KeepJpegColors, &damaged, &decodeBudget());
     } else {
         if (kind == Kind::Tiff)
             parseTiffExif(file);
@@ -284,23 +292,16 @@ void ThumbnailImage::_decode(QFile &file, unsigned int maxPixels, bool *damaged)
     // hold before anything is decoded.
     if (!IMG::Image::_pngChunksFit(&file))
         return;
-    {
-        QImageReader probe(&file);
-        probe.setDecideFormatFromContent(true);
-        if (probe.supportsOption(QImageIOHandler::Size)) {
-            const QSize size = probe.size();
-            if (qint64(size.width()) * size.height() > IMG::Jpeg::kMaxPixels)
-                return;
-        }
-    }
-    if (!file.seek(0))
+    const QSize stated = IMG::Image::_streamSize(&file);
+    if (qint64(stated.width()) * stated.height() > IMG::Jpeg::kMaxPixels || !file.seek(0))
         return;
     QString format;
     QSize size;
     IMG::Image::ImageType type = IMG::Image::Normal;
     int count = 1;
     QImage picture;
-    IMG::Image::_readImage(&file, QSize(), maxPixels, &format, &size, &type, &count, &picture, 0, damaged);
+    IMG::Image::_readImage(&file, QSize(), maxPixels, &format, &size, &type, &count, &picture, 0, damaged,
+                           &decodeBudget());
     mOriginalSize = size.isValid() ? size : picture.size();
     mImage = capped(picture, maxPixels);
     mImageCount = qMax(1, count);

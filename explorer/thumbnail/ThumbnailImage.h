@@ -12,14 +12,20 @@
 class QFile;
 class QIODevice;
 
+namespace IMG {
+class DecodeBudget;
+}
+
 // The fast reader behind every folder scan: from one file it takes, in one pass, a
 // thumbnail of at most maxPixels() pixels turned upright and the facts that the
 // browser shows, sorts and filters by. It walks the JPEG markers, PNG chunks or
 // TIFF directories itself and reads Exif, IPTC, Photoshop and XMP fields with its
 // own small parsers; video, audio, camera raw and project files go to the image
 // layer's readers. It never fails: what cannot be read keeps its start value.
-// Built on the stack of one scan worker and discarded after use; it shares
-// nothing, so any number of readers may run at once.
+// Built on the stack of one scan worker and discarded after use. Pictures are
+// decoded reduced (IMG::Image::_readImage) within one memory budget that every
+// reader shares (decodeBudget()), so that many readers at once decode large
+// pictures one at a time; nothing else is shared.
 class ThumbnailImage
 {
 public:
@@ -49,6 +55,9 @@ public:
 
     // 262,144 pixels (512 x 512): the budget of every stored thumbnail.
     static unsigned int maxPixels();
+    // The bytes the readers decode within at a time, all of them together.
+    static constexpr qint64 kDecodeBudget = qint64(256) << 20;
+    static IMG::DecodeBudget &decodeBudget();
 
     int fileType() const { return mFileType; }
     QImage image() const { return mImage; }

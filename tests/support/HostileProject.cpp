@@ -1,7 +1,11 @@
 #include "HostileProject.h"
 
+#include "IMGLVQ.h"
+
+#include <QVariantMap>
 #include <QtEndian>
 
+#include <webp/encode.h>
 #include <zlib.h>
 
 namespace LvTest {
@@ -128,7 +132,7 @@ QByteArray deflatedZeros(qint64 count, bool zlib)
     return out;
 }
 
-QByteArray flatPng(int width, int height)
+QByteArray flatPng(int width, int height, int chunkBytes)
 {
     QByteArray header;
     append(header, quint32(width), true);
@@ -138,8 +142,91 @@ QByteArray flatPng(int width, int height)
     header.append(3, '\0'); // deflate, adaptive filters, no interlace
     // Every row: its filter byte ("none") and three zero bytes a pixel.
     const qint64 data = qint64(height) * (1 + 3 * qint64(width));
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", deflatedZeros(data, true))
-           + pngChunk("IEND", QByteArray());
+    const QByteArray stream = deflatedZeros(data, true);
+    QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header);
+    const int step = chunkBytes > 0 ? chunkBytes : stream.size();
+    for (int at = 0; at < stream.size(); at += step)
+        png += pngChunk("IDAT", stream.mid(at, step));
+    return png + pngChunk("IEND", QByteArray());
+}
+
+namespace {
+// A RIFF chunk: its type, its little-endian length, its data padded to an even size.
+QByteArray riffChunk(const char *type, const QByteArray &data)
+{
+    QByteArray out(type, 4);
+    append(out, quint32(data.size()));
+    out += data;
+    if (data.size() % 2)
+        out.append('\0');
+    return out;
+}
+
+void append24(QByteArray &out, quint32 value)
+{
+    out.append(char(value & 0xFF));
+    out.append(char((value >> 8) & 0xFF));
+    out.append(char((value >> 16) & 0xFF));
+}
+} // namespace
+
+QByteArray animatedWebp(const QSize &canvas, int frames, QRgb colour)
+{
+    constexpr int kSide = 64;
+    QByteArray rgba;
+    for (int i = 0; i < kSide * kSide; ++i) {
+        rgba.append(char(qRed(colour)));
+        rgba.append(char(qGreen(colour)));
+        rgba.append(char(qBlue(colour)));
+        rgba.append(char(qAlpha(colour)));
+    }
+    uint8_t *encoded = nullptr;
+    const size_t length = WebPEncodeLosslessRGBA(reinterpret_cast<const uint8_t *>(rgba.constData()), kSide, kSide,
+                                                 kSide * 4, &encoded);
+    // Past the file header ("RIFF", its length, "WEBP") lies the one "VP8L" chunk.
+    const QByteArray still = length > 12 ? QByteArray(reinterpret_cast<const char *>(encoded) + 12, int(length) - 12)
+                                         : QByteArray();
+    WebPFree(encoded);
+    if (still.isEmpty())
+        return QByteArray();
+
+    QByteArray vp8x;
+    vp8x.append(char(0x12)); // animation and alpha
+    vp8x.append(3, '\0');
+    append24(vp8x, quint32(canvas.width() - 1));
+    append24(vp8x, quint32(canvas.height() - 1));
+    QByteArray anim;
+    append(anim, quint32(0)); // background
+    append(anim, quint16(0)); // loop for ever
+    QByteArray body = QByteArray("WEBP") + riffChunk("VP8X", vp8x) + riffChunk("ANIM", anim);
+    for (int k = 0; k < frames; ++k) {
+        const int x = (k * kSide) % qMax(kSide, canvas.width() - kSide);
+        QByteArray frame;
+        append24(frame, quint32(x / 2));
+        append24(frame, 0);
+        append24(frame, kSide - 1);
+        append24(frame, kSide - 1);
+        append24(frame, 100); // ms
+        frame.append(char(0x02)); // no blending, no disposal
+        body += riffChunk("ANMF", frame + still);
+    }
+    QByteArray file("RIFF");
+    append(file, quint32(body.size()));
+    return file + body;
+}
+
+QByteArray flatProject(const QSize &picture, const QSize &thumbnail)
+{
+    const QVariantMap info{{"version", 1},
+                           {"format", "lvqproject"},
+                           {"width", picture.width()},
+                           {"height", picture.height()},
+                           {"image", "image.png"},
+                           {"thumbnail", "thumbnail.png"}};
+    return zipOf({deflatedEntry(QStringLiteral("lvqinfo.json"), IMG::LVQ::encodeInfo(info)),
+                  deflatedEntry(QStringLiteral("image.png"), flatPng(picture.width(), picture.height(), 8192)),
+                  deflatedEntry(QStringLiteral("thumbnail.png"),
+                                flatPng(thumbnail.width(), thumbnail.height(), 8192))});
 }
 
 QByteArray iconHolding(const QByteArray &png, int side)

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
 #include <QList>
+#include <QSize>
 #include <QPair>
 #include <QString>
 
@@ -16,7 +18,19 @@ QByteArray deflatedZeros(qint64 count, bool zlib);
 
 // A PNG of width x height black pixels (8-bit RGB) with all of its image data: a
 // decoder makes every pixel of it. 12000 x 12000 pixels are a few hundred kilobytes.
-QByteArray flatPng(int width, int height);
+// With chunkBytes above 0 the deflate stream is split into IDAT chunks of that many
+// bytes, as common writers store it.
+QByteArray flatPng(int width, int height, int chunkBytes = 0);
+
+// An animated WebP file of frames flat frames of 64 x 64 pixels (the colour as
+// ARGB) on a canvas of the size, the first at the top left corner: each frame
+// composed on the canvas is the whole canvas, however small the file.
+QByteArray animatedWebp(const QSize &canvas, int frames, QRgb colour);
+
+// A ".lvqprj" project file whose information, picture entry ("image.png") and
+// thumbnail entry ("thumbnail.png") are honest: flat PNGs of the sizes in small IDAT
+// chunks, within the file's pixel budget; a few kilobytes on disk.
+QByteArray flatProject(const QSize &picture, const QSize &thumbnail);
 
 // An icon file whose one directory entry says side x side pixels while the picture
 // it holds is the PNG, which an icon reader decodes at the PNG's own size.

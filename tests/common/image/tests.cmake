@@ -10,3 +10,6 @@ find_package(ZLIB REQUIRED)
 target_link_libraries(${LV_TEST_TARGET} PRIVATE ZLIB::ZLIB)
 # The lossless transform is held against libjpeg-turbo's own transformer.
 target_link_libraries(${LV_TEST_TARGET} PRIVATE PkgConfig::LV_TURBOJPEG)
+# PNG fixtures of every colour type, depth and interlace are written with libpng.
+find_package(PNG REQUIRED)
+target_link_libraries(${LV_TEST_TARGET} PRIVATE PNG::PNG)

@@ -1,7 +1,13 @@
 #include "LvTest.h"
 
+#include "DotGif.h"
+#include "IMGGif.h"
+#include "IMGGifAnimation.h"
 #include "IMGImage.h"
 #include "ImageFixture.h"
+
+#include <QBuffer>
+#include <QImageReader>
 
 using IMG::Image;
 
@@ -44,6 +50,40 @@ QByteArray gzip(const QByteArray &data)
         for (int i = 0; i < 4; ++i)
             out.append(char((v >> (8 * i)) & 0xFF));
     return out;
+}
+
+// Gentle ramps, which any two good reducers make nearly alike.
+QImage ramps(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, qRgb(x * 255 / w, y * 255 / h, (x + y) * 127 / (w + h) + 60));
+    return img;
+}
+
+// The mean difference of the channels of two pictures of one size, premultiplied.
+double meanDifference(const QImage &a, const QImage &b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    double sum = 0;
+    for (int j = 0; j < x.height(); ++j)
+        for (int i = 0; i < x.width(); ++i) {
+            const QRgb p = x.pixel(i, j);
+            const QRgb q = y.pixel(i, j);
+            sum += qAbs(qRed(p) - qRed(q)) + qAbs(qGreen(p) - qGreen(q)) + qAbs(qBlue(p) - qBlue(q))
+                   + qAbs(qAlpha(p) - qAlpha(q));
+        }
+    return sum / (4.0 * x.width() * x.height());
+}
+
+QByteArray gifBytes(const QImage &img)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    return IMG::Gif::write(img, false, &buffer) ? bytes : QByteArray();
 }
 
 } // namespace
@@ -218,6 +258,55 @@ private Q_SLOTS:
         Image img(path);
         QCOMPARE(int(img.qImage().format()), expected);
         QCOMPARE(img.qImage().pixel(7, 3), deep.pixel(7, 3));
+    }
+
+    // The stream read makes a smaller picture while it decodes for JPEG, PNG, WebP
+    // and GIF; what comes out is Qt's whole picture of the same bytes reduced, within
+    // what two smooth reductions differ by (on average: the neighbours of a dithered
+    // GIF differ much, and a box and a bilinear filter weigh them differently).
+    void reducedReadsMatchTheWholePicture_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("format");
+        const QImage source = ramps(640, 480);
+        QTest::newRow("jpeg") << ImageFixture::encode(source) << "jpeg";
+        QTest::newRow("png") << pngBytes(source) << "png";
+        QTest::newRow("webp") << ImageFixture::encoded(source, "WEBP") << "webp";
+        QTest::newRow("gif") << gifBytes(source) << "gif";
+    }
+    void reducedReadsMatchTheWholePicture()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, format);
+        QVERIFY(!bytes.isEmpty());
+        QImage whole;
+        QVERIFY(whole.loadFromData(bytes));
+        for (const QSize box : {QSize(160, 160), QSize(333, 100), QSize(480, 470)}) {
+            Image image;
+            image.readMem(bytes, box, 0);
+            QCOMPARE(image.format(), format);
+            QCOMPARE(image.originalSize(), QSize(640, 480));
+            const QSize target = QSize(640, 480).scaled(box, Qt::KeepAspectRatio);
+            QCOMPARE(image.size(), target);
+            const QImage expected = whole.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            const double difference = meanDifference(image.qImage(), expected);
+            QVERIFY2(difference <= 2, qPrintable(QString::number(difference)));
+        }
+    }
+
+    // A GIF screen above what the frames store composes comes at the largest size of
+    // its aspect within it, its frames counted, however it is asked for.
+    void gifScreenHeldToTheStore()
+    {
+        const QString path = LvTest::writeDotGif(mTmp.path() + "/screen.gif", QSize(16384, 8192), 3);
+        QVERIFY(!path.isEmpty());
+        const Image image(path);
+        QCOMPARE(image.originalSize(), QSize(16384, 8192));
+        QCOMPARE(image.size(), IMG::GifAnimation::fitted(QSize(16384, 8192)));
+        QVERIFY(qint64(image.size().width()) * image.size().height() <= IMG::GifAnimation::kMaxCanvasPixels);
+        QCOMPARE(image.imageCount(), 3);
+        QCOMPARE(image.format(), QStringLiteral("gif"));
+        QCOMPARE(Image::imageSizeFromPath(path), QSize(16384, 8192));
     }
 
     void svgz()

@@ -1,13 +1,20 @@
 // The band PNG encoder of the project containers: what any reader reads back from
 // it, across pixel formats, sizes that split unevenly into bands, and thread counts.
+// The reduced reader: what it makes against Qt's reader of the whole picture
+// averaged here, for every colour type, depth and interlace.
 #include "LvTest.h"
 
+#include "HostileProject.h"
 #include "IMGImage.h"
 #include "IMGPng.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 
 #include <QtEndian>
+
+#include <csetjmp>
+#include <png.h>
 
 namespace {
 // Pixels that differ from row to row and column to column, with alpha when asked.
@@ -28,6 +35,125 @@ QImage patternPng(const QSize &size, QImage::Format format, bool translucent)
 int colourType(const QByteArray &png)
 {
     return png.size() > 25 ? int(quint8(png.at(25))) : -1;
+}
+
+// A sample of a colour type and depth at (x, y), varied across the picture; for a
+// palette the index.
+int sample(int x, int y, int channel, int depth)
+{
+    const int max = (1 << depth) - 1;
+    return ((x * (7 + channel * 5) + y * (3 + channel) + (x * y) % 17 + channel * 31) * 977) % (max + 1);
+}
+
+void writeToBuffer(png_structp png, png_bytep data, size_t length)
+{
+    static_cast<QByteArray *>(png_get_io_ptr(png))->append(reinterpret_cast<const char *>(data), int(length));
+}
+
+// A PNG written by libpng itself: of the colour type and depth, interlaced or not,
+// a palette of 256 entries with a transparency chunk for palette files, and an sRGB,
+// ICC or gamma chunk when asked.
+QByteArray libpngFile(const QSize &size, int type, int depth, bool interlaced, const QString &colour = QString())
+{
+    QByteArray out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return QByteArray();
+    }
+    png_set_write_fn(png, &out, writeToBuffer, nullptr);
+    png_set_IHDR(png, info, png_uint_32(size.width()), png_uint_32(size.height()), depth, type,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_color palette[256];
+    png_byte alpha[256];
+    if (type == PNG_COLOR_TYPE_PALETTE) {
+        for (int i = 0; i < 256; ++i) {
+            palette[i] = png_color{png_byte(i), png_byte(255 - i), png_byte((i * 7) & 255)};
+            alpha[i] = png_byte((i * 13) & 255);
+        }
+        png_set_PLTE(png, info, palette, 1 << depth);
+        png_set_tRNS(png, info, alpha, 1 << depth, nullptr);
+    }
+    const QByteArray icc = QColorSpace(QColorSpace::AdobeRgb).iccProfile();
+    if (colour == QLatin1String("srgb"))
+        png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+    else if (colour == QLatin1String("icc"))
+        png_set_iCCP(png, info, "Adobe RGB", 0, reinterpret_cast<png_const_bytep>(icc.constData()),
+                     png_uint_32(icc.size()));
+    else if (colour == QLatin1String("gamma"))
+        png_set_gAMA(png, info, 1.0 / 1.8);
+    png_write_info(png, info);
+    const int channels = type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_PALETTE ? 1
+                         : type == PNG_COLOR_TYPE_GRAY_ALPHA                          ? 2
+                         : type == PNG_COLOR_TYPE_RGB                                 ? 3
+                                                                                      : 4;
+    const int rowBytes = (size.width() * channels * depth + 7) / 8;
+    std::vector<QByteArray> rows(size_t(size.height()), QByteArray(rowBytes, '\0'));
+    std::vector<png_bytep> pointers;
+    for (int y = 0; y < size.height(); ++y) {
+        auto *row = reinterpret_cast<uchar *>(rows[size_t(y)].data());
+        for (int x = 0; x < size.width(); ++x) {
+            for (int c = 0; c < channels; ++c) {
+                const int v = sample(x, y, c, depth);
+                const int bit = (x * channels + c) * depth;
+                if (depth == 16) {
+                    row[bit / 8] = uchar(v >> 8);
+                    row[bit / 8 + 1] = uchar(v & 255);
+                } else if (depth == 8) {
+                    row[bit / 8] = uchar(v);
+                } else {
+                    row[bit / 8] |= uchar(v << (8 - depth - bit % 8));
+                }
+            }
+        }
+        pointers.push_back(row);
+    }
+    png_write_image(png, pointers.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// The whole picture averaged over the cells of a target of size, in premultiplied
+// colours, as a reference for the reduced reader.
+QImage boxAverage(const QImage &whole, const QSize &size)
+{
+    const QImage argb = whole.convertToFormat(QImage::Format_ARGB32);
+    const int sw = argb.width();
+    const int sh = argb.height();
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    for (int ty = 0; ty < size.height(); ++ty) {
+        for (int tx = 0; tx < size.width(); ++tx) {
+            double r = 0, g = 0, b = 0, a = 0;
+            int n = 0;
+            for (int y = 0; y < sh; ++y) {
+                if (qint64(y) * size.height() / sh != ty)
+                    continue;
+                for (int x = 0; x < sw; ++x) {
+                    if (qint64(x) * size.width() / sw != tx)
+                        continue;
+                    const QRgb p = argb.pixel(x, y);
+                    r += qRed(p) * qAlpha(p);
+                    g += qGreen(p) * qAlpha(p);
+                    b += qBlue(p) * qAlpha(p);
+                    a += qAlpha(p);
+                    ++n;
+                }
+            }
+            out.setPixel(tx, ty, qRgba(qRound(r / (255.0 * n)), qRound(g / (255.0 * n)), qRound(b / (255.0 * n)),
+                                       qRound(a / n)));
+        }
+    }
+    return out;
+}
+
+QImage readReduced(const QByteArray &bytes, const QSize &size)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    return buffer.open(QIODevice::ReadOnly) ? IMG::Png::readReduced(&buffer, size) : QImage();
 }
 } // namespace
 
@@ -177,6 +303,112 @@ private Q_SLOTS:
             QVERIFY(IMG::Image(png).isNull());
         else if (change.isEmpty())
             QCOMPARE(IMG::Image(png).qImage().size(), QSize(12, 8));
+    }
+
+    // Each pixel of a reduced read is the mean of the pixels Qt's reader gives for its
+    // cell, within one level for 16-bit samples (which both round to 8 bits).
+    void reducedReadAveragesTheCells_data()
+    {
+        QTest::addColumn<QSize>("source");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("interlaced");
+        QTest::addColumn<QSize>("target");
+        QTest::newRow("grey 8") << QSize(97, 61) << PNG_COLOR_TYPE_GRAY << 8 << false << QSize(13, 9);
+        QTest::newRow("grey 1") << QSize(70, 33) << PNG_COLOR_TYPE_GRAY << 1 << false << QSize(35, 11);
+        QTest::newRow("grey 16") << QSize(40, 40) << PNG_COLOR_TYPE_GRAY << 16 << false << QSize(7, 5);
+        QTest::newRow("grey alpha") << QSize(64, 48) << PNG_COLOR_TYPE_GRAY_ALPHA << 8 << false << QSize(9, 20);
+        QTest::newRow("rgb") << QSize(123, 77) << PNG_COLOR_TYPE_RGB << 8 << false << QSize(40, 25);
+        QTest::newRow("rgba 16") << QSize(50, 31) << PNG_COLOR_TYPE_RGB_ALPHA << 16 << false << QSize(11, 31);
+        QTest::newRow("palette 4 with transparency") << QSize(45, 45) << PNG_COLOR_TYPE_PALETTE << 4 << false
+                                                     << QSize(6, 6);
+        QTest::newRow("palette 8 with transparency") << QSize(80, 20) << PNG_COLOR_TYPE_PALETTE << 8 << false
+                                                     << QSize(80, 1);
+        QTest::newRow("interlaced rgb") << QSize(101, 67) << PNG_COLOR_TYPE_RGB << 8 << true << QSize(17, 12);
+        QTest::newRow("interlaced rgba, one pixel") << QSize(29, 3) << PNG_COLOR_TYPE_RGB_ALPHA << 8 << true
+                                                    << QSize(1, 1);
+        QTest::newRow("one column") << QSize(1, 300) << PNG_COLOR_TYPE_RGB << 8 << false << QSize(1, 7);
+    }
+    void reducedReadAveragesTheCells()
+    {
+        QFETCH(QSize, source);
+        QFETCH(int, type);
+        QFETCH(int, depth);
+        QFETCH(bool, interlaced);
+        QFETCH(QSize, target);
+        const QByteArray png = libpngFile(source, type, depth, interlaced);
+        QImage whole;
+        QVERIFY(whole.loadFromData(png, "PNG"));
+        QCOMPARE(whole.size(), source);
+        const QImage reduced = readReduced(png, target);
+        QCOMPARE(reduced.size(), target);
+        const bool alpha = type & PNG_COLOR_MASK_ALPHA || type == PNG_COLOR_TYPE_PALETTE;
+        QCOMPARE(reduced.format(), alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        const QImage expected = boxAverage(whole, target);
+        const int tolerance = depth == 16 ? 1 : 0;
+        for (int y = 0; y < target.height(); ++y)
+            for (int x = 0; x < target.width(); ++x) {
+                const QRgb a = expected.pixel(x, y);
+                const QRgb b = reduced.pixel(x, y);
+                QVERIFY2(qAbs(qRed(a) - qRed(b)) <= tolerance && qAbs(qGreen(a) - qGreen(b)) <= tolerance
+                             && qAbs(qBlue(a) - qBlue(b)) <= tolerance && qAbs(qAlpha(a) - qAlpha(b)) <= tolerance,
+                         qPrintable(QStringLiteral("(%1, %2): %3 for %4").arg(x).arg(y).arg(b, 8, 16).arg(a, 8, 16)));
+            }
+    }
+
+    // The colour space a file names comes with the reduced picture as with Qt's
+    // whole one, so that a reader converts it alike.
+    void reducedReadKeepsTheColourSpace_data()
+    {
+        QTest::addColumn<QString>("colour");
+        QTest::newRow("none") << QString();
+        QTest::newRow("srgb") << "srgb";
+        QTest::newRow("icc") << "icc";
+        QTest::newRow("gamma") << "gamma";
+    }
+    void reducedReadKeepsTheColourSpace()
+    {
+        QFETCH(QString, colour);
+        const QByteArray png = libpngFile(QSize(30, 20), PNG_COLOR_TYPE_RGB, 8, false, colour);
+        QImage whole;
+        QVERIFY(whole.loadFromData(png, "PNG"));
+        const QImage reduced = readReduced(png, QSize(10, 10));
+        QVERIFY(!reduced.isNull());
+        QCOMPARE(reduced.colorSpace().isValid(), !colour.isEmpty());
+        QCOMPARE(reduced.colorSpace(), whole.colorSpace());
+    }
+
+    // What the reduced reader does not make: a size above the file's, data cut short
+    // or damaged, other content; a flat picture of 16384 x 16384 pixels in a file of
+    // a few hundred kilobytes is made at 512 x 512 without holding the whole.
+    void reducedReadRefusals()
+    {
+        const QByteArray png = libpngFile(QSize(40, 30), PNG_COLOR_TYPE_RGB, 8, false);
+        QVERIFY(!readReduced(png, QSize(20, 15)).isNull());
+        QVERIFY(readReduced(png, QSize(41, 30)).isNull());
+        QVERIFY(readReduced(png, QSize(0, 10)).isNull());
+        QVERIFY(readReduced(png.left(png.size() / 2), QSize(20, 15)).isNull());
+        QByteArray garbled = png;
+        garbled[png.indexOf("IDAT") + 20] = char(garbled.at(png.indexOf("IDAT") + 20) ^ 0x55);
+        QVERIFY(readReduced(garbled, QSize(20, 15)).isNull());
+        QVERIFY(readReduced(QByteArray("GIF89a") + png, QSize(2, 2)).isNull());
+        const IMG::Png::Header header = [&] {
+            QBuffer buffer;
+            buffer.setData(libpngFile(QSize(9, 7), PNG_COLOR_TYPE_RGB, 8, true));
+            buffer.open(QIODevice::ReadOnly);
+            return IMG::Png::readHeader(&buffer);
+        }();
+        QCOMPARE(header.size, QSize(9, 7));
+        QVERIFY(header.interlaced);
+
+        const QByteArray flat = LvTest::flatPng(16384, 16384, 8192);
+        QVERIFY(flat.size() < 1 << 20);
+        const LvTest::PeakMemory peak;
+        const QImage thumbnail = readReduced(flat, QSize(512, 512));
+        QCOMPARE(thumbnail.size(), QSize(512, 512));
+        QCOMPARE(thumbnail.pixel(511, 511), qRgb(0, 0, 0));
+        if (peak.ok())
+            QVERIFY2(peak.aboveMb() < 32, qPrintable(QString::number(peak.aboveMb())));
     }
 };
 

@@ -3,7 +3,9 @@
 // choices, and a cross-check of the fields against the exiv2 tool.
 #include "LvTest.h"
 
+#include "DotGif.h"
 #include "HeifFixture.h"
+#include "HostileProject.h"
 #include "IMGLVQ.h"
 #include "MediaFixture.h"
 #include "MetaBuilder.h"
@@ -404,6 +406,55 @@ private Q_SLOTS:
         const ThumbnailImage reader(write("bomb.png", png));
         QCOMPARE(reader.imageState(), 2);
         QVERIFY(reader.image().isNull());
+    }
+
+    // Pictures far larger than their files (a flat PNG, an animated WebP, a GIF
+    // screen of 16384 x 16384) are made at the thumbnail's size without their whole
+    // picture ever being held; a project's thumbnail entry of more than a few
+    // megapixels is not decoded at all, whatever its honest header says.
+    void largePicturesOfSmallFilesAreReadReduced_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QSize>("original");
+        QTest::addColumn<QRgb>("corner");
+        QTest::addColumn<QRgb>("colour");
+        QTest::addColumn<int>("count");
+        const QSize huge(16384, 16384);
+        QTest::newRow("flat PNG") << write("flat.png", LvTest::flatPng(16384, 16384, 8192)) << huge << qRgb(0, 0, 0)
+                                  << qRgb(0, 0, 0) << 1;
+        // The first frame covers the top left 64 x 64 pixels: two of the thumbnail's.
+        QTest::newRow("animated WebP named .png")
+            << write("anim.png", LvTest::animatedWebp(huge, 3, qRgb(200, 40, 10))) << huge << qRgb(200, 40, 10)
+            << qRgba(0, 0, 0, 0) << 3;
+        QTest::newRow("GIF screen") << LvTest::writeDotGif(mTmp.path() + "/dots.gif", huge, 5) << huge
+                                    << qRgba(0, 0, 0, 0) << qRgba(0, 0, 0, 0) << 5;
+        QTest::newRow("project thumbnail entry")
+            << write("big.lvqprj", LvTest::flatProject(QSize(11585, 11585), QSize(11585, 11585)))
+            << QSize(11585, 11585) << qRgb(0, 0, 0) << qRgb(0, 0, 0) << 0;
+    }
+    void largePicturesOfSmallFilesAreReadReduced()
+    {
+        QFETCH(QString, path);
+        QFETCH(QSize, original);
+        QFETCH(QRgb, corner);
+        QFETCH(QRgb, colour);
+        QFETCH(int, count);
+        QVERIFY(!path.isEmpty());
+        QVERIFY(QFileInfo(path).size() < 1 << 20);
+        const LvTest::PeakMemory peak;
+        const ThumbnailImage reader(path);
+        if (peak.ok())
+            QVERIFY2(peak.aboveMb() < 48, qPrintable(QString::number(peak.aboveMb())));
+        if (count == 0) {
+            QCOMPARE(reader.imageState(), int(ThumbnailImage::StateBroken));
+            return;
+        }
+        QCOMPARE(reader.originalSize(), original);
+        QCOMPARE(reader.imageState(), int(ThumbnailImage::StateReady));
+        QCOMPARE(reader.image().size(), QSize(512, 512));
+        QCOMPARE(reader.imageCount(), count);
+        QCOMPARE(reader.image().pixel(1, 1), corner);
+        QCOMPARE(reader.image().pixel(300, 400), colour);
     }
 
     void jpegWalkReadsFirstExifAndLastXmp()

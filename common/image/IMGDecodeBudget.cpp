@@ -1,0 +1,86 @@
+#include "IMGDecodeBudget.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace IMG
+{
+
+DecodeBudget::DecodeBudget(qint64 bytes)
+    : mCapacity(std::max<qint64>(1, bytes))
+{
+}
+
+qint64 DecodeBudget::held() const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mHeld;
+}
+
+qint64 DecodeBudget::peakHeld() const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mPeak;
+}
+
+int DecodeBudget::waiting() const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return int(mNextTicket - mServing);
+}
+
+void DecodeBudget::_acquire(qint64 bytes)
+{
+    std::unique_lock<std::mutex> lock(mMutex);
+    const quint64 ticket = mNextTicket++;
+    mChanged.wait(lock, [&] { return ticket == mServing && (mHeld == 0 || mHeld + bytes <= mCapacity); });
+    mHeld += bytes;
+    mPeak = std::max(mPeak, mHeld);
+    ++mServing;
+    lock.unlock();
+    // The next in line may fit beside this one.
+    mChanged.notify_all();
+}
+
+void DecodeBudget::_release(qint64 bytes)
+{
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mHeld -= bytes;
+    }
+    mChanged.notify_all();
+}
+
+DecodeBudget::Hold::Hold(DecodeBudget *budget, qint64 bytes)
+    : mBudget(budget)
+    , mBytes(std::max<qint64>(0, bytes))
+{
+    if (mBudget)
+        mBudget->_acquire(mBytes);
+}
+
+DecodeBudget::Hold::Hold(Hold &&other) noexcept
+    : mBudget(std::exchange(other.mBudget, nullptr))
+    , mBytes(std::exchange(other.mBytes, 0))
+{
+}
+
+DecodeBudget::Hold &DecodeBudget::Hold::operator=(Hold &&other) noexcept
+{
+    if (this != &other) {
+        release();
+        mBudget = std::exchange(other.mBudget, nullptr);
+        mBytes = std::exchange(other.mBytes, 0);
+    }
+    return *this;
+}
+
+void DecodeBudget::Hold::release()
+{
+    if (mBudget)
+        mBudget->_release(mBytes);
+    mBudget = nullptr;
+    mBytes = 0;
+}
+
+} // namespace IMG

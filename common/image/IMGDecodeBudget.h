@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <condition_variable>
+#include <mutex>
+
+namespace IMG
+{
+
+// A memory budget that several decoding threads share for what they decode at a
+// time: a decode holds its estimated bytes while it runs, and one that does not fit
+// beside the others waits. A decode larger than the whole budget waits until nothing
+// else is held and then runs alone. Holds are granted in the order they were asked
+// for, so that a large one is not passed over for ever by small ones. Any thread.
+class DecodeBudget
+{
+public:
+    explicit DecodeBudget(qint64 bytes);
+    DecodeBudget(const DecodeBudget &) = delete;
+    DecodeBudget &operator=(const DecodeBudget &) = delete;
+
+    // Bytes held from construction until destruction (or release()).
+    class Hold
+    {
+    public:
+        Hold() = default;
+        Hold(DecodeBudget *budget, qint64 bytes);
+        Hold(Hold &&other) noexcept;
+        Hold &operator=(Hold &&other) noexcept;
+        ~Hold() { release(); }
+        void release();
+
+    private:
+        DecodeBudget *mBudget = nullptr;
+        qint64 mBytes = 0;
+    };
+
+    qint64 capacity() const { return mCapacity; }
+    // Bytes held now, the most held at once so far, and the holds asked for and not
+    // granted yet (for tests and figures).
+    qint64 held() const;
+    qint64 peakHeld() const;
+    int waiting() const;
+
+private:
+    void _acquire(qint64 bytes);
+    void _release(qint64 bytes);
+
+    const qint64 mCapacity;
+    mutable std::mutex mMutex;
+    std::condition_variable mChanged;
+    qint64 mHeld = 0;
+    qint64 mPeak = 0;
+    quint64 mNextTicket = 0;
+    quint64 mServing = 0;
+};
+
+} // namespace IMG

@@ -1,0 +1,154 @@
+#include "IMGWebp.h"
+
+#include <QColorSpace>
+#include <QIODevice>
+#include <QPainter>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include <webp/decode.h>
+#include <webp/demux.h>
+
+namespace IMG
+{
+namespace Webp
+{
+
+namespace
+{
+
+// A header says enough within this many bytes: the file header and the first
+// chunk's header with the sizes it gives.
+constexpr int kHeadBytes = 64;
+
+struct DemuxDeleter {
+    void operator()(WebPDemuxer *demux) const { WebPDemuxDelete(demux); }
+};
+using Demux = std::unique_ptr<WebPDemuxer, DemuxDeleter>;
+
+// Decodes one bitstream (a still's, or an animation frame's) at size into image,
+// which holds size already; the decoder writes straight into it.
+bool decodeInto(const uint8_t *data, size_t length, QImage *image)
+{
+    WebPDecoderConfig config;
+    if (!WebPInitDecoderConfig(&config) || WebPGetFeatures(data, length, &config.input) != VP8_STATUS_OK)
+        return false;
+    const QSize size = image->size();
+    if (size.width() != config.input.width || size.height() != config.input.height) {
+        config.options.use_scaling = 1;
+        config.options.scaled_width = size.width();
+        config.options.scaled_height = size.height();
+    }
+    // Little-endian 32-bit words: bgrA bytes are premultiplied ARGB, BGRA plain.
+    config.output.colorspace = image->format() == QImage::Format_RGB32 ? MODE_BGRA : MODE_bgrA;
+    config.output.is_external_memory = 1;
+    config.output.u.RGBA.rgba = image->bits();
+    config.output.u.RGBA.stride = int(image->bytesPerLine());
+    config.output.u.RGBA.size = size_t(image->sizeInBytes());
+    const bool ok = WebPDecode(data, length, &config) == VP8_STATUS_OK;
+    WebPFreeDecBuffer(&config.output);
+    return ok;
+}
+
+QColorSpace iccOf(WebPDemuxer *demux)
+{
+    WebPChunkIterator chunk;
+    QColorSpace space;
+    if (WebPDemuxGetChunk(demux, "ICCP", 1, &chunk)) {
+        space = QColorSpace::fromIccProfile(
+            QByteArray(reinterpret_cast<const char *>(chunk.chunk.bytes), int(chunk.chunk.size)));
+        WebPDemuxReleaseChunkIterator(&chunk);
+    }
+    return space;
+}
+
+} // namespace
+
+bool isWebp(const QByteArray &head)
+{
+    return head.size() >= 12 && std::memcmp(head.constData(), "RIFF", 4) == 0
+        && std::memcmp(head.constData() + 8, "WEBP", 4) == 0;
+}
+
+Header readHeader(QIODevice *device)
+{
+    Header header;
+    const QByteArray head = device ? device->peek(kHeadBytes) : QByteArray();
+    if (!isWebp(head))
+        return header;
+    WebPBitstreamFeatures features;
+    if (WebPGetFeatures(reinterpret_cast<const uint8_t *>(head.constData()), size_t(head.size()), &features)
+            != VP8_STATUS_OK
+        || features.width < 1 || features.height < 1)
+        return header;
+    header.size = QSize(features.width, features.height);
+    header.animation = features.has_animation != 0;
+    return header;
+}
+
+QImage readReduced(QIODevice *device, const QSize &size, qint64 maxBytes, int *frameCount)
+{
+    const Header header = readHeader(device);
+    if (!header.size.isValid() || size.width() < 1 || size.height() < 1 || size.width() > header.size.width()
+        || size.height() > header.size.height())
+        return QImage();
+    const qint64 available = device->size() - device->pos();
+    if (!device->isSequential() && available > maxBytes)
+        return QImage();
+    const QByteArray bytes = device->read(maxBytes + 1);
+    if (bytes.size() > maxBytes)
+        return QImage();
+    WebPData data { reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()) };
+    const Demux demux(WebPDemux(&data));
+    if (!demux)
+        return QImage();
+    const QSize canvas(int(WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_WIDTH)),
+        int(WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_HEIGHT)));
+    if (canvas != header.size)
+        return QImage();
+    WebPIterator frame;
+    if (!WebPDemuxGetFrame(demux.get(), 1, &frame))
+        return QImage();
+    const bool animation = (WebPDemuxGetI(demux.get(), WEBP_FF_FORMAT_FLAGS) & ANIMATION_FLAG) != 0;
+    if (frameCount)
+        *frameCount = animation ? qMax(1, int(WebPDemuxGetI(demux.get(), WEBP_FF_FRAME_COUNT))) : 1;
+
+    QImage result;
+    if (!animation) {
+        result = QImage(size, frame.has_alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        if (result.isNull() || !decodeInto(frame.fragment.bytes, frame.fragment.size, &result))
+            result = QImage();
+    } else {
+        // The first frame lies over a clear canvas: its rectangle is decoded at the
+        // canvas's scale and put in its place.
+        const double fx = double(size.width()) / canvas.width();
+        const double fy = double(size.height()) / canvas.height();
+        const int left = int(std::floor(frame.x_offset * fx));
+        const int top = int(std::floor(frame.y_offset * fy));
+        const int right = qMin(size.width(), int(std::ceil((frame.x_offset + frame.width) * fx)));
+        const int bottom = qMin(size.height(), int(std::ceil((frame.y_offset + frame.height) * fy)));
+        result = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        QImage part(qMax(1, right - left), qMax(1, bottom - top), QImage::Format_ARGB32_Premultiplied);
+        if (result.isNull() || part.isNull() || part.width() > frame.width || part.height() > frame.height
+            || !decodeInto(frame.fragment.bytes, frame.fragment.size, &part)) {
+            result = QImage();
+        } else {
+            result.fill(Qt::transparent);
+            QPainter painter(&result);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(left, top, part);
+        }
+    }
+    WebPDemuxReleaseIterator(&frame);
+    if (!result.isNull()) {
+        const QColorSpace space = iccOf(demux.get());
+        if (space.isValid())
+            result.setColorSpace(space);
+    }
+    return result;
+}
+
+} // namespace Webp
+} // namespace IMG

@@ -1,0 +1,180 @@
+#!/usr/bin/env python3
+"""Writes the seeds of the reduced reads: files whose picture is read smaller than
+it is stored, each through the reader of its format, made here from nothing (the
+WebP frame is one vips encodes).
+
+usage: fuzz/reducedseeds.py <fuzz/seeds folder>
+
+fuzz_imagemem takes a first byte of 3 (a box of 1 x 300, which reduces each of
+them) in front: PNGs of every row layout (plain, interlaced, a palette with
+transparency, 16-bit grey with alpha), a still and an animated WebP, and a GIF of
+two frames. fuzz_embeddedreader takes a first byte of 1 (a ".png" name and a budget
+of 4096 pixels) or 4 (".lvqprj"): an animated WebP of a 2048 x 2048 canvas under a
+PNG name, a flat PNG of 3000 x 3000 in small image chunks, and a project whose
+thumbnail entry is a PNG of 300 x 300.
+"""
+import io
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import zipfile
+import zlib
+
+# The packing of codes into a frame's picture data is the resource GIFs' own.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources"))
+from generate_loading_gif import pack_codes  # noqa: E402
+
+
+def png_chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+
+def png(width, height, colour_type, depth, rows, interlaced=False, extra=b"", chunk=0):
+    header = struct.pack(">IIBBBBB", width, height, depth, colour_type, 0, 0, 1 if interlaced else 0)
+    stream = zlib.compress(rows, 9)
+    step = chunk or len(stream)
+    data = b"".join(png_chunk(b"IDAT", stream[at:at + step]) for at in range(0, len(stream), step))
+    return b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header) + extra + data + png_chunk(b"IEND", b"")
+
+
+def samples(width, height, channels, depth):
+    """Rows of varied samples, each with filter byte 0 (for an interlaced file the
+    passes are taken as one run of rows of the whole width: the fuzzer only needs a
+    stream of the right shape to start from)."""
+    out = bytearray()
+    bytes_per_sample = 2 if depth == 16 else 1
+    for y in range(height):
+        out.append(0)
+        for x in range(width):
+            for c in range(channels):
+                v = (x * 7 + y * 3 + c * 61) & 255
+                out += bytes([v]) * bytes_per_sample
+    return bytes(out)
+
+
+def adam7_rows(width, height, channels):
+    """The seven passes of an interlaced 8-bit file, each row with filter byte 0."""
+    starts = [(0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2), (0, 1, 1, 2)]
+    out = bytearray()
+    for x0, y0, dx, dy in starts:
+        columns = len(range(x0, width, dx))
+        if columns == 0:
+            continue
+        for y in range(y0, height, dy):
+            out.append(0)
+            for x in range(x0, width, dx):
+                for c in range(channels):
+                    out.append((x * 5 + y * 9 + c * 40) & 255)
+    return bytes(out)
+
+
+def flat_rows(width, height):
+    return (b"\x00" + b"\x00" * (3 * width)) * height
+
+
+def webp_still(side):
+    """A lossless WebP of side x side pixels, by vips; None without vips."""
+    with tempfile.TemporaryDirectory() as tmp:
+        source = os.path.join(tmp, "in.png")
+        target = os.path.join(tmp, "out.webp")
+        rows = samples(side, side, 4, 8)
+        with open(source, "wb") as f:
+            f.write(png(side, side, 6, 8, rows))
+        try:
+            subprocess.run(["vips", "copy", source, target + "[lossless]"], check=True, capture_output=True)
+        except (OSError, subprocess.CalledProcessError):
+            return None
+        with open(target, "rb") as f:
+            return f.read()
+
+
+def riff_chunk(kind, data):
+    return kind + struct.pack("<I", len(data)) + data + (b"\x00" if len(data) % 2 else b"")
+
+
+def u24(value):
+    return struct.pack("<I", value)[:3]
+
+
+def webp_animation(still, canvas, frames):
+    """Frames of the still's bitstream on a canvas of canvas x canvas pixels."""
+    # The picture's chunks of the still (its alpha and bitstream), without its
+    # extended header and metadata.
+    bitstream = b""
+    at = 12
+    while at + 8 <= len(still):
+        kind = still[at:at + 4]
+        length = struct.unpack("<I", still[at + 4:at + 8])[0]
+        if kind in (b"ALPH", b"VP8 ", b"VP8L"):
+            bitstream += still[at:at + 8 + length + (length & 1)]
+        at += 8 + length + (length & 1)
+    side = 64
+    vp8x = bytes([0x12, 0, 0, 0]) + u24(canvas - 1) + u24(canvas - 1)
+    body = b"WEBP" + riff_chunk(b"VP8X", vp8x) + riff_chunk(b"ANIM", struct.pack("<IH", 0, 0))
+    for k in range(frames):
+        x = (k * side) % max(side, canvas - side)
+        frame = u24(x // 2) + u24(0) + u24(side - 1) + u24(side - 1) + u24(100) + bytes([0x02])
+        body += riff_chunk(b"ANMF", frame + bitstream)
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
+def gif_two_frames():
+    head = b"GIF89a" + struct.pack("<HHBBB", 400, 300, 0x81, 0, 0) + bytes([255, 0, 0, 0, 0, 255, 0, 0, 0, 0, 0, 0])
+    frames = b""
+    for k in range(2):
+        # A 2 x 2 frame of colour 1, each pixel after a clear code of its own.
+        frames += b"\x21\xf9\x04\x04\x0a\x00\x00\x00"
+        frames += b"\x2c" + struct.pack("<HHHHB", k * 50, k * 40, 2, 2, 0)
+        frames += pack_codes([(4, 3), (1, 3)] * 4 + [(5, 3)], 2)
+    return head + frames + b";"
+
+
+def project(thumbnail):
+    info = (b'{"version": 1, "format": "lvqproject", "width": 300, "height": 300, '
+            b'"image": "image.png", "thumbnail": "thumbnail.png"}')
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
+        z.writestr("lvqinfo.json", info)
+        z.writestr("image.png", thumbnail)
+        z.writestr("thumbnail.png", thumbnail)
+    return out.getvalue()
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__)
+        return 1
+    root = sys.argv[1]
+    still = webp_still(64)
+    if still is None:
+        print("reducedseeds: vips is missing (package libvips-tools)")
+        return 1
+    trns = bytes((k * 13) & 255 for k in range(16))
+    palette = b"".join(bytes([k * 16, 255 - k * 16, (k * 50) & 255]) for k in range(16))
+    memory = {
+        "reduced-rgb.png": png(80, 60, 2, 8, samples(80, 60, 3, 8)),
+        "reduced-interlaced-rgba.png": png(37, 29, 6, 8, adam7_rows(37, 29, 4), interlaced=True),
+        "reduced-palette.png": png(50, 40, 3, 8, samples(50, 40, 1, 8).translate(bytes(k & 15 for k in range(256))),
+                                   extra=png_chunk(b"PLTE", palette) + png_chunk(b"tRNS", trns)),
+        "reduced-grey-alpha-16.png": png(30, 20, 4, 16, samples(30, 20, 2, 16)),
+        "reduced-still.webp": still,
+        "reduced-animated.webp": webp_animation(still, 512, 3),
+        "reduced-two-frames.gif": gif_two_frames(),
+    }
+    embedded = {
+        "canvas-2048-named-png.png": b"\x01" + webp_animation(still, 2048, 2),
+        "flat-3000-chunks.png": b"\x01" + png(3000, 3000, 2, 8, flat_rows(3000, 3000), chunk=8192),
+        "thumbnail-300.lvqprj": b"\x04" + project(png(300, 300, 2, 8, samples(300, 300, 3, 8))),
+    }
+    for folder, files, prefix in (("fuzz_imagemem", memory, b"\x03"), ("fuzz_embeddedreader", embedded, b"")):
+        os.makedirs(os.path.join(root, folder), exist_ok=True)
+        for name, data in files.items():
+            with open(os.path.join(root, folder, name), "wb") as f:
+                f.write(prefix + data)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,117 @@
+// The memory budget that decoding threads share: holds that fit run side by side,
+// one that does not waits, one larger than the budget runs alone, and holds are
+// granted in the order asked.
+#include "LvTest.h"
+
+#include "IMGDecodeBudget.h"
+
+#include <QMutex>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+using IMG::DecodeBudget;
+
+class TstDecodeBudget : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Many threads each holding a share for a moment: never more than the budget at
+    // once (or one hold alone when it is larger), and every hold is granted.
+    void holdsStayWithinTheBudget_data()
+    {
+        QTest::addColumn<qint64>("capacity");
+        QTest::addColumn<QList<qint64>>("holds");
+        QTest::newRow("small ones side by side")
+            << qint64(100) << QList<qint64> { 10, 20, 30, 40, 10, 25, 5, 35 };
+        QTest::newRow("one larger than the budget")
+            << qint64(100) << QList<qint64> { 30, 500, 30, 30, 200, 10, 90, 60 };
+        QTest::newRow("each the whole budget") << qint64(64) << QList<qint64> { 64, 64, 64, 64, 64, 64 };
+    }
+    void holdsStayWithinTheBudget()
+    {
+        QFETCH(qint64, capacity);
+        QFETCH(QList<qint64>, holds);
+        DecodeBudget budget(capacity);
+        std::atomic<qint64> inUse { 0 };
+        std::atomic<qint64> worst { 0 };
+        std::atomic<int> done { 0 };
+        std::vector<std::thread> threads;
+        for (int round = 0; round < 4; ++round) {
+            for (const qint64 bytes : holds) {
+                threads.emplace_back([&, bytes] {
+                    const DecodeBudget::Hold hold(&budget, bytes);
+                    const qint64 now = inUse += bytes;
+                    // Alone, or within the budget beside the others.
+                    if (now != bytes && now > capacity)
+                        worst = now;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                    inUse -= bytes;
+                    ++done;
+                });
+            }
+        }
+        for (std::thread &thread : threads)
+            thread.join();
+        QCOMPARE(done.load(), 4 * holds.size());
+        QCOMPARE(worst.load(), qint64(0));
+        QCOMPARE(budget.held(), qint64(0));
+        QVERIFY(budget.peakHeld() <= qMax(capacity, *std::max_element(holds.begin(), holds.end())));
+    }
+
+    // A large hold waiting for the budget is not passed by small ones asked after it.
+    void holdsAreGrantedInTurn()
+    {
+        DecodeBudget budget(100);
+        auto first = std::make_unique<DecodeBudget::Hold>(&budget, 60);
+        QMutex mutex;
+        QStringList order;
+        std::thread large([&] {
+            const DecodeBudget::Hold hold(&budget, 80);
+            QMutexLocker lock(&mutex);
+            order << QStringLiteral("large");
+        });
+        // The large one is waiting before the small one asks.
+        QTRY_COMPARE(budget.waiting(), 1);
+        std::thread small([&] {
+            const DecodeBudget::Hold hold(&budget, 10);
+            QMutexLocker lock(&mutex);
+            order << QStringLiteral("small");
+        });
+        QTRY_COMPARE(budget.waiting(), 2);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        {
+            QMutexLocker lock(&mutex);
+            // 10 would fit beside the 60, but waits behind the 80.
+            QVERIFY(order.isEmpty());
+        }
+        QCOMPARE(budget.waiting(), 2);
+        first.reset();
+        large.join();
+        small.join();
+        QCOMPARE(order, (QStringList { QStringLiteral("large"), QStringLiteral("small") }));
+        QCOMPARE(budget.held(), qint64(0));
+    }
+
+    void holdsMoveAndRelease()
+    {
+        DecodeBudget budget(50);
+        DecodeBudget::Hold a(&budget, 20);
+        DecodeBudget::Hold b(std::move(a));
+        QCOMPARE(budget.held(), qint64(20));
+        a = DecodeBudget::Hold(&budget, 5);
+        QCOMPARE(budget.held(), qint64(25));
+        b.release();
+        QCOMPARE(budget.held(), qint64(5));
+        a = std::move(b);
+        QCOMPARE(budget.held(), qint64(0));
+        const DecodeBudget::Hold none(nullptr, 1000);
+        QCOMPARE(budget.held(), qint64(0));
+    }
+};
+
+LV_TEST_CLASS(TstDecodeBudget)
+#include "tst_decodebudget.moc"
