@@ -511,7 +511,9 @@ void Image::_readImage(QIODevice *device, const QSize &size, unsigned int maxPix
         // than the decoder takes is refused here.
         if (header.size.isValid() && qint64(header.size.width()) * header.size.height() > Jpeg::kMaxPixels)
             return;
-        if (header.size.isValid() && target != header.size && fileBytes <= kMaxWebpBytes) {
+        // An animation comes from here at any size: Qt's reader would hold its canvas
+        // twice.
+        if (header.size.isValid() && (target != header.size || header.animation) && fileBytes <= kMaxWebpBytes) {
             // A lossy picture with transparency keeps its alpha plane whole.
             const DecodeBudget::Hold hold(budget, pixelBytes(target) + fileBytes + pixelBytes(header.size) / 4
                                                       + kReadOverhead);

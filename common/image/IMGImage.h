@@ -39,7 +39,10 @@ public:
         LoaderRawPreview = 4,
         LoaderVideoPreview = 8,
         LoaderAudioPreview = 16,
-        FitPixelBound = 32 // loader: a picture above pixelBound() is read reduced to it, not refused
+        FitPixelBound = 32, // loader: a picture above pixelBound() is read reduced to it, not refused
+        // Loader: a still of more pixels than Loader::kLargePixels is read fitted to the
+        // request's box; a smaller one whole, as without the box.
+        LoaderFitLarge = 64
     };
 
     Image();

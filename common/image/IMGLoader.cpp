@@ -129,21 +129,30 @@ Image Loader::_decode(const LoaderRequest &request) const
             image.readQImage(picture, QSize(0, 0));
             image.setDuration(duration);
         }
-    } else if (((flags & Image::RawByContent) && Raw::isRawFile(path)) || Image::isRawFormat(path)) {
-        // The content check comes after the clip checks: it opens the file.
-        if (flags & Image::LoaderRawPreview) {
-            if (mHandler) {
-                QSize size(-1, -1);
-                const QImage picture = mHandler->loadRaw(path, &size);
-                image.readQImage(picture, size);
-            }
-        } else {
-            image.readFile(path, request.size, flags);
-        }
-    } else if ((flags & Image::FitPixelBound) && !request.size.isValid()) {
-        image.readFile(path, unsigned(Image::pixelBound()), flags);
     } else {
-        image.readFile(path, request.size, flags);
+        // A large still fitted to the box, any other whole: its header decides.
+        QSize box = request.size;
+        if ((flags & Image::LoaderFitLarge) && box.isValid()) {
+            const QSize stated = Image::imageSizeFromPath(path);
+            if (qint64(stated.width()) * stated.height() <= kLargePixels)
+                box = QSize(-1, -1);
+        }
+        if (((flags & Image::RawByContent) && Raw::isRawFile(path)) || Image::isRawFormat(path)) {
+            // The content check comes after the clip checks: it opens the file.
+            if (flags & Image::LoaderRawPreview) {
+                if (mHandler) {
+                    QSize size(-1, -1);
+                    const QImage picture = mHandler->loadRaw(path, &size);
+                    image.readQImage(picture, size);
+                }
+            } else {
+                image.readFile(path, box, flags);
+            }
+        } else if ((flags & Image::FitPixelBound) && !box.isValid()) {
+            image.readFile(path, unsigned(Image::pixelBound()), flags);
+        } else {
+            image.readFile(path, box, flags);
+        }
     }
     return image;
 }

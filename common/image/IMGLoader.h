@@ -45,12 +45,17 @@ struct LoaderRequest
 // Decodes images on one worker thread for one owner: requests are queued, may be
 // cancelled, and each finished image that was not cancelled arrives through
 // loaded() (queued to receivers on other threads). The thread starts with the
-// first request and lives until the loader is destroyed.
+// first request and lives until the loader is destroyed. A request with a box reads
+// the picture reduced while it decodes (Image::_readImage), as every reduced
+// picture of the program is read.
 class Loader : public QThread
 {
     Q_OBJECT
 
 public:
+    // Stills above this many pixels are read fitted under Image::LoaderFitLarge.
+    static constexpr qint64 kLargePixels = qint64(1) << 26;
+
     explicit Loader(QObject *parent = nullptr);
     ~Loader() override;
 

@@ -487,7 +487,7 @@ void FullScreenView::onCurrentImageChanged(const QString &path, const IMG::Image
     } else {
         mPlayButton->setIconName(QStringLiteral("fullscreen_play_gif"));
         mPlayButton->setProperty("_format", QStringLiteral("gif"));
-        mPlayButton->setProperty("_imageSize", image.size());
+        mPlayButton->setProperty("_imageSize", image.originalSize());
         mPlayButton->setEnabled(IMG::Image::formatFromFilePath(path) == QLatin1String("gif")
                                 && image.imageCount() > 1);
     }

@@ -1,55 +1,78 @@
 #include "GifPlayerWidget.h"
 
 #include "CoResource.h"
+#include "CoSys.h"
 #include "IMGGif.h"
 
-#include <QFile>
 #include <QKeyEvent>
-#include <QMovie>
 #include <QPainter>
 #include <QPropertyAnimation>
-#include <QtEndian>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
 
 namespace {
 
-// The logical screen of a GIF file from its header; (-1, -1) when the file does not
-// start like a GIF.
-QSize gifCanvasSize(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QSize(-1, -1);
-    const QByteArray head = file.read(10);
-    if (head.size() < 10 || !head.startsWith("GIF8"))
-        return QSize(-1, -1);
-    const auto *bytes = reinterpret_cast<const uchar *>(head.constData());
-    return QSize(qFromLittleEndian<quint16>(bytes + 6), qFromLittleEndian<quint16>(bytes + 8));
-}
+// The most frames a file is played with.
+constexpr int kMaxFrames = 1 << 16;
 
 } // namespace
+
+// Composes the frames of the animation playing on the player's thread, one request
+// at a time; a request of a playback that has ended is skipped.
+class GifPlayerComposer : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Set on the GUI thread before a request is queued.
+    std::atomic<quint64> latest{0};
+
+    void compose(quint64 generation, const IMG::GifAnimation &gif, int index)
+    {
+        if (generation != latest.load())
+            return;
+        Q_EMIT composed(generation, index, gif.frame(index));
+    }
+
+Q_SIGNALS:
+    void composed(quint64 generation, int index, QImage frame);
+};
 
 GifPlayerWidget::GifPlayerWidget(QWidget *parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
-    mMovie = new QMovie(this);
-    connect(mMovie, &QMovie::resized, this, &GifPlayerWidget::onMovieResized);
-    connect(mMovie, &QMovie::updated, this, &GifPlayerWidget::onMovieUpdated);
-    mAnimation = new QPropertyAnimation(this, QByteArrayLiteral("factor"), this);
-    mAnimation->setDuration(300);
-    connect(mAnimation, &QPropertyAnimation::finished, this, &GifPlayerWidget::onAnimationFinished);
+    mZoom = new QPropertyAnimation(this, QByteArrayLiteral("factor"), this);
+    mZoom->setDuration(300);
+    connect(mZoom, &QPropertyAnimation::finished, this, &GifPlayerWidget::onAnimationFinished);
+    mFrameTimer = new QTimer(this);
+    mFrameTimer->setSingleShot(true);
+    connect(mFrameTimer, &QTimer::timeout, this, &GifPlayerWidget::onFrameTimeout);
     _setCursor();
 }
 
 GifPlayerWidget::~GifPlayerWidget()
 {
     // No focus hand-back or signals while the owner goes away.
-    mAnimation->disconnect(this);
-    mAnimation->stop();
+    mZoom->disconnect(this);
+    mZoom->stop();
+    if (mThread) {
+        mComposer->latest = 0;
+        mThread->quit();
+        mThread->wait();
+        delete mComposer;
+    }
 }
 
 qint64 GifPlayerWidget::maxCanvasPixels()
 {
     return IMG::Gif::kMaxFramePixels;
+}
+
+int GifPlayerWidget::shownDelay(int storedDelay)
+{
+    return storedDelay < 20 ? 100 : storedDelay;
 }
 
 void GifPlayerWidget::_setCursor()
@@ -89,7 +112,7 @@ void GifPlayerWidget::setBoundingRect(const QRect &rect)
 
 void GifPlayerWidget::setAnimationDuration(int ms)
 {
-    mAnimation->setDuration(ms);
+    mZoom->setDuration(ms);
 }
 
 void GifPlayerWidget::setFactor(double factor)
@@ -106,22 +129,17 @@ void GifPlayerWidget::setFactor(double factor)
     update();
 }
 
-bool GifPlayerWidget::isMovieValid() const
-{
-    return mMovie->isValid();
-}
-
 bool GifPlayerWidget::isZooming() const
 {
-    return mAnimation->state() == QAbstractAnimation::Running;
+    return mZoom->state() == QAbstractAnimation::Running;
 }
 
 void GifPlayerWidget::_finishRunningZoom()
 {
-    if (mAnimation->state() != QAbstractAnimation::Running)
+    if (mZoom->state() != QAbstractAnimation::Running)
         return;
-    mAnimation->stop();
-    setFactor(mAnimation->endValue().toDouble());
+    mZoom->stop();
+    setFactor(mZoom->endValue().toDouble());
     onAnimationFinished();
 }
 
@@ -132,30 +150,125 @@ void GifPlayerWidget::startPlay(const QString &path, const QSize &imageSize, con
     mStartRect = startRect;
     mEndRect = calculatePaintRect();
 
-    mMovie->stop();
-    // A canvas beyond the image layer's limit is never decoded; the player shows
-    // its white rectangle as for a file it cannot read.
-    const QSize canvas = gifCanvasSize(path);
-    const bool tooLarge = qint64(canvas.width()) * canvas.height() > maxCanvasPixels();
-    if (tooLarge) {
-        mMovie->setDevice(nullptr);
-    } else {
-        mMovie->setFileName(path);
-        mMovie->jumpToFrame(0);
+    // A new playback: what is still on its way for the last one is dropped.
+    ++mGeneration;
+    if (mComposer)
+        mComposer->latest = mGeneration;
+    mFrameTimer->stop();
+    mFrame = QImage();
+    mNext = QImage();
+    mFrameIndex = -1;
+    mNextIndex = -1;
+    mDue = false;
+    mZoomedIn = false;
+    mStartedSent = false;
+
+    // The frames at the size shown in device pixels, never above the screen's own:
+    // a huge screen is composed reduced, as the tabs compose it. A screen beyond the
+    // image layer's limit is not opened; the player shows its white rectangle as for
+    // a file it cannot read.
+    mGif = IMG::GifAnimation::open(path, kMaxFrames, maxCanvasPixels());
+    if (!mGif.isNull()) {
+        const QSize screen = mGif.screenSize();
+        const QSize shown = (QSizeF(mEndRect.size()) * CoSys::scaleFactor(this)).toSize().expandedTo(QSize(1, 1));
+        const QSize wanted = shown.width() >= screen.width() || shown.height() >= screen.height()
+                                 ? screen
+                                 : screen.scaled(shown, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+        const QSize size = IMG::GifAnimation::fitted(wanted);
+        if (size != mGif.size())
+            mGif = mGif.scaled(size);
+        _request(0);
     }
 
     mPlaying = true;
-    mAnimation->setEasingCurve(QEasingCurve::OutQuad);
-    mAnimation->setStartValue(0.0);
-    mAnimation->setEndValue(1.0);
+    mZoom->setEasingCurve(QEasingCurve::OutQuad);
+    mZoom->setStartValue(0.0);
+    mZoom->setEndValue(1.0);
     setFactor(0.0);
-    mAnimation->start();
+    mZoom->start();
 
     QWidget *focus = window()->focusWidget();
     mFocusWidget = focus != this ? focus : nullptr;
     show();
     raise();
     setFocus(Qt::OtherFocusReason);
+}
+
+void GifPlayerWidget::_request(int index)
+{
+    if (!mThread) {
+        mThread = new QThread(this);
+        mThread->setObjectName(QStringLiteral("GifPlayerComposer"));
+        CoSys::initThreadStackSize(mThread);
+        mComposer = new GifPlayerComposer;
+        mComposer->moveToThread(mThread);
+        connect(mComposer, &GifPlayerComposer::composed, this, &GifPlayerWidget::onFrameComposed,
+                Qt::QueuedConnection);
+        mThread->start();
+    }
+    mComposer->latest = mGeneration;
+    GifPlayerComposer *composer = mComposer;
+    const quint64 generation = mGeneration;
+    const IMG::GifAnimation gif = mGif;
+    QMetaObject::invokeMethod(
+        composer, [composer, generation, gif, index] { composer->compose(generation, gif, index); },
+        Qt::QueuedConnection);
+}
+
+void GifPlayerWidget::_show(int index, const QImage &frame)
+{
+    mFrame = frame;
+    mFrameIndex = index;
+    mNext = QImage();
+    mNextIndex = -1;
+    update();
+    if (mGif.count() < 2)
+        return;
+    mNextIndex = (index + 1) % mGif.count();
+    _request(mNextIndex);
+    if (mZoomedIn && mPlaying)
+        mFrameTimer->start(shownDelay(mGif.delay(index)));
+}
+
+void GifPlayerWidget::onFrameComposed(quint64 generation, int index, QImage frame)
+{
+    if (generation != mGeneration)
+        return;
+    if (mFrameIndex < 0 && index == 0) {
+        // Without a first frame there is nothing to play.
+        if (frame.isNull())
+            mGif = IMG::GifAnimation();
+        else
+            _show(0, frame);
+        _maybeStarted();
+        return;
+    }
+    if (index != mNextIndex || !mNext.isNull())
+        return;
+    mNext = frame.isNull() ? mFrame : frame;
+    if (mDue) {
+        mDue = false;
+        _show(mNextIndex, mNext);
+    }
+}
+
+void GifPlayerWidget::onFrameTimeout()
+{
+    if (!mPlaying)
+        return;
+    if (mNext.isNull())
+        mDue = true;
+    else
+        _show(mNextIndex, mNext);
+}
+
+void GifPlayerWidget::_maybeStarted()
+{
+    // A zoom-in that a stop cut short counts as started at once.
+    if (mStartedSent || !mZoomedIn || (mPlaying && !mGif.isNull() && mFrameIndex < 0))
+        return;
+    mStartedSent = true;
+    emit started();
 }
 
 void GifPlayerWidget::stopPlay()
@@ -166,37 +279,35 @@ void GifPlayerWidget::stopPlay()
         return;
     mPlaying = false;
     _finishRunningZoom();
-    mMovie->stop();
-    mAnimation->setEasingCurve(QEasingCurve::InQuad);
-    mAnimation->setStartValue(1.0);
-    mAnimation->setEndValue(0.0);
-    mAnimation->start();
+    mFrameTimer->stop();
+    mDue = false;
+    mZoom->setEasingCurve(QEasingCurve::InQuad);
+    mZoom->setStartValue(1.0);
+    mZoom->setEndValue(0.0);
+    mZoom->start();
     if (mFocusWidget)
         mFocusWidget->setFocus(Qt::OtherFocusReason);
 }
 
 void GifPlayerWidget::onAnimationFinished()
 {
-    if (mAnimation->endValue().toDouble() == 1.0) {
-        mMovie->start();
-        emit started();
+    if (mZoom->endValue().toDouble() == 1.0) {
+        mZoomedIn = true;
+        if (mFrameIndex >= 0 && mGif.count() > 1 && !mFrameTimer->isActive())
+            mFrameTimer->start(shownDelay(mGif.delay(mFrameIndex)));
+        _maybeStarted();
         return;
     }
-    mMovie->stop();
+    mFrameTimer->stop();
     hide();
+    // The frames are let go with the player hidden.
+    ++mGeneration;
+    if (mComposer)
+        mComposer->latest = mGeneration;
+    mFrame = QImage();
+    mNext = QImage();
+    mGif = IMG::GifAnimation();
     emit stopped();
-}
-
-void GifPlayerWidget::onMovieResized(const QSize &)
-{
-    if (mMovie->isValid())
-        update();
-}
-
-void GifPlayerWidget::onMovieUpdated(const QRect &)
-{
-    if (mMovie->isValid())
-        update();
 }
 
 bool GifPlayerWidget::event(QEvent *event)
@@ -230,11 +341,12 @@ void GifPlayerWidget::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     painter.fillRect(event->rect(), QColor(0, 0, 0, int(mFactor * 64)));
     painter.fillRect(mBoundingRect, QColor(0, 0, 0, int(mFactor * 196)));
-    const QPixmap frame = mMovie->isValid() ? mMovie->currentPixmap() : QPixmap();
-    if (!frame.isNull()) {
+    if (!mFrame.isNull()) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawPixmap(mPaintRect, frame);
-    } else {
+        painter.drawImage(mPaintRect, mFrame);
+    } else if (mGif.isNull()) {
         painter.fillRect(mPaintRect, Qt::white);
     }
 }
+
+#include "GifPlayerWidget.moc"

@@ -1,18 +1,29 @@
 #pragma once
 
+#include "IMGGifAnimation.h"
+
+#include <QImage>
 #include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QWidget>
 
-class QMovie;
+class GifPlayerComposer;
 class QPropertyAnimation;
+class QThread;
+class QTimer;
 
 // Plays an animated GIF over its owner's area: the animation grows out of the
 // rectangle where the still picture was shown to the middle of the bounding
 // rectangle while the background darkens, plays there, and shrinks back when the
 // user presses Escape, clicks or leaves the player. The owner creates it once as a
 // child covering its area and reuses it for every file.
+//
+// The frames come from the GIF store the tabs use (IMG::GifAnimation), composed at
+// the size the player shows them (never above the screen's own size, nor above the
+// store's canvas bound) on a thread of the player's own, one frame ahead of the one
+// on screen; each stays for its stored delay (one below 20 ms for 100 ms, as GIFs are
+// commonly played), and the animation loops.
 class GifPlayerWidget : public QWidget
 {
     Q_OBJECT
@@ -37,12 +48,17 @@ public:
     double factor() const { return mFactor; }
     void setFactor(double factor);
 
-    // Whether the decoder can read the file; without a frame to show (a file it
-    // cannot read, or cut short) the player shows a white rectangle.
-    bool isMovieValid() const;
+    // Whether the file opened as an animation; without one (a file the store cannot
+    // read, or a screen above maxCanvasPixels()) the player shows a white rectangle.
+    bool isMovieValid() const { return !mGif.isNull(); }
     bool isZooming() const;
+    // The size the frames are composed at; invalid without an animation.
+    QSize frameSize() const { return mGif.size(); }
+    // The frame on screen, and how long it stays (ms).
+    int frameIndex() const { return mFrameIndex; }
+    static int shownDelay(int storedDelay);
 
-    // The largest canvas handed to the decoder, in pixels (width times height).
+    // The largest logical screen a file may name, in pixels (width times height).
     static qint64 maxCanvasPixels();
 
 public Q_SLOTS:
@@ -50,7 +66,8 @@ public Q_SLOTS:
     void stopPlay();
 
 Q_SIGNALS:
-    // The animation has grown to its place and plays.
+    // The animation has grown to its place and its first frame is shown (or the
+    // file gave none), or a stop cut the growing short.
     void started();
     // The animation has shrunk back and the player is hidden.
     void stopped();
@@ -62,23 +79,40 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private Q_SLOTS:
-    void onMovieResized(const QSize &size);
-    void onMovieUpdated(const QRect &rect);
     void onAnimationFinished();
+    void onFrameComposed(quint64 generation, int index, QImage frame);
+    void onFrameTimeout();
 
 private:
     void _finishRunningZoom();
     void _setCursor();
+    void _request(int index);
+    void _show(int index, const QImage &frame);
+    void _maybeStarted();
 
-    QMovie *mMovie = nullptr;
     QRect mBoundingRect;
     QRect mPaintRect;
     QSize mImageSize{-1, -1};
-    QPropertyAnimation *mAnimation = nullptr;
+    QPropertyAnimation *mZoom = nullptr;
     double mFactor = 0;
     QRect mStartRect;
     QRect mEndRect;
     // Held weakly: the view that had the focus may be closed while the GIF plays.
     QPointer<QWidget> mFocusWidget;
     bool mPlaying = false;
+
+    IMG::GifAnimation mGif;
+    // Each playback's frames carry its number; older ones are dropped.
+    quint64 mGeneration = 0;
+    QImage mFrame;
+    int mFrameIndex = -1;
+    // The next frame, once composed, until its time comes.
+    QImage mNext;
+    int mNextIndex = -1;
+    bool mDue = false;
+    bool mZoomedIn = false;
+    bool mStartedSent = false;
+    QTimer *mFrameTimer = nullptr;
+    QThread *mThread = nullptr;
+    GifPlayerComposer *mComposer = nullptr;
 };

@@ -279,7 +279,7 @@ void LoupeZoomView::onCurrentImageChanged(const QString &path, const IMG::Image 
     } else {
         icon = QStringLiteral("fullscreen_play_gif");
         format = QStringLiteral("gif");
-        imageSize = image.size();
+        imageSize = image.originalSize();
         enabled = IMG::Image::formatFromFilePath(path) == QLatin1String("gif") && image.imageCount() > 1;
     }
     if (mPlayButton->iconName() != icon) {

@@ -124,6 +124,7 @@ void ImageZoomView::setLoader(ImageZoomViewLoader *loader)
     if (!mLoader)
         return;
     connect(mLoader, &ImageZoomViewLoader::loaded, this, &ImageZoomView::onImageLoaded);
+    connect(mLoader, &ImageZoomViewLoader::fullSizeLoaded, this, &ImageZoomView::onFullSizeLoaded);
     connect(mLoader, &QObject::destroyed, this, &ImageZoomView::onLoaderDestroyed);
 }
 
@@ -286,6 +287,21 @@ void ImageZoomView::onImageLoaded(ImageZoomViewImageData data)
     Q_EMIT currentImageChanged(data.path, data.image);
 }
 
+void ImageZoomView::onFullSizeLoaded(ImageZoomViewImageData data)
+{
+    // The same picture in finer pixels: where the views stand stays as it is.
+    for (ImageZoomViewDelegate *delegate : mDelegates) {
+        if (delegate->path != data.path || delegate->failed || delegate->image.isNull()
+            || QSize(delegate->contentWidth, delegate->contentHeight) != data.content)
+            continue;
+        if (delegate->pendingCacheId != 0 && mReducer)
+            mReducer->setLatest(_slotOf(delegate), 0);
+        delegate->setPixels(data.image.qImage());
+        if (delegate == mCurrent || delegate == mIncoming)
+            update();
+    }
+}
+
 void ImageZoomView::updateDelegate()
 {
     if (mIncoming) {
@@ -304,7 +320,8 @@ void ImageZoomView::_fillDelegate(ImageZoomViewDelegate *delegate, const ImageZo
 {
     // A damaged picture is not drawn: its made-up part would pass for the photo.
     delegate->setImage(data.path, data.failed ? QImage() : data.image.qImage(), loading, data.failed,
-                       data.failed && data.image.isDamaged());
+                       data.failed && data.image.isDamaged(), data.content);
+    delegate->reduced = data.reduced && !data.failed;
 }
 
 void ImageZoomView::_followIndicators(const ImageZoomViewDelegate *delegate)
@@ -678,10 +695,14 @@ void ImageZoomView::paintDelegate(QPainter *painter, ImageZoomViewDelegate *dele
                        int(std::trunc(source.width() * s)), int(std::trunc(source.height() * s)));
     painter->save();
     painter->translate(int(std::trunc((ox - source.x()) * s)), int(std::trunc((oy - source.y()) * s)));
-    const double wanted = delegate->draw(painter, source, target, s, CoSys::scaleFactor(this));
+    const double d = CoSys::scaleFactor(this);
+    const double wanted = delegate->draw(painter, source, target, s, d);
     painter->restore();
     if (wanted > 0)
         _requestCopy(delegate, wanted);
+    // Zoomed in beyond a fitted copy: the full size is decoded, and replaces it.
+    if (mLoader && delegate == mCurrent && delegate->wantsFullSize(s, d))
+        mLoader->loadFullSize(delegate->path);
     if (withOverScroll)
         _drawOverScroll(painter);
 }
@@ -718,8 +739,9 @@ void ImageZoomView::_requestCopy(ImageZoomViewDelegate *delegate, double e)
         mReduceThread->start();
     }
     const int slot = _slotOf(delegate);
-    const QSize size(std::max(1, int(std::trunc(delegate->image.width() * e))),
-                     std::max(1, int(std::trunc(delegate->image.height() * e))));
+    // The copy is made for the laid-out size, whatever pixels the image has.
+    const QSize size(std::max(1, int(std::trunc(delegate->contentWidth * e))),
+                     std::max(1, int(std::trunc(delegate->contentHeight * e))));
     const quint64 id = ++mReduceId;
     delegate->pendingCacheId = id;
     delegate->pendingCacheKey = key;

@@ -29,7 +29,9 @@ class QTimer;
 // indicator that appears after 500 ms, a failure icon with a line saying why (a
 // file that cannot be read, or one that decodes damaged) and a selection marking. The
 // images come decoded from an ImageZoomViewLoader (its own, or one shared by several
-// views); the view never decodes.
+// views); the view never decodes. A large picture comes as a copy fitted to the
+// screens and is laid out at its own size; zoomed in beyond the copy, the view asks
+// the loader for the full size, which then replaces the copy where the view stands.
 //
 // Scales are integers in hundredths of a percent (10000: one image pixel per view
 // pixel); the clip is the visible part of the image in image pixels. The user drags
@@ -160,6 +162,7 @@ protected:
 
 private Q_SLOTS:
     void onImageLoaded(ImageZoomViewImageData data);
+    void onFullSizeLoaded(ImageZoomViewImageData data);
     void onLoaderDestroyed(QObject *object);
     void onLoadingTimerTimeout();
     void onTransitionAnimationFinished();

@@ -28,21 +28,24 @@ void ImageZoomViewDelegate::clear()
     loading = false;
     failed = false;
     damaged = false;
+    reduced = false;
 }
 
 void ImageZoomViewDelegate::setImage(const QString &newPath, const QImage &newImage, bool newLoading, bool newFailed,
-                                     bool newDamaged)
+                                     bool newDamaged, const QSize &content)
 {
     damaged = newDamaged;
+    const QSize laidOut = newImage.isNull() ? QSize(0, 0) : content.isValid() ? content : newImage.size();
     if (newPath == path && newImage.cacheKey() == image.cacheKey()) {
         loading = newLoading;
         failed = newFailed;
-        contentWidth = image.width();
-        contentHeight = image.height();
+        contentWidth = laidOut.width();
+        contentHeight = laidOut.height();
         return;
     }
     path = newPath;
     image = newImage;
+    reduced = false;
     cacheScale = 0;
     cacheImage = QImage();
     pendingCacheId = 0;
@@ -50,8 +53,28 @@ void ImageZoomViewDelegate::setImage(const QString &newPath, const QImage &newIm
     pendingCacheScale = 0;
     loading = newLoading;
     failed = newFailed;
-    contentWidth = image.isNull() ? 0 : image.width();
-    contentHeight = image.isNull() ? 0 : image.height();
+    contentWidth = laidOut.width();
+    contentHeight = laidOut.height();
+}
+
+void ImageZoomViewDelegate::setPixels(const QImage &newImage)
+{
+    if (newImage.isNull())
+        return;
+    image = newImage;
+    reduced = false;
+    cacheScale = 0;
+    cacheImage = QImage();
+    pendingCacheId = 0;
+    pendingCacheKey = 0;
+    pendingCacheScale = 0;
+}
+
+bool ImageZoomViewDelegate::wantsFullSize(double s, double d) const
+{
+    if (!reduced || image.isNull() || contentWidth <= 0 || image.width() >= contentWidth)
+        return false;
+    return s * d > double(image.width()) / contentWidth;
 }
 
 bool ImageZoomViewDelegate::layout(int vw, int vh)
@@ -183,11 +206,15 @@ QImage ImageZoomViewDelegate::thumbnail(int width, int height) const
 
 double ImageZoomViewDelegate::draw(QPainter *painter, const QRect &source, const QRect &target, double s, double d)
 {
-    if (image.isNull())
+    if (image.isNull() || contentWidth <= 0 || contentHeight <= 0)
         return 0;
+    // The source in the pixels' own terms: a fitted copy has fewer than the size.
+    const double kx = double(image.width()) / contentWidth;
+    const double ky = double(image.height()) / contentHeight;
+    const QRectF pixels(source.x() * kx, source.y() * ky, source.width() * kx, source.height() * ky);
     const double e = s * d;
-    if (e >= 0.5) {
-        painter->drawImage(QRectF(target), image, QRectF(source));
+    if (e >= 0.5 * kx) {
+        painter->drawImage(QRectF(target), image, pixels);
         return 0;
     }
     if (!cacheImage.isNull() && cacheScale == e) {
@@ -197,12 +224,12 @@ double ImageZoomViewDelegate::draw(QPainter *painter, const QRect &source, const
         painter->drawImage(QRectF(target), cacheImage, cached);
         return 0;
     }
-    // No copy for this scale yet: the full image is drawn without smoothing, as in
-    // fast mode, which costs about the target's pixels whatever the image's size. A
+    // No copy for this scale yet: the image is drawn without smoothing, as in fast
+    // mode, which costs about the target's pixels whatever the image's size. A
     // smooth painter wants the copy.
     const bool smooth = painter->testRenderHint(QPainter::SmoothPixmapTransform);
     painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter->drawImage(QRectF(target), image, QRectF(source));
+    painter->drawImage(QRectF(target), image, pixels);
     painter->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
     return smooth ? e : 0;
 }

@@ -10,7 +10,9 @@ class QPainter;
 // What an image zoom view knows of one image: its size, the scale with its range
 // and the scales of the fit modes, the visible part (the clip, in image pixels) and
 // the pixels with a reduced copy for drawing far below full size. Scales are in
-// hundredths of a percent (10000 is one image pixel per view pixel). A view owns
+// hundredths of a percent (10000 is one image pixel per view pixel). The pixels may
+// be fewer than the size (a fitted copy of a large picture): they are drawn over the
+// whole size, and a view zoomed in beyond them asks for the full size. A view owns
 // three and reuses them from image to image.
 class ImageZoomViewDelegate
 {
@@ -34,6 +36,7 @@ public:
     bool loading = false;
     bool failed = false;
     bool damaged = false; // failed because the file decoded damaged, not because it could not be read
+    bool reduced = false; // the pixels are a fitted copy whose full size can be asked for
     // The reduced copy asked of the view's worker: the request, the image's key and
     // the copy's scale (all 0 when none is pending).
     quint64 pendingCacheId = 0;
@@ -42,8 +45,15 @@ public:
 
     // Forgets the image (size, scales and clip stay).
     void clear();
-    // Takes the image; the same path with the same pixels keeps the reduced copy.
-    void setImage(const QString &path, const QImage &image, bool loading, bool failed, bool damaged = false);
+    // Takes the image laid out at content (its own size when content is not valid);
+    // the same path with the same pixels keeps the reduced copy.
+    void setImage(const QString &path, const QImage &image, bool loading, bool failed, bool damaged = false,
+                  const QSize &content = QSize());
+    // Finer pixels of the same picture: size, scale and clip stay.
+    void setPixels(const QImage &image);
+    // Whether a view drawing at scale s on a device of scale d magnifies a fitted
+    // copy, so that the full size would show more.
+    bool wantsFullSize(double s, double d) const;
     // Works out the range and the fit scales for a view size (every scale at least
     // 1); true when the range, the fit scale or the smart-fit scale changed.
     bool layout(int vw, int vh);

@@ -3,6 +3,11 @@
 #include "IMGLoader.h"
 #include "ThumbnailBacklog.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
+
 namespace {
 
 // Video frames and audio covers are shown full screen: the budget admits an 8K frame.
@@ -43,10 +48,39 @@ void ImageZoomViewLoader::setThumbnailHandlerFactory(HandlerFactory factory)
     gFactory = factory ? factory : &defaultHandler;
 }
 
+QSize ImageZoomViewLoader::fittedBox()
+{
+    int side = 0;
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        for (const QScreen *screen : QGuiApplication::screens()) {
+            const QSize pixels = (QSizeF(screen->size()) * screen->devicePixelRatio()).toSize();
+            side = std::max({side, pixels.width(), pixels.height()});
+        }
+    }
+    side = side > 0 ? side : 1920;
+    return QSize(side, side);
+}
+
 void ImageZoomViewLoader::_request(const QString &path)
 {
-    mThreads.at(mNext)->requestImage(path, QSize(-1, -1), QImage::Format_Invalid, kRequestFlags);
+    mThreads.at(mNext)->requestImage(path, fittedBox(), QImage::Format_Invalid,
+                                     kRequestFlags | IMG::Image::LoaderFitLarge);
     mNext = (mNext + 1) % kThreadCount;
+}
+
+void ImageZoomViewLoader::loadFullSize(const QString &path)
+{
+    for (ImageZoomViewImageData &entry : mEntries) {
+        if (entry.path != path)
+            continue;
+        if (!entry.reduced || entry.fullRequested || entry.loading)
+            return;
+        entry.fullRequested = true;
+        mThreads.at(mNext)->requestImage(path, QSize(-1, -1), QImage::Format_Invalid,
+                                         kRequestFlags | IMG::Image::FitPixelBound);
+        mNext = (mNext + 1) % kThreadCount;
+        return;
+    }
 }
 
 void ImageZoomViewLoader::_cancel(const QString &path)
@@ -60,6 +94,9 @@ void ImageZoomViewLoader::_reset(ImageZoomViewImageData &entry)
     entry.image.clear();
     entry.loading = false;
     entry.failed = false;
+    entry.reduced = false;
+    entry.fullRequested = false;
+    entry.content = QSize();
 }
 
 void ImageZoomViewLoader::loadImages(const QList<QString> &paths)
@@ -239,9 +276,29 @@ void ImageZoomViewLoader::onImageLoaded(QString path, IMG::Image image, QSize si
         if (mEntries.at(i).path != path)
             continue;
         ImageZoomViewImageData &entry = mEntries[i];
+        if (!entry.loading && entry.fullRequested) {
+            // The full size of a fitted copy; one that brings no more pixels (a
+            // picture the pixel bound holds to the copy's size), or none, leaves the
+            // copy, and it is not asked for again.
+            entry.fullRequested = false;
+            entry.reduced = false;
+            if (image.isNull() || image.isDamaged() || image.size().width() <= entry.image.size().width())
+                return;
+            entry.image = image;
+            const ImageZoomViewImageData copy = entry;
+            Q_EMIT fullSizeLoaded(copy);
+            return;
+        }
         entry.image = image;
         entry.loading = false;
         entry.failed = !path.isEmpty() && (image.isNull() || image.isDamaged());
+        // Fewer pixels than the picture has: laid out at the picture's size.
+        const QSize original = image.originalSize();
+        const bool fewer =
+            !image.isNull() && original.width() > image.size().width() && original.height() > image.size().height();
+        entry.content = fewer ? original : image.size();
+        entry.reduced = fewer && !entry.failed && !IMG::Image::isVideoFormat(path)
+                        && !IMG::Image::isAudioFormat(path);
         const ImageZoomViewImageData copy = entry;
         Q_EMIT loaded(copy);
         // The views have the file on screen; the rest of the list follows.

@@ -18,7 +18,11 @@ class ThumbnailHandler;
 // set of paths (the image on screen and its neighbours), so that stepping through a
 // folder shows the next image without waiting. Five decoder threads are fed in
 // turn; videos and audio files are read as their preview frame or cover picture
-// through one preview provider that all five share. GUI thread only.
+// through one preview provider that all five share. A still of more than
+// IMG::Loader::kLargePixels comes as a copy fitted to the screens (fittedBox()),
+// decoded reduced; its full size, bounded by the image layer's pixel bound, is
+// decoded only when a view asks (loadFullSize(), when zoomed in beyond the copy)
+// and replaces the copy in the entry. GUI thread only.
 class ImageZoomViewLoader : public QObject
 {
     Q_OBJECT
@@ -28,8 +32,13 @@ public:
     using HandlerFactory = IMG::ThumbnailHandler *(*)();
 
     static constexpr int kThreadCount = 5;
-    // Full-size requests that take video frames and audio covers from the provider.
+    // Requests that take video frames and audio covers from the provider.
     static constexpr int kRequestFlags = 24;
+
+    // The box a large still is fitted to: a square of the longest side of any
+    // screen in device pixels, so that the copy fills a screen in every fit mode of
+    // pictures of common shapes.
+    static QSize fittedBox();
 
     explicit ImageZoomViewLoader(QObject *parent = nullptr);
     ~ImageZoomViewLoader() override;
@@ -58,11 +67,17 @@ public:
     // Forgets one path's image; its entry stays until the next loadImages drops it.
     // A list held back for this path is asked for at once.
     void unloadImage(const QString &path);
+    // Decodes the full size of a path whose entry holds a fitted copy, once; the
+    // entry keeps the copy until the full size has come (fullSizeLoaded). Nothing for
+    // other entries.
+    void loadFullSize(const QString &path);
     // The entry of the path, or an empty one that is not loading.
     ImageZoomViewImageData imageData(const QString &path) const;
 
 Q_SIGNALS:
     void loaded(ImageZoomViewImageData imageData);
+    // The full size of an entry that held a fitted copy; same path, same content size.
+    void fullSizeLoaded(ImageZoomViewImageData imageData);
 
 private Q_SLOTS:
     void onImageLoaded(QString path, IMG::Image image, QSize size);

@@ -1,6 +1,7 @@
 #include "LvTest.h"
 
 #include "CoResource.h"
+#include "DotGif.h"
 #include "GifPlayerWidget.h"
 #include "IMGGif.h"
 
@@ -231,6 +232,48 @@ private Q_SLOTS:
         QCOMPARE(QColor(shot.pixel(500, 400)), middle);
         // Outside the picture: black at alpha 196 over the window's background.
         QVERIFY(qGray(shot.pixel(100, 100)) < 80);
+    }
+
+    // The frames come from the GIF store composed at the size shown, never above the
+    // screen's own: an 832-byte GIF of a 16384 x 16384 screen plays at the 720 x 720
+    // pixels of its place, within a few megabytes, frame after frame at its delays.
+    void framesComposedAtTheShownSize_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<QSize>("frames");
+        QTest::newRow("huge screen") << QSize(16384, 16384) << QSize(720, 720);
+        QTest::newRow("wide screen") << QSize(16000, 4000) << QSize(900, 225);
+        QTest::newRow("small screen at its size") << QSize(300, 200) << QSize(300, 200);
+    }
+    void framesComposedAtTheShownSize()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(QSize, frames);
+        const QString path = LvTest::writeDotGif(mDir.filePath(QStringLiteral("dots-%1.gif").arg(screen.width())),
+                                                 screen, 3);
+        QVERIFY(!path.isEmpty());
+        Host host;
+        QSignalSpy started(host.player, &GifPlayerWidget::started);
+        const LvTest::PeakMemory peak;
+        host.player->startPlay(path, screen, QRect(0, 0, 10, 10));
+        QVERIFY(started.wait(2000));
+        QVERIFY(host.player->isMovieValid());
+        QCOMPARE(host.player->frameSize(), frames);
+        // Each frame follows at its stored 20 ms.
+        QTRY_COMPARE_WITH_TIMEOUT(host.player->frameIndex(), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(host.player->frameIndex(), 2, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(host.player->frameIndex(), 0, 2000);
+        if (peak.ok())
+            QVERIFY2(peak.aboveMb() < 64, qPrintable(QString::number(peak.aboveMb())));
+        host.player->stopPlay();
+    }
+
+    void delaysAsShown()
+    {
+        QCOMPARE(GifPlayerWidget::shownDelay(0), 100);
+        QCOMPARE(GifPlayerWidget::shownDelay(10), 100);
+        QCOMPARE(GifPlayerWidget::shownDelay(20), 20);
+        QCOMPARE(GifPlayerWidget::shownDelay(1500), 1500);
     }
 
     // While the GIF plays, a new area recentres it at once.

@@ -3,11 +3,13 @@
 #include "CoIconButton.h"
 #include "CoResource.h"
 #include "ImageZoomView.h"
+#include "ImageZoomViewDelegate.h"
 #include "ImageZoomViewLoader.h"
 #include "ZoomViewFixture.h"
 
 #include <QFileInfo>
 #include <QLabel>
+#include <QPainter>
 #include <QPropertyAnimation>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -273,6 +275,78 @@ private Q_SLOTS:
         QCOMPARE(view.scale(), 10000);
         QCOMPARE(view.clipRect(), QRectF(1600, 1200, 800, 600));
         QVERIFY(!label->isVisible());
+    }
+
+    // A fitted copy of a large picture is laid out and drawn over the picture's whole
+    // size: each part of it lands where that part of the picture belongs, directly or
+    // through the reduced copy; zoomed in beyond the copy it wants the full size, which
+    // then takes its place with the size unchanged.
+    void fittedCopyDrawnOverTheWholeSize_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<bool>("wantsFull");
+        QTest::newRow("far below the copy, through a reduced copy") << 0.02 << false;
+        QTest::newRow("at the copy's own scale") << 0.1 << false;
+        QTest::newRow("beyond the copy") << 0.5 << true;
+    }
+    void fittedCopyDrawnOverTheWholeSize()
+    {
+        QFETCH(double, scale);
+        QFETCH(bool, wantsFull);
+        // Quadrants of four colours, 100 x 80 pixels standing for 1000 x 800.
+        const auto quadrants = [](const QSize &size) {
+            QImage image(size, QImage::Format_RGB32);
+            QPainter painter(&image);
+            const int w = size.width() / 2;
+            const int h = size.height() / 2;
+            painter.fillRect(0, 0, w, h, Qt::red);
+            painter.fillRect(w, 0, w, h, Qt::green);
+            painter.fillRect(0, h, w, h, Qt::blue);
+            painter.fillRect(w, h, w, h, Qt::yellow);
+            return image;
+        };
+        ImageZoomViewDelegate delegate;
+        delegate.setImage(QStringLiteral("large.png"), quadrants(QSize(100, 80)), false, false, false,
+                          QSize(1000, 800));
+        delegate.reduced = true;
+        QCOMPARE(delegate.contentWidth, 1000);
+        QCOMPARE(delegate.contentHeight, 800);
+        QCOMPARE(delegate.wantsFullSize(scale, 1.0), wantsFull);
+
+        // The whole picture drawn at the scale; far below the copy the reduced copy
+        // is made as the view makes it.
+        const QRect source(0, 0, 1000, 800);
+        const QRect target(0, 0, int(1000 * scale), int(800 * scale));
+        QImage canvas(target.size(), QImage::Format_RGB32);
+        canvas.fill(Qt::black);
+        for (int pass = 0; pass < 2; ++pass) {
+            QPainter painter(&canvas);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            const double wanted = delegate.draw(&painter, source, target, scale, 1.0);
+            if (wanted <= 0)
+                break;
+            delegate.cacheScale = wanted;
+            delegate.cacheImage = delegate.image.scaled(QSize(int(1000 * wanted), int(800 * wanted)),
+                                                        Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
+        const int w = canvas.width();
+        const int h = canvas.height();
+        QVERIFY(sameColor(canvas.pixel(w / 4, h / 4), Qt::red, 8));
+        QVERIFY(sameColor(canvas.pixel(3 * w / 4, h / 4), Qt::green, 8));
+        QVERIFY(sameColor(canvas.pixel(w / 4, 3 * h / 4), Qt::blue, 8));
+        QVERIFY(sameColor(canvas.pixel(3 * w / 4, 3 * h / 4), Qt::yellow, 8));
+
+        // The full size comes: the size, scale and clip stay; nothing more is wanted.
+        delegate.layout(500, 400);
+        delegate.setScale(int(scale * 10000), 500, 400, -1, -1, nullptr, nullptr);
+        const QRectF clip = delegate.clipRect;
+        const int before = delegate.scale;
+        delegate.setPixels(quadrants(QSize(1000, 800)));
+        QCOMPARE(delegate.contentWidth, 1000);
+        QCOMPARE(delegate.scale, before);
+        QCOMPARE(delegate.clipRect, clip);
+        QVERIFY(!delegate.wantsFullSize(scale, 1.0));
+        QVERIFY(delegate.cacheImage.isNull());
     }
 
     // A failed image shows the failure icon and reports an empty content; a path never

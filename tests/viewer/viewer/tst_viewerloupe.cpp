@@ -5,7 +5,10 @@
 
 #include "CoIconButton.h"
 #include "CoResource.h"
+#include "DotGif.h"
+#include "HostileProject.h"
 #include "FullScreenView.h"
+#include "IMGGifAnimation.h"
 #include "ImageInfoView.h"
 #include "ImageListView.h"
 #include "ImageTreeView.h"
@@ -265,6 +268,71 @@ private Q_SLOTS:
         QCOMPARE(loupeFile(tab), QStringLiteral("p22.jpg"));
         QVERIFY(loupe->currentCell()->contentWidth() > 0);
         QVERIFY(!loader->imageData(many(22)).loading);
+    }
+
+    // Pictures far larger than their files open in the loupe from a copy fitted to
+    // the screen, laid out at their own size, the process well within its bounds
+    // (the folder's thumbnails made alongside); zoomed in to full size, the GIF's
+    // full size (the frames store's screen) replaces the copy where the view stands.
+    void largePicturesOpenFitted_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSize>("size");
+        const QString large = dir("large/");
+        QVERIFY(LvTest::writeFile(large + "flat.png", LvTest::flatPng(16384, 16384, 8192)));
+        QVERIFY(!LvTest::writeDotGif(large + "screen.gif", QSize(16384, 16384), 3).isEmpty());
+        QVERIFY(LvTest::writeFile(large + "edit.lvqprj", LvTest::flatProject(QSize(11585, 11585), QSize(11585, 11585))));
+        QTest::newRow("GIF screen") << "screen.gif" << QSize(16384, 16384);
+        QTest::newRow("flat PNG") << "flat.png" << QSize(16384, 16384);
+        QTest::newRow("project") << "edit.lvqprj" << QSize(11585, 11585);
+    }
+    void largePicturesOpenFitted()
+    {
+        QFETCH(QString, name);
+        QFETCH(QSize, size);
+        // Decoded whole, each of them takes gigabytes.
+        const double boundMb = 256;
+        const LvTest::PeakMemory peak;
+        auto s = stage("other");
+        QVERIFY(s);
+        ViewerWidget *tab = s->tab.get();
+        // The opened file's folder is scanned for its thumbnails meanwhile.
+        QSignalSpy finished(tab->fileModel(), &ImageFileModel::finished);
+        tab->openFile(dir("large/") + name, true);
+        QVERIFY(LvTest::waitFor([tab] { return tab->pendingOpenState() == ViewerWidget::OpenIdle; }, 20000));
+        LoupeView *loupe = tab->loupeView();
+        QVERIFY(loupe && loupe->isVisible());
+        const QString path = dir("large/") + name;
+        ImageZoomViewLoader *loader = loupe->loader();
+        QVERIFY(LvTest::waitFor([&] { return !loader->imageData(path).image.isNull(); }, 20000));
+        const ImageZoomViewImageData data = loader->imageData(path);
+        QVERIFY(data.reduced);
+        QCOMPARE(data.content, size);
+        QCOMPARE(data.image.originalSize(), size);
+        const QSize box = ImageZoomViewLoader::fittedBox();
+        QVERIFY(data.image.size().width() <= box.width() && data.image.size().height() <= box.height());
+        LoupeZoomView *cell = loupe->currentCell();
+        QVERIFY(LvTest::waitFor([&] { return cell->contentWidth() == size.width(); }));
+        QCOMPARE(cell->contentHeight(), size.height());
+        QVERIFY(finished.count() > 0 || finished.wait(20000));
+        if (peak.ok())
+            QVERIFY2(peak.aboveMb() < boundMb, qPrintable(QString::number(peak.aboveMb())));
+        if (name != QLatin1String("screen.gif"))
+            return;
+
+        QSignalSpy full(loader, &ImageZoomViewLoader::fullSizeLoaded);
+        cell->setScale(10000);
+        const QRectF clip = cell->clipRect();
+        cell->repaint();
+        QVERIFY(full.wait(20000));
+        const QImage shown = full.first().at(0).value<ImageZoomViewImageData>().image.qImage();
+        QVERIFY(shown.width() > data.image.size().width());
+        QCOMPARE(shown.size(), IMG::GifAnimation::fitted(size));
+        QCOMPARE(cell->scale(), 10000);
+        QCOMPARE(cell->clipRect(), clip);
+        QVERIFY(!loader->imageData(path).reduced);
+        if (peak.ok())
+            QVERIFY2(peak.aboveMb() < boundMb, qPrintable(QString::number(peak.aboveMb())));
     }
 
     // The information dialog's steps move the loupe while it is shown.
