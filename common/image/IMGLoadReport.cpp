@@ -40,6 +40,16 @@ void LoadReport::addReducedAnimation(const QString &path, const QSize &original,
     mReduced << qMakePair(QFileInfo(path).fileName(), reducedReadText(original, bound, size, true));
 }
 
+void LoadReport::addReducedPicture(const QString &path, const QSize &original, qint64 fileBytes, const QSize &size)
+{
+    mReduced << qMakePair(QFileInfo(path).fileName(), CoLanguage::value(QStringLiteral("msg/smallfilereduced"))
+                                                          .arg(original.width())
+                                                          .arg(original.height())
+                                                          .arg((qMax<qint64>(fileBytes, 0) + 1023) / 1024)
+                                                          .arg(size.width())
+                                                          .arg(size.height()));
+}
+
 void LoadReport::merge(const LoadReport &other)
 {
     mRefused << other.mRefused;

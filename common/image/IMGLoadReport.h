@@ -43,6 +43,9 @@ public:
     // An animation whose screen of original pixels, more than bound, is given
     // reduced to size.
     void addReducedAnimation(const QString &path, const QSize &original, qint64 bound, const QSize &size);
+    // A still of original pixels, far more than its file of fileBytes holds as a
+    // photo, given reduced to size.
+    void addReducedPicture(const QString &path, const QSize &original, qint64 fileBytes, const QSize &size);
     void merge(const LoadReport &other);
 
     bool isEmpty() const { return mRefused.isEmpty() && mDamaged.isEmpty() && mReduced.isEmpty() && mCut.isEmpty(); }

@@ -94,12 +94,21 @@ QImage readReduced(QIODevice *device, const QSize &size, qint64 maxBytes, int *f
     if (!header.size.isValid() || size.width() < 1 || size.height() < 1 || size.width() > header.size.width()
         || size.height() > header.size.height())
         return QImage();
-    const qint64 available = device->size() - device->pos();
-    if (!device->isSequential() && available > maxBytes)
-        return QImage();
-    const QByteArray bytes = device->read(maxBytes + 1);
-    if (bytes.size() > maxBytes)
-        return QImage();
+    // Read as it comes (an array of the bound itself is never asked for), the bound
+    // checked as it grows.
+    QByteArray bytes;
+    if (!device->isSequential()) {
+        const qint64 available = device->size() - device->pos();
+        if (available > maxBytes)
+            return QImage();
+        bytes = device->read(available);
+    } else {
+        for (QByteArray part = device->read(1 << 20); !part.isEmpty(); part = device->read(1 << 20)) {
+            if (bytes.size() + part.size() > maxBytes)
+                return QImage();
+            bytes += part;
+        }
+    }
     WebPData data { reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()) };
     const Demux demux(WebPDemux(&data));
     if (!demux)

@@ -117,8 +117,8 @@ PictureFileReader::FilePictures AniGifListModel::readFrames(const QString &path,
     Q_UNUSED(scaleFactor);
     PictureFileReader::FilePictures file;
     if (!PictureFileReader::isGifPath(path)) {
-        const IMG::Image read(path);
-        file.report.add(path, read);
+        // Read at the size the tab holds it to, while it decodes.
+        const IMG::Image read = PictureFileReader::readStill(path, &file.report, &limitedSize);
         if (!read.isNull())
             file.pictures << limitSize(read.qImage());
         return file;

@@ -6,6 +6,7 @@
 #include "IMGImage.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QThread>
 #include <QVector>
@@ -32,12 +33,47 @@ QList<QImage> PictureFileReader::read(const QString &path, bool *isGif, IMG::Loa
         }
         return gifFrames.frames;
     }
-    const IMG::Image image(path);
-    if (report)
-        report->add(path, image);
+    const IMG::Image image = readStill(path, report);
     if (image.isNull())
         return {};
     return {image.qImage()};
+}
+
+bool PictureFileReader::isFarLargerThanItsFile(const QSize &size, qint64 fileBytes)
+{
+    const qint64 pixels = qint64(qMax(0, size.width())) * qMax(0, size.height());
+    return pixels > IMG::GifAnimation::kMaxCanvasPixels && pixels > kPixelsPerFileByte * qMax<qint64>(fileBytes, 0);
+}
+
+IMG::Image PictureFileReader::readStill(const QString &path, IMG::LoadReport *report, ShownSize shown)
+{
+    // The header says what the file holds; nothing is decoded to learn it.
+    const QSize stated = IMG::Image::imageSizeFromPath(path);
+    const qint64 fileBytes = QFileInfo(path).size();
+    QSize kept = stated;
+    bool reduced = false;
+    if (stated.isValid() && qint64(stated.width()) * stated.height() <= IMG::Image::pixelBound()) {
+        if (shown)
+            kept = shown(stated);
+        if (isFarLargerThanItsFile(stated, fileBytes)) {
+            const QSize held = IMG::GifAnimation::fitted(stated);
+            if (held.width() < kept.width()) {
+                kept = held;
+                reduced = true;
+            }
+        }
+    }
+    IMG::Image image;
+    if (kept.isValid() && kept != stated)
+        image.readFile(path, kept, 0);
+    else
+        image.readFile(path, QSize(-1, -1), 0);
+    if (report) {
+        report->add(path, image);
+        if (reduced && !image.isNull())
+            report->addReducedPicture(path, image.originalSize(), fileBytes, image.size());
+    }
+    return image;
 }
 
 qint64 PictureFileReader::frameBudget()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IMGGifAnimation.h"
+#include "IMGImage.h"
 #include "IMGLoadReport.h"
 
 #include <QImage>
@@ -13,7 +14,8 @@
 // Reads the pictures one file gives to the picture strips of the tool tabs: one
 // picture for every format but GIF, and a GIF frame by frame. A GIF from outside
 // is bounded while it is split: reading stops after kMaxFrames frames or
-// frameBudget() bytes of decoded frames, keeping the frames read so far.
+// frameBudget() bytes of decoded frames, keeping the frames read so far. A still
+// far larger than its file is kept no larger than a GIF's screen (readStill).
 class QIODevice;
 
 class PictureFileReader
@@ -34,6 +36,23 @@ public:
 
     // Whether a file is split as a GIF: a "gif" name that is not a camera RAW file.
     static bool isGifPath(const QString &path);
+
+    // The size to which shown holds a picture of a size, for a tab that keeps its
+    // pictures smaller than their files give them.
+    using ShownSize = QSize (*)(const QSize &screen);
+
+    // A still far larger than its file: more pixels than an animation's screen is
+    // composed at (IMG::GifAnimation::kMaxCanvasPixels) and than kPixelsPerFileByte for
+    // each byte of its file, as only a blank or made-up picture packs them.
+    static constexpr qint64 kPixelsPerFileByte = 64;
+    static bool isFarLargerThanItsFile(const QSize &size, qint64 fileBytes);
+    // One still for a strip's row, read reduced while it decodes where less than the
+    // file's picture is kept: to what shown, when given, holds its size to, and a
+    // picture far larger than its file held as an animation's screen is (fitted into
+    // kMaxCanvasPixels), which report, when given, is told of; report also takes a
+    // file that gave nothing or decoded damaged. A picture above the image layer's
+    // pixel bound is read at full size, and so refused.
+    static IMG::Image readStill(const QString &path, IMG::LoadReport *report = nullptr, ShownSize shown = nullptr);
 
     // The frames of a GIF with the delay the reader gives after each (ms) and the
     // number of frames it announced. Each frame passes through filter, when given,
@@ -68,7 +87,6 @@ public:
     // screens an animation composes (IMG::GifAnimation::fitted). report, when given,
     // takes a GIF given smaller than shown asks, one of more frames than were opened
     // and one whose frames are damaged.
-    using ShownSize = QSize (*)(const QSize &screen);
     static IMG::GifAnimation openGif(const QString &path, IMG::LoadReport *report = nullptr,
                                      int maxFrames = kMaxFrames, qint64 maxScreenPixels = 0,
                                      ShownSize shown = nullptr);

@@ -1,12 +1,14 @@
 // GIFs from outside given to the Animated GIF and Combine tabs as their open buttons
 // give them: the files are read off the window's thread, a frame of
-// clear codes alone is in at once, and a screen of a gigabyte steps within a cap.
+// clear codes alone is in at once, and a screen of a gigabyte steps within a cap, as
+// stills of a gigabyte in files of a few hundred kilobytes load within it.
 #include "ToolTabFixture.h"
 
 #include "AddressSpaceLimit.h"
 #include "ClearCodeGif.h"
 #include "CombineFixture.h"
 #include "DotGif.h"
+#include "HostileProject.h"
 
 #include "CoConfig.h"
 #include "CoWaitingWidget.h"
@@ -129,6 +131,31 @@ private Q_SLOTS:
             QVERIFY2(alpha > 0, qPrintable(QString::number(row)));
         }
         QTest::qWait(50);
+    }
+
+    // A flat PNG and an animated WebP (named .png) of 16384 x 16384 pixels, a
+    // gigabyte each decoded whole, in files of a few hundred kilobytes: each row keeps
+    // the size a GIF's screen is given at, read reduced within a cap far below one.
+    void stillsFarLargerThanTheirFiles_data() { tabs(); }
+    void stillsFarLargerThanTheirFiles()
+    {
+        QFETCH(QString, tab);
+        const QString flat = mDir + "/" + tab + "-flat.png";
+        const QString anim = mDir + "/" + tab + "-anim.png";
+        QVERIFY(LvTest::writeFile(flat, LvTest::flatPng(16384, 16384, 8192)));
+        QVERIFY(LvTest::writeFile(anim, LvTest::animatedWebp(QSize(16384, 16384), 2, qRgb(200, 0, 0))));
+        ToolTabFixture::Tab t = ToolTabFixture::makeTab(tab);
+        LvTest::AddressSpaceLimit cap(quint64(512) << 20);
+        QVERIFY(cap.isSet());
+        t.add({flat, anim});
+        QTRY_COMPARE_WITH_TIMEOUT(t.model->rowCount(), 2, 20000);
+        const int side = tab == QLatin1String("anigif") ? 2048 : 4096;
+        for (int row : {0, 1})
+            QCOMPARE(t.frame(row).size(), QSize(side, side));
+        QCOMPARE(t.frame(0).pixel(side / 2, side / 2), qRgb(0, 0, 0));
+        // The WebP's first frame covers its top left 64 x 64 pixels.
+        QCOMPARE(QColor(t.frame(1).pixel(0, 0)).red(), 200);
+        QCOMPARE(qAlpha(t.frame(1).pixel(side / 2, side / 2)), 0);
     }
 
     // Combine paints the frames of a GIF larger than their cells as composed at the

@@ -9,6 +9,7 @@
 #include "CoToast.h"
 #include "DotGif.h"
 #include "GraphicsView.h"
+#include "HostileProject.h"
 #include "TestModal.h"
 
 #include <QtEndian>
@@ -79,6 +80,8 @@ private Q_SLOTS:
         const QByteArray whole = LvTest::readFile(mDir + "/cut.jpg");
         QVERIFY(LvTest::writeFile(mDir + "/cut.jpg", whole.left(whole.size() / 2)));
         QVERIFY(!LvTest::writeDotGif(mDir + "/screen.gif", QSize(16384, 16384), 3).isEmpty());
+        QVERIFY(LvTest::writeFile(mDir + "/flat.png", LvTest::flatPng(16384, 16384, 8192)));
+        QVERIFY(LvTest::writeFile(mDir + "/anim.png", LvTest::animatedWebp(QSize(16384, 16384), 3, qRgb(9, 9, 9))));
     }
 
     void refusedAndDamagedFilesAreSaid_data()
@@ -114,6 +117,20 @@ private Q_SLOTS:
             << 3;
         QTest::newRow("anigif, a GIF screen above the budget") << "anigif" << QStringList{"screen.gif"} << QStringList{}
                                                                << 3;
+        // Stills far larger than their files are kept as a GIF's screen is, and said
+        // to be; the Animated GIF tab holds every picture to 2048 pixels anyway.
+        const auto reduced = [this](const QString &name) {
+            return QString::fromUtf8("%1: The picture has 16384 × 16384 pixels in a file of %2 KB, far more than a "
+                                     "photo's file holds: it is given reduced to 4096 × 4096 pixels.")
+                .arg(name)
+                .arg((QFileInfo(mDir + "/" + name).size() + 1023) / 1024);
+        };
+        for (const char *tab : {"combine", "print"})
+            QTest::newRow(qPrintable(QString("%1, stills far larger than their files").arg(tab)))
+                << tab << QStringList{"flat.png", "anim.png", "good.png"}
+                << QStringList{reduced("flat.png"), reduced("anim.png")} << 3;
+        QTest::newRow("anigif, stills far larger than their files")
+            << "anigif" << QStringList{"flat.png", "anim.png"} << QStringList{} << 2;
     }
 
     void refusedAndDamagedFilesAreSaid()
