@@ -3,6 +3,7 @@
 # bench_<name>.cpp with LV_BENCH_MAIN (bench/LvBench.h) and list it here.
 lv_bench_program(
   bench_fullscreenstep.cpp
+  bench_largepictures.cpp
   bench_loupestep.cpp
   bench_mediaplayer.cpp
   bench_openonfile.cpp

@@ -1,0 +1,335 @@
+// Memory of pictures far larger than their files, each shape generated here:
+//   flat.png      a flat PNG of 16384 x 16384 pixels, its image data in 8 KB chunks
+//   anim.png      an animated WebP of a 16384 x 16384 canvas under a PNG name
+//   screen.gif    a GIF of a 16384 x 16384 screen with three one-pixel frames
+//   project.lvqprj an editor project of a few kilobytes whose picture and thumbnail
+//                 entries are honest PNGs of 11585 x 11585 pixels
+// each alone in a folder of its own, and a folder of six such projects, the three
+// other shapes and a camera-like 24-megapixel JPEG. Made once in LV_BENCH_FOLDER
+// (default: the build tree's bench-data/largepictures).
+//   BM_Thumbnail/<shape>:  one thumbnail read as a folder scan's worker reads it;
+//   BM_Folder:             the viewer tab showing the folder's grid in the main
+//                          window, from an empty media database until its scan ends
+//                          (one worker per core);
+//   BM_OpenedOnFile/<shape>: the program handed the file (the loupe shows it), until
+//                          it is shown and its folder's scan has ended;
+//   BM_ZoomedIn/<shape>:   the same, then zoomed to 100 % until the full size is in.
+// Each reports peak_mb, the process's peak resident size while it ran (the peak is
+// reset at its start), and above_mb, how far that peak rose above the resident size at
+// the start, in MiB.
+#include "../../ProcessMemory.h"
+#include "AppBench.h"
+#include "../explorer/thumbnail/CameraFixture.h"
+#include "DotGif.h"
+#include "HostileProject.h"
+#include "LvBench.h"
+
+#include "CoConfig.h"
+#include "IMGLoader.h"
+#include "ImageFileModel.h"
+#include "ImageZoomViewLoader.h"
+#include "LoupeView.h"
+#include "LoupeZoomView.h"
+#include "MainWindow.h"
+#include "PathHistory.h"
+#include "ThumbnailCache.h"
+#include "ThumbnailDatabase.h"
+#include "ThumbnailHandler.h"
+#include "ThumbnailImage.h"
+#include "ViewerModule.h"
+#include "ViewerWidget.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const char *const kShapes[] = {"flat.png", "anim.png", "screen.gif", "project.lvqprj"};
+constexpr int kProjects = 6;
+
+QString root()
+{
+    const QString given = qEnvironmentVariable("LV_BENCH_FOLDER");
+    return given.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../bench-data/largepictures")
+                           : given;
+}
+
+QString shapePath(const char *shape)
+{
+    return QStringLiteral("%1/%2/%3").arg(root(), QFileInfo(QLatin1String(shape)).completeBaseName(),
+                                          QLatin1String(shape));
+}
+
+QString folderPath()
+{
+    return root() + QStringLiteral("/folder");
+}
+
+bool writeShape(const QString &path, const char *shape)
+{
+    if (CameraFixture::exists(path))
+        return true;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QSize huge(16384, 16384);
+    const QString name = QLatin1String(shape);
+    if (name == QLatin1String("screen.gif"))
+        return !LvTest::writeDotGif(path, huge, 3).isEmpty();
+    QByteArray bytes;
+    if (name == QLatin1String("flat.png"))
+        bytes = LvTest::flatPng(huge.width(), huge.height(), 8192);
+    else if (name == QLatin1String("anim.png"))
+        bytes = LvTest::animatedWebp(huge, 5, qRgb(120, 130, 140));
+    else
+        bytes = LvTest::flatProject(QSize(11585, 11585), QSize(11585, 11585));
+    QFile file(path);
+    return !bytes.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+bool makeShapes()
+{
+    bool ok = true;
+    for (const char *shape : kShapes) {
+        ok = ok && writeShape(shapePath(shape), shape);
+        if (QLatin1String(shape) != QLatin1String("project.lvqprj"))
+            ok = ok && writeShape(folderPath() + QLatin1Char('/') + QLatin1String(shape), shape);
+    }
+    for (int i = 0; i < kProjects; ++i)
+        ok = ok && writeShape(QStringLiteral("%1/project-%2.lvqprj").arg(folderPath()).arg(i), "project.lvqprj");
+    return ok && CameraFixture::makeCameraJpeg(folderPath() + QStringLiteral("/photo.jpg"), 24);
+}
+
+// Runs the event loop until done() holds, looking every 5 ms.
+bool waitFor(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QEventLoop loop;
+    QTimer tick;
+    tick.setInterval(5);
+    bool held = done();
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        held = done();
+        if (held || timer.elapsed() > timeoutMs)
+            loop.quit();
+    });
+    if (!held) {
+        tick.start();
+        loop.exec();
+    }
+    return held;
+}
+
+bool setUp()
+{
+    if (!makeShapes())
+        return false;
+    ViewerModule::registerModule();
+    ImageZoomViewLoader::setThumbnailHandlerFactory([]() -> IMG::ThumbnailHandler * { return new ThumbnailHandler; });
+    return true;
+}
+
+bool ready(benchmark::State &state)
+{
+    static const bool made = setUp();
+    if (!made)
+        state.SkipWithError("cannot make the pictures");
+    return made;
+}
+
+double peakMb()
+{
+    return double(ProcessMemory::statusKb("VmHWM:")) / 1024.0;
+}
+
+double residentMb()
+{
+    return double(ProcessMemory::statusKb("VmRSS:")) / 1024.0;
+}
+
+// An empty media database and memory cache, the viewer tab in its grid, on folder.
+void forgetThumbnails(const QString &folder)
+{
+    ThumbnailDatabase::instance()->resetTables();
+    ThumbnailDatabase::instance()->deleteThumbnailImages();
+    ThumbnailCache::instance()->reset();
+    CoConfig::setValue(QStringLiteral("MainWindow/LastTab"), QStringLiteral("viewer"));
+    CoConfig::setValue(QStringLiteral("Viewer/ListMode"), QStringLiteral("icon"));
+    PathHistory stored;
+    stored.changePath(FS::PathInfo::fromPath(QFileInfo(folder).canonicalFilePath()));
+    CoConfig::setValue(QStringLiteral("ExplorerWidget/Location"), stored.save());
+}
+
+ViewerWidget *viewerOf(MainWindow &window)
+{
+    return qobject_cast<ViewerWidget *>(window.tabs().value(QStringLiteral("viewer")));
+}
+
+void BM_Thumbnail(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    const QString path = shapePath(kShapes[state.range(0)]);
+    double peak = 0;
+    double above = 0;
+    for (auto _ : state) {
+        ProcessMemory::resetPeak();
+        const double start = residentMb();
+        const ThumbnailImage reader(path);
+        benchmark::DoNotOptimize(reader.image().size());
+        peak = qMax(peak, peakMb());
+        above = qMax(above, peakMb() - start);
+    }
+    state.counters["peak_mb"] = peak;
+    state.counters["above_mb"] = above;
+}
+
+void BM_Folder(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    const int files = QDir(folderPath()).entryList(QDir::Files).size();
+    double peak = 0;
+    double above = 0;
+    for (auto _ : state) {
+        forgetThumbnails(folderPath());
+        ProcessMemory::resetPeak();
+        const double start = residentMb();
+        QElapsedTimer clock;
+        clock.start();
+        auto window = std::make_unique<MainWindow>(false);
+        window->resize(1600, 1000);
+        window->show();
+        ViewerWidget *viewer = nullptr;
+        bool scanned = false;
+        QMetaObject::Connection connection;
+        const bool ok = waitFor(
+            [&] {
+                if (!viewer && (viewer = viewerOf(*window)) != nullptr)
+                    connection = QObject::connect(viewer->fileModel(), &ImageFileModel::finished, [&] {
+                        scanned = viewer->fileModel()->rowCount() == files;
+                    });
+                return scanned;
+            },
+            300000);
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        QObject::disconnect(connection);
+        peak = qMax(peak, peakMb());
+        above = qMax(above, peakMb() - start);
+        window.reset();
+        QCoreApplication::processEvents();
+        if (!ok) {
+            state.SkipWithError("the scan did not finish within 300 s");
+            break;
+        }
+    }
+    state.counters["peak_mb"] = peak;
+    state.counters["above_mb"] = above;
+    state.counters["files"] = files;
+}
+
+// The program handed the file; zoomed, the view then shows it at 100 % until the
+// full size has replaced the fitted copy.
+void BM_Opened(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    const QString opened = QFileInfo(shapePath(kShapes[state.range(0)])).canonicalFilePath();
+    const bool zoom = state.range(1) == 1;
+    double peak = 0;
+    double above = 0;
+    for (auto _ : state) {
+        // Opened on a file, the program starts where it was left: elsewhere.
+        const QString elsewhere = root() + QStringLiteral("/elsewhere");
+        QDir().mkpath(elsewhere);
+        forgetThumbnails(elsewhere);
+        ProcessMemory::resetPeak();
+        const double start = residentMb();
+        QElapsedTimer clock;
+        clock.start();
+        auto window = std::make_unique<MainWindow>(false);
+        window->resize(1600, 1000);
+        window->show();
+        window->processFileOpen(opened);
+        ViewerWidget *viewer = nullptr;
+        bool scanned = false;
+        QMetaObject::Connection connection;
+        auto cell = [&]() -> LoupeZoomView * {
+            LoupeView *loupe = viewer ? viewer->loupeView() : nullptr;
+            return loupe && loupe->isVisible() && loupe->currentPath() == opened ? loupe->currentCell() : nullptr;
+        };
+        bool ok = waitFor(
+            [&] {
+                if (!viewer && (viewer = viewerOf(*window)) != nullptr)
+                    connection = QObject::connect(viewer->fileModel(), &ImageFileModel::finished, [&] {
+                        scanned = viewer->fileModel()->currentPath().path() == QFileInfo(opened).absolutePath();
+                    });
+                LoupeZoomView *shown = cell();
+                return scanned && shown && !viewer->loupeView()->loader()->imageData(opened).image.isNull()
+                       && shown->contentWidth() > 0;
+            },
+            300000);
+        if (ok && zoom) {
+            ImageZoomViewLoader *loader = viewer->loupeView()->loader();
+            cell()->setScale(10000);
+            cell()->repaint();
+            ok = waitFor([&] { return !loader->imageData(opened).reduced && !loader->imageData(opened).fullRequested; },
+                         300000);
+        }
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        QObject::disconnect(connection);
+        peak = qMax(peak, peakMb());
+        above = qMax(above, peakMb() - start);
+        window.reset();
+        QCoreApplication::processEvents();
+        if (!ok) {
+            state.SkipWithError("the file was not shown within 300 s");
+            break;
+        }
+    }
+    state.counters["peak_mb"] = peak;
+    state.counters["above_mb"] = above;
+}
+
+void registerAll()
+{
+    for (int shape = 0; shape < int(std::size(kShapes)); ++shape) {
+        const std::string name = QFileInfo(QLatin1String(kShapes[shape])).completeBaseName().toStdString();
+        benchmark::RegisterBenchmark(("BM_Thumbnail/" + name).c_str(), BM_Thumbnail)
+            ->Arg(shape)
+            ->Iterations(3)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_OpenedOnFile/" + name).c_str(), BM_Opened)
+            ->Args({shape, 0})
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    for (int shape : {2, 3}) {
+        const std::string name = QFileInfo(QLatin1String(kShapes[shape])).completeBaseName().toStdString();
+        benchmark::RegisterBenchmark(("BM_ZoomedIn/" + name).c_str(), BM_Opened)
+            ->Args({shape, 1})
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("BM_Folder", BM_Folder)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+} // namespace
+
+LV_BENCH_MAIN(argc, argv)
+{
+    registerAll();
+    if (qEnvironmentVariableIntValue("LV_BENCH_MAKE_ONLY") == 1) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        return makeShapes() ? 0 : 1;
+    }
+    return runAppBenchmarks(argc, argv);
+}
