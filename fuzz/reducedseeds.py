@@ -7,8 +7,8 @@ usage: fuzz/reducedseeds.py <fuzz/seeds folder>
 
 fuzz_imagemem takes a first byte of 3 (a box of 1 x 300, which reduces each of
 them) in front: PNGs of every row layout (plain, interlaced, a palette with
-transparency, 16-bit grey with alpha), a still and an animated WebP, and a GIF of
-two frames. fuzz_embeddedreader takes a first byte of 1 (a ".png" name and a budget
+transparency, 16-bit grey with alpha), a still and an animated WebP, a GIF of two
+frames and a TIFF in strips. fuzz_embeddedreader takes a first byte of 1 (a ".png" name and a budget
 of 4096 pixels) or 4 (".lvqprj"): an animated WebP of a 2048 x 2048 canvas under a
 PNG name, a flat PNG of 3000 x 3000 in small image chunks, and a project whose
 thumbnail entry is a PNG of 300 x 300.
@@ -131,14 +131,43 @@ def gif_two_frames():
     return head + frames + b";"
 
 
+def tiff_strips(width, height, rows_per_strip):
+    """An uncompressed 8-bit RGB TIFF (little-endian) in strips of rows_per_strip rows."""
+    pixels = samples(width, height, 3, 8)
+    rows = [pixels[y * (1 + 3 * width) + 1:(y + 1) * (1 + 3 * width)] for y in range(height)]
+    strips = [b"".join(rows[y:y + rows_per_strip]) for y in range(0, height, rows_per_strip)]
+    entries = 10
+    ifd_size = 2 + entries * 12 + 4
+    bits_at = 8 + ifd_size
+    offsets_at = bits_at + 6
+    counts_at = offsets_at + 4 * len(strips)
+    data_at = counts_at + 4 * len(strips)
+    offsets, at = [], data_at
+    for strip in strips:
+        offsets.append(at)
+        at += len(strip)
+
+    def entry(tag, kind, count, value):
+        return struct.pack("<HHII", tag, kind, count, value)
+
+    ifd = struct.pack("<H", entries)
+    ifd += entry(256, 4, 1, width) + entry(257, 4, 1, height) + entry(258, 3, 3, bits_at)
+    ifd += entry(259, 3, 1, 1) + entry(262, 3, 1, 2) + entry(273, 4, len(strips), offsets_at)
+    ifd += entry(277, 3, 1, 3) + entry(278, 4, 1, rows_per_strip) + entry(279, 4, len(strips), counts_at)
+    ifd += entry(284, 3, 1, 1) + struct.pack("<I", 0)
+    out = b"II*\x00" + struct.pack("<I", 8) + ifd + struct.pack("<HHH", 8, 8, 8)
+    out += b"".join(struct.pack("<I", o) for o in offsets) + b"".join(struct.pack("<I", len(x)) for x in strips)
+    return out + b"".join(strips)
+
+
 def project(thumbnail):
     info = (b'{"version": 1, "format": "lvqproject", "width": 300, "height": 300, '
             b'"image": "image.png", "thumbnail": "thumbnail.png"}')
     out = io.BytesIO()
     with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
-        z.writestr("lvqinfo.json", info)
-        z.writestr("image.png", thumbnail)
-        z.writestr("thumbnail.png", thumbnail)
+        # A fixed time, so that the seed is the same on every run.
+        for name, data in (("lvqinfo.json", info), ("image.png", thumbnail), ("thumbnail.png", thumbnail)):
+            z.writestr(zipfile.ZipInfo(name, date_time=(2024, 1, 1, 0, 0, 0)), data, zipfile.ZIP_DEFLATED)
     return out.getvalue()
 
 
@@ -162,6 +191,7 @@ def main():
         "reduced-still.webp": still,
         "reduced-animated.webp": webp_animation(still, 512, 3),
         "reduced-two-frames.gif": gif_two_frames(),
+        "reduced-strips.tif": tiff_strips(60, 45, 4),
     }
     embedded = {
         "canvas-2048-named-png.png": b"\x01" + webp_animation(still, 2048, 2),

@@ -10,11 +10,11 @@ namespace IMG
 namespace
 {
 
-// Sums a target pixel keeps: the colours (weighted by alpha where there is one)
-// and the alpha.
+// Sums a target pixel keeps: the colours (weighted by alpha where it is not
+// premultiplied) and the alpha, one a byte of the source pixel.
 int sumsPerPixel(BoxReducer::Layout layout)
 {
-    return int(layout);
+    return layout == BoxReducer::PremultipliedRgba ? 4 : int(layout);
 }
 
 // The first source index that lands in target index t (or beyond).
@@ -27,7 +27,7 @@ template<int Layout>
 void accumulate(
     quint64 *sums, const uchar *p, qint64 x, int step, int count, qint64 sourceWidth, qint64 targetWidth)
 {
-    constexpr int n = Layout;
+    constexpr int n = Layout == BoxReducer::PremultipliedRgba ? 4 : Layout;
     qint64 tx = x * targetWidth / sourceWidth;
     qint64 rest = x * targetWidth - tx * sourceWidth;
     const qint64 advance = qint64(step) * targetWidth;
@@ -43,6 +43,11 @@ void accumulate(
             s[0] += p[0];
             s[1] += p[1];
             s[2] += p[2];
+        } else if (Layout == BoxReducer::PremultipliedRgba) {
+            s[0] += p[0];
+            s[1] += p[1];
+            s[2] += p[2];
+            s[3] += p[3];
         } else {
             const uint a = p[3];
             s[0] += uint(p[0]) * a;
@@ -69,8 +74,9 @@ qint64 BoxReducer::sumBytes(const QSize &target, Layout layout, bool wholeTarget
 BoxReducer::BoxReducer(const QSize &source, const QSize &target, Layout layout, bool wholeTarget)
     : mSource(source)
     , mTarget(target)
-    , mChannels(int(layout))
-    , mAlpha(layout == GreyAlpha || layout == Rgba)
+    , mLayout(layout)
+    , mChannels(sumsPerPixel(layout))
+    , mAlpha(layout == GreyAlpha || layout == Rgba || layout == PremultipliedRgba)
     , mWhole(wholeTarget)
 {
     if (source.width() < 1 || source.height() < 1 || target.width() < 1 || target.height() < 1
@@ -112,7 +118,7 @@ void BoxReducer::addRow(int y, const uchar *pixels, int start, int step, int cou
     quint64 *sums = _sums(ty);
     const qint64 sw = mSource.width();
     const qint64 tw = mTarget.width();
-    switch (mChannels) {
+    switch (mLayout) {
     case Grey:
         accumulate<Grey>(sums, pixels, start, step, count, sw, tw);
         break;
@@ -122,8 +128,11 @@ void BoxReducer::addRow(int y, const uchar *pixels, int start, int step, int cou
     case Rgb:
         accumulate<Rgb>(sums, pixels, start, step, count, sw, tw);
         break;
-    default:
+    case Rgba:
         accumulate<Rgba>(sums, pixels, start, step, count, sw, tw);
+        break;
+    case PremultipliedRgba:
+        accumulate<PremultipliedRgba>(sums, pixels, start, step, count, sw, tw);
         break;
     }
 }
@@ -139,11 +148,11 @@ void BoxReducer::_flushRow(int ty)
         // Means rounded half up: plain sums over n, alpha-weighted ones over 255 n.
         const auto mean = [n](quint64 sum) { return int((2 * sum + n) / (2 * n)); };
         const auto weighted = [n](quint64 sum) { return int((2 * sum + 255 * n) / (510 * n)); };
-        int r;
-        int g;
-        int b;
+        int r = 0;
+        int g = 0;
+        int b = 0;
         int a = 255;
-        switch (mChannels) {
+        switch (mLayout) {
         case Grey:
             r = g = b = mean(s[0]);
             break;
@@ -156,7 +165,13 @@ void BoxReducer::_flushRow(int ty)
             g = mean(s[1]);
             b = mean(s[2]);
             break;
-        default:
+        case PremultipliedRgba:
+            a = mean(s[3]);
+            r = qMin(a, mean(s[0]));
+            g = qMin(a, mean(s[1]));
+            b = qMin(a, mean(s[2]));
+            break;
+        case Rgba:
             a = mean(s[3]);
             r = weighted(s[0]);
             g = weighted(s[1]);

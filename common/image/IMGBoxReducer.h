@@ -18,8 +18,9 @@ namespace IMG
 class BoxReducer
 {
 public:
-    // Bytes a source pixel: grey, grey and alpha, RGB, RGBA (alpha not premultiplied).
-    enum Layout { Grey = 1, GreyAlpha = 2, Rgb = 3, Rgba = 4 };
+    // The bytes of a source pixel: grey, grey and alpha, RGB, RGBA with its alpha not
+    // premultiplied (the value is the byte count), and RGBA premultiplied (4 bytes).
+    enum Layout { Grey = 1, GreyAlpha = 2, Rgb = 3, Rgba = 4, PremultipliedRgba = 5 };
 
     // target no larger than source on either side (and at least 1). The result is
     // ARGB32_Premultiplied for a layout with alpha, else RGB32. Invalid when memory
@@ -43,6 +44,8 @@ private:
 
     QSize mSource;
     QSize mTarget;
+    Layout mLayout;
+    // Sums a target pixel keeps, as many as a source pixel has bytes.
     int mChannels;
     bool mAlpha;
     bool mWhole;

@@ -3,6 +3,7 @@
 #include "CoLanguage.h"
 #include "CoParallel.h"
 
+#include "IMGBoxReducer.h"
 #include "IMGDecodeBudget.h"
 #include "IMGGifAnimation.h"
 #include "IMGJpeg.h"
@@ -11,6 +12,7 @@
 #include "IMGPng.h"
 #include "IMGRaw.h"
 #include "IMGSys.h"
+#include "IMGTiff.h"
 #include "IMGWebp.h"
 
 #include <QBuffer>
@@ -486,8 +488,8 @@ void Image::_readImage(QIODevice *device, const QSize &size, unsigned int maxPix
         return;
     }
 
-    // PNG, WebP and GIF files have readers of their own for a picture smaller than
-    // the file's: each pixel is made from the rows as they decode, and the whole
+    // PNG, WebP, TIFF and GIF files have readers of their own for a picture smaller
+    // than the file's: each pixel is made from the rows as they decode, and the whole
     // picture is never held.
     if (head.startsWith("\x89PNG")) {
         if (!_pngChunksFit(device))
@@ -521,6 +523,26 @@ void Image::_readImage(QIODevice *device, const QSize &size, unsigned int maxPix
             *originalSize = header.size;
             *image = Webp::readReduced(device, target, kMaxWebpBytes, imageCount);
             return;
+        }
+    } else if (Tiff::isTiff(head)) {
+        // Band by band where its strips or tiles allow; libtiff failing on the data
+        // leaves the file to Qt's reader.
+        const Tiff::Header header = Tiff::readHeader(device);
+        const QSize target = header.size.isValid() ? targetSize(header.size, size, maxPixels) : QSize();
+        if (header.bands && target != header.size) {
+            const qint64 start = device->pos();
+            const DecodeBudget::Hold hold(budget, pixelBytes(target) + 2 * header.bandBytes
+                                                      + BoxReducer::sumBytes(target, BoxReducer::Rgba, false)
+                                                      + kReadOverhead);
+            const QImage pixels = Tiff::readReduced(device, target);
+            if (!pixels.isNull()) {
+                *format = QStringLiteral("tiff");
+                *originalSize = header.size;
+                *image = pixels;
+                return;
+            }
+            if (!device->seek(start))
+                return;
         }
     } else if (const QSize screen = gifScreen(head); screen.isValid()) {
         // Through the frames store, which composes a screen no larger than it keeps;

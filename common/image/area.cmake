@@ -53,12 +53,14 @@ find_package(ZLIB REQUIRED)
 target_link_libraries(${LV_TARGET} PRIVATE ZLIB::ZLIB)
 
 # Reduced reads: libpng inflates PNG rows one at a time into the reduced copy,
-# libwebp scales WebP pictures while it decodes them (IMGPngRead, IMGWebp).
+# libwebp scales WebP pictures while it decodes them, libtiff gives TIFF pictures
+# band by band (IMGPngRead, IMGWebp, IMGTiff).
 find_package(PNG REQUIRED)
 if(NOT TARGET PkgConfig::LV_WEBP)
   pkg_check_modules(LV_WEBP REQUIRED IMPORTED_TARGET GLOBAL libwebp libwebpdemux)
+  pkg_check_modules(LV_TIFF REQUIRED IMPORTED_TARGET GLOBAL libtiff-4)
 endif()
-target_link_libraries(${LV_TARGET} PRIVATE PNG::PNG PkgConfig::LV_WEBP)
+target_link_libraries(${LV_TARGET} PRIVATE PNG::PNG PkgConfig::LV_WEBP PkgConfig::LV_TIFF)
 
 # giflib writes GIF files and turns them losslessly; the quantiser's palette is in
 # its colour-map form, so users of the quantiser get the library too.

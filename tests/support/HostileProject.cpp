@@ -2,9 +2,13 @@
 
 #include "IMGLVQ.h"
 
+#include <QFile>
+#include <QTemporaryFile>
 #include <QVariantMap>
 #include <QtEndian>
 
+#include <tiffio.h>
+#include <vector>
 #include <webp/encode.h>
 #include <zlib.h>
 
@@ -169,6 +173,33 @@ void append24(QByteArray &out, quint32 value)
     out.append(char((value >> 16) & 0xFF));
 }
 } // namespace
+
+QByteArray flatTiff(int width, int height)
+{
+    QTemporaryFile file;
+    if (!file.open())
+        return QByteArray();
+    file.close();
+    TIFF *tiff = TIFFOpen(QFile::encodeName(file.fileName()).constData(), "w");
+    if (!tiff)
+        return QByteArray();
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(width));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(height));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    TIFFSetField(tiff, TIFFTAG_ZIPQUALITY, 1);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(16));
+    const std::vector<uchar> row(size_t(width) * 3, 0);
+    bool ok = true;
+    for (int y = 0; y < height && ok; ++y)
+        ok = TIFFWriteScanline(tiff, const_cast<uchar *>(row.data()), uint32_t(y), 0) >= 0;
+    TIFFClose(tiff);
+    QFile written(file.fileName());
+    return ok && written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+}
 
 QByteArray animatedWebp(const QSize &canvas, int frames, QRgb colour)
 {

@@ -22,6 +22,10 @@ QByteArray deflatedZeros(qint64 count, bool zlib);
 // bytes, as common writers store it.
 QByteArray flatPng(int width, int height, int chunkBytes = 0);
 
+// A deflated TIFF of width x height black pixels (8-bit RGB) in strips of 16 rows,
+// written by libtiff: 8192 x 8192 pixels are a few hundred kilobytes.
+QByteArray flatTiff(int width, int height);
+
 // An animated WebP file of frames flat frames of 64 x 64 pixels (the colour as
 // ARGB) on a canvas of the size, the first at the top left corner: each frame
 // composed on the canvas is the whole canvas, however small the file.

@@ -209,6 +209,37 @@ QList<QList<int>> quantTables(const QByteArray &jpeg)
     return ok ? tables : QList<QList<int>>();
 }
 
+QImage boxAverage(const QImage &whole, const QSize &size)
+{
+    const QImage argb = whole.convertToFormat(QImage::Format_ARGB32);
+    const int sw = argb.width();
+    const int sh = argb.height();
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    for (int ty = 0; ty < size.height(); ++ty) {
+        for (int tx = 0; tx < size.width(); ++tx) {
+            double r = 0, g = 0, b = 0, a = 0;
+            int n = 0;
+            for (int y = 0; y < sh; ++y) {
+                if (qint64(y) * size.height() / sh != ty)
+                    continue;
+                for (int x = 0; x < sw; ++x) {
+                    if (qint64(x) * size.width() / sw != tx)
+                        continue;
+                    const QRgb p = argb.pixel(x, y);
+                    r += qRed(p) * qAlpha(p);
+                    g += qGreen(p) * qAlpha(p);
+                    b += qBlue(p) * qAlpha(p);
+                    a += qAlpha(p);
+                    ++n;
+                }
+            }
+            out.setPixel(tx, ty, qRgba(qRound(r / (255.0 * n)), qRound(g / (255.0 * n)), qRound(b / (255.0 * n)),
+                                       qRound(a / n)));
+        }
+    }
+    return out;
+}
+
 QString rgbaText(QRgb c)
 {
     return QStringLiteral("(%1,%2,%3,%4)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c)).arg(qAlpha(c));

@@ -69,6 +69,10 @@ bool near(QRgb a, QRgb b, int tolerance);
 // The largest difference of any channel between two pictures of one size, compared
 // premultiplied (so that colours under full transparency do not count).
 int maxDifference(const QImage &a, const QImage &b);
+// The whole picture averaged over the cells of a target of size (source column x in
+// target column x * tw / sw, rows alike), in premultiplied colours rounded to the
+// nearest: the reference of the reduced readers.
+QImage boxAverage(const QImage &whole, const QSize &size);
 // "(r,g,b,a)", for failure messages.
 QString rgbaText(QRgb c);
 

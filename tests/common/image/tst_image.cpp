@@ -8,6 +8,9 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QTemporaryFile>
+
+#include <tiffio.h>
 
 using IMG::Image;
 
@@ -84,6 +87,80 @@ QByteArray gifBytes(const QImage &img)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     return IMG::Gif::write(img, false, &buffer) ? bytes : QByteArray();
+}
+
+// A TIFF written by libtiff itself: samples of the depth (8 or 16), with an
+// unassociated alpha channel when asked, in strips of rowsPerStrip rows or in tiles
+// of 32 x 32; a high-frequency pattern, on which a box and a bilinear reduction
+// differ much.
+QByteArray libtiffFile(const QSize &size, int channels, int depth, int rowsPerStrip, bool tiled)
+{
+    QTemporaryFile file;
+    if (!file.open())
+        return QByteArray();
+    file.close();
+    TIFF *tiff = TIFFOpen(QFile::encodeName(file.fileName()).constData(), "w");
+    if (!tiff)
+        return QByteArray();
+    const int w = size.width();
+    const int h = size.height();
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(w));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(h));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(depth));
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(channels));
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, channels >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    if (channels == 4 || channels == 2) {
+        const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, uint16_t(1), &extra);
+    }
+    const int bytes = depth / 8;
+    auto sample = [depth](int x, int y, int c) {
+        const int v = ((x * (7 + c * 5) + y * (3 + c) + (x * y) % 17 + c * 31) * 977) % 256;
+        return depth == 16 ? v * 257 : v;
+    };
+    auto put = [&](uchar *row, int x, int y) {
+        for (int c = 0; c < channels; ++c) {
+            const int v = sample(x, y, c);
+            uchar *at = row + (x * channels + c) * bytes;
+            if (depth == 16)
+                *reinterpret_cast<uint16_t *>(at) = uint16_t(v);
+            else
+                *at = uchar(v);
+        }
+    };
+    bool ok = true;
+    if (tiled) {
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, uint32_t(32));
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, uint32_t(32));
+        std::vector<uchar> tile(size_t(32 * 32 * channels * bytes));
+        // Tiles are cut from the whole picture, placed by TIFFWriteTile.
+        std::vector<uchar> picture(size_t(w) * h * channels * bytes);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                put(picture.data() + size_t(y) * w * channels * bytes, x, y);
+        for (int ty = 0; ty < h && ok; ty += 32)
+            for (int tx = 0; tx < w && ok; tx += 32) {
+                std::fill(tile.begin(), tile.end(), 0);
+                for (int y = 0; y < 32 && ty + y < h; ++y)
+                    for (int x = 0; x < 32 && tx + x < w; ++x)
+                        std::memcpy(tile.data() + (size_t(y) * 32 + x) * channels * bytes,
+                                    picture.data() + (size_t(ty + y) * w + tx + x) * channels * bytes,
+                                    size_t(channels * bytes));
+                ok = TIFFWriteTile(tiff, tile.data(), uint32_t(tx), uint32_t(ty), 0, 0) >= 0;
+            }
+    } else {
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(rowsPerStrip));
+        std::vector<uchar> row(size_t(w) * channels * bytes);
+        for (int y = 0; y < h && ok; ++y) {
+            for (int x = 0; x < w; ++x)
+                put(row.data(), x, y);
+            ok = TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0) >= 0;
+        }
+    }
+    TIFFClose(tiff);
+    return ok ? LvTest::readFile(file.fileName()) : QByteArray();
 }
 
 } // namespace
@@ -292,6 +369,40 @@ private Q_SLOTS:
             const double difference = meanDifference(image.qImage(), expected);
             QVERIFY2(difference <= 2, qPrintable(QString::number(difference)));
         }
+    }
+
+    // A TIFF stored in strips or tiles is reduced band by band: each pixel the mean of
+    // its cell of Qt's whole picture (within a level, libtiff premultiplying alpha and
+    // cutting 16-bit samples its own way); one whose single strip is the whole picture
+    // is read whole and scaled.
+    void tiffBandsAverageTheCells_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("bands");
+        QTest::newRow("RGB in strips of 7 rows") << libtiffFile(QSize(131, 97), 3, 8, 7, false) << true;
+        QTest::newRow("RGB in tiles") << libtiffFile(QSize(100, 70), 3, 8, 0, true) << true;
+        QTest::newRow("RGBA, alpha not premultiplied") << libtiffFile(QSize(90, 60), 4, 8, 16, false) << true;
+        QTest::newRow("grey of 16 bits") << libtiffFile(QSize(64, 64), 1, 16, 5, false) << true;
+        QTest::newRow("one strip, read whole") << libtiffFile(QSize(80, 50), 3, 8, 50, false) << false;
+    }
+    void tiffBandsAverageTheCells()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, bands);
+        QVERIFY(!bytes.isEmpty());
+        QImage whole;
+        QVERIFY(whole.loadFromData(bytes));
+        const QSize target = Image::targetSize(whole.size(), whole.size() / 3, 0);
+        Image image;
+        image.readMem(bytes, whole.size() / 3, 0);
+        QCOMPARE(image.format(), QStringLiteral("tiff"));
+        QCOMPARE(image.originalSize(), whole.size());
+        QCOMPARE(image.size(), target);
+        if (!bands)
+            return;
+        QVERIFY2(ImageFixture::maxDifference(image.qImage(), ImageFixture::boxAverage(whole, target)) <= 1,
+                 qPrintable(QString::number(ImageFixture::maxDifference(image.qImage(),
+                                                                        ImageFixture::boxAverage(whole, target)))));
     }
 
     // A GIF screen above what the frames store composes comes at the largest size of

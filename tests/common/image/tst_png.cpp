@@ -7,6 +7,7 @@
 #include "HostileProject.h"
 #include "IMGImage.h"
 #include "IMGPng.h"
+#include "ImageFixture.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -113,39 +114,6 @@ QByteArray libpngFile(const QSize &size, int type, int depth, bool interlaced, c
     png_write_image(png, pointers.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return out;
-}
-
-// The whole picture averaged over the cells of a target of size, in premultiplied
-// colours, as a reference for the reduced reader.
-QImage boxAverage(const QImage &whole, const QSize &size)
-{
-    const QImage argb = whole.convertToFormat(QImage::Format_ARGB32);
-    const int sw = argb.width();
-    const int sh = argb.height();
-    QImage out(size, QImage::Format_ARGB32_Premultiplied);
-    for (int ty = 0; ty < size.height(); ++ty) {
-        for (int tx = 0; tx < size.width(); ++tx) {
-            double r = 0, g = 0, b = 0, a = 0;
-            int n = 0;
-            for (int y = 0; y < sh; ++y) {
-                if (qint64(y) * size.height() / sh != ty)
-                    continue;
-                for (int x = 0; x < sw; ++x) {
-                    if (qint64(x) * size.width() / sw != tx)
-                        continue;
-                    const QRgb p = argb.pixel(x, y);
-                    r += qRed(p) * qAlpha(p);
-                    g += qGreen(p) * qAlpha(p);
-                    b += qBlue(p) * qAlpha(p);
-                    a += qAlpha(p);
-                    ++n;
-                }
-            }
-            out.setPixel(tx, ty, qRgba(qRound(r / (255.0 * n)), qRound(g / (255.0 * n)), qRound(b / (255.0 * n)),
-                                       qRound(a / n)));
-        }
-    }
     return out;
 }
 
@@ -344,7 +312,7 @@ private Q_SLOTS:
         QCOMPARE(reduced.size(), target);
         const bool alpha = type & PNG_COLOR_MASK_ALPHA || type == PNG_COLOR_TYPE_PALETTE;
         QCOMPARE(reduced.format(), alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-        const QImage expected = boxAverage(whole, target);
+        const QImage expected = ImageFixture::boxAverage(whole, target);
         const int tolerance = depth == 16 ? 1 : 0;
         for (int y = 0; y < target.height(); ++y)
             for (int x = 0; x < target.width(); ++x) {

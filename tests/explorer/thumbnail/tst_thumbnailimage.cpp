@@ -409,8 +409,8 @@ private Q_SLOTS:
     }
 
     // Pictures far larger than their files (a flat PNG, an animated WebP, a GIF
-    // screen of 16384 x 16384) are made at the thumbnail's size without their whole
-    // picture ever being held; a project's thumbnail entry of more than a few
+    // screen of 16384 x 16384, a TIFF of 8192 x 8192) are made at the thumbnail's size
+    // without their whole picture ever being held; a project's thumbnail entry of more than a few
     // megapixels is not decoded at all, whatever its honest header says.
     void largePicturesOfSmallFilesAreReadReduced_data()
     {
@@ -428,6 +428,9 @@ private Q_SLOTS:
             << qRgba(0, 0, 0, 0) << 3;
         QTest::newRow("GIF screen") << LvTest::writeDotGif(mTmp.path() + "/dots.gif", huge, 5) << huge
                                     << qRgba(0, 0, 0, 0) << qRgba(0, 0, 0, 0) << 5;
+        // Read band by band: its strips of 16 rows are never held together.
+        QTest::newRow("flat TIFF in strips") << write("flat.tif", LvTest::flatTiff(8192, 8192)) << QSize(8192, 8192)
+                                             << qRgb(0, 0, 0) << qRgb(0, 0, 0) << 1;
         QTest::newRow("project thumbnail entry")
             << write("big.lvqprj", LvTest::flatProject(QSize(11585, 11585), QSize(11585, 11585)))
             << QSize(11585, 11585) << qRgb(0, 0, 0) << qRgb(0, 0, 0) << 0;
