@@ -262,7 +262,7 @@ qint64 decodedPixels(const uchar *data, const uchar *end, qint64 wanted)
 } // namespace
 
 QList<GifAnimation::Block> GifAnimation::walkBlocks(QIODevice *device, int maxFrames, qint64 *screenEnd,
-                                                   int *found, bool *cut)
+                                                   int *found, bool *cut, int *loops)
 {
     Q_UNUSED(kGifAnimationType);
     QList<Block> blocks;
@@ -272,6 +272,8 @@ QList<GifAnimation::Block> GifAnimation::walkBlocks(QIODevice *device, int maxFr
         *found = 0;
     if (cut)
         *cut = false;
+    if (loops)
+        *loops = 0;
     const QByteArray head = device->read(13);
     if (head.size() != 13 || !(head.startsWith("GIF87a") || head.startsWith("GIF89a")))
         return blocks;
@@ -303,6 +305,19 @@ QList<GifAnimation::Block> GifAnimation::walkBlocks(QIODevice *device, int maxFr
                 pending.delay = (uchar(control.at(2)) | (uchar(control.at(3)) << 8)) * 10;
                 pending.disposal = (flags >> 2) & 7;
                 pending.transparent = (flags & 1) ? uchar(control.at(4)) : -1;
+            } else if (uchar(label) == 0xff) {
+                // The looping block: an application name of 11 bytes, then a
+                // sub-block of 1 and the repeat count (0: without end).
+                const QByteArray name = device->peek(12);
+                if (name.size() == 12 && name.at(0) == 11
+                    && (name.mid(1) == "NETSCAPE2.0" || name.mid(1) == "ANIMEXTS1.0")) {
+                    device->read(12);
+                    const QByteArray loop = device->peek(4);
+                    if (loop.size() == 4 && loop.at(0) == 3 && loop.at(1) == 1 && loops) {
+                        const int count = uchar(loop.at(2)) | (uchar(loop.at(3)) << 8);
+                        *loops = count == 0 ? -1 : count;
+                    }
+                }
             }
             if (!skipSubBlocks(device))
                 break;
@@ -351,6 +366,7 @@ public:
     QSize shown;
     QList<Block> blocks;
     int found = 0;
+    int loops = 0;
     // Frames whose picture data gives out before their pixels, or the data ending
     // inside one: the frames are drawn with what they have.
     bool damaged = false;
@@ -652,6 +668,7 @@ public:
         copy->screen = screen;
         copy->blocks = blocks;
         copy->found = found;
+        copy->loops = loops;
         copy->damaged = damaged;
         copy->codes = codes;
         copy->codesLooked = codesLooked;
@@ -748,7 +765,7 @@ GifAnimation GifAnimation::fromData(const QByteArray &bytes, int maxFrames, qint
         QBuffer buffer(&d->data);
         if (!buffer.open(QIODevice::ReadOnly))
             return GifAnimation();
-        d->blocks = walkBlocks(&buffer, maxFrames, &d->screenEnd, &d->found, &d->damaged);
+        d->blocks = walkBlocks(&buffer, maxFrames, &d->screenEnd, &d->found, &d->damaged, &d->loops);
     }
     if (d->blocks.isEmpty() || d->screenEnd < 13)
         return GifAnimation();
@@ -797,6 +814,11 @@ GifAnimation GifAnimation::scaled(const QSize &size) const
 int GifAnimation::count() const
 {
     return d ? d->blocks.size() : 0;
+}
+
+int GifAnimation::loopCount() const
+{
+    return d ? d->loops : 0;
 }
 
 int GifAnimation::fileFrameCount() const

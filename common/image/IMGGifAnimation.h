@@ -39,9 +39,10 @@ public:
     // given, receives the offset past the screen descriptor and global palette (-1
     // when the data is no GIF); found, when given, the number of images the walk
     // finds, those past maxFrames included; cut, whether the data ends inside one of
-    // the first maxFrames images (which is not among them).
+    // the first maxFrames images (which is not among them); loops, the repeats the
+    // file's looping block asks for (loopCount()).
     static QList<Block> walkBlocks(QIODevice *device, int maxFrames, qint64 *screenEnd = nullptr,
-                                   int *found = nullptr, bool *cut = nullptr);
+                                   int *found = nullptr, bool *cut = nullptr, int *loops = nullptr);
 
     // The most pixels a screen is composed at: three screens of them (the screen
     // before a frame, the frame, one frame kept) make the budget of the screens kept.
@@ -67,6 +68,9 @@ public:
     int count() const;
     // The images the file holds: count() and those past the frames opened.
     int fileFrameCount() const;
+    // How often the animation repeats after it has played once, as the file's
+    // looping block asks: -1 without end, 0 (also without the block) played once.
+    int loopCount() const;
     // A frame opened has picture data that gives out before its pixels do, or the
     // data ends inside one (which is then not among them): the frames are given with
     // what they have.

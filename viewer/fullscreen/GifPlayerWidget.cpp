@@ -177,6 +177,7 @@ void GifPlayerWidget::startPlay(const QString &path, const QSize &imageSize, con
         const QSize size = IMG::GifAnimation::fitted(wanted);
         if (size != mGif.size())
             mGif = mGif.scaled(size);
+        mRepeatsLeft = mGif.loopCount();
         _request(0);
     }
 
@@ -224,6 +225,13 @@ void GifPlayerWidget::_show(int index, const QImage &frame)
     update();
     if (mGif.count() < 2)
         return;
+    // The last frame of the last pass stays.
+    if (index == mGif.count() - 1) {
+        if (mRepeatsLeft == 0)
+            return;
+        if (mRepeatsLeft > 0)
+            --mRepeatsLeft;
+    }
     mNextIndex = (index + 1) % mGif.count();
     _request(mNextIndex);
     if (mZoomedIn && mPlaying)
@@ -293,7 +301,7 @@ void GifPlayerWidget::onAnimationFinished()
 {
     if (mZoom->endValue().toDouble() == 1.0) {
         mZoomedIn = true;
-        if (mFrameIndex >= 0 && mGif.count() > 1 && !mFrameTimer->isActive())
+        if (mFrameIndex >= 0 && mNextIndex >= 0 && !mFrameTimer->isActive())
             mFrameTimer->start(shownDelay(mGif.delay(mFrameIndex)));
         _maybeStarted();
         return;

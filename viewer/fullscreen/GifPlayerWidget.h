@@ -23,7 +23,8 @@ class QTimer;
 // the size the player shows them (never above the screen's own size, nor above the
 // store's canvas bound) on a thread of the player's own, one frame ahead of the one
 // on screen; each stays for its stored delay (one below 20 ms for 100 ms, as GIFs are
-// commonly played), and the animation loops.
+// commonly played), and the animation repeats as often as the file asks (without
+// end, or not at all when it has no looping block), ending on its last frame.
 class GifPlayerWidget : public QWidget
 {
     Q_OBJECT
@@ -110,6 +111,8 @@ private:
     QImage mNext;
     int mNextIndex = -1;
     bool mDue = false;
+    // Passes still to come after the one playing; -1 without end.
+    int mRepeatsLeft = 0;
     bool mZoomedIn = false;
     bool mStartedSent = false;
     QTimer *mFrameTimer = nullptr;

@@ -6,6 +6,7 @@
 #include "IMGGif.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -250,7 +251,7 @@ private Q_SLOTS:
         QFETCH(QSize, screen);
         QFETCH(QSize, frames);
         const QString path = LvTest::writeDotGif(mDir.filePath(QStringLiteral("dots-%1.gif").arg(screen.width())),
-                                                 screen, 3);
+                                                 screen, 3, 0);
         QVERIFY(!path.isEmpty());
         Host host;
         QSignalSpy started(host.player, &GifPlayerWidget::started);
@@ -265,6 +266,48 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(host.player->frameIndex(), 0, 2000);
         if (peak.ok())
             QVERIFY2(peak.aboveMb() < 64, qPrintable(QString::number(peak.aboveMb())));
+        host.player->stopPlay();
+    }
+
+    // The file says how often it plays: once without a looping block, once more
+    // for each repeat its block asks, without end for a count of 0; the last pass
+    // ends on its last frame.
+    void passesAsTheFileAsks_data()
+    {
+        QTest::addColumn<int>("loops");
+        QTest::addColumn<int>("passes"); // 0: without end
+        QTest::newRow("no looping block") << -1 << 1;
+        QTest::newRow("one repeat") << 1 << 2;
+        QTest::newRow("without end") << 0 << 0;
+    }
+    void passesAsTheFileAsks()
+    {
+        QFETCH(int, loops);
+        QFETCH(int, passes);
+        const QString path = LvTest::writeDotGif(mDir.filePath(QStringLiteral("loops%1.gif").arg(loops)),
+                                                 QSize(40, 30), 3, loops, 10);
+        QVERIFY(!path.isEmpty());
+        Host host;
+        QSignalSpy started(host.player, &GifPlayerWidget::started);
+        host.player->startPlay(path, QSize(40, 30), QRect(0, 0, 10, 10));
+        QVERIFY(started.wait(2000));
+        // Each frame stays 100 ms: every pass is seen to its last frame.
+        for (int pass = 1; pass <= (passes ? passes : 3); ++pass) {
+            if (pass > 1)
+                QTRY_COMPARE_WITH_TIMEOUT(host.player->frameIndex(), 0, 2000);
+            QTRY_COMPARE_WITH_TIMEOUT(host.player->frameIndex(), 2, 2000);
+        }
+        if (passes) {
+            // More than two passes' time on the last frame.
+            QElapsedTimer held;
+            held.start();
+            while (held.elapsed() < 700) {
+                QTest::qWait(20);
+                QCOMPARE(host.player->frameIndex(), 2);
+            }
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(host.player->frameIndex(), 0, 2000);
+        }
         host.player->stopPlay();
     }
 
