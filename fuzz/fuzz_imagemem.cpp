@@ -1,6 +1,7 @@
 // Reading encoded bytes of any format into an image, at full size, into a box and
 // under a pixel budget.
 #include "FuzzSupport.h"
+#include "LeakSuppressions.h"
 
 #include "IMGImage.h"
 
