@@ -91,6 +91,10 @@ public:
     virtual QWidget *createControlWidget(QWidget *parent);
     virtual void enter() {}
     virtual void prepare(const QImage *source, QImage *result);
+    // Whether work of the brush's own still runs on another thread and writes into
+    // the result it was prepared with (a drawing thread's dabs); the engine keeps
+    // its pictures as they are until workFinished().
+    virtual bool isBusy() const { return false; }
     virtual void setRadius(int radius) { Q_UNUSED(radius) }
     virtual void setHardness(int hardness) { Q_UNUSED(hardness) }
     virtual QVariantMap parameters() const;
@@ -112,6 +116,8 @@ Q_SIGNALS:
     void rectUpdated(QRectF rect);
     void brushSizeChanged(int value);
     void workerProcessRequested(QVariantMap parameters);
+    // The work that made isBusy() true has ended.
+    void workFinished();
 
 private Q_SLOTS:
     void _onMoreButtonToggled(bool checked);

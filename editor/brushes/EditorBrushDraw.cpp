@@ -80,6 +80,7 @@ EditorBrushDraw::EditorBrushDraw(BrushDrawType kind) : mKind(kind), mEngine(new 
     setFlags(CommandBrush | HasUndo | HasPlusMinus, true);
     connect(mEngine, &BrushDrawEngine::progressChanged, this, &EditorBrush::emitProgressChanged);
     connect(mEngine, &BrushDrawEngine::rectUpdated, this, &EditorBrush::rectUpdated);
+    connect(mEngine, &BrushDrawEngine::endJob, this, &EditorBrush::workFinished);
     restoreConfig();
 }
 
@@ -316,6 +317,11 @@ void EditorBrushDraw::enter()
 void EditorBrushDraw::prepare(const QImage *source, QImage *result)
 {
     mEngine->init(source, result, false);
+}
+
+bool EditorBrushDraw::isBusy() const
+{
+    return mEngine->jobCount() != 0;
 }
 
 void EditorBrushDraw::setRadius(int radius)

@@ -141,6 +141,11 @@ EditorBrushEngine::EditorBrushEngine(EditorArea *area, QObject *parent, FilterWo
     connect(mFactory, &EditorBrushFactory::brushSizeChanged, this, &EditorBrushEngine::brushSizeChanged);
     connect(mFactory, &EditorBrushFactory::workerProcessRequested, this,
             &EditorBrushEngine::onWorkerProcessRequested);
+    connect(mFactory, &EditorBrushFactory::workFinished, this, [this] {
+        _runDeferred();
+        if (isIdle())
+            emit idle();
+    });
     connect(mProcessor, &FilterProcessor::progressChanged, this, &EditorBrushEngine::setWaitingProgress);
     connect(mProcessor, &FilterProcessor::processFinished, this, &EditorBrushEngine::onProcessFinished);
 }
@@ -164,7 +169,14 @@ bool EditorBrushEngine::_canRun(InputKind kind) const
     case InputKind::Other:
         break;
     }
-    return mJobsInFlight == 0 && !mStrokeOpen;
+    // The pictures change under a brush's own thread only once it has drawn.
+    return mJobsInFlight == 0 && !mStrokeOpen && !_brushBusy();
+}
+
+bool EditorBrushEngine::_brushBusy() const
+{
+    const EditorBrush *current = brush();
+    return current && current->isBusy();
 }
 
 bool EditorBrushEngine::_defer(InputKind kind, std::function<void()> op, const QString &tag)
@@ -191,7 +203,7 @@ void EditorBrushEngine::_runDeferred()
 
 bool EditorBrushEngine::isIdle() const
 {
-    return mJobsInFlight == 0 && !mStrokeOpen && mDeferred.isEmpty();
+    return mJobsInFlight == 0 && !mStrokeOpen && mDeferred.isEmpty() && !_brushBusy();
 }
 
 // ---- brush and settings ----

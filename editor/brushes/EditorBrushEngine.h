@@ -86,7 +86,7 @@ public:
     void undoAll();
     // Replays state's strokes on image; the outcome comes back through restored().
     void restore(const QImage &image, const QVariantMap &state);
-    // Nothing pending, running or waiting.
+    // Nothing pending, running or waiting, and the brush's own thread quiet.
     bool isIdle() const;
 
     // ---- display ----
@@ -121,8 +121,8 @@ Q_SIGNALS:
     void rectUpdated(QRectF rect);
     void restored(QImage image);
     void brushSizeChanged(int value);
-    // The end of a job has left the engine idle (isIdle()): nothing in flight, no
-    // stroke open, no input waiting.
+    // The end of a job or of the brush's own work has left the engine idle
+    // (isIdle()): nothing in flight, no stroke open, no input waiting.
     void idle();
 
 private Q_SLOTS:
@@ -143,6 +143,7 @@ private:
     // Queues op when it cannot run now (or earlier input waits); true when queued.
     bool _defer(InputKind kind, std::function<void()> op, const QString &tag = QString());
     bool _canRun(InputKind kind) const;
+    bool _brushBusy() const;
     void _runDeferred();
 
     void _setBrushType(int type);

@@ -73,6 +73,7 @@ EditorBrushFactory::EditorBrushFactory(QObject *parent) : QObject(parent)
         connect(brush, &EditorBrush::rectUpdated, this, &EditorBrushFactory::rectUpdated);
         connect(brush, &EditorBrush::brushSizeChanged, this, &EditorBrushFactory::brushSizeChanged);
         connect(brush, &EditorBrush::workerProcessRequested, this, &EditorBrushFactory::workerProcessRequested);
+        connect(brush, &EditorBrush::workFinished, this, &EditorBrushFactory::workFinished);
     }
 }
 

@@ -50,6 +50,7 @@ Q_SIGNALS:
     void rectUpdated(QRectF rect);
     void brushSizeChanged(int value);
     void workerProcessRequested(QVariantMap parameters);
+    void workFinished();
 
 private:
     QMap<int, EditorBrush *> mBrushes;

@@ -153,6 +153,32 @@ private Q_SLOTS:
         QVERIFY(editor.dialog()->listFrame()->isVisible());
         QVERIFY(!editor.layer()->brush());
     }
+
+    // The draw brush paints a stroke's dabs on threads of its own after the release.
+    // Apply clicked at once, as a quick user does, waits for them: the step holds
+    // the whole stroke to its last dab, and the photo before it stays as it was.
+    void applyRightAfterADrawStrokeHoldsTheWholeStroke()
+    {
+        constexpr int kDrawType = 1;
+        BrushEditor editor(EditorTest::picture(30, QSize(3000, 2000)), QSize(1400, 900));
+        editor.enter();
+        HistoryManager *history = editor.area()->historyManager();
+        const int entries = history->entryCount();
+        QTest::mouseClick(editor.dialog()->brushButton(kDrawType), Qt::LeftButton);
+        QCOMPARE(editor.layer()->brushType(), kDrawType);
+        const QImage photo = editor.area()->qImage();
+        const QRgb before = photo.pixel(2600, 1500);
+        editor.mouse(QEvent::GraphicsSceneMousePress, QPoint(200, 300));
+        for (int step = 1; step <= 40; ++step)
+            editor.mouse(QEvent::GraphicsSceneMouseMove, QPoint(200 + step * 60, 300 + step * 30));
+        editor.mouse(QEvent::GraphicsSceneMouseRelease, QPoint(2600, 1500));
+        QVERIFY(editor.dialog()->applyButton()->isEnabled());
+        QTest::mouseClick(editor.dialog()->applyButton(), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return editor.engine()->isIdle() && history->entryCount() == entries + 1; },
+                                30000));
+        QVERIFY(editor.area()->qImage().pixel(2600, 1500) != before);
+        QCOMPARE(photo.pixel(2600, 1500), before);
+    }
 };
 
 LV_TEST_CLASS(TstBrushMode)
