@@ -143,6 +143,14 @@ void BrushDrawContext::init(const QImage *source, QImage *result)
 {
     mSourceImage = source;
     mResultImage = result;
+    if (!source || !result) {
+        // Unbound: the copies of the photo's result and the stroke layer go with it.
+        mWorkImage = QImage();
+        mStrokeLayer = QImage();
+        mResultKey = 0;
+        mResultDirty = QRect();
+        return;
+    }
     if (useBlendMode() && source && mStrokeLayer.size() != source->size()) {
         mStrokeLayer = QImage(source->size(), QImage::Format_ARGB32_Premultiplied);
         mStrokeLayer.fill(0);

@@ -116,13 +116,18 @@ void BrushLiquifyEngine::init(const QImage *source, QImage *result)
     mTimer->stop();
     mSource = source;
     mResult = result;
-    mField.clear();
+    // A field of another size goes at once (clear() would keep its memory, twice
+    // the photo's bytes, for a picture without one); one of the same size is
+    // zeroed in place.
+    const bool sized = source && !source->isNull() && result && result->size() == source->size();
+    if (!sized || source->width() != mWidth || source->height() != mHeight)
+        std::vector<Vector>().swap(mField);
     mWidth = 0;
     mHeight = 0;
     mUndoList.clear();
     mRedoList.clear();
     mPointList.clear();
-    if (source && !source->isNull() && result && result->size() == source->size()) {
+    if (sized) {
         try {
             mField.assign(size_t(source->width()) * size_t(source->height()), Vector());
             mWidth = source->width();
@@ -132,6 +137,14 @@ void BrushLiquifyEngine::init(const QImage *source, QImage *result)
         }
     }
     updateAreaVectorsAndFilter();
+}
+
+void BrushLiquifyEngine::release()
+{
+    init(nullptr, nullptr);
+    mArea.reset();
+    mAreaSize = 0;
+    mDirty = QRect();
 }
 
 bool BrushLiquifyEngine::isBound() const
@@ -146,7 +159,7 @@ bool BrushLiquifyEngine::_fieldFits()
         return false;
     if (mSource->width() != mWidth || mSource->height() != mHeight) {
         // The images were replaced by others of another size: a new zero field.
-        mField.clear();
+        std::vector<Vector>().swap(mField);
         mWidth = 0;
         mHeight = 0;
         try {

@@ -48,6 +48,9 @@ public:
     // strokes do nothing.
     void init(const QImage *source, QImage *result);
     bool isBound() const;
+    // Unbinds the images and gives back the field, the step scratch and the
+    // history; init() binds the engine again.
+    void release();
 
     QRect pressed(const QPoint &point);
     QRect moved(const QPoint &point);

@@ -47,6 +47,8 @@ public:
 
     void init(const QImage *source, QImage *result);
     bool isBound() const;
+    // Unbinds the images and forgets the strokes; init() binds the engine again.
+    void release() { init(nullptr, nullptr); }
 
     QRect pressed(const QPoint &point);
     QRect moved(const QPoint &point);

@@ -91,6 +91,10 @@ public:
     virtual QWidget *createControlWidget(QWidget *parent);
     virtual void enter() {}
     virtual void prepare(const QImage *source, QImage *result);
+    // Gives back what the brush keeps for the picture it was prepared on (an
+    // engine's field, a cache of the photo's cells) once the engine's own pictures
+    // go; the next prepare() binds it again.
+    virtual void release() {}
     // Whether work of the brush's own still runs on another thread and writes into
     // the result it was prepared with (a drawing thread's dabs); the engine keeps
     // its pictures as they are until workFinished().

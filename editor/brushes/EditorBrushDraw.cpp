@@ -319,6 +319,11 @@ void EditorBrushDraw::prepare(const QImage *source, QImage *result)
     mEngine->init(source, result, false);
 }
 
+void EditorBrushDraw::release()
+{
+    mEngine->init(nullptr, nullptr, false);
+}
+
 bool EditorBrushDraw::isBusy() const
 {
     return mEngine->jobCount() != 0;

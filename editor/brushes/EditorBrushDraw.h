@@ -52,6 +52,7 @@ public:
     void onMoreButtonToggled(int index, bool checked) override;
     void enter() override;
     void prepare(const QImage *source, QImage *result) override;
+    void release() override;
     bool isBusy() const override;
     void setRadius(int radius) override;
     QVariantMap parameters() const override;

@@ -795,6 +795,9 @@ void EditorBrushEngine::clear()
 void EditorBrushEngine::_clear()
 {
     mContext->clear();
+    // What the brushes keep of the picture goes with it: no job runs now.
+    for (EditorBrush *each : mFactory->brushList())
+        each->release();
     mHolder->clearAll();
     mStrokeOverlay = false;
     mBlockCursor = 0;

@@ -29,6 +29,8 @@ public:
     QVariantMap parameters() const override;
     QImage processImage(const QImage &source, const QRect &rect, const QVariantMap &parameters, int progressStart,
                         int progressEnd) override;
+    // The cell colours belong to the picture that goes.
+    void release() override { mCells = CellColours(); }
 
     int strength() const { return mStrength; }
     // The side of a cell in pixels for a picture of size at strength.

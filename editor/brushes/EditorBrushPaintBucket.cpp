@@ -70,6 +70,11 @@ void EditorBrushPaintBucket::prepare(const QImage *source, QImage *result)
     mEngine->init(source, result);
 }
 
+void EditorBrushPaintBucket::release()
+{
+    mEngine->init(nullptr, nullptr);
+}
+
 QVariantMap EditorBrushPaintBucket::parameters() const
 {
     QVariantMap map = EditorBrush::parameters();

@@ -44,6 +44,8 @@ public:
     QWidget *createControlWidget(QWidget *parent) override;
     void enter() override {}
     void prepare(const QImage *source, QImage *result) override;
+    // The fill mask of the photo and the fills' records go.
+    void release() override;
     QVariantMap parameters() const override;
     QVariant processCommand(int id, const QVariant &value) override;
 

@@ -8,11 +8,11 @@
 #include <QPointer>
 
 // What the liquify and mixer brushes share: a command brush that drives an engine
-// of its own (init, setRadius, pressed, moved, released, undoCount, parameters,
-// restore, amount and setAmount, and the progressChanged and rectUpdated signals),
-// with a strength in percent kept in the brush's configuration as "amount" and a
-// slider for it. The brush's constructor sets its flags and restores its
-// configuration (its configName is not known here yet).
+// of its own (init, release, setRadius, pressed, moved, released, undoCount,
+// parameters, restore, amount and setAmount, and the progressChanged and
+// rectUpdated signals), with a strength in percent kept in the brush's
+// configuration as "amount" and a slider for it. The brush's constructor sets its
+// flags and restores its configuration (its configName is not known here yet).
 template <class Engine> class EditorEngineBrush : public EditorBrush
 {
 public:
@@ -36,6 +36,7 @@ public:
         mEngine->setAmount(amount.isValid() ? amount.toInt() : mDefaultAmount);
     }
     void prepare(const QImage *source, QImage *result) override { mEngine->init(source, result); }
+    void release() override { mEngine->release(); }
     void setRadius(int radius) override { mEngine->setRadius(radius); }
     QVariantMap parameters() const override
     {

@@ -14,6 +14,12 @@ EditorWorkerBrush::EditorWorkerBrush(const QString &workerClass)
 
 EditorWorkerBrush::~EditorWorkerBrush() = default;
 
+void EditorWorkerBrush::release()
+{
+    if (mWorker)
+        mWorker->reset(QVariant());
+}
+
 bool EditorWorkerBrush::workerAvailable(const QString &workerClass)
 {
     return FilterWorkerRegistry::contains(workerClass);

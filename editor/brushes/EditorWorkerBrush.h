@@ -24,6 +24,8 @@ public:
     // Null when nothing was entered under the class name.
     FilterWorker *worker() const { return mWorker.get(); }
     static bool workerAvailable(const QString &workerClass);
+    // The worker's caches of the picture go with it.
+    void release() override;
 
     // A value read from a configuration or a stored parameter map as an integer held
     // to low .. high; fallback when it is no integer at all.

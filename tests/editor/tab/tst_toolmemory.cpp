@@ -2,18 +2,25 @@
 // the catalogue applied one after another with Apply, the photo closed without
 // saving. The heap in use afterwards (glibc's own count of allocated bytes, not the
 // resident size) stays below one photo's bytes: the tools' widgets and settings stay,
-// their pictures go. The same tools used again add next to nothing.
+// their pictures go. The same tools used again add next to nothing. So for a brush
+// stroke of the brush mode.
 #include "EditorTabDoubles.h"
 
 #include "CoIconButton.h"
 #include "CoSliderBox.h"
 #include "EditorBasicMode.h"
+#include "EditorBottomFrame.h"
+#include "EditorBrushControlItem.h"
+#include "EditorBrushEngine.h"
+#include "EditorBrushMode.h"
+#include "EditorBrushPropertyDialog.h"
 #include "EditorPanel.h"
 #include "EditorPropertyFactory.h"
 #include "EditorPropertyWidget.h"
 #include "EditorSideFrame.h"
 #include "FilterImagePool.h"
 #include "FilterProcessor.h"
+#include "GraphicsView.h"
 #include "HistoryManager.h"
 
 #include <QAbstractSlider>
@@ -127,6 +134,25 @@ bool applyInstantOrPanel(Window &w, const QString &id)
                    && !EditorPanel::activePanel();
         },
         30000);
+}
+
+// The point of the window over the photo's pixel.
+QPoint overPhoto(Window &w, const QPoint &pixel)
+{
+    GraphicsView *view = w.area()->graphicsView();
+    const QPoint at = view->mapFromScene(w.area()->imageItem()->imageRect().topLeft() + QPointF(pixel));
+    return view->viewport()->mapTo(&w.window, at);
+}
+
+// Clicks a button of the bottom bar (undo, redo) and waits for its replay to end.
+bool clickHistoryButton(Window &w, const char *name)
+{
+    auto *button = w.area()->bottomFrame()->findChild<CoIconButton *>(QLatin1String(name));
+    if (!button)
+        return false;
+    QTest::mouseClick(button, Qt::LeftButton);
+    HistoryManager *history = w.area()->historyManager();
+    return LvTest::waitFor([&] { return !history->isReplaying() && !w.area()->isWaiting(); }, 60000);
 }
 
 } // namespace
@@ -362,6 +388,70 @@ private Q_SLOTS:
         QVERIFY2(held < 2 * photoBytes + photoBytes / 2, qPrintable(QString("%1 bytes held").arg(held)));
         answerBox(QMessageBox::No);
         w.tab->closeImage();
+        EditorTopFrame::setModeFactory(EditorTopFrame::BasicMode, nullptr);
+    }
+
+    // A brush stroke on a photo of a camera's size, as a user makes it: the brush
+    // mode from its button, Liquify from the brush list, one drag over the photo,
+    // Apply, two undos and a redo from the bottom bar, the photo closed without
+    // saving. The brush keeps none of the photo's pictures, nor its deformation
+    // field, which is twice the photo's bytes.
+    void aBrushStrokeKeepsNothingOfAClosedPhoto()
+    {
+        constexpr int kLiquifyType = 16;
+        EditorBasicMode::registerModule();
+        EditorBrushMode::registerModule();
+        {
+            Window w(QSize(1600, 1000));
+            const QImage picture = gradientPhoto(QSize(6000, 4000));
+            const qint64 photoBytes = picture.sizeInBytes();
+            FilterImagePool::shared().releaseFree();
+            QTest::qWait(50);
+            const qint64 start = heapInUse();
+            w.open(picture);
+            QVERIFY(LvTest::waitFor([&] { return !w.area()->isWaiting(); }, 30000));
+            auto *mode = static_cast<EditorBrushMode *>(w.area()->topFrame()->modeFrame(EditorTopFrame::BrushMode));
+            QVERIFY(mode);
+            QTest::mouseClick(mode->modeButton(), Qt::LeftButton);
+            EditorBrushPropertyDialog *dialog = mode->existingPropertyDialog();
+            QVERIFY(dialog && dialog->isVisible() && dialog->brushButton(kLiquifyType));
+            QTest::mouseClick(dialog->brushButton(kLiquifyType), Qt::LeftButton);
+            auto *layer = static_cast<EditorBrushControlItem *>(w.area()->brushControlItem());
+            QCOMPARE(layer->brushType(), kLiquifyType);
+
+            QWindow *handle = w.window.windowHandle();
+            QTest::mouseMove(handle, overPhoto(w, QPoint(2000, 1500)));
+            QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, overPhoto(w, QPoint(2000, 1500)));
+            for (int step = 1; step <= 10; ++step)
+                QTest::mouseMove(handle, overPhoto(w, QPoint(2000 + step * 150, 1500 + step * 80)));
+            QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, overPhoto(w, QPoint(3500, 2300)));
+            QVERIFY(LvTest::waitFor([&] { return layer->brushEngine()->isIdle() && dialog->applyButton()->isEnabled(); },
+                                    30000));
+            HistoryManager *history = w.area()->historyManager();
+            const int entries = history->entryCount();
+            QTest::mouseClick(dialog->applyButton(), Qt::LeftButton);
+            QVERIFY(LvTest::waitFor([&] { return history->entryCount() == entries + 1 && !w.area()->isWaiting(); },
+                                    30000));
+            const QRgb liquified = w.area()->qImage().pixel(2500, 1800);
+            QVERIFY(liquified != picture.pixel(2500, 1800));
+
+            QVERIFY(clickHistoryButton(w, "undoButton"));
+            QVERIFY(clickHistoryButton(w, "undoButton"));
+            QCOMPARE(w.area()->qImage().pixel(2500, 1800), picture.pixel(2500, 1800));
+            QVERIFY(clickHistoryButton(w, "redoButton"));
+            QCOMPARE(w.area()->qImage().pixel(2500, 1800), liquified);
+
+            answerBox(QMessageBox::No);
+            w.tab->closeImage();
+            QVERIFY(w.area()->qImage().isNull());
+            QVERIFY(LvTest::waitFor([&] { return layer->brushEngine()->isIdle() && !w.area()->isWaiting(); }, 30000));
+            QTest::qWait(50);
+            FilterImagePool::shared().releaseFree();
+            const qint64 held = heapInUse() - start;
+            QVERIFY2(held < photoBytes / 2, qPrintable(QString("%1 bytes held").arg(held)));
+        }
+        EditorLayerRegistry::setBrushLayerFactory(nullptr);
+        EditorTopFrame::setModeFactory(EditorTopFrame::BrushMode, nullptr);
         EditorTopFrame::setModeFactory(EditorTopFrame::BasicMode, nullptr);
     }
 };
