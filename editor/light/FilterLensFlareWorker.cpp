@@ -131,7 +131,8 @@ FilterLensFlareWorker::~FilterLensFlareWorker() = default;
 QImage FilterLensFlareWorker::processImage(const QImage &image, const QVariantMap &params, int progressStart,
                                            int progressEnd)
 {
-    // A reset from another thread is carried out here, on the render thread.
+    QMutexLocker render(&mRenderMutex);
+    // A reset from another thread during the last render is carried out here.
     if (mStale.exchange(false))
         _dropRenderState();
 
@@ -173,7 +174,15 @@ QImage FilterLensFlareWorker::processImage(const QImage &image, const QVariantMa
 
 void FilterLensFlareWorker::reset(const QVariant &)
 {
-    mStale.store(true);
+    // Never under a render that may be drawing now: its thread drops them before
+    // its next render instead.
+    if (!mRenderMutex.tryLock()) {
+        mStale.store(true);
+        return;
+    }
+    _dropRenderState();
+    mStale.store(false);
+    mRenderMutex.unlock();
 }
 
 void FilterLensFlareWorker::_dropRenderState()

@@ -4,6 +4,7 @@
 #include "LensflareEngine.h"
 
 #include <QHash>
+#include <QMutex>
 #include <QString>
 #include <QVariantMap>
 #include <QVector>
@@ -29,7 +30,8 @@ struct LensflareDrawPlan;
 //
 // Threads: renders run on the owner's filter thread. resourceReset and reset may
 // come from other threads during a render: the recoloured images lock, and reset
-// only marks the state stale for the next render to drop.
+// drops the state at once when no render runs, else only marks it stale for the
+// next render to drop.
 class FilterLensFlareWorker : public FilterWorker
 {
 public:
@@ -89,6 +91,8 @@ private:
     unsigned int mLastTintColor = 0;
     unsigned int mLastSeed = 0;
     std::atomic<bool> mStale{false};
+    // Held by a render; a reset that finds it free drops the cached images at once.
+    QMutex mRenderMutex;
 };
 
 // Drops the recoloured images of an element's image source.

@@ -14,6 +14,8 @@
 #include "EditorBrushEngine.h"
 #include "EditorBrushMode.h"
 #include "EditorBrushPropertyDialog.h"
+#include "EditorFilmLightTab.h"
+#include "EditorFilmPanel.h"
 #include "EditorPanel.h"
 #include "EditorPropertyFactory.h"
 #include "EditorPropertyWidget.h"
@@ -22,6 +24,9 @@
 #include "FilterProcessor.h"
 #include "GraphicsView.h"
 #include "HistoryManager.h"
+
+#include "CoImageListWidget.h"
+#include "CoImageListWidget_p.h"
 
 #include <QAbstractSlider>
 #include <QMessageBox>
@@ -452,6 +457,71 @@ private Q_SLOTS:
         }
         EditorLayerRegistry::setBrushLayerFactory(nullptr);
         EditorTopFrame::setModeFactory(EditorTopFrame::BrushMode, nullptr);
+        EditorTopFrame::setModeFactory(EditorTopFrame::BasicMode, nullptr);
+    }
+
+    // A step of the light panel is rendered on the whole photo by the basic mode's
+    // film worker, whose light-effect renderer keeps the element pictures it drew
+    // at the photo's size for a next render of the same picture; a change of the
+    // picture makes them useless. An entry of a light-effect tab chosen and applied
+    // from the basic mode's Light button on a 24 MP photo, the photo closed: none
+    // of those pictures stays.
+    void aLightPanelKeepsNothingOfAClosedPhoto_data()
+    {
+        QTest::addColumn<QString>("tab");
+        QTest::newRow("light leaks") << QStringLiteral("Lights");
+        QTest::newRow("lens flares") << QStringLiteral("Lensflare");
+    }
+
+    void aLightPanelKeepsNothingOfAClosedPhoto()
+    {
+        QFETCH(QString, tab);
+        EditorBasicMode::registerModule();
+        {
+            Window w(QSize(1600, 1000));
+            const QImage picture = gradientPhoto(QSize(6000, 4000));
+            FilterImagePool::shared().releaseFree();
+            QTest::qWait(50);
+            const qint64 start = heapInUse();
+            w.open(picture);
+            auto *basic = static_cast<EditorBasicMode *>(w.area()->topFrame()->modeFrame(EditorTopFrame::BasicMode));
+            QVERIFY(basic && !basic->lightButton()->isHidden());
+            QTest::mouseClick(basic->lightButton(), Qt::LeftButton);
+            auto *panel = qobject_cast<EditorFilmPanel *>(basic->lightPanel());
+            QVERIFY(panel);
+            auto idle = [&] {
+                const EditorFilmWidget *current = panel->currentTab();
+                return current && !current->isTaskRunning() && !current->isTaskPending()
+                       && !panel->waitingWidget()->isActive();
+            };
+            QVERIFY(LvTest::waitFor([&] { return !panel->previewImage().isNull() && idle(); }, 20000));
+            int index = -1;
+            for (int i = 0; i < panel->tabCount(); ++i)
+                if (auto *light = qobject_cast<EditorFilmLightTab *>(panel->tab(i)); light && light->actionId() == tab)
+                    index = i;
+            QVERIFY(index >= 0);
+            QTest::mouseClick(panel->tabButton(index), Qt::LeftButton);
+            auto *light = static_cast<EditorFilmLightTab *>(panel->currentTab());
+            QCOMPARE(panel->currentIndex(), index);
+            CoImageListWidgetPrivate::ListWidget *list = light->list()->listWidget();
+            QVERIFY(LvTest::waitFor([&] { return idle() && list->cells.size() > 2; }, 20000));
+            QTest::mouseClick(list, Qt::LeftButton, {}, list->cells.at(2).hitRect.center());
+            QVERIFY(LvTest::waitFor(idle, 20000));
+            HistoryManager *history = w.area()->historyManager();
+            const int entries = history->entryCount();
+            QTest::mouseClick(panel->applyButton(), Qt::LeftButton);
+            QVERIFY(LvTest::waitFor([&] { return history->entryCount() == entries + 1 && !w.area()->isWaiting(); },
+                                    30000));
+            QVERIFY(w.area()->qImage() != picture);
+
+            answerBox(QMessageBox::No);
+            w.tab->closeImage();
+            QVERIFY(w.area()->qImage().isNull());
+            QTest::qWait(50);
+            FilterImagePool::shared().releaseFree();
+            const qint64 held = heapInUse() - start;
+            QVERIFY2(held < picture.sizeInBytes() / 2, qPrintable(QString("%1 bytes held").arg(held)));
+        }
         EditorTopFrame::setModeFactory(EditorTopFrame::BasicMode, nullptr);
     }
 };
