@@ -9,3 +9,7 @@ lv_bench_program(
   bench_toolmemory.cpp
   bench_toolsoak.cpp
 )
+
+# The tool soak drags brushes and clicks the panels' lists with the mouse as a
+# user does.
+target_link_libraries(${LV_BENCH_TARGET} PRIVATE Qt5::Test)

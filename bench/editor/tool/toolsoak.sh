@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Memory over a long session (bench_toolsoak): fifty cycles of a 24 MP JPEG opened in
-# the editor tab, three tools drawn from the whole catalogue applied with Apply, two
-# undos and a redo, and the photo closed without saving. Judged against bounds of
-# its own, with no peer: the resident memory read after each close stays within
-# 300 MB of the start, and over the last 25 closes it does not trend upward (a
-# least-squares slope of at most 1 MB a cycle). The heap the allocator has handed
+# the editor tab, three tools drawn from everything the editor's bars offer (the
+# catalogue's tools, the brushes with a drag over the photo, the tabs of the film,
+# light and decoration panels, the kinds of object) and applied as a user applies
+# them, two undos and a redo, and the photo closed without saving. Judged against
+# bounds of its own, with no peer: the resident memory read after each close stays
+# within 300 MB of the start, and over the last 25 closes it does not trend upward
+# (a least-squares slope of at most 1 MB a cycle). The heap the allocator has handed
 # out is printed beside it: a heap that stays flat while the resident memory climbs
 # is freed memory the process keeps, a heap that climbs is a leak. The fifty cycles
 # take ten to fifteen minutes on an idle machine, and can pass the summary's common
 # limit (half an hour) on a loaded one, where every tool's work is waited out and a
-# tool that does not apply with Apply alone waits out its first draw; hence a limit
-# of its own.
+# tool that does not apply as a user applies it waits out its first draw; hence a
+# limit of its own.
 # bench-timeout: 7200
 set -euo pipefail
 source "$(dirname "$0")/../../peer.bash"
