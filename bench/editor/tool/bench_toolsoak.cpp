@@ -8,25 +8,25 @@
 // page's Apply; each tab of the film and light panels and of the decoration panel,
 // an entry of its list (a border type on the borders tab) chosen with the mouse
 // and applied; and each kind of object of the object mode's insert row, added (an
-// entry of its picker chosen where it has one). The resident memory is read half a
-// second after each close, and so is the heap the allocator has handed out, which
-// tells a leak from freed memory the process keeps. bench/editor/tool/toolsoak.sh
-// judges the highest reading above the start and the trend over the last 25
-// closes. A catalogue tool that applies nothing at its starting values has its
-// first number box stepped; a tool that does not apply so either (one that wants a
-// click on the picture, or shows a message instead, or a brush whose drag leaves
-// nothing to apply) is left out of the draw once it has been found so. Each tool's
-// work is let end before the next tool or the undos, as the busy overlay makes a
-// user wait; a tool that has not ended after five minutes stops the run, with what
-// is still open or running. LV_BENCH_SOAK_CYCLES and LV_BENCH_SOAK_SEED change the
-// number of cycles (50) and the draw (1); LV_BENCH_SOAK_TOOLS, a comma-separated
-// list of the names the run prints ("Blur", "Brush:Liquify", "Light:3",
-// "Decoration:Borders", "Object:Filter"), takes its tools in turn instead of the
-// draw, to follow what those tools keep. The heap has the bounds the program's
-// main() gives it (CoSys::initHeap). The workers run at a background priority: on
-// a machine busy with other work at the normal one, a replay of a 24 MP undo took
-// over two minutes beside a full test run, hence the wait of five minutes for an
-// undo or redo to end.
+// entry of its picker chosen where it has one, the photo's own file for a
+// picture). The resident memory is read half a second after each close, and so is
+// the heap the allocator has handed out, which tells a leak from freed memory the
+// process keeps. bench/editor/tool/toolsoak.sh judges the highest reading above the
+// start and the trend over the last 25 closes. A catalogue tool that applies nothing
+// at its starting values has its first number box stepped; a tool that does not
+// apply so either (one that wants a click on the picture, or shows a message
+// instead, or a brush whose drag leaves nothing to apply) is left out of the draw
+// once it has been found so. Each tool's work is let end before the next tool or
+// the undos, as the busy overlay makes a user wait; a tool that has not ended after
+// five minutes stops the run, with what is still open or running.
+// LV_BENCH_SOAK_CYCLES and LV_BENCH_SOAK_SEED change the number of cycles (50) and
+// the draw (1); LV_BENCH_SOAK_TOOLS, a comma-separated list of the names the run
+// prints ("Blur", "Brush:Liquify", "Light:3", "Decoration:Borders",
+// "Object:Filter"), takes its tools in turn instead of the draw, to follow what
+// those tools keep. The heap has the bounds the program's main() gives it
+// (CoSys::initHeap). The workers run at a background priority: on a machine busy
+// with other work at the normal one, a replay of a 24 MP undo took over two minutes
+// beside a full test run, hence the wait of five minutes for an undo or redo to end.
 #include "../EditorBench.h"
 #include "../canvas/CanvasBench.h"
 #include "LvBench.h"
@@ -72,6 +72,8 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -257,9 +259,11 @@ QList<Tool> drawableTools(EditorArea *area)
     QList<Tool> tools;
     for (const QString &id : area->sideFrame()->toolIds())
         tools << Tool{id, Surface::Catalogue, 0};
-    if (auto *layer = dynamic_cast<EditorBrushControlItem *>(area->brushControlItem()); layer && brushModeOf(area)) {
+    auto *layer = dynamic_cast<EditorBrushControlItem *>(area->brushControlItem());
+    if (layer && brushModeOf(area)) {
         QList<EditorBrush *> brushes = layer->brushEngine()->factory()->brushList();
-        std::sort(brushes.begin(), brushes.end(), [](EditorBrush *a, EditorBrush *b) { return a->type() < b->type(); });
+        std::sort(brushes.begin(), brushes.end(),
+                  [](EditorBrush *a, EditorBrush *b) { return a->type() < b->type(); });
         for (EditorBrush *brush : qAsConst(brushes))
             tools << Tool{QStringLiteral("Brush:") + brush->configName(), Surface::Brush, brush->type()};
     }
@@ -273,7 +277,8 @@ QList<Tool> drawableTools(EditorArea *area)
                 tools << Tool{QStringLiteral("Light:%1").arg(i + 1), Surface::Light, i};
         if (!basic->frameButton()->isHidden())
             for (int i = 0; i < 3; ++i)
-                tools << Tool{QStringLiteral("Decoration:") + QLatin1String(kDecorationTabs[i]), Surface::Decoration, i};
+                tools << Tool{QStringLiteral("Decoration:") + QLatin1String(kDecorationTabs[i]),
+                              Surface::Decoration, i};
     }
     if (EditorObjectMode *objects = objectModeOf(area)) {
         const QList<CoIconButton *> buttons = objects->insertButtons();
@@ -322,7 +327,8 @@ void tryBrush(EditorArea *area, QWidget *window, int type, unsigned pick)
     if (dialog && dialog->brushButton(type)) {
         QTest::mouseClick(dialog->brushButton(type), Qt::LeftButton);
         const double x = 0.3 + 0.05 * double(pick % 5);
-        for (int attempt = 0; attempt < 2 && history->entryCount() == entries && !engine->isModified(); ++attempt) {
+        for (int attempt = 0; attempt < 2 && history->entryCount() == entries && !engine->isModified();
+             ++attempt) {
             const double y = 0.35 + 0.2 * attempt;
             QList<QPointF> path;
             for (int step = 0; step <= 12; ++step)
@@ -361,7 +367,8 @@ bool pickFromList(QWidget *page, unsigned pick)
     if (!cells)
         return false;
     const int offered = qMin(int(cells->cells.size()) - 1, 8);
-    QTest::mouseClick(cells, Qt::LeftButton, {}, cells->cells.at(1 + int(pick % unsigned(offered))).hitRect.center());
+    const QPoint at = cells->cells.at(1 + int(pick % unsigned(offered))).hitRect.center();
+    QTest::mouseClick(cells, Qt::LeftButton, {}, at);
     return true;
 }
 
@@ -398,9 +405,8 @@ void tryFilmTab(EditorArea *area, bool light, int index, unsigned pick)
         const EditorFilmWidget *tab = panel->currentTab();
         return tab && !tab->isTaskRunning() && !tab->isTaskPending() && !panel->waitingWidget()->isActive();
     };
-    bool chosen = spinUntil([&] { return panel->isVisible() && !panel->previewImage().isNull() && tabIdle(); },
-                            kToolWaitMs)
-                  && index < panel->tabCount();
+    auto prepared = [&] { return panel->isVisible() && !panel->previewImage().isNull() && tabIdle(); };
+    bool chosen = spinUntil(prepared, kToolWaitMs) && index < panel->tabCount();
     if (chosen && panel->currentIndex() != index) {
         QTest::mouseClick(panel->tabButton(index), Qt::LeftButton);
         chosen = spinUntil([&] { return panel->currentIndex() == index && tabIdle(); }, kToolWaitMs);
@@ -423,7 +429,8 @@ void tryDecoration(EditorArea *area, int tab, unsigned pick)
     if (!panel)
         return;
     auto ready = [&] {
-        return panel->isVisible() && !panel->waitingWidget()->isActive() && !panel->workingItem()->qImage().isNull();
+        return panel->isVisible() && !panel->waitingWidget()->isActive()
+               && !panel->workingItem()->qImage().isNull();
     };
     bool chosen = spinUntil(ready, kToolWaitMs);
     if (chosen) {
@@ -468,7 +475,8 @@ void chooseInPicker(unsigned pick, bool *chosen)
         if (!list || list->cells.isEmpty())
             return;
         *chosen = true;
-        const QPoint at = list->cells.at(int(pick % unsigned(qMin(int(list->cells.size()), 10)))).hitRect.center();
+        const int offered = qMin(int(list->cells.size()), 10);
+        const QPoint at = list->cells.at(int(pick % unsigned(offered))).hitRect.center();
         QTest::mouseDClick(list, Qt::LeftButton, {}, at);
     } else if (qobject_cast<CoPopup *>(popup)) {
         QList<CoIconButton *> entries;
@@ -501,19 +509,27 @@ void tryObject(EditorArea *area, int index, unsigned pick)
         const int entries = history->entryCount();
         // A picker's own event loop runs inside the click until an entry is chosen.
         QTest::mouseClick(button, Qt::LeftButton);
-        spinUntil([&] { return history->entryCount() > entries && settled(area); }, 5000);
+        spinUntil([&] { return history->entryCount() > entries && settled(area); }, 30000);
     }
     if (area->topFrame()->currentMode() == EditorTopFrame::ObjectMode)
         QTest::mouseClick(mode->closeButton(), Qt::LeftButton);
 }
 
-void tryDrawn(EditorArea *area, QWidget *window, const Tool &tool, unsigned pick)
+// picture is the file the object image's file chooser is answered with.
+void tryDrawn(EditorArea *area, QWidget *window, const Tool &tool, unsigned pick, const QString &picture)
 {
-    // A message or a file chooser in place of the tool (the object image's) is closed.
+    // The object image's file chooser is answered with the picture as a user picks
+    // it; a message in place of the tool is closed.
     QTimer dismiss;
-    QObject::connect(&dismiss, &QTimer::timeout, [] {
-        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+    QObject::connect(&dismiss, &QTimer::timeout, [&] {
+        if (auto *chooser = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+            chooser->setDirectory(QFileInfo(picture).path());
+            chooser->selectFile(QFileInfo(picture).fileName());
+            // From the event loop: what the choice opens is answered by this timer.
+            QMetaObject::invokeMethod(chooser, &QDialog::accept, Qt::QueuedConnection);
+        } else if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
             dialog->reject();
+        }
     });
     if (tool.surface != Surface::Catalogue)
         dismiss.start(100);
@@ -584,7 +600,8 @@ void BM_SoakOpenToolsUndoClose(benchmark::State &state)
     const qint64 startHeapKb = heapInUseKb();
 
     std::mt19937 draw(seed);
-    const QStringList chosen = qEnvironmentVariable("LV_BENCH_SOAK_TOOLS").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const QStringList chosen =
+        qEnvironmentVariable("LV_BENCH_SOAK_TOOLS").split(QLatin1Char(','), Qt::SkipEmptyParts);
     int turn = 0;
     QList<Tool> drawable;
     QStringList refused;
@@ -602,7 +619,8 @@ void BM_SoakOpenToolsUndoClose(benchmark::State &state)
                 QStringList names;
                 for (const Tool &tool : qAsConst(drawable))
                     names << tool.name;
-                std::fprintf(stderr, "%d tools offered: %s\n", int(names.size()), qPrintable(names.join(' ')));
+                std::fprintf(stderr, "%d tools offered: %s\n", int(names.size()),
+                             qPrintable(names.join(' ')));
                 if (!chosen.isEmpty()) {
                     QList<Tool> named;
                     for (const QString &name : chosen)
@@ -628,11 +646,11 @@ void BM_SoakOpenToolsUndoClose(benchmark::State &state)
                     state.SkipWithError("fewer than three tools apply as a user applies them");
                     return;
                 }
-                const Tool tool =
-                    chosen.isEmpty() ? usable.at(int(draw() % unsigned(usable.size()))) : usable.at(turn++ % usable.size());
+                const Tool tool = chosen.isEmpty() ? usable.at(int(draw() % unsigned(usable.size())))
+                                                   : usable.at(turn++ % usable.size());
                 const QString id = tool.name;
                 const int entries = history->entryCount();
-                tryDrawn(area, &window, tool, unsigned(draw()));
+                tryDrawn(area, &window, tool, unsigned(draw()), path);
                 const bool ended = spinUntil([&] { return settled(area); }, 300000);
                 dropDeferred();
                 if (!ended) {
@@ -668,10 +686,11 @@ void BM_SoakOpenToolsUndoClose(benchmark::State &state)
                     QStringList steps;
                     for (int i = 0; i < history->entryCount(); ++i)
                         steps << history->entry(i).property.action();
-                    std::fprintf(stderr, "cycle %d, %s: %s %d did not end (%d undoable, %d wanted, %s; steps %s)\n",
-                                 cycle + 1, qPrintable(drawn.join(QStringLiteral(", "))), step < 2 ? "undo" : "redo",
-                                 step < 2 ? step + 1 : 1, history->undoCount(), want,
-                                 history->isReplaying() ? "replaying" : "not replaying",
+                    std::fprintf(stderr,
+                                 "cycle %d, %s: %s %d did not end (%d undoable, %d wanted, %s; steps %s)\n",
+                                 cycle + 1, qPrintable(drawn.join(QStringLiteral(", "))),
+                                 step < 2 ? "undo" : "redo", step < 2 ? step + 1 : 1, history->undoCount(),
+                                 want, history->isReplaying() ? "replaying" : "not replaying",
                                  qPrintable(steps.join(QStringLiteral(", "))));
                     state.SkipWithError("an undo or redo did not end");
                     return;
@@ -743,4 +762,5 @@ LV_BENCH_MAIN(argc, argv)
     benchmark::RunSpecifiedBenchmarks();
     return 0;
 }
+
 
