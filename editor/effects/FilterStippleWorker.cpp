@@ -83,6 +83,11 @@ void FilterStippleWorker::clearHandle()
     // Freed here, outside the lock, unless a run still holds it.
 }
 
+void FilterStippleWorker::reset(const QVariant &)
+{
+    clearHandle();
+}
+
 std::shared_ptr<FilterStippleWorker::Kept> FilterStippleWorker::takeKept() const
 {
     QMutexLocker lock(&mMutex);

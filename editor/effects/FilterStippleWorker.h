@@ -39,6 +39,8 @@ public:
 
     // Drops the kept dots and picture; a run in progress keeps its own.
     void clearHandle();
+    // The kept dots belong to the picture that changed or closed: clearHandle().
+    void reset(const QVariant &value) override;
 
     // The kept picture, else the source scaled to stippleSize, reporting 0 .. 10.
     QImage scaleImage(const QImage &source, const QVariantMap &parameters, int progressStart, int progressEnd);

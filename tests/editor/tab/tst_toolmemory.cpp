@@ -396,6 +396,51 @@ private Q_SLOTS:
         EditorTopFrame::setModeFactory(EditorTopFrame::BasicMode, nullptr);
     }
 
+    // A redo replays its step through the basic mode's own worker, which may keep
+    // what it worked out for the picture (Stipple its relaxed dots) for a next run
+    // on it. Applied, undone and redone, the photo closed: none of that stays, and
+    // the same steps on the next photo of that size redo that photo's own picture.
+    void aReplayKeepsNothingOfAClosedPhoto()
+    {
+        EditorBasicMode::registerModule();
+        {
+            Window w(QSize(1400, 900));
+            const QImage first = gradientPhoto(QSize(2000, 1500));
+            const QImage second = first.mirrored(true, true);
+            HistoryManager *history = w.area()->historyManager();
+            // Stipple applied, undone and redone, and the photo closed; false when the
+            // redo did not give the applied picture back.
+            auto round = [&](const QImage &picture) {
+                w.open(picture);
+                if (!applyTool(w, QStringLiteral("Stipple")))
+                    return false;
+                const QImage applied = w.area()->qImage();
+                for (bool undo : {true, false}) {
+                    if (undo)
+                        history->undo();
+                    else
+                        history->redo();
+                    if (!LvTest::waitFor([&] { return !history->isReplaying() && !w.area()->isWaiting(); }, 60000))
+                        return false;
+                }
+                const bool same = applied != picture && w.area()->qImage() == applied;
+                answerBox(QMessageBox::No);
+                w.tab->closeImage();
+                return same && w.area()->qImage().isNull();
+            };
+            FilterImagePool::shared().releaseFree();
+            QTest::qWait(50);
+            const qint64 start = heapInUse();
+            QVERIFY(round(first));
+            QTest::qWait(50);
+            FilterImagePool::shared().releaseFree();
+            const qint64 held = heapInUse() - start;
+            QVERIFY2(held < first.sizeInBytes() / 4, qPrintable(QString("%1 bytes held").arg(held)));
+            QVERIFY(round(second));
+        }
+        EditorTopFrame::setModeFactory(EditorTopFrame::BasicMode, nullptr);
+    }
+
     // A brush stroke on a photo of a camera's size, as a user makes it: the brush
     // mode from its button, Liquify from the brush list, one drag over the photo,
     // Apply, two undos and a redo from the bottom bar, the photo closed without
