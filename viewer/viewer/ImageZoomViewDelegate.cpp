@@ -44,13 +44,7 @@ void ImageZoomViewDelegate::setImage(const QString &newPath, const QImage &newIm
         return;
     }
     path = newPath;
-    image = newImage;
-    reduced = false;
-    cacheScale = 0;
-    cacheImage = QImage();
-    pendingCacheId = 0;
-    pendingCacheKey = 0;
-    pendingCacheScale = 0;
+    _takePixels(newImage);
     loading = newLoading;
     failed = newFailed;
     contentWidth = laidOut.width();
@@ -59,8 +53,12 @@ void ImageZoomViewDelegate::setImage(const QString &newPath, const QImage &newIm
 
 void ImageZoomViewDelegate::setPixels(const QImage &newImage)
 {
-    if (newImage.isNull())
-        return;
+    if (!newImage.isNull())
+        _takePixels(newImage);
+}
+
+void ImageZoomViewDelegate::_takePixels(const QImage &newImage)
+{
     image = newImage;
     reduced = false;
     cacheScale = 0;

@@ -83,4 +83,8 @@ public:
     // Limits a clip to an image of the size: a clip larger than the image shrinks to
     // it at 0, then it is moved inside.
     static QRectF limitClip(const QRectF &rect, int contentWidth, int contentHeight);
+
+private:
+    // The pixels become the image's, with no reduced copy made of them yet.
+    void _takePixels(const QImage &image);
 };
