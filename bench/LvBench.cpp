@@ -4,6 +4,9 @@
 #include "LvBench.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <cmath>
 #include <sched.h>
@@ -163,4 +166,24 @@ int main(int argc, char **argv)
     // As a program of its own would be named (settings, standard paths in test mode).
     QCoreApplication::setApplicationName(QString::fromStdString(found->first));
     return entry.main(argc, argv);
+}
+
+bool LvBench::waitFor(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QEventLoop loop;
+    QTimer tick;
+    tick.setInterval(5);
+    bool held = done();
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        held = done();
+        if (held || timer.elapsed() > timeoutMs)
+            loop.quit();
+    });
+    if (!held) {
+        tick.start();
+        loop.exec();
+    }
+    return held;
 }

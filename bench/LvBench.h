@@ -15,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
+
 // The source file whose entry the macros below fill. A unity batch of entries
 // (bench/CMakeLists.txt) names each of its files here before including it.
 #ifndef LV_BENCH_FILE
@@ -44,6 +46,11 @@ void boundRow(const char *name, double ours, const char *unit, double limit, boo
 // sets it to the size of the script's share of the cores), else the cores the
 // process may use.
 int threadCount();
+
+// Runs the event loop until done() holds or timeoutMs have passed, looking every
+// 5 ms; the loop sleeps in between, so that the cores stay with the program's
+// threads. Whether done() held.
+bool waitFor(const std::function<bool()> &done, int timeoutMs);
 
 } // namespace LvBench
 

@@ -77,17 +77,7 @@ bool firstScreenShown(ExplorerWidget *explorer)
     return seen > 0;
 }
 
-bool waitFor(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+using LvBench::waitFor;
 
 } // namespace
 

@@ -104,26 +104,7 @@ bool makeShapes()
     return ok && CameraFixture::makeCameraJpeg(folderPath() + QStringLiteral("/photo.jpg"), 24);
 }
 
-// Runs the event loop until done() holds, looking every 5 ms.
-bool waitFor(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    QEventLoop loop;
-    QTimer tick;
-    tick.setInterval(5);
-    bool held = done();
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-        held = done();
-        if (held || timer.elapsed() > timeoutMs)
-            loop.quit();
-    });
-    if (!held) {
-        tick.start();
-        loop.exec();
-    }
-    return held;
-}
+using LvBench::waitFor;
 
 bool setUp()
 {

@@ -83,27 +83,7 @@ QStringList makeFolder()
     return ok ? paths : QStringList();
 }
 
-// Runs the event loop until done() holds, looking every 5 ms; the loop sleeps in
-// between, so that the cores stay with the program's threads.
-bool waitFor(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    QEventLoop loop;
-    QTimer tick;
-    tick.setInterval(5);
-    bool held = done();
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-        held = done();
-        if (held || timer.elapsed() > timeoutMs)
-            loop.quit();
-    });
-    if (!held) {
-        tick.start();
-        loop.exec();
-    }
-    return held;
-}
+using LvBench::waitFor;
 
 QStringList gPaths;
 
