@@ -11,6 +11,7 @@
 #include "FilterWorkerController.h"
 #include "FilterWorkerControllerHolder.h"
 
+#include <QProcess>
 #include <QSemaphore>
 #include <atomic>
 #include <new>
@@ -491,9 +492,24 @@ private Q_SLOTS:
 
     // With no room left for a band thread's stack, the request fails and is
     // answered; it used to wait for the thread without end. Once there is room
-    // again, the next request starts the threads and runs.
+    // again, the next request starts the threads and runs. It runs in a process of
+    // its own with the C library's cache of thread stacks turned off: a stack left
+    // by a thread of an earlier test would let a new thread start without mapping.
     void aBandThreadThatCannotStartFailsTheRequest()
     {
+        if (qEnvironmentVariable("LV_FILTER_NO_STACK_CACHE") != QLatin1String("1")) {
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("GLIBC_TUNABLES", "glibc.pthread.stack_cache_size=0");
+            env.insert("LV_FILTER_NO_STACK_CACHE", "1");
+            child.setProcessEnvironment(env);
+            child.setProcessChannelMode(QProcess::ForwardedChannels);
+            child.start(QCoreApplication::applicationFilePath(),
+                        {"filterprocessor", "aBandThreadThatCannotStartFailsTheRequest"});
+            QVERIFY(child.waitForFinished(60000));
+            QCOMPARE(child.exitCode(), 0);
+            return;
+        }
         FilterWorkerControllerHolder holder(4);
         FilterProcessor processor(&holder);
         Client client(&processor);
