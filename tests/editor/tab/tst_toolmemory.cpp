@@ -262,14 +262,24 @@ private Q_SLOTS:
                 box = candidate;
         QVERIFY(box);
         const int entries = w.area()->historyManager()->entryCount();
-        // The arrow key in the number box, then Apply as soon as it is offered: the
-        // change's preview has just started.
+        // The arrow key in the number box, then Apply as soon as the change's preview
+        // is asked for: the click is queued when the request is made, so it comes
+        // before the preview's result however fast the preview runs.
         int lateResults = 0;
         connect(panel->filterProcessor(), &FilterProcessor::processFinished, panel,
                 [&] { lateResults += panel->isActive() ? 0 : 1; });
+        bool applied = false;
+        connect(
+            panel->filterProcessor(), &FilterProcessor::processRequested, panel,
+            [&] {
+                if (!applied && panel->applyButton()->isEnabled()) {
+                    applied = true;
+                    panel->applyButton()->click();
+                }
+            },
+            Qt::QueuedConnection);
         QTest::keyClick(box->spinBoxWidget(), box->value() < box->maximum() ? Qt::Key_Up : Qt::Key_Down);
-        QVERIFY(LvTest::waitFor([&] { return panel->applyButton()->isEnabled(); }, 5000));
-        panel->applyButton()->click();
+        QVERIFY(LvTest::waitFor([&] { return applied; }, 5000));
         QVERIFY(LvTest::waitFor(
             [&] { return w.area()->historyManager()->entryCount() == entries + 1 && !panel->isVisible(); }, 30000));
         answerBox(QMessageBox::No);
