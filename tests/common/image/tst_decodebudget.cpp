@@ -77,7 +77,7 @@ private Q_SLOTS:
         // The large one is waiting before the small one asks.
         QTRY_COMPARE(budget.waiting(), 1);
         std::thread small([&] {
-            const DecodeBudget::Hold hold(&budget, 10);
+            const DecodeBudget::Hold hold(&budget, 30);
             QMutexLocker lock(&mutex);
             order << QStringLiteral("small");
         });
@@ -85,7 +85,8 @@ private Q_SLOTS:
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         {
             QMutexLocker lock(&mutex);
-            // 10 would fit beside the 60, but waits behind the 80.
+            // 30 would fit beside the 60, but waits behind the 80; once the 80 is
+            // granted it no longer fits, so the large one has said it ran first.
             QVERIFY(order.isEmpty());
         }
         QCOMPARE(budget.waiting(), 2);
