@@ -341,6 +341,22 @@ bool killChildAt(const QString &testClass, const QString &slot, const QProcessEn
     return killed;
 }
 
+bool passesInChild(const QString &testClass, const QString &slot, const QProcessEnvironment &added, int timeoutMs)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(added);
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {testClass, slot});
+    if (!child.waitForFinished(timeoutMs)) {
+        child.kill();
+        child.waitForFinished(10000);
+        return false;
+    }
+    return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+}
+
 QStringList filesBeside(const QString &path, int ageSeconds)
 {
     const QFileInfo file(path);

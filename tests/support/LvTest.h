@@ -134,6 +134,12 @@ private:
 bool killChildAt(const QString &testClass, const QString &slot, const QProcessEnvironment &environment,
                  const QByteArray &mark, QByteArray *output, int timeoutMs = 60000);
 
+// Runs the slot of this test program's class testClass in a child process with this
+// process's environment and the variables of added, its output passed through;
+// true when it ended within timeoutMs with exit code 0 (all its checks passed).
+bool passesInChild(const QString &testClass, const QString &slot, const QProcessEnvironment &added,
+                   int timeoutMs = 60000);
+
 // The entries of the file's folder other than the file (hidden ones too), each made
 // ageSeconds older first when ageSeconds is above 0, as though written that long ago.
 QStringList filesBeside(const QString &path, int ageSeconds = 0);

@@ -11,7 +11,6 @@
 #include "FilterWorkerController.h"
 #include "FilterWorkerControllerHolder.h"
 
-#include <QProcess>
 #include <QSemaphore>
 #include <atomic>
 #include <new>
@@ -498,16 +497,10 @@ private Q_SLOTS:
     void aBandThreadThatCannotStartFailsTheRequest()
     {
         if (qEnvironmentVariable("LV_FILTER_NO_STACK_CACHE") != QLatin1String("1")) {
-            QProcess child;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            QProcessEnvironment env;
             env.insert("GLIBC_TUNABLES", "glibc.pthread.stack_cache_size=0");
             env.insert("LV_FILTER_NO_STACK_CACHE", "1");
-            child.setProcessEnvironment(env);
-            child.setProcessChannelMode(QProcess::ForwardedChannels);
-            child.start(QCoreApplication::applicationFilePath(),
-                        {"filterprocessor", "aBandThreadThatCannotStartFailsTheRequest"});
-            QVERIFY(child.waitForFinished(60000));
-            QCOMPARE(child.exitCode(), 0);
+            QVERIFY(LvTest::passesInChild("filterprocessor", "aBandThreadThatCannotStartFailsTheRequest", env));
             return;
         }
         FilterWorkerControllerHolder holder(4);

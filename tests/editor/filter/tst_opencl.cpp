@@ -6,7 +6,6 @@
 #include "OpenCL.h"
 #include "OpenCLDispatch.h"
 
-#include <QProcess>
 #include <cstring>
 
 // The device walk, the device choice and the dispatch's arithmetic against a fake
@@ -670,15 +669,10 @@ private Q_SLOTS:
     {
         if (qEnvironmentVariable("LV_OPENCL_NO_PLATFORM") != QLatin1String("1")) {
             QTemporaryDir vendors;
-            QProcess child;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            QProcessEnvironment env;
             env.insert("OCL_ICD_VENDORS", vendors.path());
             env.insert("LV_OPENCL_NO_PLATFORM", "1");
-            child.setProcessEnvironment(env);
-            child.setProcessChannelMode(QProcess::ForwardedChannels);
-            child.start(QCoreApplication::applicationFilePath(), {"opencl", "noPlatformAtAll"});
-            QVERIFY(child.waitForFinished(60000));
-            QCOMPARE(child.exitCode(), 0);
+            QVERIFY(LvTest::passesInChild("opencl", "noPlatformAtAll", env));
             return;
         }
         OpenCL::setApi(nullptr);
