@@ -48,6 +48,7 @@ public:
     // A text object in the remembered style, "Text", centred in the visible area
     // with a fifth of its height, added to the layer.
     EditorObjectTextItem *createNewItem(EditorObjectControlItem *layer);
+    using EditorObjectPropFrame::createNewItem;
     void saveLastState() override;
     void setExifMapEnabled(bool enabled);
     // At the text cursor, as plain text; empty does nothing.

@@ -46,6 +46,7 @@ public:
     // be the row count); a to within first..last+1 changes nothing. Emits
     // orderChanged after a move.
     virtual void moveRows(int first, int last, int to) = 0;
+    using QAbstractItemModel::moveRows;
     virtual bool isDropAcceptable(const QMimeData &data) = 0;
     // Inserts in front of row; a negative or too large row appends.
     virtual int loadMimeData(const QMimeData &data, int row, int *first, int *last) = 0;

@@ -21,7 +21,6 @@ private Q_SLOTS:
         QTest::addColumn<QRect>("base");
         QTest::addColumn<int>("needed");
         QTest::addColumn<QRect>("expected");
-        const QRect o(10, 20, 100, 24);
         QTest::newRow("wider list grows to both sides") << QRect(0, 0, 100, 300) << 160 << QRect(-16, 21, 160, 24);
         QTest::newRow("odd difference truncates toward zero") << QRect(0, 0, 100, 300) << 103 << QRect(13, 21, 103, 24);
         QTest::newRow("everything fits") << QRect(0, 0, 100, 300) << 80 << QRect(14, 21, 100, 24);
