@@ -410,7 +410,7 @@ void BrushDrawEngine::_setCancel(bool cancel)
     mDrawWorker->context()->mStopped.store(cancel);
 }
 
-void BrushDrawEngine::_pollWait(bool cancel)
+void BrushDrawEngine::_pollWait(bool cancel, QEventLoop::ProcessEventsFlags events)
 {
     if (cancel)
         _setCancel(true);
@@ -418,7 +418,7 @@ void BrushDrawEngine::_pollWait(bool cancel)
         // The answers arrive through this engine's home thread; waiting there
         // keeps its events flowing.
         if (QThread::currentThread() == thread())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QCoreApplication::processEvents(events, 10);
         else
             QThread::msleep(10);
     }
@@ -451,6 +451,11 @@ void BrushDrawEngine::waitEvent(bool cancel)
 void BrushDrawEngine::waitThread(bool cancel)
 {
     _pollWait(cancel);
+}
+
+void BrushDrawEngine::finishJobs()
+{
+    _pollWait(false, QEventLoop::ExcludeUserInputEvents);
 }
 
 // ------------------------------------------------------------------ history

@@ -98,6 +98,9 @@ public:
     void restore(const QImage *source, QImage *result, const QVariant &saved);
     void waitEvent(bool cancel);
     void waitThread(bool cancel);
+    // Waits for the jobs drawing now, taking the answers of the drawing threads and
+    // no input of the user meanwhile.
+    void finishJobs();
 
     int jobCount() const { return mJobCount.load(); }
     BrushDrawWorker *worker() const { return mDrawWorker; }
@@ -121,7 +124,7 @@ public slots:
 
 private:
     void _setCancel(bool cancel);
-    void _pollWait(bool cancel);
+    void _pollWait(bool cancel, QEventLoop::ProcessEventsFlags events = QEventLoop::AllEvents);
     void _loopWait(bool cancel);
     // Sends one record with its own settings; the engine's settings are not touched.
     void _drawRecord(const QVariantMap &record, QImage *result, QVariantMap &extra, int &base, bool useThread);

@@ -99,6 +99,8 @@ public:
     // the result it was prepared with (a drawing thread's dabs); the engine keeps
     // its pictures as they are until workFinished().
     virtual bool isBusy() const { return false; }
+    // Waits until that work has ended, taking no input of the user meanwhile.
+    virtual void finishWork() {}
     virtual void setRadius(int radius) { Q_UNUSED(radius) }
     virtual void setHardness(int hardness) { Q_UNUSED(hardness) }
     virtual QVariantMap parameters() const;

@@ -329,6 +329,11 @@ bool EditorBrushDraw::isBusy() const
     return mEngine->jobCount() != 0;
 }
 
+void EditorBrushDraw::finishWork()
+{
+    mEngine->finishJobs();
+}
+
 void EditorBrushDraw::setRadius(int radius)
 {
     mEngine->setRadius(radius);

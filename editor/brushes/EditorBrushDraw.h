@@ -54,6 +54,7 @@ public:
     void prepare(const QImage *source, QImage *result) override;
     void release() override;
     bool isBusy() const override;
+    void finishWork() override;
     void setRadius(int radius) override;
     QVariantMap parameters() const override;
     QVariant processCommand(int id, const QVariant &value) override;

@@ -759,6 +759,12 @@ bool EditorBrushEngine::isModified() const
 
 void EditorBrushEngine::apply()
 {
+    // Whoever applies goes on as though the strokes were in the history (a close
+    // asks whether the photo changed, an undo steps back past them, a save writes
+    // the picture): the dabs a brush's own threads still draw are waited for here
+    // rather than the apply put off behind them.
+    if (mDeferred.isEmpty() && mJobsInFlight == 0 && !mStrokeOpen && _brushBusy())
+        brush()->finishWork();
     if (_defer(InputKind::Other, [this] { _apply(); }))
         return;
     _apply();

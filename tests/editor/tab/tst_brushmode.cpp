@@ -11,6 +11,7 @@
 #include "LvTest.h"
 
 #include "CoSliderBox.h"
+#include "EditorBottomFrame.h"
 #include "EditorBrush.h"
 
 #include <QKeyEvent>
@@ -178,6 +179,56 @@ private Q_SLOTS:
                                 30000));
         QVERIFY(editor.area()->qImage().pixel(2600, 1500) != before);
         QCOMPARE(photo.pixel(2600, 1500), before);
+    }
+
+    // What goes on at once after a draw stroke whose dabs are still being drawn:
+    // an undo clicked right after the release steps back over that stroke (not
+    // over the step before it, with the stroke added after), and a close right
+    // after the release knows the photo changed.
+    void rightAfterADrawStroke_data()
+    {
+        QTest::addColumn<bool>("undo");
+        QTest::newRow("undo") << true;
+        QTest::newRow("close") << false;
+    }
+    void rightAfterADrawStroke()
+    {
+        QFETCH(bool, undo);
+        constexpr int kDrawType = 1;
+        BrushEditor editor(EditorTest::picture(30, QSize(3000, 2000)), QSize(1400, 900));
+        editor.enter();
+        HistoryManager *history = editor.area()->historyManager();
+        QTest::mouseClick(editor.dialog()->brushButton(kDrawType), Qt::LeftButton);
+        auto stroke = [&](const QPoint &from, const QPoint &to) {
+            editor.mouse(QEvent::GraphicsSceneMousePress, from);
+            for (int step = 1; step <= 40; ++step)
+                editor.mouse(QEvent::GraphicsSceneMouseMove, from + (to - from) * step / 40);
+            editor.mouse(QEvent::GraphicsSceneMouseRelease, to);
+        };
+        // A first stroke, applied and done: the step an undo must not take back.
+        stroke(QPoint(100, 1800), QPoint(1200, 1800));
+        QTest::mouseClick(editor.dialog()->applyButton(), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return editor.engine()->isIdle(); }, 30000));
+        history->setSaved();
+        const int entries = history->entryCount();
+        const QRgb first = editor.area()->qImage().pixel(600, 1800);
+        const QRgb before = editor.area()->qImage().pixel(2600, 1500);
+        stroke(QPoint(200, 300), QPoint(2600, 1500));
+        QVERIFY(editor.engine()->brush()->isBusy());
+        if (undo) {
+            auto *button = editor.area()->bottomFrame()->findChild<CoIconButton *>(QStringLiteral("undoButton"));
+            QVERIFY(button && button->isEnabled());
+            QTest::mouseClick(button, Qt::LeftButton);
+            QVERIFY(QTest::qWaitFor([&] { return editor.engine()->isIdle() && !history->isReplaying(); }, 30000));
+            QCOMPARE(history->entryCount(), entries + 1);
+            QCOMPARE(history->redoCount(), 1);
+            QCOMPARE(editor.area()->qImage().pixel(2600, 1500), before);
+            QCOMPARE(editor.area()->qImage().pixel(600, 1800), first);
+        } else {
+            QVERIFY(editor.area()->prepareClose());
+            QCOMPARE(history->entryCount(), entries + 1);
+            QVERIFY(editor.area()->qImage().pixel(2600, 1500) != before);
+        }
     }
 };
 
