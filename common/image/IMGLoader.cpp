@@ -63,9 +63,12 @@ void Loader::requestImage(const QString &path, const QSize &size, QImage::Format
     QMutexLocker lock(&mMutex);
     bool revived = false;
     // The head is being decoded (or is next): a second request for its path is a
-    // new decode, so the search starts behind it.
+    // new decode, so the search starts behind it. A waiting request is taken again
+    // only when it asks for the same: the path at another size or with other flags
+    // (a fitted copy, then the full size) is a request of its own.
     for (int i = 1; i < mQueue.size(); ++i) {
-        if (mQueue.at(i)->path == path) {
+        const LoaderRequest *waiting = mQueue.at(i);
+        if (waiting->path == path && waiting->size == size && waiting->format == format && waiting->flags == flags) {
             mQueue.at(i)->cancelled = false;
             revived = true;
             break;

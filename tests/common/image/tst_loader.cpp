@@ -139,6 +139,30 @@ private Q_SLOTS:
         QCOMPARE(deliveredPaths(), QStringList({"/v/p.mp4", "/v/q.mp4", "/v/sentinel.mp4"}));
     }
 
+    // A waiting request asked for again at another size is not the one taken again:
+    // a fitted copy cancelled while it waited, then the full size of that file,
+    // brings the full size; the cancelled copy is not read.
+    void aRequestAtAnotherSizeIsItsOwn()
+    {
+        GatedHandler handler;
+        Loader loader;
+        QVERIFY(startGated(loader, handler, "/v/p.mp4"));
+        QImage picture(200, 150, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"));
+        const QString path = ImageFixture::writeFile(mTmp.path(), QStringLiteral("large.png"), png);
+        QVERIFY(!path.isEmpty());
+        loader.requestImage(path, QSize(20, 20), QImage::Format_Invalid, 0);
+        loader.cancelRequest(path);
+        loader.requestImage(path, QSize(-1, -1), QImage::Format_Invalid, 0);
+        handler.gate.release(1);
+        QVERIFY(settle(&loader, &handler));
+        QCOMPARE(deliveredPaths(), QStringList({"/v/p.mp4", path, "/v/sentinel.mp4"}));
+        QCOMPARE(mDelivered.at(1).image.size(), QSize(200, 150));
+    }
+
     // Cancelling during a decode drops that image and everything queued; later
     // requests are served.
     void cancelAllDuringDecode()
