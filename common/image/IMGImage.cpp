@@ -481,9 +481,22 @@ void Image::_readImage(QIODevice *device, const QSize &size, unsigned int maxPix
 
     if (uchar(head.at(0)) == 0xFF && uchar(head.at(1)) == 0xD8) {
         *format = QStringLiteral("jpeg");
-        // The DCT-scaled decode is at most twice the target a side.
+        // The picture as the DCT scale decodes it, and for a progressive file the
+        // coefficients of the whole picture (two bytes a sample), which the decoder
+        // keeps through all its scans whatever the scale. Without a frame header
+        // to read, a DCT-scaled decode is taken as at most twice the target a side.
+        const Jpeg::Header header = Jpeg::readHeader(device);
         const qint64 bound = targetBound(size, maxPixels);
-        const DecodeBudget::Hold hold(budget, bound > 0 ? 16 * bound + kReadOverhead : Jpeg::kMaxPixels * 4);
+        qint64 bytes = bound > 0 ? 16 * bound + kReadOverhead : Jpeg::kMaxPixels * 4;
+        if (header.size.isValid()) {
+            const QSize target = targetSize(header.size, size, maxPixels);
+            const int scale = Jpeg::scaleDenominator(header.size, target);
+            const QSize decoded((header.size.width() + scale - 1) / scale, (header.size.height() + scale - 1) / scale);
+            bytes = pixelBytes(decoded) + pixelBytes(target) + kReadOverhead;
+            if (header.progressive)
+                bytes += qint64(2.0 * header.samplesPerPixel * double(header.size.width()) * header.size.height());
+        }
+        const DecodeBudget::Hold hold(budget, bytes);
         Jpeg::readImage(device, size, maxPixels, originalSize, image, flags, damaged);
         return;
     }
@@ -516,9 +529,10 @@ void Image::_readImage(QIODevice *device, const QSize &size, unsigned int maxPix
         // An animation comes from here at any size: Qt's reader would hold its canvas
         // twice.
         if (header.size.isValid() && (target != header.size || header.animation) && fileBytes <= kMaxWebpBytes) {
-            // A lossy picture with transparency keeps its alpha plane whole.
-            const DecodeBudget::Hold hold(budget, pixelBytes(target) + fileBytes + pixelBytes(header.size) / 4
-                                                      + kReadOverhead);
+            // A lossy picture with transparency keeps its alpha plane whole; lossless
+            // data and an animation's frames are decoded whole before they are reduced.
+            const qint64 whole = header.lossy ? pixelBytes(header.size) / 4 : pixelBytes(header.size);
+            const DecodeBudget::Hold hold(budget, pixelBytes(target) + fileBytes + whole + kReadOverhead);
             *format = QStringLiteral("webp");
             *originalSize = header.size;
             *image = Webp::readReduced(device, target, kMaxWebpBytes, imageCount);

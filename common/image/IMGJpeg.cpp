@@ -424,6 +424,73 @@ int Jpeg::scaleDenominator(const QSize &source, const QSize &target)
     return ratio < 2 ? 1 : ratio < 4 ? 2 : ratio < 8 ? 4 : 8;
 }
 
+Jpeg::Header Jpeg::readHeader(QIODevice *device)
+{
+    Header header;
+    if (!device || device->isSequential())
+        return header;
+    const qint64 start = device->pos();
+    auto readByte = [device](uchar *byte) { return device->getChar(reinterpret_cast<char *>(byte)); };
+    uchar marker = 0;
+    if (!readByte(&marker) || marker != 0xFF || !readByte(&marker) || marker != 0xD8) {
+        device->seek(start);
+        return header;
+    }
+    // Segment after segment (a marker, its length, its bytes) up to the frame header.
+    for (int segment = 0; segment < 4096; ++segment) {
+        uchar byte = 0;
+        do {
+            if (!readByte(&byte))
+                break;
+        } while (byte != 0xFF);
+        do {
+            if (!readByte(&marker))
+                break;
+        } while (marker == 0xFF);
+        if (byte != 0xFF || marker == 0xFF || marker == 0xD9 || marker == 0xDA)
+            break;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8))
+            continue;
+        uchar length[2];
+        if (device->read(reinterpret_cast<char *>(length), 2) != 2)
+            break;
+        const int bytes = (length[0] << 8 | length[1]) - 2;
+        if (bytes < 0)
+            break;
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (!frame) {
+            if (!device->seek(device->pos() + bytes))
+                break;
+            continue;
+        }
+        const QByteArray data = device->read(bytes);
+        const auto *f = reinterpret_cast<const uchar *>(data.constData());
+        const int components = data.size() >= 6 ? f[5] : 0;
+        if (components < 1 || data.size() < 6 + 3 * components)
+            break;
+        int hMax = 1;
+        int vMax = 1;
+        for (int c = 0; c < components; ++c) {
+            hMax = qMax(hMax, f[7 + 3 * c] >> 4);
+            vMax = qMax(vMax, f[7 + 3 * c] & 15);
+        }
+        double samples = 0;
+        for (int c = 0; c < components; ++c)
+            samples += double(qMax(1, f[7 + 3 * c] >> 4) * qMax(1, f[7 + 3 * c] & 15)) / (hMax * vMax);
+        const int height = f[1] << 8 | f[2];
+        const int width = f[3] << 8 | f[4];
+        if (width > 0 && height > 0) {
+            header.size = QSize(width, height);
+            // SOF2, SOF6, SOF10 and SOF14 are the progressive frames.
+            header.progressive = (marker & 3) == 2;
+            header.samplesPerPixel = samples;
+        }
+        break;
+    }
+    device->seek(start);
+    return header;
+}
+
 my_jpeg_source_mgr::my_jpeg_source_mgr(QIODevice *device)
     : device(device), memDevice(qobject_cast<QBuffer *>(device)), fakeEnd(false)
 {

@@ -29,6 +29,18 @@ bool readImage(QIODevice *device, const QSize &box, unsigned int maxPixels, QSiz
 // than target.
 int scaleDenominator(const QSize &source, const QSize &target);
 
+// What the frame header says of the picture, read from the markers before the
+// first scan; size is invalid when no frame header comes before it (or the device
+// is sequential). The device is left where it was.
+struct Header {
+    QSize size;
+    bool progressive = false;
+    // The samples of all components for each pixel (1 for grey, 1.5 for 4:2:0
+    // colour, 3 for 4:4:4).
+    double samplesPerPixel = 0;
+};
+Header readHeader(QIODevice *device);
+
 // Decoded images larger than this many pixels are refused before allocation.
 constexpr qint64 kMaxPixels = qint64(1) << 28;
 

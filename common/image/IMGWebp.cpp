@@ -85,6 +85,7 @@ Header readHeader(QIODevice *device)
         return header;
     header.size = QSize(features.width, features.height);
     header.animation = features.has_animation != 0;
+    header.lossy = !header.animation && features.format == 1;
     return header;
 }
 

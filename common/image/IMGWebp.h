@@ -23,6 +23,10 @@ bool isWebp(const QByteArray &head);
 struct Header {
     QSize size; // the canvas (a still's picture); invalid for other data
     bool animation = false;
+    // Lossy data throughout: libwebp then decodes into the reduced picture with its
+    // scaling. Lossless data (or an animation's frames, of either kind) is decoded
+    // at its full size first.
+    bool lossy = false;
 };
 Header readHeader(QIODevice *device);
 

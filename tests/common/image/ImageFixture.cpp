@@ -259,6 +259,8 @@ QByteArray encode(const QImage &source, const Options &options)
             cinfo->comp_info[0].h_samp_factor = options.lumaSampling.width();
             cinfo->comp_info[0].v_samp_factor = options.lumaSampling.height();
         }
+        if (options.progressive)
+            jpeg_simple_progression(cinfo);
         if (options.densityUnit) {
             cinfo->write_JFIF_header = TRUE;
             cinfo->density_unit = UINT8(options.densityUnit);

@@ -21,6 +21,7 @@ struct Options
     QSize lumaSampling = QSize(2, 2);
     bool cmyk = false;     // write the pixels' RGB as inverted (Adobe) CMYK: C = R, M = G, Y = B, K = alpha
     bool grey = false;
+    bool progressive = false;
     int densityUnit = 0;   // 1 dots per inch, 2 dots per centimetre
     int density = 0;
     QByteArray icc;        // written whole through jpeg_icc_write_profile

@@ -1,9 +1,11 @@
 #include "LvTest.h"
 
+#include "IMGDecodeBudget.h"
 #include "IMGImage.h"
 #include "IMGJpeg.h"
 #include "ImageFixture.h"
 
+#include <QBuffer>
 #include <QImageWriter>
 #include <QTemporaryDir>
 
@@ -358,6 +360,81 @@ private Q_SLOTS:
 
     // Missing or garbled picture data still decodes, but is reported; damage that
     // leaves every line of the picture in the file is not.
+    // The frame header read ahead of a decode: size, progressive or not, the samples
+    // of the components a pixel, behind segments of any length; nothing without a
+    // frame header; the device left where it was.
+    void headerAheadOfTheDecode_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("progressive");
+        QTest::addColumn<double>("samples");
+        const QImage photo = ImageFixture::photo(97, 61);
+        ImageFixture::Options options;
+        QTest::newRow("4:2:0") << ImageFixture::encode(photo, options) << QSize(97, 61) << false << 1.5;
+        options.lumaSampling = QSize(1, 1);
+        QTest::newRow("4:4:4") << ImageFixture::encode(photo, options) << QSize(97, 61) << false << 3.0;
+        options.lumaSampling = QSize(2, 1);
+        options.progressive = true;
+        QTest::newRow("4:2:2 progressive") << ImageFixture::encode(photo, options) << QSize(97, 61) << true << 2.0;
+        ImageFixture::Options grey;
+        grey.grey = true;
+        grey.progressive = true;
+        // A profile of 100 kB in APP2 segments ahead of the frame.
+        grey.icc = QByteArray(100000, 'p');
+        QTest::newRow("grey behind a large profile") << ImageFixture::encode(photo, grey) << QSize(97, 61) << true << 1.0;
+        const QByteArray whole = ImageFixture::encode(photo);
+        const int frame = whole.indexOf("\xFF\xC0");
+        QTest::newRow("cut before the frame") << whole.left(frame) << QSize() << false << 0.0;
+        QTest::newRow("not a JPEG") << QByteArray("\x89PNG\r\n\x1a\n0000") << QSize() << false << 0.0;
+    }
+    void headerAheadOfTheDecode()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, size);
+        QFETCH(bool, progressive);
+        QFETCH(double, samples);
+        QByteArray data = "lead" + bytes;
+        QBuffer buffer(&data);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        QVERIFY(buffer.seek(4));
+        const IMG::Jpeg::Header header = IMG::Jpeg::readHeader(&buffer);
+        QCOMPARE(buffer.pos(), qint64(4));
+        QCOMPARE(header.size, size);
+        if (size.isValid()) {
+            QCOMPARE(header.progressive, progressive);
+            QCOMPARE(header.samplesPerPixel, samples);
+        }
+    }
+
+    // A thumbnail's decode holds from the budget what the decoder keeps: a
+    // progressive file's coefficients of the whole picture (two bytes a sample),
+    // which it keeps whatever the scale; a baseline file far less.
+    void decodesHoldWhatTheyKeep()
+    {
+        const QImage photo = ImageFixture::photo(2400, 1600);
+        auto held = [&](const ImageFixture::Options &options, const QSize &box) {
+            QByteArray bytes = ImageFixture::encode(photo, options);
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::ReadOnly);
+            IMG::DecodeBudget budget(qint64(1) << 40);
+            QString format;
+            QSize original;
+            IMG::Image::ImageType type = IMG::Image::Normal;
+            int count = 0;
+            QImage image;
+            IMG::Image::_readImage(&buffer, box, 0, &format, &original, &type, &count, &image, 0, nullptr, &budget);
+            return image.isNull() ? -1 : budget.peakHeld();
+        };
+        ImageFixture::Options baseline;
+        ImageFixture::Options progressive;
+        progressive.progressive = true;
+        const qint64 coefficients = qint64(2 * 1.5 * 2400 * 1600);
+        QVERIFY(held(progressive, QSize(160, 160)) >= coefficients);
+        QVERIFY(held(baseline, QSize(160, 160)) > 0);
+        QVERIFY(held(baseline, QSize(160, 160)) < coefficients / 4);
+    }
+
     void damagedDataIsReported_data()
     {
         QTest::addColumn<QByteArray>("bytes");
