@@ -229,9 +229,10 @@ QByteArray _writeBeside(const QByteArray &targetName, const QByteArray &bytes, b
 // readable by its owner alone when made and takes the mode before anything is
 // written; with -1 it has the mode of any new file. With attributes it takes their
 // group before the mode (a change of group may clear set-id bits) and their
-// extended attributes after it (a change of mode would change an access list's
-// mask); what the file system or the user's rights refuse of them is left out and
-// fails nothing. Its descriptor and name, or -1 with nothing left behind.
+// extended attributes before it too (the access list whole while the file is
+// still private; the mode then sets the list's mask, as it was); what the file
+// system or the user's rights refuse of them is left out and fails nothing. Its
+// descriptor and name, or -1 with nothing left behind.
 int _createBeside(const QByteArray &targetName, int mode, QByteArray *tempName,
                   const FileAttributes *attributes = nullptr);
 // Creates an empty file with a fresh name (prefix + random letters) in folder,

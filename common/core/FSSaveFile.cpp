@@ -285,17 +285,20 @@ int _createBeside(const QByteArray &targetName, int mode, QByteArray *tempName, 
     struct stat st;
     if (attributes && attributes->hasGroup && ::fstat(fd, &st) == 0 && st.st_gid != gid_t(attributes->group))
         (void)::fchown(fd, uid_t(-1), gid_t(attributes->group));
+    // The extended attributes before the mode, the access list among them: the file
+    // made private takes the old one's list whole, and the mode after it sets the
+    // list's mask to what the old file's was (its group bits). A file system without
+    // extended attributes, or one that refuses a name (another's namespace, a
+    // label), leaves them out: the save goes on.
+    if (attributes)
+        for (const auto &attribute : attributes->extended)
+            (void)::fsetxattr(fd, attribute.first.constData(), attribute.second.constData(),
+                              size_t(attribute.second.size()), 0);
     if (mode >= 0 && ::fchmod(fd, mode_t(mode)) != 0) {
         ::close(fd);
         ::unlink(tempName->constData());
         return -1;
     }
-    // A file system without extended attributes, or one that refuses a name
-    // (another's namespace, a label), leaves them out: the save goes on.
-    if (attributes)
-        for (const auto &attribute : attributes->extended)
-            (void)::fsetxattr(fd, attribute.first.constData(), attribute.second.constData(),
-                              size_t(attribute.second.size()), 0);
     return fd;
 }
 
