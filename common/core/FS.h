@@ -206,6 +206,8 @@ struct FileAttributes
     bool hasGroup = false;
     unsigned group = 0;
     QList<QPair<QByteArray, QByteArray>> extended; // names and values
+    // It has an access list, whether or not the list is among extended.
+    bool hasAccessList = false;
 };
 // The attributes of the file at name (links followed) or of an open file; empty
 // where it cannot be read. At most 1 MiB of values is read.
@@ -231,8 +233,10 @@ QByteArray _writeBeside(const QByteArray &targetName, const QByteArray &bytes, b
 // group before the mode (a change of group may clear set-id bits) and their
 // extended attributes before it too (the access list whole while the file is
 // still private; the mode then sets the list's mask, as it was); what the file
-// system or the user's rights refuse of them is left out and fails nothing. Its
-// descriptor and name, or -1 with nothing left behind.
+// system or the user's rights refuse of them is left out and fails nothing, but
+// where the old file had an access list this one did not take, the mode goes
+// without its group bits (the list's mask), so that the file is never more open
+// than the old one. Its descriptor and name, or -1 with nothing left behind.
 int _createBeside(const QByteArray &targetName, int mode, QByteArray *tempName,
                   const FileAttributes *attributes = nullptr);
 // Creates an empty file with a fresh name (prefix + random letters) in folder,

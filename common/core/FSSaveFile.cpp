@@ -205,6 +205,7 @@ namespace {
 // the list of names, and for all the values together.
 constexpr ssize_t kMaxAttributeNames = 64 * 1024;
 constexpr qint64 kMaxAttributeValues = 1024 * 1024;
+constexpr char kAccessListName[] = "system.posix_acl_access";
 
 // One list or value read through call(buffer, size), which answers as listxattr and
 // getxattr do: asked for its size first, then read, again when it grew meanwhile.
@@ -233,6 +234,9 @@ FileAttributes readAttributesWith(const struct stat &st, const std::function<ssi
     FileAttributes attributes;
     attributes.hasGroup = true;
     attributes.group = unsigned(st.st_gid);
+    // Whether it has an access list is asked by its name: a list of names too long
+    // to read, or values past the budget, may leave the list itself out.
+    attributes.hasAccessList = get(kAccessListName, nullptr, 0) >= 0;
     QByteArray names;
     if (!readSized(list, kMaxAttributeNames, &names))
         return attributes;
@@ -290,11 +294,23 @@ int _createBeside(const QByteArray &targetName, int mode, QByteArray *tempName, 
     // list's mask to what the old file's was (its group bits). A file system without
     // extended attributes, or one that refuses a name (another's namespace, a
     // label), leaves them out: the save goes on.
+    bool accessListGiven = false;
     if (attributes)
-        for (const auto &attribute : attributes->extended)
-            (void)::fsetxattr(fd, attribute.first.constData(), attribute.second.constData(),
-                              size_t(attribute.second.size()), 0);
-    if (mode >= 0 && ::fchmod(fd, mode_t(mode)) != 0) {
+        for (const auto &attribute : attributes->extended) {
+            const bool given = ::fsetxattr(fd, attribute.first.constData(), attribute.second.constData(),
+                                           size_t(attribute.second.size()), 0) == 0;
+            if (given && attribute.first == kAccessListName)
+                accessListGiven = true;
+        }
+    // Where the old file's access list was not given, its mode's group bits are that
+    // list's mask, what its named users and groups could have at most: as the mode
+    // of this file they would open it to its whole owning group. It goes without
+    // them, narrower than the old file, never wider (the other bits are the list's
+    // entry for others).
+    mode_t newMode = mode_t(mode);
+    if (attributes && attributes->hasAccessList && !accessListGiven)
+        newMode &= ~mode_t(S_IRWXG);
+    if (mode >= 0 && ::fchmod(fd, newMode) != 0) {
         ::close(fd);
         ::unlink(tempName->constData());
         return -1;

@@ -561,6 +561,71 @@ private Q_SLOTS:
         QCOMPARE(value[0], 'o');
     }
 
+    // A file shared through its access list whose list the new file does not take
+    // (here its names are too many to be listed, so that none of its attributes is
+    // read) is not opened to its owning group by the list's mask in its mode: its
+    // group gets no more than the old list's entry for it gave (nothing), nor do
+    // others, and the save still succeeds.
+    void anAccessListNotTakenOpensTheFileToNoGroup_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("replaced") << "replace";
+        QTest::newRow("replaced by name") << "name";
+        QTest::newRow("duplicated") << "duplicate";
+        QTest::newRow("copied to another file system") << "copy";
+    }
+    void anAccessListNotTakenOpensTheFileToNoGroup()
+    {
+        QFETCH(QString, operation);
+        QTemporaryDir memory(QStringLiteral("/dev/shm/lv-acl-XXXXXX"));
+        if (!memory.isValid())
+            QSKIP("no /dev/shm");
+        const QString path = memory.path() + "/shared.jpg";
+        QVERIFY(LvTest::writeFile(path, "old content"));
+        const QByteArray name = QFile::encodeName(path);
+        QVERIFY(::chmod(name.constData(), 0600) == 0);
+        if (!LvTest::shared_file_detail::run(QStringLiteral("setfacl"),
+                                             {QStringLiteral("-m"), QStringLiteral("u:12345:rw,g::-,o::-"), path}))
+            QSKIP("/dev/shm takes no access list");
+        const QByteArray old = LvTest::shared_file_detail::acl(path);
+        QVERIFY2(old.contains("group::---") && old.contains("mask::rw-") && old.contains("other::---"),
+                 old.constData());
+        QCOMPARE(LvTest::fileMode(path), 0660);
+        const QByteArray filler(240, 'n');
+        for (int i = 0; i < 300; ++i)
+            if (::setxattr(name.constData(), ("user." + QByteArray::number(i) + filler).constData(), "1", 1, 0) != 0)
+                QSKIP("/dev/shm takes no such attributes");
+        const ssize_t listed = ::listxattr(name.constData(), nullptr, 0);
+        if (listed >= 0 && listed <= 64 * 1024)
+            QSKIP("the names fit in a list");
+
+        QString result = path;
+        bool written = false;
+        if (operation == "replace") {
+            written = FS::replaceFile(path, "new content");
+        } else if (operation == "name") {
+            written = FS::replaceName(path, "new content");
+        } else if (operation == "duplicate") {
+            result = FS::duplicate(path);
+            written = !result.isEmpty();
+        } else {
+            result = mDir + "/shared.jpg";
+            written = FS::copyFile(path, result, FS::CopyOptions()) == FS::CopyResult::Done;
+        }
+        QVERIFY(written);
+        const bool copied = operation == "copy" || operation == "duplicate";
+        QCOMPARE(LvTest::readFile(result), QByteArray(copied ? "old content" : "new content"));
+        const QByteArray now = LvTest::shared_file_detail::acl(result);
+        QVERIFY2(!now.isEmpty(), "getfacl failed");
+        const int mode = LvTest::fileMode(result);
+        // Either the old list whole, or a mode that gives the group and others nothing.
+        if (now.contains("mask::"))
+            QCOMPARE(now, old);
+        else
+            QVERIFY2((mode & 077) == 0, qPrintable(QString::number(mode, 8) + "\n" + QString::fromLatin1(now)));
+        QCOMPARE(mode & 0700, 0600);
+    }
+
     // A save that was killed leaves its new file beside the target ("name.lvtmp-"
     // and six letters); the next save of that file removes it once it is a minute
     // old, and nothing else.
