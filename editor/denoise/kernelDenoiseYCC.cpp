@@ -215,10 +215,9 @@ void kernelDenoiseYCC(FilterThreadWorkerReq *req, const QVariantMap &band, Filte
         // order, whatever band holds them: once the band above has added its rows
         // (the request's relay), this band adds its own and hands on. The totals are
         // then those of one band at every thread count.
-        const int startY = band.value(QStringLiteral("startY")).toInt();
-        const int endY = band.value(QStringLiteral("endY")).toInt();
-        const int first = qMax(startY, 0);
-        const int last = qMin(endY, H);
+        BandRelay turn(req->relay, band, 0);
+        const int first = qMax(band.value(QStringLiteral("startY")).toInt(), 0);
+        const int last = qMin(band.value(QStringLiteral("endY")).toInt(), H);
         std::vector<double> rowSums(size_t(qMax(last - first, 0)) * kBands, 0.0);
         qint64 counts[kBands] = {};
         eachRow(req, band, runner, [&](int y) {
@@ -235,14 +234,14 @@ void kernelDenoiseYCC(FilterThreadWorkerReq *req, const QVariantMap &band, Filte
                 }
             }
         });
-        req->relay.receive(startY, endY, 0);
+        turn.receive();
         for (size_t row = 0; row < rowSums.size(); row += kBands) {
             for (int b = 0; b < kBands; ++b)
                 stdev[b] += rowSums[row + size_t(b)];
         }
         for (int b = 0; b < kBands; ++b)
             samples[b] += qint32(counts[b]);
-        req->relay.handOn(startY, endY, 0);
+        turn.handOn(0);
     } else if (func == QLatin1String("calcThreshold")) {
         float *dst = planeOf(band, "dst");
         const auto *stdev = static_cast<const double *>(band.value(QStringLiteral("stdev")).value<void *>());

@@ -359,48 +359,6 @@ void despeckleFixedRow(const FilterDespeckleEngine::Engine &engine, const uint8_
     }
 }
 
-// A band's part in the request's relay of the adaptive radius: whatever way the
-// band ends, it hands on (what it received when it stopped short), so that the
-// bands after it do not wait for ever.
-class BandRelay
-{
-public:
-    BandRelay(KernelBandRelay &relay, const QVariantMap &band, int fallback)
-        : mRelay(relay), mFirst(band.value(QStringLiteral("startY")).toInt()),
-          mLast(band.value(QStringLiteral("endY")).toInt()), mFallback(fallback)
-    {
-    }
-    ~BandRelay()
-    {
-        if (!mHanded)
-            handOn(receive());
-    }
-    BandRelay(const BandRelay &) = delete;
-    BandRelay &operator=(const BandRelay &) = delete;
-
-    // Where the rows above the band left the radius (once the band above has said).
-    int receive()
-    {
-        if (!mReceived) {
-            mStart = mRelay.receive(mFirst, mLast, mFallback);
-            mReceived = true;
-        }
-        return mStart;
-    }
-    void handOn(int value)
-    {
-        mRelay.handOn(mFirst, mLast, value);
-        mHanded = true;
-    }
-
-private:
-    KernelBandRelay &mRelay;
-    int mFirst, mLast, mFallback;
-    int mStart = 0;
-    bool mReceived = false;
-    bool mHanded = false;
-};
-
 void kernelDespeckle(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
 {
     using namespace FilterDespeckleEngine;
