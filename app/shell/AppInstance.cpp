@@ -3,16 +3,19 @@
 #include "CoSettings.h"
 
 #include <QDataStream>
+#include <QDeadlineTimer>
 #include <QtEndian>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -255,27 +258,44 @@ bool AppInstance::isPeerOwnUser(const QLocalSocket *socket)
     return cred.uid == ::geteuid();
 }
 
-bool AppInstance::forward(const QString &folder, const QStringList &paths, int timeoutMs, QString *error)
+namespace {
+
+// How a request fared: answered, closed by the instance before any answer (all the
+// connections it serves are taken), or failed otherwise.
+enum class Delivery { Acknowledged, NobodyListens, Closed, Failed };
+
+int remaining(const QDeadlineTimer &deadline)
+{
+    return int(qMin<qint64>(deadline.remainingTime(), std::numeric_limits<int>::max()));
+}
+
+// One connection carrying one request, within the deadline.
+Delivery deliverOnce(const QString &path, const QByteArray &request, const QDeadlineTimer &deadline, QString *error)
 {
     QLocalSocket socket;
-    socket.connectToServer(folder + QLatin1Char('/') + QLatin1String(kSocketName));
-    if (!socket.waitForConnected(timeoutMs)) {
+    socket.connectToServer(path);
+    if (!socket.waitForConnected(remaining(deadline))) {
         setError(error, socket.errorString());
-        return false;
+        // Refused or not there: nobody listens. A connection still pending when the
+        // deadline passes is a listener that does not take it.
+        return socket.error() == QLocalSocket::SocketTimeoutError ? Delivery::Failed : Delivery::NobodyListens;
     }
-    if (!isPeerOwnUser(&socket)) {
+    if (!AppInstance::isPeerOwnUser(&socket)) {
         setError(error, QStringLiteral("the listening process belongs to another user"));
-        return false;
+        return Delivery::Failed;
     }
-    socket.write(encodeRequest(paths));
-    if (!socket.waitForBytesWritten(timeoutMs)) {
+    auto closed = [&socket] { return socket.state() == QLocalSocket::UnconnectedState; };
+    socket.write(request);
+    if (!socket.waitForBytesWritten(remaining(deadline))) {
         setError(error, socket.errorString());
-        return false;
+        return closed() ? Delivery::Closed : Delivery::Failed;
     }
     while (socket.bytesAvailable() < 1) {
-        if (!socket.waitForReadyRead(timeoutMs)) {
+        if (!socket.waitForReadyRead(remaining(deadline))) {
+            if (socket.bytesAvailable() > 0)
+                break;
             setError(error, QStringLiteral("no answer from the running instance"));
-            return false;
+            return closed() ? Delivery::Closed : Delivery::Failed;
         }
     }
     char answer = 0;
@@ -283,9 +303,37 @@ bool AppInstance::forward(const QString &folder, const QStringList &paths, int t
     socket.disconnectFromServer();
     if (answer != kAck) {
         setError(error, QStringLiteral("the running instance refused the request"));
-        return false;
+        return Delivery::Failed;
     }
-    return true;
+    return Delivery::Acknowledged;
+}
+
+// Hands the request over within timeoutMs. A connection closed before any answer
+// is tried again after a short pause: the instance serves a few connections at a
+// time and closes the rest, so launches started together take turns.
+Delivery deliver(const QString &folder, const QStringList &paths, int timeoutMs, QString *error)
+{
+    const QString path = folder + QLatin1Char('/') + QLatin1String(kSocketName);
+    const QByteArray request = encodeRequest(paths);
+    const QDeadlineTimer deadline(timeoutMs);
+    int pauseMs = 20;
+    for (;;) {
+        const Delivery result = deliverOnce(path, request, deadline, error);
+        if (result != Delivery::Closed || deadline.hasExpired())
+            return result;
+        const int left = remaining(deadline);
+        QThread::msleep(ulong(left < 0 ? pauseMs : qMin(pauseMs, left)));
+        if (deadline.hasExpired())
+            return result;
+        pauseMs = qMin(pauseMs * 2, 200);
+    }
+}
+
+} // namespace
+
+bool AppInstance::forward(const QString &folder, const QStringList &paths, int timeoutMs, QString *error)
+{
+    return deliver(folder, paths, timeoutMs, error) == Delivery::Acknowledged;
 }
 
 AppInstance::Start AppInstance::start(const QString &folder, const QStringList &paths)
@@ -351,7 +399,7 @@ void AppInstance::onNewConnection()
 {
     while (QLocalSocket *socket = mServer->nextPendingConnection()) {
         // Past the connections served at one time a sender waits for nothing: it is
-        // closed, and its launch reports that forwarding failed.
+        // closed before any answer, and its launch tries again after a pause.
         if (!isPeerOwnUser(socket) || mPending.size() >= kMaxConnections) {
             socket->abort();
             socket->deleteLater();

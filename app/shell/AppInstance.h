@@ -47,8 +47,10 @@ public:
     // Whether the socket's peer runs under this process's user id.
     static bool isPeerOwnUser(const QLocalSocket *socket);
 
-    // Hands the paths to the instance listening in folder. False when none answers
-    // or it did not acknowledge within the timeout.
+    // Hands the paths to the instance listening in folder. A connection the instance
+    // closes before any answer (all it serves are taken) is tried again after a short
+    // pause. False when none listens, or when it did not acknowledge within the
+    // timeout, which bounds all the tries together.
     static bool forward(const QString &folder, const QStringList &paths, int timeoutMs, QString *error = nullptr);
 
     // Forwards to a running instance, or becomes the one that listens. A stale
@@ -71,6 +73,8 @@ public:
     int decodedRequests() const { return mDecoded; }
     // The bytes held of requests that have not all arrived.
     qint64 bytesInFlight() const;
+    // The connections being served, at most kMaxConnections.
+    int connectionsInFlight() const { return mPending.size(); }
 
 private Q_SLOTS:
     void onNewConnection();

@@ -3,10 +3,13 @@
 #include "AppInstance.h"
 
 #include <QDataStream>
+#include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QMessageBox>
 #include <QProcess>
+#include <QThread>
 
+#include <algorithm>
 #include <memory>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -302,6 +305,132 @@ private Q_SLOTS:
 
         QCOMPARE(launch({}), 0);
         QCOMPARE(requests, 1);
+    }
+
+    // A sender the running instance closes because all its connections are taken
+    // tries again until its deadline: it gets through once a connection is free,
+    // and fails only when none is free before the deadline.
+    void refusedSenderTriesAgain_data()
+    {
+        QTest::addColumn<int>("holdMs");
+        QTest::addColumn<int>("timeoutMs");
+        QTest::addColumn<bool>("delivered");
+        QTest::newRow("freed before the deadline") << 600 << 8000 << true;
+        QTest::newRow("held past the deadline") << 4000 << 1000 << false;
+    }
+    void refusedSenderTriesAgain()
+    {
+        QFETCH(int, holdMs);
+        QFETCH(int, timeoutMs);
+        QFETCH(bool, delivered);
+        QTemporaryDir dir;
+        const QString path = dir.path() + "/a.jpg";
+        QVERIFY(LvTest::writeFile(path, "x"));
+
+        AppInstance primary;
+        QList<QStringList> received;
+        primary.setHandler([&](const QStringList &paths) { received << paths; });
+        QCOMPARE(primary.start(mFolder, {}), AppInstance::Start::Primary);
+        // Senders of a request that never ends take every connection served.
+        std::vector<std::unique_ptr<QLocalSocket>> stalled;
+        for (int i = 0; i < AppInstance::kMaxConnections; ++i) {
+            stalled.emplace_back(new QLocalSocket);
+            stalled.back()->connectToServer(primary.socketPath());
+            QVERIFY(stalled.back()->waitForConnected(5000));
+            stalled.back()->write(QByteArray("LVX1\0\0\0\x01", 8));
+        }
+        QVERIFY(LvTest::waitFor([&] { return primary.connectionsInFlight() == AppInstance::kMaxConnections; }));
+
+        bool ok = false;
+        QString error;
+        qint64 elapsed = 0;
+        std::unique_ptr<QThread> sender(QThread::create([&] {
+            QElapsedTimer timer;
+            timer.start();
+            ok = AppInstance::forward(mFolder, {path}, timeoutMs, &error);
+            elapsed = timer.elapsed();
+        }));
+        sender->start();
+        QTimer release;
+        release.setSingleShot(true);
+        connect(&release, &QTimer::timeout, this, [&] { stalled.clear(); });
+        release.start(holdMs);
+        QVERIFY(LvTest::waitFor([&] { return sender->isFinished(); }, 20000));
+        QVERIFY2(ok == delivered, qPrintable(error));
+        if (delivered) {
+            // Through only once the stalled senders were gone.
+            QVERIFY2(elapsed >= holdMs - 100, qPrintable(QString::number(elapsed)));
+            QVERIFY(LvTest::waitFor([&] { return !received.isEmpty(); }));
+            QCOMPARE(received, QList<QStringList>({{path}}));
+        } else {
+            // Tried until the deadline, not past it by much.
+            QVERIFY2(elapsed >= timeoutMs - 100 && elapsed < timeoutMs + 1500, qPrintable(QString::number(elapsed)));
+            QTest::qWait(100);
+            QVERIFY(received.isEmpty());
+        }
+    }
+
+    // Files double-clicked together while the window is busy: more senders than
+    // connections served wait at once, each with a request long enough to arrive in
+    // several pieces. Every request arrives whole, once, while the instance never
+    // serves more connections or holds more bytes than its bounds.
+    void simultaneousLaunchesAllArrive()
+    {
+        constexpr int kSenders = 8;
+        QTemporaryDir dir;
+        QStringList files;
+        for (int i = 0; i < 40; ++i) {
+            files << dir.path() + QStringLiteral("/%1-%2.jpg").arg(i).arg(QString(200, 'p'));
+            QVERIFY(LvTest::writeFile(files.last(), "x"));
+        }
+        QList<QStringList> sent;
+        for (int s = 0; s < kSenders; ++s) {
+            QStringList paths;
+            for (int i = 0; i < 2000; ++i)
+                paths << files.at((s + i) % files.size());
+            paths.prepend(files.at(s));
+            sent << paths;
+        }
+
+        AppInstance primary;
+        QList<QStringList> received;
+        primary.setHandler([&](const QStringList &paths) { received << paths; });
+        QCOMPARE(primary.start(mFolder, {}), AppInstance::Start::Primary);
+
+        std::vector<std::unique_ptr<QThread>> senders;
+        std::vector<QString> errors(kSenders);
+        std::vector<int> ok(kSenders, 0);
+        for (int s = 0; s < kSenders; ++s) {
+            senders.emplace_back(QThread::create([&, s] {
+                ok[s] = AppInstance::forward(mFolder, sent.at(s), 10000, &errors[s]);
+            }));
+            senders.back()->start();
+        }
+        // The window is busy while they all connect and write.
+        QThread::msleep(500);
+        int mostConnections = 0;
+        qint64 mostBytes = 0;
+        const bool finished = LvTest::waitFor([&] {
+            mostConnections = qMax(mostConnections, primary.connectionsInFlight());
+            mostBytes = qMax(mostBytes, primary.bytesInFlight());
+            for (const auto &sender : senders)
+                if (!sender->isFinished())
+                    return false;
+            return true;
+        }, 30000);
+        QVERIFY(finished);
+        for (int s = 0; s < kSenders; ++s)
+            QVERIFY2(ok[s], qPrintable(QStringLiteral("sender %1: %2").arg(s).arg(errors[s])));
+        QVERIFY(LvTest::waitFor([&] { return received.size() >= kSenders; }));
+        QTest::qWait(50);
+        auto byFirst = [](const QStringList &a, const QStringList &b) { return a.first() < b.first(); };
+        std::sort(received.begin(), received.end(), byFirst);
+        std::sort(sent.begin(), sent.end(), byFirst);
+        QCOMPARE(received.size(), kSenders);
+        QVERIFY(received == sent);
+        QVERIFY2(mostConnections >= 2 && mostConnections <= AppInstance::kMaxConnections,
+                 qPrintable(QString::number(mostConnections)));
+        QVERIFY(mostBytes <= AppInstance::kMaxBytesInFlight);
     }
 
     void folderIsPrivate()
