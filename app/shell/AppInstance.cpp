@@ -346,17 +346,20 @@ AppInstance::Start AppInstance::start(const QString &folder, const QStringList &
     FolderLock lock(folder);
     const QString path = folder + QLatin1Char('/') + QLatin1String(kSocketName);
     if (QFileInfo::exists(path)) {
-        QLocalSocket probe;
-        probe.connectToServer(path);
-        if (probe.waitForConnected(1000)) {
-            probe.abort();
-            if (forward(folder, paths, 10000, &error))
-                return Start::Forwarded;
+        // The request's own connection tells whether anyone listens: a connection
+        // opened only to ask would take one of the few the instance serves at a time.
+        switch (deliver(folder, paths, 10000, &error)) {
+        case Delivery::Acknowledged:
+            return Start::Forwarded;
+        case Delivery::NobodyListens:
+            // A crashed instance left its socket behind.
+            QLocalServer::removeServer(path);
+            break;
+        case Delivery::Closed:
+        case Delivery::Failed:
             CoSettings::addLog(QStringLiteral("AppInstance"), QStringLiteral("forwarding failed: ") + error);
             return Start::Failed;
         }
-        // Nobody listens: a crashed instance left its socket behind.
-        QLocalServer::removeServer(path);
     }
     if (!_listen(path, &error))
         CoSettings::addLog(QStringLiteral("AppInstance"), QStringLiteral("cannot listen: ") + error);

@@ -4,6 +4,7 @@
 
 #include <QDataStream>
 #include <QElapsedTimer>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QMessageBox>
 #include <QProcess>
@@ -431,6 +432,47 @@ private Q_SLOTS:
         QVERIFY2(mostConnections >= 2 && mostConnections <= AppInstance::kMaxConnections,
                  qPrintable(QString::number(mostConnections)));
         QVERIFY(mostBytes <= AppInstance::kMaxBytesInFlight);
+    }
+
+    // A second start opens a single connection to the running instance, the one
+    // that carries its request.
+    void secondStartConnectsOnce()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.path() + "/a.jpg";
+        QVERIFY(LvTest::writeFile(path, "x"));
+        QVERIFY(AppInstance::prepareFolder(mFolder));
+        const QByteArray expected = request({path});
+
+        // A listener answering as the running instance does.
+        QLocalServer server;
+        QVERIFY(server.listen(mFolder + "/instance"));
+        int connections = 0;
+        QByteArray got;
+        connect(&server, &QLocalServer::newConnection, this, [&] {
+            while (QLocalSocket *socket = server.nextPendingConnection()) {
+                ++connections;
+                connect(socket, &QLocalSocket::readyRead, socket, [&, socket] {
+                    const QByteArray bytes = socket->readAll();
+                    got += bytes;
+                    if (got.size() >= expected.size())
+                        socket->write("K");
+                });
+                connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+
+        AppInstance::Start result = AppInstance::Start::Failed;
+        std::unique_ptr<QThread> second(QThread::create([&] {
+            AppInstance instance;
+            result = instance.start(mFolder, {path});
+        }));
+        second->start();
+        QVERIFY(LvTest::waitFor([&] { return second->isFinished(); }, 20000));
+        QTest::qWait(200);
+        QCOMPARE(result, AppInstance::Start::Forwarded);
+        QCOMPARE(got, expected);
+        QCOMPARE(connections, 1);
     }
 
     void folderIsPrivate()
