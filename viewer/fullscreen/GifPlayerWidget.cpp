@@ -29,6 +29,13 @@ public:
     // Set on the GUI thread before a request is queued.
     std::atomic<quint64> latest{0};
 
+    void open(quint64 generation, const QString &path, int maxFrames, qint64 maxScreenPixels)
+    {
+        if (generation != latest.load())
+            return;
+        Q_EMIT opened(generation, IMG::GifAnimation::open(path, maxFrames, maxScreenPixels));
+    }
+
     void compose(quint64 generation, const IMG::GifAnimation &gif, int index)
     {
         if (generation != latest.load())
@@ -37,6 +44,7 @@ public:
     }
 
 Q_SIGNALS:
+    void opened(quint64 generation, IMG::GifAnimation gif);
     void composed(quint64 generation, int index, QImage frame);
 };
 
@@ -163,23 +171,16 @@ void GifPlayerWidget::startPlay(const QString &path, const QSize &imageSize, con
     mZoomedIn = false;
     mStartedSent = false;
 
-    // The frames at the size shown in device pixels, never above the screen's own:
-    // a huge screen is composed reduced, as the tabs compose it. A screen beyond the
-    // image layer's limit is not opened; the player shows its white rectangle as for
-    // a file it cannot read.
-    mGif = IMG::GifAnimation::open(path, kMaxFrames, maxCanvasPixels());
-    if (!mGif.isNull()) {
-        const QSize screen = mGif.screenSize();
-        const QSize shown = (QSizeF(mEndRect.size()) * CoSys::scaleFactor(this)).toSize().expandedTo(QSize(1, 1));
-        const QSize wanted = shown.width() >= screen.width() || shown.height() >= screen.height()
-                                 ? screen
-                                 : screen.scaled(shown, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-        const QSize size = IMG::GifAnimation::fitted(wanted);
-        if (size != mGif.size())
-            mGif = mGif.scaled(size);
-        mRepeatsLeft = mGif.loopCount();
-        _request(0);
-    }
+    // Read on the player's thread, so that a large file does not hold the window
+    // while its frames are walked; the zoom-in starts meanwhile.
+    mGif = IMG::GifAnimation();
+    mOpening = true;
+    GifPlayerComposer *composer = _composer();
+    const quint64 generation = mGeneration;
+    const qint64 maxPixels = maxCanvasPixels();
+    QMetaObject::invokeMethod(
+        composer, [composer, generation, path, maxPixels] { composer->open(generation, path, kMaxFrames, maxPixels); },
+        Qt::QueuedConnection);
 
     mPlaying = true;
     mZoom->setEasingCurve(QEasingCurve::OutQuad);
@@ -195,7 +196,7 @@ void GifPlayerWidget::startPlay(const QString &path, const QSize &imageSize, con
     setFocus(Qt::OtherFocusReason);
 }
 
-void GifPlayerWidget::_request(int index)
+GifPlayerComposer *GifPlayerWidget::_composer()
 {
     if (!mThread) {
         mThread = new QThread(this);
@@ -203,12 +204,45 @@ void GifPlayerWidget::_request(int index)
         CoSys::initThreadStackSize(mThread);
         mComposer = new GifPlayerComposer;
         mComposer->moveToThread(mThread);
+        connect(mComposer, &GifPlayerComposer::opened, this, &GifPlayerWidget::onOpened, Qt::QueuedConnection);
         connect(mComposer, &GifPlayerComposer::composed, this, &GifPlayerWidget::onFrameComposed,
                 Qt::QueuedConnection);
         mThread->start();
     }
     mComposer->latest = mGeneration;
-    GifPlayerComposer *composer = mComposer;
+    return mComposer;
+}
+
+void GifPlayerWidget::onOpened(quint64 generation, IMG::GifAnimation gif)
+{
+    if (generation != mGeneration)
+        return;
+    mOpening = false;
+    mGif = gif;
+    if (mGif.isNull()) {
+        // A file it cannot read (or a screen beyond the image layer's limit): the
+        // player shows its white rectangle.
+        update();
+        _maybeStarted();
+        return;
+    }
+    // The frames at the size shown in device pixels, never above the screen's own:
+    // a huge screen is composed reduced, as the tabs compose it.
+    const QSize screen = mGif.screenSize();
+    const QSize shown = (QSizeF(mEndRect.size()) * CoSys::scaleFactor(this)).toSize().expandedTo(QSize(1, 1));
+    const QSize wanted = shown.width() >= screen.width() || shown.height() >= screen.height()
+                             ? screen
+                             : screen.scaled(shown, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    const QSize size = IMG::GifAnimation::fitted(wanted);
+    if (size != mGif.size())
+        mGif = mGif.scaled(size);
+    mRepeatsLeft = mGif.loopCount();
+    _request(0);
+}
+
+void GifPlayerWidget::_request(int index)
+{
+    GifPlayerComposer *composer = _composer();
     const quint64 generation = mGeneration;
     const IMG::GifAnimation gif = mGif;
     QMetaObject::invokeMethod(
@@ -273,7 +307,7 @@ void GifPlayerWidget::onFrameTimeout()
 void GifPlayerWidget::_maybeStarted()
 {
     // A zoom-in that a stop cut short counts as started at once.
-    if (mStartedSent || !mZoomedIn || (mPlaying && !mGif.isNull() && mFrameIndex < 0))
+    if (mStartedSent || !mZoomedIn || (mPlaying && (mOpening || !mGif.isNull()) && mFrameIndex < 0))
         return;
     mStartedSent = true;
     emit started();
@@ -315,6 +349,7 @@ void GifPlayerWidget::onAnimationFinished()
     mFrame = QImage();
     mNext = QImage();
     mGif = IMG::GifAnimation();
+    mOpening = false;
     emit stopped();
 }
 
@@ -352,7 +387,7 @@ void GifPlayerWidget::paintEvent(QPaintEvent *event)
     if (!mFrame.isNull()) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(mPaintRect, mFrame);
-    } else if (mGif.isNull()) {
+    } else if (mGif.isNull() && !mOpening) {
         painter.fillRect(mPaintRect, Qt::white);
     }
 }

@@ -81,12 +81,14 @@ protected:
 
 private Q_SLOTS:
     void onAnimationFinished();
+    void onOpened(quint64 generation, IMG::GifAnimation gif);
     void onFrameComposed(quint64 generation, int index, QImage frame);
     void onFrameTimeout();
 
 private:
     void _finishRunningZoom();
     void _setCursor();
+    GifPlayerComposer *_composer();
     void _request(int index);
     void _show(int index, const QImage &frame);
     void _maybeStarted();
@@ -103,6 +105,9 @@ private:
     bool mPlaying = false;
 
     IMG::GifAnimation mGif;
+    // The file is read (every frame's data walked) on the player's thread: until
+    // it has been, the player shows nothing in its place.
+    bool mOpening = false;
     // Each playback's frames carry its number; older ones are dropped.
     quint64 mGeneration = 0;
     QImage mFrame;

@@ -12,6 +12,12 @@
 #include <QVBoxLayout>
 #include <QtEndian>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <sys/stat.h>
+
 namespace {
 
 // A single-frame GIF of w x h in one colour, written by the image layer's encoder.
@@ -167,6 +173,41 @@ private Q_SLOTS:
         QCOMPARE(host.player->factor(), 0.0);
         if (how != "focus")
             QVERIFY(host.first->hasFocus());
+    }
+
+    // The file is read off the window's thread: a GIF slow to come (a pipe whose
+    // writer has not written yet) leaves startPlay and the window free, and plays
+    // once it has come.
+    void aFileSlowToComeLeavesTheWindowFree()
+    {
+        const QString fifo = mDir.filePath("slow.gif");
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        std::atomic<bool> returned{false};
+        std::atomic<bool> written{false};
+        std::thread writer([&] {
+            // Once startPlay has returned, or after five seconds (so that a player
+            // that waits for the file is let go too).
+            for (int i = 0; i < 500 && !returned.load(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            QFile pipe(fifo);
+            if (pipe.open(QIODevice::WriteOnly)) {
+                written = true;
+                pipe.write(gifBytes(40, 20, Qt::red));
+            }
+        });
+        Host host;
+        QSignalSpy started(host.player, &GifPlayerWidget::started);
+        host.player->startPlay(fifo, QSize(40, 20), QRect(10, 10, 40, 20));
+        const bool returnedFirst = !written.load();
+        returned = true;
+        const bool played = started.wait(10000);
+        writer.join();
+        QFile::remove(fifo);
+        QVERIFY(returnedFirst);
+        QVERIFY(played);
+        QCOMPARE(host.player->factor(), 1.0);
+        const QColor shown = host.player->grab().toImage().pixelColor(500, 400);
+        QVERIFY2(shown.red() > 200 && shown.green() < 60, qPrintable(shown.name()));
     }
 
     // A stop asked while the zoom-in runs finishes it (started) and zooms out once.
