@@ -150,8 +150,13 @@ QImage decodeImage(const QByteArray &bytes, qint64 maxPixels, const QSize &size)
         return QImage();
     if (size == full)
         return decodeImage(bytes);
-    if (!isRawBlock(bytes))
-        return readPng(bytes, size);
+    if (!isRawBlock(bytes)) {
+        const QImage reduced = readPng(bytes, size);
+        if (!reduced.isNull())
+            return reduced;
+        // The reduced read takes no interlaced picture whose passes need more sums
+        // than it allows: the whole picture, within maxPixels, is read and scaled.
+    }
     const QImage picture = decodeImage(bytes);
     return picture.isNull() ? picture : picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }

@@ -6,6 +6,7 @@
 
 #include "HostileProject.h"
 #include "IMGImage.h"
+#include "IMGLVQ.h"
 #include "IMGPng.h"
 #include "ImageFixture.h"
 
@@ -349,6 +350,19 @@ private Q_SLOTS:
     // What the reduced reader does not make: a size above the file's, data cut short
     // or damaged, other content; a flat picture of 16384 x 16384 pixels in a file of
     // a few hundred kilobytes is made at 512 x 512 without holding the whole.
+    // A project's picture entry asked for at a size whose interlaced passes need
+    // more sums than the reduced read allows is read whole, within its pixel bound,
+    // and scaled.
+    void projectEntryInterlacedAtALargeSize()
+    {
+        const QByteArray png = libpngFile(QSize(2000, 1500), PNG_COLOR_TYPE_RGB_ALPHA, 8, true);
+        QVERIFY(!png.isEmpty());
+        const QSize size(1999, 1499);
+        QVERIFY(readReduced(png, size).isNull());
+        QCOMPARE(IMG::LVQ::decodeImage(png, 4000000, size).size(), size);
+        QVERIFY(IMG::LVQ::decodeImage(png, 2000000, size).isNull());
+    }
+
     void reducedReadRefusals()
     {
         const QByteArray png = libpngFile(QSize(40, 30), PNG_COLOR_TYPE_RGB, 8, false);
