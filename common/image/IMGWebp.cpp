@@ -140,9 +140,11 @@ QImage readReduced(QIODevice *device, const QSize &size, qint64 maxBytes, int *f
         const int right = qMin(size.width(), int(std::ceil((frame.x_offset + frame.width) * fx)));
         const int bottom = qMin(size.height(), int(std::ceil((frame.y_offset + frame.height) * fy)));
         result = QImage(size, QImage::Format_ARGB32_Premultiplied);
-        QImage part(qMax(1, right - left), qMax(1, bottom - top), QImage::Format_ARGB32_Premultiplied);
-        if (result.isNull() || part.isNull() || part.width() > frame.width || part.height() > frame.height
-            || !decodeInto(frame.fragment.bytes, frame.fragment.size, &part)) {
+        // The decoder scales down only: a rectangle that its rounding makes a pixel
+        // wider than a frame of a pixel or two keeps the frame's own size.
+        QImage part(qBound(1, right - left, frame.width), qBound(1, bottom - top, frame.height),
+                    QImage::Format_ARGB32_Premultiplied);
+        if (result.isNull() || part.isNull() || !decodeInto(frame.fragment.bytes, frame.fragment.size, &part)) {
             result = QImage();
         } else {
             result.fill(Qt::transparent);

@@ -201,9 +201,9 @@ QByteArray flatTiff(int width, int height)
     return ok && written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
 }
 
-QByteArray animatedWebp(const QSize &canvas, int frames, QRgb colour)
+QByteArray animatedWebp(const QSize &canvas, int frames, QRgb colour, int frameSide, const QPoint &first)
 {
-    constexpr int kSide = 64;
+    const int kSide = frameSide;
     QByteArray rgba;
     for (int i = 0; i < kSide * kSide; ++i) {
         rgba.append(char(qRed(colour)));
@@ -231,10 +231,10 @@ QByteArray animatedWebp(const QSize &canvas, int frames, QRgb colour)
     append(anim, quint16(0)); // loop for ever
     QByteArray body = QByteArray("WEBP") + riffChunk("VP8X", vp8x) + riffChunk("ANIM", anim);
     for (int k = 0; k < frames; ++k) {
-        const int x = (k * kSide) % qMax(kSide, canvas.width() - kSide);
+        const int x = k == 0 ? first.x() : (k * kSide) % qMax(kSide, canvas.width() - kSide);
         QByteArray frame;
         append24(frame, quint32(x / 2));
-        append24(frame, 0);
+        append24(frame, quint32(k == 0 ? first.y() / 2 : 0));
         append24(frame, kSide - 1);
         append24(frame, kSide - 1);
         append24(frame, 100); // ms

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QList>
+#include <QPoint>
 #include <QSize>
 #include <QPair>
 #include <QString>
@@ -26,10 +27,12 @@ QByteArray flatPng(int width, int height, int chunkBytes = 0);
 // written by libtiff: 8192 x 8192 pixels are a few hundred kilobytes.
 QByteArray flatTiff(int width, int height);
 
-// An animated WebP file of frames flat frames of 64 x 64 pixels (the colour as
-// ARGB) on a canvas of the size, the first at the top left corner: each frame
-// composed on the canvas is the whole canvas, however small the file.
-QByteArray animatedWebp(const QSize &canvas, int frames, QRgb colour);
+// An animated WebP file of frames flat frames of frameSide x frameSide pixels (the
+// colour as ARGB) on a canvas of the size, the first at first (even coordinates, as
+// the format stores them halved): each frame composed on the canvas is the whole
+// canvas, however small the file.
+QByteArray animatedWebp(const QSize &canvas, int frames, QRgb colour, int frameSide = 64,
+                        const QPoint &first = QPoint());
 
 // A ".lvqprj" project file whose information, picture entry ("image.png") and
 // thumbnail entry ("thumbnail.png") are honest: flat PNGs of the sizes in small IDAT

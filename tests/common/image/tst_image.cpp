@@ -4,6 +4,7 @@
 #include "IMGGif.h"
 #include "IMGGifAnimation.h"
 #include "IMGImage.h"
+#include "HostileProject.h"
 #include "ImageFixture.h"
 
 #include <QBuffer>
@@ -369,6 +370,18 @@ private Q_SLOTS:
             const double difference = meanDifference(image.qImage(), expected);
             QVERIFY2(difference <= 2, qPrintable(QString::number(difference)));
         }
+    }
+
+    // An animation whose first frame is a pixel at an odd place of its canvas: the
+    // rounding of its rectangle at the reduced scale does not refuse the file.
+    void aTinyFirstFrameOfAnAnimation()
+    {
+        const QByteArray bytes = LvTest::animatedWebp(QSize(7, 7), 2, qRgb(200, 40, 10), 1, QPoint(2, 2));
+        QVERIFY(!bytes.isEmpty());
+        Image image;
+        image.readMem(bytes, QSize(3, 3), 0);
+        QCOMPARE(image.format(), QStringLiteral("webp"));
+        QCOMPARE(image.size(), QSize(3, 3));
     }
 
     // A TIFF stored in strips or tiles is reduced band by band: each pixel the mean of
