@@ -31,12 +31,10 @@
 #include "LoupeView.h"
 #include "LoupeZoomView.h"
 #include "MainWindow.h"
-#include "PathHistory.h"
-#include "ThumbnailCache.h"
-#include "ThumbnailDatabase.h"
 #include "ThumbnailHandler.h"
 #include "ThumbnailImage.h"
 #include "ViewerModule.h"
+#include "ViewerBench.h"
 #include "ViewerWidget.h"
 
 #include <QDir>
@@ -133,22 +131,12 @@ double residentMb()
     return double(ProcessMemory::statusKb("VmRSS:")) / 1024.0;
 }
 
-// An empty media database and memory cache, the viewer tab in its grid, on folder.
+using ViewerBench::viewerOf;
+
+// The cold start of ViewerBench on folder.
 void forgetThumbnails(const QString &folder)
 {
-    ThumbnailDatabase::instance()->resetTables();
-    ThumbnailDatabase::instance()->deleteThumbnailImages();
-    ThumbnailCache::instance()->reset();
-    CoConfig::setValue(QStringLiteral("MainWindow/LastTab"), QStringLiteral("viewer"));
-    CoConfig::setValue(QStringLiteral("Viewer/ListMode"), QStringLiteral("icon"));
-    PathHistory stored;
-    stored.changePath(FS::PathInfo::fromPath(QFileInfo(folder).canonicalFilePath()));
-    CoConfig::setValue(QStringLiteral("ExplorerWidget/Location"), stored.save());
-}
-
-ViewerWidget *viewerOf(MainWindow &window)
-{
-    return qobject_cast<ViewerWidget *>(window.tabs().value(QStringLiteral("viewer")));
+    ViewerBench::forgetThumbnails(QFileInfo(folder).canonicalFilePath());
 }
 
 void BM_Thumbnail(benchmark::State &state)
@@ -168,6 +156,22 @@ void BM_Thumbnail(benchmark::State &state)
     }
     state.counters["peak_mb"] = peak;
     state.counters["above_mb"] = above;
+}
+
+// The end of one measured run of the program: its time and memory peaks taken and
+// the window closed; false, with the run skipped for why, when why is given.
+bool endRun(benchmark::State &state, const QElapsedTimer &clock, const QMetaObject::Connection &connection,
+            std::unique_ptr<MainWindow> &window, double start, double *peak, double *above, const char *why)
+{
+    state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    QObject::disconnect(connection);
+    *peak = qMax(*peak, peakMb());
+    *above = qMax(*above, peakMb() - start);
+    window.reset();
+    QCoreApplication::processEvents();
+    if (why)
+        state.SkipWithError(why);
+    return !why;
 }
 
 void BM_Folder(benchmark::State &state)
@@ -198,16 +202,9 @@ void BM_Folder(benchmark::State &state)
                 return scanned;
             },
             300000);
-        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
-        QObject::disconnect(connection);
-        peak = qMax(peak, peakMb());
-        above = qMax(above, peakMb() - start);
-        window.reset();
-        QCoreApplication::processEvents();
-        if (!ok) {
-            state.SkipWithError("the scan did not finish within 300 s");
+        if (!endRun(state, clock, connection, window, start, &peak, &above,
+                    ok ? nullptr : "the scan did not finish within 300 s"))
             break;
-        }
     }
     state.counters["peak_mb"] = peak;
     state.counters["above_mb"] = above;
@@ -262,16 +259,9 @@ void BM_Opened(benchmark::State &state)
             ok = waitFor([&] { return !loader->imageData(opened).reduced && !loader->imageData(opened).fullRequested; },
                          300000);
         }
-        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
-        QObject::disconnect(connection);
-        peak = qMax(peak, peakMb());
-        above = qMax(above, peakMb() - start);
-        window.reset();
-        QCoreApplication::processEvents();
-        if (!ok) {
-            state.SkipWithError("the file was not shown within 300 s");
+        if (!endRun(state, clock, connection, window, start, &peak, &above,
+                    ok ? nullptr : "the file was not shown within 300 s"))
             break;
-        }
     }
     state.counters["peak_mb"] = peak;
     state.counters["above_mb"] = above;

@@ -22,11 +22,9 @@
 #include "LoupeView.h"
 #include "LoupeZoomView.h"
 #include "MainWindow.h"
-#include "PathHistory.h"
-#include "ThumbnailCache.h"
-#include "ThumbnailDatabase.h"
 #include "ThumbnailHandler.h"
 #include "ViewerModule.h"
+#include "ViewerBench.h"
 #include "ViewerWidget.h"
 
 #include <QDir>
@@ -97,27 +95,16 @@ bool setUp()
     return true;
 }
 
-// An empty media database and memory cache, and the folder remembered as the
-// explorer's location (the tab opens on it).
+using ViewerBench::viewerOf;
+
+// The cold start of ViewerBench on the photos' folder, or, opened on a file, where
+// the program was left: elsewhere.
 void forgetThumbnails(bool onFile)
 {
-    ThumbnailDatabase::instance()->resetTables();
-    ThumbnailDatabase::instance()->deleteThumbnailImages();
-    ThumbnailCache::instance()->reset();
-    CoConfig::setValue(QStringLiteral("MainWindow/LastTab"), QStringLiteral("viewer"));
-    CoConfig::setValue(QStringLiteral("Viewer/ListMode"), QStringLiteral("icon"));
-    PathHistory stored;
-    // Opened on a file, the program starts where it was left: elsewhere.
     const QString elsewhere = folderPath() + QStringLiteral("-elsewhere");
     QDir().mkpath(elsewhere);
-    stored.changePath(FS::PathInfo::fromPath(onFile ? QFileInfo(elsewhere).canonicalFilePath()
-                                                    : QFileInfo(gPaths.first()).absolutePath()));
-    CoConfig::setValue(QStringLiteral("ExplorerWidget/Location"), stored.save());
-}
-
-ViewerWidget *viewerOf(MainWindow &window)
-{
-    return qobject_cast<ViewerWidget *>(window.tabs().value(QStringLiteral("viewer")));
+    ViewerBench::forgetThumbnails(onFile ? QFileInfo(elsewhere).canonicalFilePath()
+                                         : QFileInfo(gPaths.first()).absolutePath());
 }
 
 void BM_Folder(benchmark::State &state)
