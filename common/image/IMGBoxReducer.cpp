@@ -14,7 +14,21 @@ namespace
 // premultiplied) and the alpha, one a byte of the source pixel.
 int sumsPerPixel(BoxReducer::Layout layout)
 {
-    return layout == BoxReducer::PremultipliedRgba ? 4 : int(layout);
+    switch (layout) {
+    case BoxReducer::PremultipliedRgba:
+    case BoxReducer::Argb32:
+    case BoxReducer::PremultipliedArgb32:
+        return 4;
+    case BoxReducer::Rgb32:
+        return 3;
+    default:
+        return int(layout);
+    }
+}
+
+constexpr int bytesPerPixel(int layout)
+{
+    return layout >= BoxReducer::Rgb32 ? 4 : layout == BoxReducer::PremultipliedRgba ? 4 : layout;
 }
 
 // The first source index that lands in target index t (or beyond).
@@ -27,13 +41,29 @@ template<int Layout>
 void accumulate(
     quint64 *sums, const uchar *p, qint64 x, int step, int count, qint64 sourceWidth, qint64 targetWidth)
 {
-    constexpr int n = Layout == BoxReducer::PremultipliedRgba ? 4 : Layout;
+    constexpr int n = Layout == BoxReducer::Rgb32 ? 3 : Layout >= BoxReducer::PremultipliedRgba ? 4 : Layout;
+    constexpr int bytes = bytesPerPixel(Layout);
     qint64 tx = x * targetWidth / sourceWidth;
     qint64 rest = x * targetWidth - tx * sourceWidth;
     const qint64 advance = qint64(step) * targetWidth;
     quint64 *s = sums + tx * n;
-    for (int i = 0; i < count; ++i, p += n) {
-        if (Layout == BoxReducer::Grey) {
+    for (int i = 0; i < count; ++i, p += bytes) {
+        if (Layout >= BoxReducer::Rgb32) {
+            QRgb word;
+            std::memcpy(&word, p, sizeof word);
+            const uint a = qAlpha(word);
+            if (Layout == BoxReducer::Argb32) {
+                s[0] += uint(qRed(word)) * a;
+                s[1] += uint(qGreen(word)) * a;
+                s[2] += uint(qBlue(word)) * a;
+            } else {
+                s[0] += uint(qRed(word));
+                s[1] += uint(qGreen(word));
+                s[2] += uint(qBlue(word));
+            }
+            if (Layout != BoxReducer::Rgb32)
+                s[3] += a;
+        } else if (Layout == BoxReducer::Grey) {
             s[0] += p[0];
         } else if (Layout == BoxReducer::GreyAlpha) {
             const uint a = p[1];
@@ -76,7 +106,8 @@ BoxReducer::BoxReducer(const QSize &source, const QSize &target, Layout layout, 
     , mTarget(target)
     , mLayout(layout)
     , mChannels(sumsPerPixel(layout))
-    , mAlpha(layout == GreyAlpha || layout == Rgba || layout == PremultipliedRgba)
+    , mAlpha(layout == GreyAlpha || layout == Rgba || layout == PremultipliedRgba || layout == Argb32
+             || layout == PremultipliedArgb32)
     , mWhole(wholeTarget)
 {
     if (source.width() < 1 || source.height() < 1 || target.width() < 1 || target.height() < 1
@@ -95,6 +126,8 @@ BoxReducer::BoxReducer(const QSize &source, const QSize &target, Layout layout, 
         mColumnCount[size_t(t)] = int(
             firstOf(t + 1, source.width(), target.width()) - firstOf(t, source.width(), target.width()));
     mResult = QImage(target, mAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    // Rows a damaged file never gives stay blank.
+    mResult.fill(mAlpha ? 0u : 0xff000000u);
     if (mResult.isNull()) {
         mColumnCount.clear();
         mSums.clear();
@@ -134,6 +167,15 @@ void BoxReducer::addRow(int y, const uchar *pixels, int start, int step, int cou
     case PremultipliedRgba:
         accumulate<PremultipliedRgba>(sums, pixels, start, step, count, sw, tw);
         break;
+    case Rgb32:
+        accumulate<Rgb32>(sums, pixels, start, step, count, sw, tw);
+        break;
+    case Argb32:
+        accumulate<Argb32>(sums, pixels, start, step, count, sw, tw);
+        break;
+    case PremultipliedArgb32:
+        accumulate<PremultipliedArgb32>(sums, pixels, start, step, count, sw, tw);
+        break;
     }
 }
 
@@ -161,17 +203,20 @@ void BoxReducer::_flushRow(int ty)
             r = g = b = weighted(s[0]);
             break;
         case Rgb:
+        case Rgb32:
             r = mean(s[0]);
             g = mean(s[1]);
             b = mean(s[2]);
             break;
         case PremultipliedRgba:
+        case PremultipliedArgb32:
             a = mean(s[3]);
             r = qMin(a, mean(s[0]));
             g = qMin(a, mean(s[1]));
             b = qMin(a, mean(s[2]));
             break;
         case Rgba:
+        case Argb32:
             a = mean(s[3]);
             r = weighted(s[0]);
             g = weighted(s[1]);

@@ -13,14 +13,25 @@ namespace IMG
 // x lands in target column x * tw / sw, rows alike), colours weighted by their
 // alpha. Only sums are kept: one target row of them when the rows come in order
 // (wholeTarget false), or sums for the whole target when they come in any order
-// and in parts (the passes of an interlaced file). The readers of PNG and TIFF files
-// use it to make a reduced copy without holding the picture.
+// and in parts (the passes of an interlaced file). Rows without wholeTarget may come
+// from the last to the first as well (a bottom-up file). The readers of PNG, TIFF,
+// BMP and PSD files use it to make a reduced copy without holding the picture.
 class BoxReducer
 {
 public:
     // The bytes of a source pixel: grey, grey and alpha, RGB, RGBA with its alpha not
-    // premultiplied (the value is the byte count), and RGBA premultiplied (4 bytes).
-    enum Layout { Grey = 1, GreyAlpha = 2, Rgb = 3, Rgba = 4, PremultipliedRgba = 5 };
+    // premultiplied (the value is the byte count), and RGBA premultiplied (4 bytes);
+    // or a QRgb word: opaque (its alpha ignored), straight and premultiplied.
+    enum Layout {
+        Grey = 1,
+        GreyAlpha = 2,
+        Rgb = 3,
+        Rgba = 4,
+        PremultipliedRgba = 5,
+        Rgb32 = 6,
+        Argb32 = 7,
+        PremultipliedArgb32 = 8
+    };
 
     // target no larger than source on either side (and at least 1). The result is
     // ARGB32_Premultiplied for a layout with alpha, else RGB32. Invalid when memory

@@ -43,15 +43,8 @@ bool transformImage(QImage &image, const QByteArray &iccProfile, bool toProfile,
 {
     if (iccProfile.isEmpty() || image.isNull())
         return false;
-    Lcms::Profile profile(cmsOpenProfileFromMem(iccProfile.constData(), cmsUInt32Number(iccProfile.size())));
-    if (!profile.handle || cmsGetColorSpace(profile.handle) != cmsSigRgbData)
-        return false;
-    Lcms::Profile srgb(cmsCreate_sRGBProfile());
-    Lcms::Transform transform(toProfile ? cmsCreateTransform(srgb.handle, TYPE_BGRA_8, profile.handle, TYPE_BGRA_8,
-                                                       INTENT_PERCEPTUAL, 0)
-                                  : cmsCreateTransform(profile.handle, TYPE_BGRA_8, srgb.handle, TYPE_BGRA_8,
-                                                       INTENT_PERCEPTUAL, 0));
-    if (!transform.handle)
+    const ProfileTransform transform(iccProfile, toProfile);
+    if (!transform.isValid())
         return false;
 
     const QImage::Format original = image.format();
@@ -64,12 +57,10 @@ bool transformImage(QImage &image, const QByteArray &iccProfile, bool toProfile,
         work = image.convertToFormat(QImage::Format_RGB32);
     if (work.isNull())
         return false;
-    const cmsUInt32Number stride = cmsUInt32Number(work.bytesPerLine());
     uchar *bits = work.bits(); // detaches: the caller's other copies are not touched
     if (!bits)
         return false;
-    cmsDoTransformLineStride(transform.handle, bits, bits, cmsUInt32Number(work.width()),
-                             cmsUInt32Number(work.height()), stride, stride, 0, 0);
+    transform.apply(bits, work.width(), work.height(), work.bytesPerLine());
     if (original == QImage::Format_ARGB32_Premultiplied)
         work = work.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     image = work;
@@ -77,6 +68,34 @@ bool transformImage(QImage &image, const QByteArray &iccProfile, bool toProfile,
 }
 
 } // namespace
+
+ProfileTransform::ProfileTransform(const QByteArray &iccProfile, bool toProfile)
+{
+    if (iccProfile.isEmpty())
+        return;
+    Lcms::Profile profile(cmsOpenProfileFromMem(iccProfile.constData(), cmsUInt32Number(iccProfile.size())));
+    if (!profile.handle || cmsGetColorSpace(profile.handle) != cmsSigRgbData)
+        return;
+    Lcms::Profile srgb(cmsCreate_sRGBProfile());
+    mTransform = toProfile
+        ? cmsCreateTransform(srgb.handle, TYPE_BGRA_8, profile.handle, TYPE_BGRA_8, INTENT_PERCEPTUAL, 0)
+        : cmsCreateTransform(profile.handle, TYPE_BGRA_8, srgb.handle, TYPE_BGRA_8, INTENT_PERCEPTUAL, 0);
+}
+
+ProfileTransform::~ProfileTransform()
+{
+    if (mTransform)
+        cmsDeleteTransform(cmsHTRANSFORM(mTransform));
+}
+
+void ProfileTransform::apply(uchar *pixels, int width, int rows, qsizetype stride) const
+{
+    if (!mTransform || !pixels || width < 1 || rows < 1)
+        return;
+    // The words of QImage's ARGB32 are B, G, R, A in memory on the hosts we build for.
+    cmsDoTransformLineStride(cmsHTRANSFORM(mTransform), pixels, pixels, cmsUInt32Number(width),
+                             cmsUInt32Number(rows), cmsUInt32Number(stride), cmsUInt32Number(stride), 0, 0);
+}
 
 cmsHPROFILE Lcms::openGenericCmykProfile()
 {

@@ -30,4 +30,24 @@ public:
     static bool convertToSrgb(QImage &image, const QByteArray &iccProfile);
 };
 
+// One conversion between sRGB and the RGB space of an ICC profile, built once and
+// applied to rows of straight ARGB32 pixels (alpha left alone): what convertImage
+// and convertToSrgb do to a whole image, for readers that make their picture row by
+// row. Invalid for an empty, unreadable or non-RGB profile. One thread at a time.
+class ProfileTransform
+{
+public:
+    ProfileTransform(const QByteArray &iccProfile, bool toProfile);
+    ~ProfileTransform();
+    ProfileTransform(const ProfileTransform &) = delete;
+    ProfileTransform &operator=(const ProfileTransform &) = delete;
+
+    bool isValid() const { return mTransform != nullptr; }
+    // rows rows of width pixels, stride bytes apart, converted in place.
+    void apply(uchar *pixels, int width, int rows, qsizetype stride) const;
+
+private:
+    void *mTransform = nullptr;
+};
+
 } // namespace IMG

@@ -3,13 +3,14 @@
 #include "CoLanguage.h"
 #include "CoParallel.h"
 
-#include "IMGBoxReducer.h"
+#include "IMGBmp.h"
 #include "IMGDecodeBudget.h"
 #include "IMGGifAnimation.h"
 #include "IMGJpeg.h"
 #include "IMGLoadReport.h"
 #include "IMGLVQ.h"
 #include "IMGPng.h"
+#include "IMGPsd.h"
 #include "IMGRaw.h"
 #include "IMGSys.h"
 #include "IMGTiff.h"
@@ -419,6 +420,9 @@ namespace {
 // What a reduced read holds besides its result: a few rows, sums, tables. Charged
 // with every estimate so that no decode counts as free.
 constexpr qint64 kReadOverhead = qint64(1) << 20;
+// What a reduced read of our own readers may hold besides its result (their rows,
+// strips, tiles); one that needs more is refused.
+constexpr qint64 kReducedReadBytes = qint64(64) << 20;
 // WebP files are read whole before they decode; larger ones go to Qt's reader.
 constexpr qint64 kMaxWebpBytes = qint64(1) << 30;
 
@@ -433,6 +437,29 @@ qint64 targetBound(const QSize &box, unsigned int maxPixels)
     if (box.width() > 0 && box.height() > 0)
         return qint64(box.width()) * box.height();
     return qint64(maxPixels);
+}
+
+// A format with a reader of our own (TIFF, BMP, PSD), whole or reduced through it,
+// its header's size stated (invalid when the reader does not take the file) and the
+// bytes it holds besides its result. A whole picture is bounded by the pixel bound,
+// a reduced one by the reduced read's budget.
+void readOwn(QIODevice *device, const QSize &stated, qint64 workBytes, const QSize &box, unsigned int maxPixels,
+             DecodeBudget *budget, Decoded (*read)(QIODevice *, const QSize &, qint64), QSize *originalSize,
+             QImage *image, int *imageCount, bool *damaged)
+{
+    if (!stated.isValid())
+        return;
+    const QSize target = Image::targetSize(stated, box, maxPixels);
+    const bool reduced = target != stated;
+    if (!reduced && qint64(target.width()) * target.height() > Jpeg::kMaxPixels)
+        return;
+    const DecodeBudget::Hold hold(budget, pixelBytes(target) + workBytes + kReadOverhead);
+    const Decoded decoded = read(device, target, reduced ? kReducedReadBytes : 0);
+    *originalSize = stated;
+    *image = decoded.image;
+    *imageCount = decoded.frames;
+    if (damaged)
+        *damaged = decoded.damaged;
 }
 
 QSize gifScreen(const QByteArray &head)
@@ -501,9 +528,9 @@ void Image::_readImage(QIODevice *device, const QSize &size, unsigned int maxPix
         return;
     }
 
-    // PNG, WebP, TIFF and GIF files have readers of their own for a picture smaller
-    // than the file's: each pixel is made from the rows as they decode, and the whole
-    // picture is never held.
+    // PNG, WebP and GIF files have readers of their own for a picture smaller than
+    // the file's, TIFF, BMP and PSD files for every read: each pixel of a smaller one
+    // is made from the rows as they decode, and the whole picture is never held.
     if (head.startsWith("\x89PNG")) {
         if (!_pngChunksFit(device))
             return;
@@ -539,25 +566,24 @@ void Image::_readImage(QIODevice *device, const QSize &size, unsigned int maxPix
             return;
         }
     } else if (Tiff::isTiff(head)) {
-        // Band by band where its strips or tiles allow; libtiff failing on the data
-        // leaves the file to Qt's reader.
+        // What libtiff does not open is no picture to any reader.
         const Tiff::Header header = Tiff::readHeader(device);
-        const QSize target = header.size.isValid() ? targetSize(header.size, size, maxPixels) : QSize();
-        if (header.bands && target != header.size) {
-            const qint64 start = device->pos();
-            const DecodeBudget::Hold hold(budget, pixelBytes(target) + 2 * header.bandBytes
-                                                      + BoxReducer::sumBytes(target, BoxReducer::Rgba, false)
-                                                      + kReadOverhead);
-            const QImage pixels = Tiff::readReduced(device, target);
-            if (!pixels.isNull()) {
-                *format = QStringLiteral("tiff");
-                *originalSize = header.size;
-                *image = pixels;
-                return;
-            }
-            if (!device->seek(start))
-                return;
-        }
+        *format = QStringLiteral("tiff");
+        readOwn(device, header.size, header.workBytes, size, maxPixels, budget, Tiff::read, originalSize, image,
+                imageCount, damaged);
+        return;
+    } else if (Bmp::isBmp(head)) {
+        const Bmp::Header header = Bmp::readHeader(device);
+        *format = QStringLiteral("bmp");
+        readOwn(device, header.size, header.workBytes, size, maxPixels, budget, Bmp::read, originalSize, image,
+                imageCount, damaged);
+        return;
+    } else if (Psd::isPsd(head)) {
+        const Psd::Header header = Psd::readHeader(device);
+        *format = header.large ? QStringLiteral("psb") : QStringLiteral("psd");
+        readOwn(device, header.size, header.workBytes, size, maxPixels, budget, Psd::read, originalSize, image,
+                imageCount, damaged);
+        return;
     } else if (const QSize screen = gifScreen(head); screen.isValid()) {
         // Through the frames store, which composes a screen no larger than it keeps;
         // a small screen read at its own size stays with Qt's reader.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IMGDecoded.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -9,12 +11,17 @@ class QIODevice;
 namespace IMG
 {
 
-// The TIFF branch of IMG::Image's reduced reads: the first picture of a TIFF file made
-// at a smaller size band by band (a run of strips, or a row of tiles, at a time),
-// through libtiff's RGBA reader, each result pixel the mean of the file's pixels it
-// covers; the picture is never held whole. Files whose bands would be large (one
-// strip for the whole picture), or that are stored turned, are left to the whole
-// read. Stateless; any thread.
+// The TIFF reader of the image layer, the one read of every TIFF file: the first
+// picture whole (the viewer, the editor) or reduced (thumbnails, fitted views,
+// strips), each reduced pixel the mean of the file's pixels it covers. The rows come
+// through libtiff one at a time (one scanline of each strip, or a row of tiles), so
+// that neither read holds more than its result and a band of rows: a picture stored
+// in one strip is read row by row. Grey, palette, RGB and CMYK samples of 1 to 16
+// bits, with or without alpha, interleaved or in planes, are turned into pixels
+// here; other kinds go through libtiff's RGBA reader a strip at a time. Pixels
+// stored in an embedded RGB profile come back in sRGB, untagged. The rows are those
+// the file stores (the orientation is applied by the caller from the metadata).
+// Stateless; any thread.
 namespace Tiff
 {
 
@@ -25,19 +32,18 @@ bool isTiff(const QByteArray &head);
 // is kept.
 struct Header {
     QSize size; // invalid when the file does not open as a TIFF
-    bool bands = false; // it reads band by band (readReduced takes it)
-    qint64 bandBytes = 0; // what one band holds as RGBA
+    // What a read holds besides its result: the rows, strips or tiles of one band.
+    qint64 workBytes = 0;
 };
 Header readHeader(QIODevice *device);
 
-// Bands above this many bytes of RGBA are not read; such a file reads whole.
-constexpr qint64 kMaxBandBytes = qint64(64) << 20;
-
-// The first picture reduced to size (no side above the file's, none below 1):
-// RGB32, or ARGB32_Premultiplied when the file has an alpha channel, with the file's
-// ICC profile as its colour space. Null when the file does not read band by band,
-// or libtiff fails on its data.
-QImage readReduced(QIODevice *device, const QSize &size);
+// The first picture at size (the file's own size for the whole picture; no side
+// above the file's, none below 1): RGB32, or ARGB32 (ARGB32_Premultiplied when
+// reduced or stored premultiplied) when the file has alpha. budget bounds the bytes
+// the read may hold besides its result (0: no bound); a read above it is refused.
+// A strip or tile that is missing, points into the header or fails to decode is
+// left blank and marks the picture damaged. The position of the device is not kept.
+Decoded read(QIODevice *device, const QSize &size, qint64 budget);
 
 } // namespace Tiff
 } // namespace IMG

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "IMGPsd.h"
+
 #include <QImageIOHandler>
 
-// Reads the merged (composite) image of Photoshop documents ("psd") and large
-// documents ("psb"); layers, masks, image resources and profiles are skipped.
+// Qt's way to the merged (composite) image of Photoshop documents ("psd") and large
+// documents ("psb"), read whole by IMG::Psd, the reader of every read of them.
 // Registered with Qt's image I/O at start-up as the static plug-in QPsdPlugin, so
 // every QImageReader opens these files. Never writes.
 class QPsdHandler : public QImageIOHandler
@@ -22,8 +24,8 @@ public:
     bool supportsOption(ImageOption option) const override;
 
     // Sides allowed by the two versions of the format.
-    static constexpr int kMaxSidePsd = 30000;
-    static constexpr int kMaxSidePsb = 300000;
+    static constexpr int kMaxSidePsd = IMG::Psd::kMaxSidePsd;
+    static constexpr int kMaxSidePsb = IMG::Psd::kMaxSidePsb;
     // The colour mode data holds at most a palette or duotone inks; more is refused.
-    static constexpr quint32 kMaxColorModeData = 1 << 20;
+    static constexpr quint32 kMaxColorModeData = IMG::Psd::kMaxColorModeData;
 };

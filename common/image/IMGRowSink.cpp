@@ -1,0 +1,45 @@
+#include "IMGRowSink.h"
+
+#include <cstring>
+
+namespace IMG
+{
+
+RowSink::RowSink(const QSize &whole, const QSize &size, bool alpha, bool premultiplied)
+    : mWhole(whole)
+{
+    if (size == whole) {
+        mImage = QImage(whole,
+            alpha ? (premultiplied ? QImage::Format_ARGB32_Premultiplied : QImage::Format_ARGB32)
+                  : QImage::Format_RGB32);
+        if (!mImage.isNull())
+            mImage.fill(alpha ? 0u : 0xff000000u);
+        return;
+    }
+    const BoxReducer::Layout layout = alpha
+        ? (premultiplied ? BoxReducer::PremultipliedArgb32 : BoxReducer::Argb32)
+        : BoxReducer::Rgb32;
+    mReducer = std::make_unique<BoxReducer>(whole, size, layout, false);
+}
+
+bool RowSink::isValid() const
+{
+    return mReducer ? mReducer->isValid() : !mImage.isNull();
+}
+
+void RowSink::put(int y, const QRgb *row)
+{
+    if (y < 0 || y >= mWhole.height())
+        return;
+    if (mReducer)
+        mReducer->addRow(y, reinterpret_cast<const uchar *>(row));
+    else if (!mImage.isNull())
+        std::memcpy(mImage.scanLine(y), row, size_t(mWhole.width()) * sizeof(QRgb));
+}
+
+QImage RowSink::result()
+{
+    return mReducer ? mReducer->result() : mImage;
+}
+
+} // namespace IMG
