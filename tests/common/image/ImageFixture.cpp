@@ -209,6 +209,23 @@ QList<QList<int>> quantTables(const QByteArray &jpeg)
     return ok ? tables : QList<QList<int>>();
 }
 
+double meanDifference(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return 1000;
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    double sum = 0;
+    for (int j = 0; j < x.height(); ++j) {
+        const auto *p = reinterpret_cast<const QRgb *>(x.constScanLine(j));
+        const auto *q = reinterpret_cast<const QRgb *>(y.constScanLine(j));
+        for (int i = 0; i < x.width(); ++i)
+            sum += qAbs(qRed(p[i]) - qRed(q[i])) + qAbs(qGreen(p[i]) - qGreen(q[i]))
+                   + qAbs(qBlue(p[i]) - qBlue(q[i])) + qAbs(qAlpha(p[i]) - qAlpha(q[i]));
+    }
+    return sum / (4.0 * x.width() * x.height());
+}
+
 QImage boxAverage(const QImage &whole, const QSize &size)
 {
     const QImage argb = whole.convertToFormat(QImage::Format_ARGB32);

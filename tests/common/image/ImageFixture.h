@@ -74,6 +74,9 @@ int maxDifference(const QImage &a, const QImage &b);
 // target column x * tw / sw, rows alike), in premultiplied colours rounded to the
 // nearest: the reference of the reduced readers.
 QImage boxAverage(const QImage &whole, const QSize &size);
+// The mean difference of all four channels, compared premultiplied; 1000 for
+// pictures of two sizes.
+double meanDifference(const QImage &a, const QImage &b);
 // "(r,g,b,a)", for failure messages.
 QString rgbaText(QRgb c);
 
