@@ -5,6 +5,8 @@
 #include "QPsdHandler.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QProcess>
 #include <QtEndian>
@@ -126,7 +128,80 @@ QString magick(const QString &dir, const QStringList &args, const QString &name)
     return out;
 }
 
+// PackBits of one row: repeats for stretches of three or more, literals between.
+QByteArray packBits(const QByteArray &row)
+{
+    QByteArray out;
+    int i = 0;
+    while (i < row.size()) {
+        int n = 1;
+        while (i + n < row.size() && n < 128 && row.at(i + n) == row.at(i))
+            ++n;
+        if (n >= 3) {
+            out.append(char(1 - n));
+            out.append(row.at(i));
+            i += n;
+            continue;
+        }
+        n = 0;
+        while (i + n < row.size() && n < 128
+               && !(i + n + 2 < row.size() && row.at(i + n) == row.at(i + n + 1) && row.at(i + n) == row.at(i + n + 2)))
+            ++n;
+        out.append(char(n - 1));
+        out += row.mid(i, n);
+        i += n;
+    }
+    return out;
+}
+
+// The planes of a document of width x height, sample (x, y) of plane c varied in
+// stretches, 8 or 16 bits; in rows of runs with their counts for compression 1.
+QByteArray psdPlanes(const Psd &p, bool flat = false)
+{
+    QByteArray counts;
+    QByteArray data;
+    for (int c = 0; c < p.channels; ++c)
+        for (int y = 0; y < p.height; ++y) {
+            QByteArray row;
+            for (int x = 0; x < p.width; ++x) {
+                const int v = flat ? ((x >> 6) * 5 + (y >> 6) * 3 + c * 60) % 256
+                                   : ((x / 4) % 2 ? (x * 7 + y * 3 + c * 40) : (y * 5 + c * 90)) % 256;
+                row.append(char(v));
+                if (p.depth == 16)
+                    row.append(char((x * 3 + c) & 255));
+            }
+            if (p.compression == 1) {
+                const QByteArray runs = packBits(row);
+                if (p.version == 2)
+                    put32(counts, quint32(runs.size()));
+                else
+                    put16(counts, quint16(runs.size()));
+                data += runs;
+            } else {
+                data += row;
+            }
+        }
+    return counts + data;
+}
+
+// The grid's read of a file: decoded within a pixel budget.
+QImage psdGridRead(const QString &path, unsigned int maxPixels)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QImage();
+    QString format;
+    QSize original;
+    IMG::Image::ImageType type = IMG::Image::Normal;
+    int count = 0;
+    QImage image;
+    IMG::Image::_readImage(&file, QSize(), maxPixels, &format, &original, &type, &count, &image, 0);
+    return image;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Psd)
 
 class TstPsdHandler : public QObject
 {
@@ -479,6 +554,102 @@ private Q_SLOTS:
         QVERIFY(!handler.option(QImageIOHandler::Size).isValid());
         QVERIFY(!handler.canRead());
         QVERIFY(!QPsdHandler::canRead(&other));
+    }
+    // The grid's thumbnail and the fitted view are the whole picture averaged over
+    // their cells, within a level on the mean, for raw and run-length planes.
+    void reducedReadsAgreeWithTheWhole_data()
+    {
+        QTest::addColumn<Psd>("document");
+        Psd p;
+        p.width = 97;
+        p.height = 61;
+        p.compression = 1;
+        QTest::newRow("RGB, run-length") << p;
+        p.compression = 0;
+        QTest::newRow("RGB, raw") << p;
+        p.channels = 4;
+        p.layerCount = -1;
+        p.compression = 1;
+        QTest::newRow("RGBA, run-length") << p;
+        p.layerCount = 0;
+        p.channels = 5;
+        QTest::newRow("RGB and two extra channels, run-length") << p;
+        p.mode = 1;
+        p.channels = 1;
+        p.depth = 16;
+        QTest::newRow("grey 16-bit, run-length") << p;
+        p.depth = 8;
+        p.mode = 4;
+        p.channels = 4;
+        p.compression = 0;
+        QTest::newRow("CMYK, raw") << p;
+        p.mode = 2;
+        p.channels = 1;
+        p.compression = 1;
+        QByteArray palette;
+        for (int i = 0; i < 768; ++i)
+            palette.append(char((i * 37) % 256));
+        p.colorData = palette;
+        QTest::newRow("indexed, run-length") << p;
+        p.version = 2;
+        p.mode = 3;
+        p.channels = 3;
+        p.colorData.clear();
+        QTest::newRow("PSB RGB, run-length") << p;
+    }
+    void reducedReadsAgreeWithTheWhole()
+    {
+        QFETCH(Psd, document);
+        const QString path = ImageFixture::writeFile(mDir.path(), "rows.psd", psdPsdhandler(document, psdPlanes(document)));
+        const IMG::Image whole(path);
+        QVERIFY(!whole.isNull());
+        QCOMPARE(whole.size(), QSize(document.width, document.height));
+        const QImage grid = psdGridRead(path, 32 * 20);
+        QVERIFY(!grid.isNull());
+        const double gridOff = ImageFixture::meanDifference(grid, ImageFixture::boxAverage(whole.qImage(), grid.size()));
+        QVERIFY2(gridOff <= 1.0, qPrintable(QString::number(gridOff)));
+        IMG::Image fitted;
+        fitted.readFile(path, QSize(40, 40), 0);
+        QCOMPARE(fitted.originalSize(), whole.size());
+        QCOMPARE(fitted.size(), IMG::Image::targetSize(whole.size(), QSize(40, 40), 0));
+        const double fittedOff
+            = ImageFixture::meanDifference(fitted.qImage(), ImageFixture::boxAverage(whole.qImage(), fitted.size()));
+        QVERIFY2(fittedOff <= 1.0, qPrintable(QString::number(fittedOff)));
+        // The planes stand where their rows say, whatever the order of the reads.
+        const int x = 13;
+        const int y = 17;
+        if (document.mode == 3 && document.depth == 8 && document.layerCount == 0)
+            QCOMPARE(whole.qImage().pixel(x, y), qRgb((x * 7 + y * 3) % 256, (x * 7 + y * 3 + 40) % 256,
+                                                     (x * 7 + y * 3 + 80) % 256));
+
+        // A cut document is refused by every read.
+        const QByteArray cut = LvTest::readFile(path).chopped(7);
+        const QString cutPath = ImageFixture::writeFile(mDir.path(), "cut.psd", cut);
+        QVERIFY(IMG::Image(cutPath).isNull());
+        QVERIFY(psdGridRead(cutPath, 32 * 20).isNull());
+    }
+
+    // A run-length document of 8192 x 8192 is reduced a row of each plane at a time:
+    // the planes are 192 MB decoded and the whole picture 256 MB.
+    void reducedRowsHoldTheirBudget()
+    {
+        Psd p;
+        p.width = 8192;
+        p.height = 8192;
+        p.compression = 1;
+        const QString path = ImageFixture::writeFile(mDir.path(), "large.psd", psdPsdhandler(p, psdPlanes(p, true)));
+        QVERIFY(QFileInfo(path).size() < 16 << 20);
+        const LvTest::PeakMemory peak;
+        QVERIFY(peak.ok());
+        IMG::Image fitted;
+        fitted.readFile(path, QSize(256, 256), 0);
+        const QImage grid = psdGridRead(path, 256 * 256);
+        QVERIFY2(peak.aboveMb() < 24, qPrintable(QString::number(peak.aboveMb())));
+        QCOMPARE(fitted.size(), QSize(256, 256));
+        QCOMPARE(grid.size(), QSize(256, 256));
+        // The cell of (100, 100) lies in one flat square.
+        const int v = (3200 >> 6) * 5 + (3200 >> 6) * 3;
+        QCOMPARE(grid.pixel(100, 100), qRgb(v % 256, (v + 60) % 256, (v + 120) % 256));
     }
 };
 
