@@ -423,6 +423,9 @@ constexpr qint64 kReadOverhead = qint64(1) << 20;
 // What a reduced read of our own readers may hold besides its result (their rows,
 // strips, tiles); one that needs more is refused.
 constexpr qint64 kReducedReadBytes = qint64(64) << 20;
+// Our readers walk every row of a reduced read: a header stating more pixels than
+// this (a few bytes of runs can) is not read at all.
+constexpr qint64 kMaxReducedPixels = 4 * Jpeg::kMaxPixels;
 // WebP files are read whole before they decode; larger ones go to Qt's reader.
 constexpr qint64 kMaxWebpBytes = qint64(1) << 30;
 
@@ -451,7 +454,8 @@ void readOwn(QIODevice *device, const QSize &stated, qint64 workBytes, const QSi
         return;
     const QSize target = Image::targetSize(stated, box, maxPixels);
     const bool reduced = target != stated;
-    if (!reduced && qint64(target.width()) * target.height() > Jpeg::kMaxPixels)
+    const qint64 pixels = qint64(stated.width()) * stated.height();
+    if (pixels > (reduced ? kMaxReducedPixels : Jpeg::kMaxPixels))
         return;
     const DecodeBudget::Hold hold(budget, pixelBytes(target) + workBytes + kReadOverhead);
     const Decoded decoded = read(device, target, reduced ? kReducedReadBytes : 0);

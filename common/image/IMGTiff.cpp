@@ -616,10 +616,11 @@ Decoded read(QIODevice *device, const QSize &size, qint64 budget)
         return decoded;
     const qint64 maxAlloc = budget > 0 ? budget : Image::pixelBound() * 8 + (qint64(1) << 20);
     // One handle for each plane stored apart, each with its own position.
-    std::vector<Source> sources(1);
-    sources[0].device = device;
-    sources[0].start = device->pos();
-    Handle first = open(&sources[0], maxAlloc);
+    std::vector<std::unique_ptr<Source>> sources;
+    sources.push_back(std::make_unique<Source>());
+    sources[0]->device = device;
+    sources[0]->start = device->pos();
+    Handle first = open(sources[0].get(), maxAlloc);
     Shape shape;
     if (!first || !readShape(first.get(), &shape))
         return decoded;
@@ -627,19 +628,19 @@ Decoded read(QIODevice *device, const QSize &size, qint64 budget)
     decoded.size = QSize(shape.width, shape.height);
     if (size.width() < 1 || size.height() < 1 || size.width() > shape.width || size.height() > shape.height)
         return decoded;
-    if (budget > 0 && workBytes(first.get(), shape) > budget) {
-        decoded.refused = true;
+    // A whole read is bounded too: a tile may claim any size.
+    if (workBytes(first.get(), shape) > (budget > 0 ? budget : maxAlloc)) {
+        decoded.refused = budget > 0;
         return decoded;
     }
 
     const int planes = shape.colors > 0 && !shape.tiled ? shape.planes() : 1;
-    sources.resize(size_t(planes));
     std::vector<Handle> more;
     std::vector<TIFF *> tiffs{first.get()};
     for (int p = 1; p < planes; ++p) {
-        sources[size_t(p)] = sources[0];
-        sources[size_t(p)].at = 0;
-        more.push_back(open(&sources[size_t(p)], maxAlloc));
+        sources.push_back(std::make_unique<Source>(*sources[0]));
+        sources.back()->at = 0;
+        more.push_back(open(sources.back().get(), maxAlloc));
         if (!more.back())
             return decoded;
         prepare(more.back().get());
@@ -672,8 +673,8 @@ Decoded read(QIODevice *device, const QSize &size, qint64 budget)
         ok = readStrips(tiffs, shape, converter, sink, &damaged);
     if (!ok)
         return decoded;
-    for (const Source &source : sources)
-        damaged = damaged || source.errors;
+    for (const auto &source : sources)
+        damaged = damaged || source->errors;
     decoded.image = sink.result();
     decoded.damaged = damaged;
     decoded.frames = qMax(1, int(TIFFNumberOfDirectories(first.get())));
