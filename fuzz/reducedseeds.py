@@ -11,7 +11,10 @@ transparency, 16-bit grey with alpha), a still and an animated WebP, a GIF of tw
 frames and a TIFF in strips. fuzz_embeddedreader takes a first byte of 1 (a ".png" name and a budget
 of 4096 pixels) or 4 (".lvqprj"): an animated WebP of a 2048 x 2048 canvas under a
 PNG name, a flat PNG of 3000 x 3000 in small image chunks, and a project whose
-thumbnail entry is a PNG of 300 x 300.
+thumbnail entry is a PNG of 300 x 300. fuzz_rowreaders takes a first byte naming the
+reader and a reduced read (4 for TIFF, 5 for BMP, 6 for PSD): TIFFs in tiles, in
+planes, of 16 bits with alpha; BMPs of run-length rows (8 and 4 bits, with a jump),
+bit fields with alpha and top-down rows; PSDs of run-length and raw planes.
 """
 import io
 import os
@@ -160,6 +163,99 @@ def tiff_strips(width, height, rows_per_strip):
     return out + b"".join(strips)
 
 
+def tiff(width, height, samples_per_pixel, bits, planar=False, tile=0, rows_per_strip=0, alpha=False):
+    """An uncompressed little-endian TIFF, grey or RGB with an unassociated alpha when
+    asked, in strips (each plane its own when planar) or in square tiles."""
+    step = bits // 8
+    planes = samples_per_pixel if planar else 1
+    per = 1 if planar else samples_per_pixel
+
+    def sample(x, y, c):
+        v = (x * 7 + y * 3 + c * 61) & 255
+        return bytes([v]) * step
+
+    units = []
+    for p in range(planes):
+        if tile:
+            for ty in range(0, height, tile):
+                for tx in range(0, width, tile):
+                    units.append(b"".join(sample(tx + x, ty + y, p if planar else c)
+                                          for y in range(tile) for x in range(tile) for c in range(per)))
+        else:
+            rows = rows_per_strip or height
+            for top in range(0, height, rows):
+                units.append(b"".join(sample(x, y, p if planar else c)
+                                      for y in range(top, min(height, top + rows))
+                                      for x in range(width) for c in range(per)))
+    tags = [(256, 4, [width]), (257, 4, [height]), (258, 3, [bits] * samples_per_pixel), (259, 3, [1]),
+            (262, 3, [2 if samples_per_pixel >= 3 else 1]), (277, 3, [samples_per_pixel]),
+            (284, 3, [2 if planar else 1])]
+    if alpha:
+        tags.append((338, 3, [2]))
+    if tile:
+        tags += [(322, 4, [tile]), (323, 4, [tile]), (324, 4, None), (325, 4, [len(u) for u in units])]
+    else:
+        tags += [(273, 4, None), (278, 4, [rows_per_strip or height]), (279, 4, [len(u) for u in units])]
+    tags.sort()
+    ifd_size = 2 + 12 * len(tags) + 4
+    extra_at = 8 + ifd_size
+    arrays = bytearray()
+    def outside(kind, values):
+        size = (len(units) if values is None else len(values)) * (4 if kind == 4 else 2)
+        return size if size > 4 else 0
+
+    data_at = extra_at + sum(outside(k, v) for _, k, v in tags)
+    offsets = []
+    at = data_at
+    for u in units:
+        offsets.append(at)
+        at += len(u)
+    ifd = struct.pack("<H", len(tags))
+    for tag, kind, values in tags:
+        values = offsets if values is None else values
+        packed = b"".join(struct.pack("<I" if kind == 4 else "<H", v) for v in values)
+        if len(packed) > 4:
+            ifd += struct.pack("<HHII", tag, kind, len(values), extra_at + len(arrays))
+            arrays += packed
+        else:
+            ifd += struct.pack("<HHI", tag, kind, len(values)) + packed.ljust(4, b"\0")
+    out = b"II*\x00" + struct.pack("<I", 8) + ifd + struct.pack("<I", 0) + bytes(arrays)
+    return out + b"".join(units)
+
+
+def bmp(width, height, bits, compression, data, masks=None, top_down=False):
+    """A BMP of a 40-byte header (124 with bit fields) and a palette of 1 << bits
+    colours for the depths up to 8."""
+    info_size = 124 if masks else 40
+    colours = 1 << bits if bits <= 8 else 0
+    info = struct.pack("<IiiHHIIiiII", info_size, width, -height if top_down else height, 1, bits, compression,
+                       len(data), 2835, 2835, colours, 0)
+    if masks:
+        info += struct.pack("<IIII", *masks)
+        info = info.ljust(info_size, b"\0")
+    table = b"".join(bytes([(k * 37) & 255, 255 - (k & 255), (k * 101) & 255, 0]) for k in range(colours))
+    offset = 14 + len(info) + len(table)
+    return b"BM" + struct.pack("<III", offset + len(data), 0, offset) + info + table + data
+
+
+def psd(width, height, channels, compression, layer_count=0):
+    """An 8-bit RGB document (RGBA when the layer count is negative) of raw or
+    run-length planes, the runs a literal of each row."""
+    head = b"8BPS" + struct.pack(">H", 1) + b"\0" * 6 + struct.pack(">HIIHH", channels, height, width, 8, 3)
+    head += struct.pack(">I", 0) + struct.pack(">I", 0)
+    if layer_count:
+        head += struct.pack(">I", 4 + 2 + 4) + struct.pack(">I", 2) + struct.pack(">h", layer_count)
+        head += struct.pack(">I", 0)
+    else:
+        head += struct.pack(">I", 0)
+    rows = [bytes(((x * 7 + y * 3 + c * 61) & 255) for x in range(width)) for c in range(channels)
+            for y in range(height)]
+    if compression == 0:
+        return head + struct.pack(">H", 0) + b"".join(rows)
+    runs = [bytes([len(r) - 1]) + r for r in rows]
+    return head + struct.pack(">H", 1) + b"".join(struct.pack(">H", len(r)) for r in runs) + b"".join(runs)
+
+
 def project(thumbnail):
     info = (b'{"version": 1, "format": "lvqproject", "width": 300, "height": 300, '
             b'"image": "image.png", "thumbnail": "thumbnail.png"}')
@@ -198,7 +294,26 @@ def main():
         "flat-3000-chunks.png": b"\x01" + png(3000, 3000, 2, 8, flat_rows(3000, 3000), chunk=8192),
         "thumbnail-300.lvqprj": b"\x04" + project(png(300, 300, 2, 8, samples(300, 300, 3, 8))),
     }
-    for folder, files, prefix in (("fuzz_imagemem", memory, b"\x03"), ("fuzz_embeddedreader", embedded, b"")):
+    rle8 = b"".join(bytes([5, (y * 3) & 255, 0, 4]) + bytes(range(y, y + 4)) + b"\0\0" for y in range(11))
+    rle8 += b"\0\x02\x03\x02" + b"\x04\x09\0\0\0\x01"
+    rle4 = b"".join(bytes([6, 0x12, 0, 5, 0x34, 0x56, 0x70, 0]) + b"\0\0" for _ in range(9)) + b"\0\x01"
+    fields = b"".join(struct.pack("<I", (x * 9) << 24 | (y * 20) << 16 | x << 8 | 7) for y in range(6)
+                      for x in range(13))
+    rows = {
+        "\x04tiled-rgb.tif": tiff(40, 30, 3, 8, tile=16),
+        "\x04planar-rgb16.tif": tiff(21, 13, 3, 16, planar=True, rows_per_strip=5),
+        "\x04grey-alpha16.tif": tiff(17, 9, 2, 16, alpha=True),
+        "\x04planar-tiled-rgba.tif": tiff(20, 20, 4, 8, planar=True, tile=16, alpha=True),
+        "\x05rle8.bmp": bmp(12, 14, 8, 1, rle8),
+        "\x05rle4.bmp": bmp(12, 9, 4, 2, rle4),
+        "\x05fields-alpha.bmp": bmp(13, 6, 32, 3, fields, masks=(0xff0000, 0xff00, 0xff, 0xff000000)),
+        "\x05top-down.bmp": bmp(5, 4, 24, 0, bytes(range(16)) * 4, top_down=True),
+        "\x06rle-rgba.psd": psd(11, 7, 4, 1, layer_count=-1),
+        "\x06raw-rgb.psd": psd(9, 5, 3, 0),
+    }
+    rows = {name[1:]: name[0].encode("latin-1") + data for name, data in rows.items()}
+    for folder, files, prefix in (("fuzz_imagemem", memory, b"\x03"), ("fuzz_embeddedreader", embedded, b""),
+                                  ("fuzz_rowreaders", rows, b"")):
         os.makedirs(os.path.join(root, folder), exist_ok=True)
         for name, data in files.items():
             with open(os.path.join(root, folder, name), "wb") as f:
