@@ -11,6 +11,12 @@ DecodeBudget::DecodeBudget(qint64 bytes)
 {
 }
 
+DecodeBudget &DecodeBudget::previews()
+{
+    static DecodeBudget budget(kPreviewBytes);
+    return budget;
+}
+
 qint64 DecodeBudget::held() const
 {
     std::lock_guard<std::mutex> lock(mMutex);
@@ -33,7 +39,7 @@ void DecodeBudget::_acquire(qint64 bytes)
 {
     std::unique_lock<std::mutex> lock(mMutex);
     const quint64 ticket = mNextTicket++;
-    mChanged.wait(lock, [&] { return ticket == mServing && (mHeld == 0 || mHeld + bytes <= mCapacity); });
+    mChanged.wait(lock, [&] { return ticket == mServing && mHeld + bytes <= mCapacity; });
     mHeld += bytes;
     mPeak = std::max(mPeak, mHeld);
     ++mServing;
@@ -55,13 +61,22 @@ DecodeBudget::Hold::Hold(DecodeBudget *budget, qint64 bytes)
     : mBudget(budget)
     , mBytes(std::max<qint64>(0, bytes))
 {
-    if (mBudget)
-        mBudget->_acquire(mBytes);
+    if (!mBudget)
+        return;
+    // Waiting would not help: it could never fit.
+    if (mBytes > mBudget->capacity()) {
+        mBudget = nullptr;
+        mBytes = 0;
+        mRefused = true;
+        return;
+    }
+    mBudget->_acquire(mBytes);
 }
 
 DecodeBudget::Hold::Hold(Hold &&other) noexcept
     : mBudget(std::exchange(other.mBudget, nullptr))
     , mBytes(std::exchange(other.mBytes, 0))
+    , mRefused(std::exchange(other.mRefused, false))
 {
 }
 
@@ -71,6 +86,7 @@ DecodeBudget::Hold &DecodeBudget::Hold::operator=(Hold &&other) noexcept
         release();
         mBudget = std::exchange(other.mBudget, nullptr);
         mBytes = std::exchange(other.mBytes, 0);
+        mRefused = std::exchange(other.mRefused, false);
     }
     return *this;
 }

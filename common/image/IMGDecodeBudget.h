@@ -10,9 +10,10 @@ namespace IMG
 
 // A memory budget that several decoding threads share for what they decode at a
 // time: a decode holds its estimated bytes while it runs, and one that does not fit
-// beside the others waits. A decode larger than the whole budget waits until nothing
-// else is held and then runs alone. Holds are granted in the order they were asked
-// for, so that a large one is not passed over for ever by small ones. Any thread.
+// beside the others waits. A decode larger than the whole budget is refused at once:
+// its hold is not granted, and the reader leaves the picture undecoded. Holds are
+// granted in the order they were asked for, so that a large one is not passed over
+// for ever by small ones. Any thread.
 class DecodeBudget
 {
 public:
@@ -20,7 +21,13 @@ public:
     DecodeBudget(const DecodeBudget &) = delete;
     DecodeBudget &operator=(const DecodeBudget &) = delete;
 
-    // Bytes held from construction until destruction (or release()).
+    // The one budget of every reduced read of the program: the thumbnails, the
+    // viewer's fitted pictures and those it preloads, the strips' rows.
+    static constexpr qint64 kPreviewBytes = qint64(256) << 20;
+    static DecodeBudget &previews();
+
+    // Bytes held from construction until destruction (or release()). Without a
+    // budget (a read at full size) the hold is granted and holds nothing.
     class Hold
     {
     public:
@@ -30,10 +37,14 @@ public:
         Hold &operator=(Hold &&other) noexcept;
         ~Hold() { release(); }
         void release();
+        // False when the bytes are more than the whole budget: nothing is held, and
+        // the decode must not run.
+        bool isGranted() const { return !mRefused; }
 
     private:
         DecodeBudget *mBudget = nullptr;
         qint64 mBytes = 0;
+        bool mRefused = false;
     };
 
     qint64 capacity() const { return mCapacity; }

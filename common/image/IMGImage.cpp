@@ -42,6 +42,7 @@ public:
     qint64 duration = 0;
     QByteArray iccProfile;
     bool damaged = false;
+    bool tooLarge = false;
 };
 
 namespace {
@@ -245,6 +246,7 @@ void Image::clear()
     d->duration = 0;
     d->iccProfile = profile;
     d->damaged = false;
+    d->tooLarge = false;
 }
 
 // ---- reading
@@ -259,6 +261,11 @@ void Image::readFile(const QString &path, const QSize &size, int flags)
     _readFile(path, size, 0, flags);
 }
 
+void Image::readFile(const QString &path, const QSize &size, int flags, DecodeBudget *budget)
+{
+    _readFile(path, size, 0, flags, budget);
+}
+
 void Image::readMem(const QByteArray &data, unsigned int maxPixels, int flags)
 {
     _readMem(data, QSize(-1, -1), maxPixels, flags);
@@ -269,7 +276,8 @@ void Image::readMem(const QByteArray &data, const QSize &size, int flags)
     _readMem(data, size, 0, flags);
 }
 
-void Image::_readFile(const QString &path, const QSize &size, unsigned int maxPixels, int flags)
+void Image::_readFile(const QString &path, const QSize &size, unsigned int maxPixels, int flags,
+                      DecodeBudget *budget)
 {
     clear();
 
@@ -349,7 +357,17 @@ void Image::_readFile(const QString &path, const QSize &size, unsigned int maxPi
         QString format;
         QSize sourceSize;
         bool damaged = false;
-        const QImage pixels = Sys::readFile(path, size, maxPixels, &format, &sourceSize, &damaged);
+        bool tooLarge = false;
+        const QImage pixels = Sys::readFile(path, size, maxPixels, &format, &sourceSize, &damaged, budget, &tooLarge);
+        if (tooLarge) {
+            // The stream read below would refuse it again. What the file says of
+            // itself is still told.
+            d->format = sysFormat;
+            d->originalSize = sourceSize;
+            d->tooLarge = true;
+            d->exif.readFile(path);
+            return;
+        }
         if (!pixels.isNull()) {
             takePicture(*d, pixels, format, sourceSize, Normal);
             d->damaged = damaged;
@@ -363,8 +381,15 @@ void Image::_readFile(const QString &path, const QSize &size, unsigned int maxPi
     if (!file.open(QIODevice::ReadOnly))
         return;
     _readImage(&file, size, maxPixels, &d->format, &d->originalSize, &d->imageType, &d->imageCount, &d->pixels,
-               flags, &d->damaged);
+               flags, &d->damaged, budget, &d->tooLarge);
     file.close();
+    if (d->tooLarge) {
+        d->exif.readFile(path);
+        const int orientation = d->exif.value(Exif::TagOrientation).toInt();
+        if (orientation >= 5 && orientation <= 8)
+            d->originalSize.transpose();
+        return;
+    }
     if (d->pixels.isNull())
         return;
     d->exif.readFile(path);
@@ -434,6 +459,24 @@ qint64 pixelBytes(const QSize &size)
     return qint64(qMax(0, size.width())) * qMax(0, size.height()) * 4;
 }
 
+// What a reader that states no size before it decodes holds: the whole budget, so
+// that it runs alone.
+qint64 unknownSizeBytes(const DecodeBudget *budget)
+{
+    return budget ? budget->capacity() : 0;
+}
+
+// The verdict of a reduced read whose picture no decode fits within its budget:
+// what the file holds is told, and nothing is decoded.
+void refuseForPreview(const QSize &picture, const QString &id, QString *format, QSize *originalSize,
+                      bool *tooLarge)
+{
+    *format = id;
+    *originalSize = picture;
+    if (tooLarge)
+        *tooLarge = true;
+}
+
 // The most pixels a read may give: the box's or the budget's; 0 when neither bounds it.
 qint64 targetBound(const QSize &box, unsigned int maxPixels)
 {
@@ -500,10 +543,12 @@ QSize Image::_streamSize(QIODevice *device)
 
 void Image::_readImage(QIODevice *device, const QSize &size, unsigned int maxPixels, QString *format,
                        QSize *originalSize, ImageType *imageType, int *imageCount, QImage *image, int flags,
-                       bool *damaged, DecodeBudget *budget)
+                       bool *damaged, DecodeBudget *budget, bool *tooLarge)
 {
     if (damaged)
         *damaged = false;
+    if (tooLarge)
+        *tooLarge = false;
     const QByteArray head = device->peek(16);
     if (head.size() < 2)
         return;
@@ -528,6 +573,8 @@ void Image::_readImage(QIODevice *device, const QSize &size, unsigned int maxPix
                 bytes += qint64(2.0 * header.samplesPerPixel * double(header.size.width()) * header.size.height());
         }
         const DecodeBudget::Hold hold(budget, bytes);
+        if (!hold.isGranted())
+            return refuseForPreview(header.size, *format, format, originalSize, tooLarge);
         Jpeg::readImage(device, size, maxPixels, originalSize, image, flags, damaged);
         return;
     }
@@ -544,6 +591,8 @@ void Image::_readImage(QIODevice *device, const QSize &size, unsigned int maxPix
             && Png::reducedSumBytes(header, target) <= Png::kMaxInterlacedSums) {
             const DecodeBudget::Hold hold(budget, pixelBytes(target) + Png::reducedSumBytes(header, target)
                                                       + kReadOverhead);
+            if (!hold.isGranted())
+                return refuseForPreview(header.size, QStringLiteral("png"), format, originalSize, tooLarge);
             *format = QStringLiteral("png");
             *originalSize = header.size;
             *image = Png::readReduced(device, target);
@@ -561,9 +610,12 @@ void Image::_readImage(QIODevice *device, const QSize &size, unsigned int maxPix
         // twice.
         if (header.size.isValid() && (target != header.size || header.animation) && fileBytes <= kMaxWebpBytes) {
             // A lossy picture with transparency keeps its alpha plane whole; lossless
-            // data and an animation's frames are decoded whole before they are reduced.
-            const qint64 whole = header.lossy ? pixelBytes(header.size) / 4 : pixelBytes(header.size);
+            // data is decoded whole before it is reduced. Of an animation only the
+            // first frame is decoded.
+            const qint64 whole = header.frameLossy ? pixelBytes(header.frame) / 4 : pixelBytes(header.frame);
             const DecodeBudget::Hold hold(budget, pixelBytes(target) + fileBytes + whole + kReadOverhead);
+            if (!hold.isGranted())
+                return refuseForPreview(header.size, QStringLiteral("webp"), format, originalSize, tooLarge);
             *format = QStringLiteral("webp");
             *originalSize = header.size;
             *image = Webp::readReduced(device, target, kMaxWebpBytes, imageCount);
@@ -596,6 +648,8 @@ void Image::_readImage(QIODevice *device, const QSize &size, unsigned int maxPix
             const qint64 fileBytes = device->isSequential() ? 0 : device->size() - device->pos();
             const DecodeBudget::Hold hold(budget, 3 * pixelBytes(GifAnimation::fitted(screen)) + pixelBytes(target)
                                                       + fileBytes + kReadOverhead);
+            if (!hold.isGranted())
+                return refuseForPreview(screen, QStringLiteral("gif"), format, originalSize, tooLarge);
             const GifAnimation animation = GifAnimation::fromData(device->readAll(), 1, 0);
             *format = QStringLiteral("gif");
             *originalSize = screen;
@@ -635,12 +689,16 @@ void Image::_readImage(QIODevice *device, const QSize &size, unsigned int maxPix
         // Bounded before the reader allocates: a header may claim any size.
         if (qint64(decodeSize.width()) * decodeSize.height() > Jpeg::kMaxPixels)
             return;
-        // A reader that scales on the way may still decode the whole picture first.
-        hold = DecodeBudget::Hold(budget, source.isValid() ? pixelBytes(source) + kReadOverhead
-                                                           : Jpeg::kMaxPixels * 4);
+        // A reader that scales on the way may still decode the whole picture first;
+        // only a vector picture is drawn at the size asked.
+        const bool drawn = *format == QLatin1String("svg");
+        hold = DecodeBudget::Hold(budget, source.isValid() ? pixelBytes(drawn ? decodeSize : source) + kReadOverhead
+                                                           : unknownSizeBytes(budget));
+        if (!hold.isGranted())
+            return refuseForPreview(source, *format, format, originalSize, tooLarge);
         pixels = reader.read();
     } else {
-        hold = DecodeBudget::Hold(budget, Jpeg::kMaxPixels * 4);
+        hold = DecodeBudget::Hold(budget, unknownSizeBytes(budget));
         pixels = reader.read();
         *originalSize = pixels.size();
     }
@@ -782,6 +840,11 @@ QString Image::mimeType() const
 bool Image::isDamaged() const
 {
     return d->damaged;
+}
+
+bool Image::isTooLargeToPreview() const
+{
+    return d->tooLarge;
 }
 
 QByteArray Image::iccProfile() const

@@ -55,6 +55,11 @@ public:
 
     void readFile(const QString &path, unsigned int maxPixels, int flags);
     void readFile(const QString &path, const QSize &size, int flags);
+    // A reduced read within a budget (DecodeBudget::previews() for what the program
+    // shows reduced): the decode holds its estimated bytes from the budget while it
+    // runs, and a picture that no decode of fits within the whole budget is not
+    // decoded at all (isTooLargeToPreview()). Without a budget, as readFile above.
+    void readFile(const QString &path, const QSize &size, int flags, DecodeBudget *budget);
     void readMem(const QByteArray &data, unsigned int maxPixels, int flags);
     void readMem(const QByteArray &data, const QSize &size, int flags);
     void readQImage(const QImage &image, const QSize &originalSize);
@@ -83,6 +88,10 @@ public:
     // with corrupt data): part of the picture is made up. Kept when the pixels are
     // replaced, so that it still says how the picture was opened.
     bool isDamaged() const;
+    // The last read was a reduced one within a budget and refused the picture: no
+    // decode of it fits the budget. The pixels are null; format() and originalSize()
+    // say what the file holds (the size invalid where its header states none).
+    bool isTooLargeToPreview() const;
 
     // ---- Writing (only the writable formats of the table; ids compare without case)
     // Encodes into data (cleared first) and writes the metadata back with the
@@ -143,10 +152,12 @@ public:
     // damaged as Jpeg::readImage gives it. With a budget, the decode holds its
     // estimated bytes from it while it runs, and the picture comes back at the target
     // size (scaled here when the reader could not), so that nothing larger outlives
-    // the hold.
+    // the hold; a picture whose decode is estimated at more than the whole budget is
+    // not decoded: image stays null, format and originalSize are the file's, and
+    // tooLarge is set.
     static void _readImage(QIODevice *device, const QSize &size, unsigned int maxPixels, QString *format,
                            QSize *originalSize, ImageType *imageType, int *imageCount, QImage *image, int flags,
-                           bool *damaged = nullptr, DecodeBudget *budget = nullptr);
+                           bool *damaged = nullptr, DecodeBudget *budget = nullptr, bool *tooLarge = nullptr);
 
     // ---- Format table helpers (ids and extensions compare without regard to case)
     static QStringList formatList(bool writableOnly);
@@ -167,7 +178,8 @@ public:
     static QString fileDialogSaveFilter(const QList<QString> &formats, const QString &selectedFormat);
 
 private:
-    void _readFile(const QString &path, const QSize &size, unsigned int maxPixels, int flags);
+    void _readFile(const QString &path, const QSize &size, unsigned int maxPixels, int flags,
+                   DecodeBudget *budget = nullptr);
     void _readMem(const QByteArray &data, const QSize &size, unsigned int maxPixels, int flags);
     void _readImagePost(const QSize &size, unsigned int maxPixels, bool fixOrientation);
 

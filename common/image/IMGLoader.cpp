@@ -1,6 +1,7 @@
 #include "IMGLoader.h"
 
 #include "CoSys.h"
+#include "IMGDecodeBudget.h"
 #include "IMGRaw.h"
 #include "IMGVideo.h"
 
@@ -140,6 +141,8 @@ Image Loader::_decode(const LoaderRequest &request) const
             if (qint64(stated.width()) * stated.height() <= kLargePixels)
                 box = QSize(-1, -1);
         }
+        // What is read to a box is a preview, read within the budget of all of them.
+        DecodeBudget *budget = box.width() > 0 && box.height() > 0 ? &DecodeBudget::previews() : nullptr;
         if (((flags & Image::RawByContent) && Raw::isRawFile(path)) || Image::isRawFormat(path)) {
             // The content check comes after the clip checks: it opens the file.
             if (flags & Image::LoaderRawPreview) {
@@ -149,12 +152,12 @@ Image Loader::_decode(const LoaderRequest &request) const
                     image.readQImage(picture, size);
                 }
             } else {
-                image.readFile(path, box, flags);
+                image.readFile(path, box, flags, budget);
             }
         } else if ((flags & Image::FitPixelBound) && !box.isValid()) {
             image.readFile(path, unsigned(Image::pixelBound()), flags);
         } else {
-            image.readFile(path, box, flags);
+            image.readFile(path, box, flags, budget);
         }
     }
     return image;

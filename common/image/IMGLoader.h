@@ -47,7 +47,9 @@ struct LoaderRequest
 // loaded() (queued to receivers on other threads). The thread starts with the
 // first request and lives until the loader is destroyed. A request with a box reads
 // the picture reduced while it decodes (Image::_readImage), as every reduced
-// picture of the program is read.
+// picture of the program is read, within their one budget
+// (DecodeBudget::previews()): one that no decode of fits it comes back refused
+// (Image::isTooLargeToPreview()).
 class Loader : public QThread
 {
     Q_OBJECT

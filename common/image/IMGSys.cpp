@@ -194,7 +194,7 @@ void convertEmbeddedProfile(QImage &pixels)
 }
 
 QImage decode(const QString &path, const Source &source, const QSize &box, unsigned int maxPixels, QSize *sourceSize,
-             bool *damaged)
+             bool *damaged, DecodeBudget *budget = nullptr, bool *tooLarge = nullptr)
 {
     if (source.id == QLatin1String("raw.heif"))
         return SysPrivate::heifRead(path, box, maxPixels, sourceSize);
@@ -212,7 +212,18 @@ QImage decode(const QString &path, const Source &source, const QSize &box, unsig
     Image::ImageType type = Image::Normal;
     int count = 1;
     QImage pixels;
-    Image::_readImage(&file, storedBox, maxPixels, &format, &stored, &type, &count, &pixels, 0, damaged);
+    bool refused = false;
+    Image::_readImage(&file, storedBox, maxPixels, &format, &stored, &type, &count, &pixels, 0, damaged, budget,
+                      &refused);
+    if (refused) {
+        if (isTurned(orientation))
+            stored.transpose();
+        if (sourceSize)
+            *sourceSize = stored;
+        if (tooLarge)
+            *tooLarge = true;
+        return QImage();
+    }
     if (pixels.isNull() || stored.width() <= 0 || stored.height() <= 0)
         return QImage();
     if (source.id != QLatin1String("jpeg"))
@@ -393,13 +404,17 @@ QImage Sys::readFile(const QString &path, QString *format)
 }
 
 QImage Sys::readFile(const QString &path, const QSize &box, unsigned int maxPixels, QString *format,
-                     QSize *sourceSize, bool *damaged)
+                     QSize *sourceSize, bool *damaged, DecodeBudget *budget, bool *tooLarge)
 {
     if (damaged)
         *damaged = false;
+    if (tooLarge)
+        *tooLarge = false;
     const Source source = inspect(path);
     QSize size;
-    const QImage pixels = decode(path, source, box, maxPixels, &size, damaged);
+    const QImage pixels = decode(path, source, box, maxPixels, &size, damaged, budget, tooLarge);
+    if (tooLarge && *tooLarge && sourceSize)
+        *sourceSize = size;
     if (pixels.isNull())
         return QImage();
     if (format)

@@ -12,6 +12,7 @@ struct AVStream;
 
 namespace IMG {
 
+class DecodeBudget;
 class ExifGpsTag;
 
 // The system image reader layer. Formats are told by content and given the ids of
@@ -40,9 +41,12 @@ public:
     // The same, shrunk on the way to a size box or, without one, a pixel budget (the
     // rules of IMG::Image), so that a JPEG is scaled in the decoder. sourceSize
     // receives the upright size of the stored image, damaged whether the decoder
-    // found the data damaged (Jpeg::readImage).
+    // found the data damaged (Jpeg::readImage). With a budget, a reduced read within
+    // it: a picture that no decode of fits is refused (null, with tooLarge set and
+    // sourceSize the picture's), as Image::_readImage refuses it.
     static QImage readFile(const QString &path, const QSize &box, unsigned int maxPixels, QString *format,
-                           QSize *sourceSize, bool *damaged = nullptr);
+                           QSize *sourceSize, bool *damaged = nullptr, DecodeBudget *budget = nullptr,
+                           bool *tooLarge = nullptr);
 
     // A picture within a square of side int(sqrt(maxPixels)) (whole when maxPixels
     // is 0). Each out-parameter is optional: the id, the upright full size, the

@@ -64,6 +64,55 @@ QColorSpace iccOf(WebPDemuxer *demux)
     return space;
 }
 
+quint32 le32(const uchar *p)
+{
+    return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+}
+
+int le24(const uchar *p)
+{
+    return int(p[0]) | int(p[1]) << 8 | int(p[2]) << 16;
+}
+
+// The first frame of an animation as its "ANMF" chunk states it, walked to chunk by
+// chunk from the device's position (which is kept); false where the walk cannot reach
+// it.
+bool firstFrame(QIODevice *device, QSize *size, bool *lossy)
+{
+    constexpr int kMaxChunks = 64;
+    if (device->isSequential())
+        return false;
+    const qint64 start = device->pos();
+    const QByteArray riff = device->peek(12);
+    if (riff.size() < 12)
+        return false;
+    const quint32 riffLength = le32(reinterpret_cast<const uchar *>(riff.constData()) + 4);
+    const qint64 end = qMin(device->size(), start + 8 + qint64(riffLength));
+    bool found = false;
+    qint64 at = start + 12;
+    for (int i = 0; i < kMaxChunks && at + 8 <= end && device->seek(at); ++i) {
+        const QByteArray head = device->read(8 + 24);
+        if (head.size() < 8)
+            break;
+        const auto *p = reinterpret_cast<const uchar *>(head.constData());
+        const quint32 length = le32(p + 4);
+        if (head.startsWith("ANMF")) {
+            // Position, size less one (24 bits each), duration and flags, then the
+            // frame's first chunk.
+            if (head.size() < 8 + 24)
+                break;
+            *size = QSize(le24(p + 8 + 6) + 1, le24(p + 8 + 9) + 1);
+            const QByteArray data = head.mid(8 + 16, 4);
+            *lossy = data == "VP8 " || data == "ALPH";
+            found = data == "VP8L" || *lossy;
+            break;
+        }
+        at += 8 + qint64(length) + (length & 1);
+    }
+    device->seek(start);
+    return found;
+}
+
 } // namespace
 
 bool isWebp(const QByteArray &head)
@@ -86,6 +135,12 @@ Header readHeader(QIODevice *device)
     header.size = QSize(features.width, features.height);
     header.animation = features.has_animation != 0;
     header.lossy = !header.animation && features.format == 1;
+    header.frame = header.size;
+    header.frameLossy = header.lossy;
+    if (header.animation && !firstFrame(device, &header.frame, &header.frameLossy)) {
+        header.frame = header.size;
+        header.frameLossy = false;
+    }
     return header;
 }
 

@@ -27,6 +27,11 @@ struct Header {
     // scaling. Lossless data (or an animation's frames, of either kind) is decoded
     // at its full size first.
     bool lossy = false;
+    // The picture a reduced read decodes: a still's own, or an animation's first
+    // frame (the canvas where the device cannot be walked to it), and whether its
+    // data is lossy, which decodes scaled but for its alpha plane.
+    QSize frame;
+    bool frameLossy = false;
 };
 Header readHeader(QIODevice *device);
 

@@ -80,8 +80,7 @@ unsigned int ThumbnailImage::maxPixels()
 
 IMG::DecodeBudget &ThumbnailImage::decodeBudget()
 {
-    static IMG::DecodeBudget budget(kDecodeBudget);
-    return budget;
+    return IMG::DecodeBudget::previews();
 }
 
 int ThumbnailImage::imageState() const

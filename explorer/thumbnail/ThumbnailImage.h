@@ -55,8 +55,8 @@ public:
 
     // 262,144 pixels (512 x 512): the budget of every stored thumbnail.
     static unsigned int maxPixels();
-    // The bytes the readers decode within at a time, all of them together.
-    static constexpr qint64 kDecodeBudget = qint64(256) << 20;
+    // The bytes the readers decode within at a time, all of them together: the
+    // budget of every reduced read of the program (IMG::DecodeBudget::previews()).
     static IMG::DecodeBudget &decodeBudget();
 
     int fileType() const { return mFileType; }

@@ -2,6 +2,7 @@
 
 #include "CoParallel.h"
 #include "CoSys.h"
+#include "IMGDecodeBudget.h"
 #include "IMGGifAnimation.h"
 #include "IMGImage.h"
 
@@ -64,8 +65,9 @@ IMG::Image PictureFileReader::readStill(const QString &path, IMG::LoadReport *re
         }
     }
     IMG::Image image;
+    // Kept smaller than the file's picture, it is a preview of it.
     if (kept.isValid() && kept != stated)
-        image.readFile(path, kept, 0);
+        image.readFile(path, kept, 0, &IMG::DecodeBudget::previews());
     else
         image.readFile(path, QSize(-1, -1), 0);
     if (report) {

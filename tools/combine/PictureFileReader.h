@@ -51,7 +51,9 @@ public:
     // picture far larger than its file held as an animation's screen is (fitted into
     // kMaxCanvasPixels), which report, when given, is told of; report also takes a
     // file that gave nothing or decoded damaged. A picture above the image layer's
-    // pixel bound is read at full size, and so refused.
+    // pixel bound is read at full size, and so refused. One kept smaller than its
+    // file's is a preview, read within the budget of all of them
+    // (IMG::DecodeBudget::previews()), and refused where no decode of it fits.
     static IMG::Image readStill(const QString &path, IMG::LoadReport *report = nullptr, ShownSize shown = nullptr);
 
     // The frames of a GIF with the delay the reader gives after each (ms) and the

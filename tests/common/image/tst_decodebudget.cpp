@@ -1,6 +1,6 @@
 // The memory budget that decoding threads share: holds that fit run side by side,
-// one that does not waits, one larger than the budget runs alone, and holds are
-// granted in the order asked.
+// one that does not waits, one larger than the budget is refused at once, and holds
+// are granted in the order asked.
 #include "LvTest.h"
 
 #include "IMGDecodeBudget.h"
@@ -20,7 +20,7 @@ class TstDecodeBudget : public QObject
 
 private Q_SLOTS:
     // Many threads each holding a share for a moment: never more than the budget at
-    // once (or one hold alone when it is larger), and every hold is granted.
+    // once, every hold within it is granted and every one above it refused.
     void holdsStayWithinTheBudget_data()
     {
         QTest::addColumn<qint64>("capacity");
@@ -38,28 +38,34 @@ private Q_SLOTS:
         DecodeBudget budget(capacity);
         std::atomic<qint64> inUse { 0 };
         std::atomic<qint64> worst { 0 };
-        std::atomic<int> done { 0 };
+        std::atomic<int> granted { 0 };
+        std::atomic<int> wrong { 0 };
         std::vector<std::thread> threads;
         for (int round = 0; round < 4; ++round) {
             for (const qint64 bytes : holds) {
                 threads.emplace_back([&, bytes] {
                     const DecodeBudget::Hold hold(&budget, bytes);
+                    if (hold.isGranted() != (bytes <= capacity))
+                        ++wrong;
+                    if (!hold.isGranted())
+                        return;
                     const qint64 now = inUse += bytes;
-                    // Alone, or within the budget beside the others.
-                    if (now != bytes && now > capacity)
+                    if (now > capacity)
                         worst = now;
                     std::this_thread::sleep_for(std::chrono::milliseconds(2));
                     inUse -= bytes;
-                    ++done;
+                    ++granted;
                 });
             }
         }
         for (std::thread &thread : threads)
             thread.join();
-        QCOMPARE(done.load(), 4 * holds.size());
+        const int within = int(std::count_if(holds.begin(), holds.end(), [&](qint64 b) { return b <= capacity; }));
+        QCOMPARE(wrong.load(), 0);
+        QCOMPARE(granted.load(), 4 * within);
         QCOMPARE(worst.load(), qint64(0));
         QCOMPARE(budget.held(), qint64(0));
-        QVERIFY(budget.peakHeld() <= qMax(capacity, *std::max_element(holds.begin(), holds.end())));
+        QVERIFY(budget.peakHeld() <= capacity);
     }
 
     // A large hold waiting for the budget is not passed by small ones asked after it.
@@ -95,6 +101,32 @@ private Q_SLOTS:
         small.join();
         QCOMPARE(order, (QStringList { QStringLiteral("large"), QStringLiteral("small") }));
         QCOMPARE(budget.held(), qint64(0));
+    }
+
+    // A hold larger than the whole budget does not wait for the others to end: it is
+    // refused while they are held, holds nothing and takes no turn from those after it.
+    void aHoldLargerThanTheBudgetIsRefusedAtOnce()
+    {
+        DecodeBudget budget(100);
+        DecodeBudget::Hold busy(&budget, 90);
+        std::atomic<bool> refused { false };
+        std::thread large([&] {
+            const DecodeBudget::Hold hold(&budget, 101);
+            refused = !hold.isGranted();
+        });
+        // Joined while the 90 is still held: a waiting hold would never return.
+        large.join();
+        QVERIFY(refused.load());
+        QCOMPARE(budget.held(), qint64(90));
+        QCOMPARE(budget.waiting(), 0);
+        busy.release();
+        const DecodeBudget::Hold whole(&budget, 100);
+        QVERIFY(whole.isGranted());
+        QCOMPARE(budget.held(), qint64(100));
+        // Moved, a refusal stays one; without a budget every hold is granted.
+        DecodeBudget::Hold moved(DecodeBudget::Hold(&budget, 1000));
+        QVERIFY(!moved.isGranted());
+        QVERIFY(DecodeBudget::Hold(nullptr, qint64(1) << 40).isGranted());
     }
 
     void holdsMoveAndRelease()
