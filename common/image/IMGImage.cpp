@@ -487,21 +487,28 @@ qint64 targetBound(const QSize &box, unsigned int maxPixels)
 
 // A format with a reader of our own (TIFF, BMP, PSD), whole or reduced through it,
 // its header's size stated (invalid when the reader does not take the file) and the
-// bytes it holds besides its result. A whole picture is bounded by the pixel bound,
-// a reduced one by the reduced read's budget.
-void readOwn(QIODevice *device, const QSize &stated, qint64 workBytes, const QSize &box, unsigned int maxPixels,
-             DecodeBudget *budget, Decoded (*read)(QIODevice *, const QSize &, qint64), QSize *originalSize,
-             QImage *image, int *imageCount, bool *damaged)
+// bytes it holds besides its result. A whole picture is bounded by the pixel bound;
+// a reduced one by the budget of the previews it is read for (without one, by
+// kReducedReadBytes), and refused for the preview beyond it.
+void readOwn(QIODevice *device, const QString &id, const QSize &stated, qint64 workBytes, const QSize &box,
+             unsigned int maxPixels, DecodeBudget *budget, Decoded (*read)(QIODevice *, const QSize &, qint64),
+             QString *format, QSize *originalSize, QImage *image, int *imageCount, bool *damaged, bool *tooLarge)
 {
     if (!stated.isValid())
         return;
+    *format = id;
     const QSize target = Image::targetSize(stated, box, maxPixels);
     const bool reduced = target != stated;
     const qint64 pixels = qint64(stated.width()) * stated.height();
     if (pixels > (reduced ? kMaxReducedPixels : Jpeg::kMaxPixels))
         return;
     const DecodeBudget::Hold hold(budget, pixelBytes(target) + workBytes + kReadOverhead);
-    const Decoded decoded = read(device, target, reduced ? kReducedReadBytes : 0);
+    if (!hold.isGranted())
+        return refuseForPreview(stated, id, format, originalSize, tooLarge);
+    const qint64 limit = !reduced ? 0 : budget ? budget->capacity() : kReducedReadBytes;
+    const Decoded decoded = read(device, target, limit);
+    if (decoded.refused)
+        return refuseForPreview(stated, id, format, originalSize, tooLarge);
     *originalSize = stated;
     *image = decoded.image;
     *imageCount = decoded.frames;
@@ -624,21 +631,18 @@ void Image::_readImage(QIODevice *device, const QSize &size, unsigned int maxPix
     } else if (Tiff::isTiff(head)) {
         // What libtiff does not open is no picture to any reader.
         const Tiff::Header header = Tiff::readHeader(device);
-        *format = QStringLiteral("tiff");
-        readOwn(device, header.size, header.workBytes, size, maxPixels, budget, Tiff::read, originalSize, image,
-                imageCount, damaged);
+        readOwn(device, QStringLiteral("tiff"), header.size, header.workBytes, size, maxPixels, budget, Tiff::read,
+                format, originalSize, image, imageCount, damaged, tooLarge);
         return;
     } else if (Bmp::isBmp(head)) {
         const Bmp::Header header = Bmp::readHeader(device);
-        *format = QStringLiteral("bmp");
-        readOwn(device, header.size, header.workBytes, size, maxPixels, budget, Bmp::read, originalSize, image,
-                imageCount, damaged);
+        readOwn(device, QStringLiteral("bmp"), header.size, header.workBytes, size, maxPixels, budget, Bmp::read,
+                format, originalSize, image, imageCount, damaged, tooLarge);
         return;
     } else if (Psd::isPsd(head)) {
         const Psd::Header header = Psd::readHeader(device);
-        *format = header.large ? QStringLiteral("psb") : QStringLiteral("psd");
-        readOwn(device, header.size, header.workBytes, size, maxPixels, budget, Psd::read, originalSize, image,
-                imageCount, damaged);
+        readOwn(device, header.large ? QStringLiteral("psb") : QStringLiteral("psd"), header.size, header.workBytes,
+                size, maxPixels, budget, Psd::read, format, originalSize, image, imageCount, damaged, tooLarge);
         return;
     } else if (const QSize screen = gifScreen(head); screen.isValid()) {
         // Through the frames store, which composes a screen no larger than it keeps;

@@ -614,7 +614,8 @@ Decoded read(QIODevice *device, const QSize &size, qint64 budget)
     Decoded decoded;
     if (!device || !isTiff(device->peek(4)))
         return decoded;
-    const qint64 maxAlloc = budget > 0 ? budget : Image::pixelBound() * 8 + (qint64(1) << 20);
+    // libtiff's own tables (strip offsets among them) may need more than a band.
+    const qint64 maxAlloc = budget > 0 ? qMax(budget, qint64(64) << 20) : Image::pixelBound() * 8 + (qint64(1) << 20);
     // One handle for each plane stored apart, each with its own position.
     std::vector<std::unique_ptr<Source>> sources;
     sources.push_back(std::make_unique<Source>());

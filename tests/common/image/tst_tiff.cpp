@@ -4,6 +4,7 @@
 // picture in one strip or one tile holds.
 #include "LvTest.h"
 
+#include "IMGDecodeBudget.h"
 #include "IMGImage.h"
 #include "ImageFixture.h"
 
@@ -219,9 +220,10 @@ void setTiffLong(QByteArray &file, const TiffEntry &entry, int index, quint32 va
         qToLittleEndian(quint16(qMin<quint32>(value, 0xffff)), at);
 }
 
-// The grid's read: the stream decoded within a pixel budget, as the gridRead engine
-// asks for it.
-QImage gridRead(const QString &path, unsigned int maxPixels, QSize *original, bool *damaged)
+// The grid's read: the stream decoded within a pixel budget, as the thumbnail engine
+// asks for it, within the previews' byte budget when given.
+QImage gridRead(const QString &path, unsigned int maxPixels, QSize *original, bool *damaged,
+                IMG::DecodeBudget *budget = nullptr, bool *tooLarge = nullptr)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -230,7 +232,8 @@ QImage gridRead(const QString &path, unsigned int maxPixels, QSize *original, bo
     Image::ImageType type = Image::Normal;
     int count = 0;
     QImage image;
-    Image::_readImage(&file, QSize(), maxPixels, &format, original, &type, &count, &image, 0, damaged);
+    Image::_readImage(&file, QSize(), maxPixels, &format, original, &type, &count, &image, 0, damaged, budget,
+                      tooLarge);
     return image;
 }
 
@@ -405,9 +408,9 @@ private slots:
         QVERIFY2(off <= 1.0, qPrintable(QString::number(off)));
     }
 
-    // A picture in one strip is reduced row by row; a tile larger than the reduced
-    // read's budget is refused for the preview, never decoded; the full read of it
-    // still opens.
+    // A picture in one strip is reduced row by row within the previews' budget; a
+    // tile larger than that budget is refused for the preview, never decoded, and is
+    // refused by a reduced read without a budget as well.
     void reducedReadsHoldTheirBudget_data()
     {
         QTest::addColumn<TiffShape>("shape");
@@ -420,12 +423,12 @@ private slots:
         s.planar = true;
         QTest::newRow("RGB 16-bit, one strip a plane") << s << false;
         s = TiffShape();
-        s.size = QSize(8192, 8192);
+        s.size = QSize(16384, 16384);
         s.flat = true;
         s.photometric = PHOTOMETRIC_MINISBLACK;
         s.colours = 1;
-        s.tile = 8192;
-        QTest::newRow("grey, one tile") << s << true;
+        s.tile = 16384;
+        QTest::newRow("grey, one tile of 256 MB") << s << true;
     }
     void reducedReadsHoldTheirBudget()
     {
@@ -437,14 +440,22 @@ private slots:
         const LvTest::PeakMemory peak;
         QVERIFY(peak.ok());
         Image fitted;
-        fitted.readFile(path, QSize(320, 320), 0);
+        fitted.readFile(path, QSize(320, 320), 0, &IMG::DecodeBudget::previews());
         QSize original;
         bool damaged = false;
-        const QImage grid = gridRead(path, 256 * 256, &original, &damaged);
-        // The whole picture would be 256 MB of pixels; the file's tile 64 MB.
+        bool tooLarge = !refused;
+        const QImage grid = gridRead(path, 256 * 256, &original, &damaged, &IMG::DecodeBudget::previews(), &tooLarge);
+        Image unbounded;
+        unbounded.readFile(path, QSize(320, 320), 0);
+        // The whole picture would be 256 MB of pixels or more.
         QVERIFY2(peak.aboveMb() < 40, qPrintable(QString::number(peak.aboveMb())));
         QCOMPARE(fitted.isNull(), refused);
+        QCOMPARE(fitted.isTooLargeToPreview(), refused);
         QCOMPARE(grid.isNull(), refused);
+        QCOMPARE(tooLarge, refused);
+        QCOMPARE(unbounded.isNull(), refused);
+        QCOMPARE(original, shape.size);
+        QCOMPARE(fitted.originalSize(), shape.size);
         QVERIFY(!damaged);
         if (!refused) {
             QCOMPARE(fitted.size(), QSize(320, 320));
