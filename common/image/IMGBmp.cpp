@@ -396,12 +396,8 @@ Decoded read(QIODevice *device, const QSize &size, qint64 budget)
     if (!readShape(device, &shape))
         return decoded;
     decoded.size = QSize(shape.width, shape.height);
-    if (size.width() < 1 || size.height() < 1 || size.width() > shape.width || size.height() > shape.height)
+    if (!decoded.admits(size, workBytes(shape), budget))
         return decoded;
-    if (budget > 0 && workBytes(shape) > budget) {
-        decoded.refused = true;
-        return decoded;
-    }
     const bool alpha = shape.alpha.top != 0;
     RowSink sink(decoded.size, size, alpha, false);
     if (!sink.isValid() || !device->seek(shape.dataOffset))

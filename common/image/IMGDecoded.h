@@ -21,6 +21,18 @@ struct Decoded {
     bool refused = false;
     // Pages or frames the file holds.
     int frames = 1;
+
+    // Whether a read at target of the picture of this size (set from the header) may
+    // go on: not for a target above it or empty, nor, marked refused, when the read
+    // would hold more than workBytes allows of budget (0: no bound).
+    bool admits(const QSize &target, qint64 workBytes, qint64 budget)
+    {
+        if (target.width() < 1 || target.height() < 1 || target.width() > size.width()
+            || target.height() > size.height())
+            return false;
+        refused = budget > 0 && workBytes > budget;
+        return !refused;
+    }
 };
 
 } // namespace IMG

@@ -232,7 +232,7 @@ QImage decode(const QString &path, const Source &source, const QSize &box, unsig
         stored.transpose();
     if (sourceSize)
         *sourceSize = stored;
-    // Readers without scaled decoding (TIFF, GIF, BMP) give the whole picture.
+    // Readers without scaled decoding (GIF) give the whole picture.
     const QSize target = Image::targetSize(pixels.size(), box, maxPixels);
     if (target != pixels.size())
         pixels = pixels.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

@@ -17,8 +17,9 @@ class ExifGpsTag;
 
 // The system image reader layer. Formats are told by content and given the ids of
 // the format table; JPEG goes through our own decoder (embedded RGB profiles and
-// CMYK into sRGB), PNG, TIFF, GIF and BMP through Qt's readers with embedded
-// profiles converted into sRGB, HEIF and HEIC through libheif. The stored
+// CMYK into sRGB), TIFF and BMP through the image layer's own readers (a TIFF's
+// profile converted into sRGB by its reader), PNG and GIF through Qt's readers with
+// embedded profiles converted into sRGB, HEIF and HEIC through libheif. The stored
 // orientation is applied, so everything comes back upright. Camera raw files are
 // recognised here but developed by IMG::Raw. All functions are re-entrant.
 class Sys

@@ -627,13 +627,11 @@ Decoded read(QIODevice *device, const QSize &size, qint64 budget)
         return decoded;
     prepare(first.get());
     decoded.size = QSize(shape.width, shape.height);
-    if (size.width() < 1 || size.height() < 1 || size.width() > shape.width || size.height() > shape.height)
+    if (!decoded.admits(size, workBytes(first.get(), shape), budget))
         return decoded;
     // A whole read is bounded too: a tile may claim any size.
-    if (workBytes(first.get(), shape) > (budget > 0 ? budget : maxAlloc)) {
-        decoded.refused = budget > 0;
+    if (workBytes(first.get(), shape) > maxAlloc)
         return decoded;
-    }
 
     const int planes = shape.colors > 0 && !shape.tiled ? shape.planes() : 1;
     std::vector<Handle> more;
