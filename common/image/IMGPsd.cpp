@@ -33,7 +33,6 @@ enum ColorMode : quint16 {
     Lab = 9
 };
 
-constexpr int kHeaderSize = 26;
 // Documents whose channel data would not fit one byte array are refused, as the
 // format's other readers do.
 constexpr qint64 kMaxDataSize = std::numeric_limits<int>::max() - 64;
