@@ -131,10 +131,7 @@ FilterLensFlareWorker::~FilterLensFlareWorker() = default;
 QImage FilterLensFlareWorker::processImage(const QImage &image, const QVariantMap &params, int progressStart,
                                            int progressEnd)
 {
-    QMutexLocker render(&mRenderMutex);
-    // A reset from another thread during the last render is carried out here.
-    if (mStale.exchange(false))
-        _dropRenderState();
+    const FilterCacheGuard::Render render(mCaches);
 
     const unsigned int seed = params.value(QStringLiteral("seed")).toUInt();
     const QString path = params.value(QStringLiteral("path")).toString();
@@ -174,15 +171,20 @@ QImage FilterLensFlareWorker::processImage(const QImage &image, const QVariantMa
 
 void FilterLensFlareWorker::reset(const QVariant &)
 {
-    // Never under a render that may be drawing now: its thread drops them before
-    // its next render instead.
-    if (!mRenderMutex.tryLock()) {
-        mStale.store(true);
-        return;
-    }
-    _dropRenderState();
-    mStale.store(false);
-    mRenderMutex.unlock();
+    mCaches.request(DropAll);
+}
+
+void FilterLensFlareWorker::resourceReset()
+{
+    mCaches.request(DropColoured);
+}
+
+void FilterLensFlareWorker::_drop(int drops)
+{
+    if (drops & DropAll)
+        _dropRenderState();
+    else if (drops & DropColoured)
+        mColouredImages.clear();
 }
 
 void FilterLensFlareWorker::_dropRenderState()
@@ -193,11 +195,6 @@ void FilterLensFlareWorker::_dropRenderState()
     mColouredImages.clear();
     mSourceParams.clear();
     mResourceIds.clear();
-}
-
-void FilterLensFlareWorker::resourceReset()
-{
-    mColouredImages.clear();
 }
 
 QImage FilterLensFlareWorker::drawLensFlare(const QImage &image, const QString &folder,

@@ -1,15 +1,13 @@
 #pragma once
 
+#include "FilterCacheGuard.h"
 #include "FilterWorker.h"
 #include "LensflareEngine.h"
 
 #include <QHash>
-#include <QMutex>
 #include <QString>
 #include <QVariantMap>
 #include <QVector>
-
-#include <atomic>
 
 class QPainter;
 class QTransform;
@@ -28,10 +26,10 @@ struct LensflareDrawPlan;
 // "tintcolor", "controlparameters", and for the layout and placement
 // "pointparameters", "scale", "angle", "aspectratio", "anchorAngle".
 //
-// Threads: renders run on the owner's filter thread. resourceReset and reset may
-// come from other threads during a render: the recoloured images lock, and reset
-// drops the state at once when no render runs, else only marks it stale for the
-// next render to drop.
+// Threads: renders run on the owner's filter thread, and every cache belongs to the
+// render lock (FilterCacheGuard). reset and resourceReset may come from any thread:
+// when no render runs they drop at once; during a render the next render carries
+// them out before it reads a cache.
 class FilterLensFlareWorker : public FilterWorker
 {
 public:
@@ -67,11 +65,14 @@ public:
     // clip's layer) with its transform from image pixels to photo pixels.
     virtual void instanceDrawn(const QImage &instance, const QTransform &transform, double opacity);
 
+    // Read between renders only.
     const LensflareEngine::ColouredImageCache &colouredImages() const { return mColouredImages; }
     // The most pixels of an element picture file; larger ones are read scaled down.
     static constexpr unsigned int kMaxElementPixels = 4096u * 4096u;
 
 private:
+    enum Drop { DropColoured = 1, DropAll = 2 };
+    void _drop(int drops);
     void _dropRenderState();
     // Lays the planned instances onto result in row bands on the filter threads.
     // While uncopied is given, each band first copies its rows of it; it is null
@@ -90,9 +91,8 @@ private:
     bool mLastTint = false;
     unsigned int mLastTintColor = 0;
     unsigned int mLastSeed = 0;
-    std::atomic<bool> mStale{false};
-    // Held by a render; a reset that finds it free drops the cached images at once.
-    QMutex mRenderMutex;
+    // Guards every member above.
+    FilterCacheGuard mCaches{[this](int drops) { _drop(drops); }};
 };
 
 // Drops the recoloured images of an element's image source.

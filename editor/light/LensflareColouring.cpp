@@ -5,8 +5,6 @@
 
 #include "ColorUtil.h"
 
-#include <QMutexLocker>
-
 #include <cstdlib>
 
 namespace LensflareEngine {
@@ -42,7 +40,6 @@ qint64 colouringBytes(const QImage &image)
 
 bool ColouredImageCache::find(const QString &key, QImage *image) const
 {
-    QMutexLocker lock(&mMutex);
     const auto it = mImages.constFind(key);
     if (it == mImages.constEnd())
         return false;
@@ -52,7 +49,6 @@ bool ColouredImageCache::find(const QString &key, QImage *image) const
 
 void ColouredImageCache::insert(const QString &key, const QImage &image)
 {
-    QMutexLocker lock(&mMutex);
     const auto it = mImages.find(key);
     if (it != mImages.end()) {
         mBytes -= colouringBytes(*it);
@@ -81,7 +77,6 @@ void ColouredImageCache::_dropOldest()
 
 void ColouredImageCache::removeStartingWith(const QString &first, const QString &second)
 {
-    QMutexLocker lock(&mMutex);
     for (auto it = mKeys.begin(); it != mKeys.end();) {
         if (it->startsWith(first) || it->startsWith(second)) {
             const auto image = mImages.find(*it);
@@ -98,7 +93,6 @@ void ColouredImageCache::removeStartingWith(const QString &first, const QString 
 
 void ColouredImageCache::clear()
 {
-    QMutexLocker lock(&mMutex);
     mImages.clear();
     mKeys.clear();
     mBytes = 0;
@@ -106,25 +100,21 @@ void ColouredImageCache::clear()
 
 bool ColouredImageCache::contains(const QString &key) const
 {
-    QMutexLocker lock(&mMutex);
     return mImages.contains(key);
 }
 
 int ColouredImageCache::count() const
 {
-    QMutexLocker lock(&mMutex);
     return mImages.size();
 }
 
 qint64 ColouredImageCache::bytes() const
 {
-    QMutexLocker lock(&mMutex);
     return mBytes;
 }
 
 QStringList ColouredImageCache::keys() const
 {
-    QMutexLocker lock(&mMutex);
     return mKeys;
 }
 

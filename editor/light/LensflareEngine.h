@@ -17,7 +17,6 @@
 #include <QColor>
 #include <QHash>
 #include <QImage>
-#include <QMutex>
 #include <QPointF>
 #include <QSize>
 #include <QString>
@@ -93,8 +92,8 @@ private:
 
 // The recoloured element images of a worker, under keys made of the image
 // source's number and the integer shifts. Bounded by count and by bytes, the
-// oldest stored first out; storing a key again makes it the newest. Every call
-// locks, so that the GUI thread may clear it while a render uses it.
+// oldest stored first out; storing a key again makes it the newest. Not locked:
+// its worker's render lock guards it.
 class ColouredImageCache
 {
 public:
@@ -116,7 +115,6 @@ public:
 private:
     void _dropOldest();
 
-    mutable QMutex mMutex;
     QHash<QString, QImage> mImages;
     QStringList mKeys;
     qint64 mBytes = 0;

@@ -1,6 +1,7 @@
 // The lens-flare worker: what a render reads, draws again and keeps, the element
 // files it may read, progress, the resource blurs, the developer overlay, equal
-// pictures for equal parameters, and resets from another thread during renders.
+// pictures for equal parameters, and resets from another thread during renders,
+// which the next render carries out.
 #include "LvTest.h"
 
 #include "../adjust/ColorFixtures.h"
@@ -13,11 +14,14 @@
 #include <QMutex>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <atomic>
 #include <cstring>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -80,6 +84,24 @@ public:
         loads << file + (fresh ? QStringLiteral(" fresh") : QStringLiteral(" kept"));
         return fresh;
     }
+};
+
+// A worker whose render waits after laying down its first instance until released.
+class LensflareHeldWorker : public FilterLensFlareWorker
+{
+public:
+    QSemaphore held;
+    QSemaphore release;
+    void instanceDrawn(const QImage &, const QTransform &, double) override
+    {
+        if (mHolding.exchange(false)) {
+            held.release();
+            release.acquire();
+        }
+    }
+
+private:
+    std::atomic<bool> mHolding{true};
 };
 
 QImage lensflarePhoto(int w = 160, int h = 120)
@@ -469,6 +491,37 @@ private slots:
         delete thread;
         QCOMPARE(wrong.load(), 0);
         QVERIFY(resets > 0);
+    }
+
+    // A drop asked for while a render runs: the images that render still recolours
+    // for the old brightness are not kept, and the next render draws as a fresh
+    // worker does.
+    void dropsDuringARenderAreCarriedOutByTheNext()
+    {
+        const QString path = description(QStringLiteral("three"), kLensflareThree);
+        const QImage photo = lensflarePhoto();
+        const QVariantMap brighter = lensflareParams(path, {{"brightness", 40}});
+        FilterLensFlareWorker fresh;
+        const QImage expected = fresh.processImage(photo, brighter, 0, 100);
+        const int kept = fresh.colouredImages().count();
+        QVERIFY(kept > 1);
+        const QVector<std::function<void(FilterLensFlareWorker &)>> drops{
+            [](FilterLensFlareWorker &w) { w.resourceReset(); },
+            [](FilterLensFlareWorker &w) { w.reset(QVariant()); },
+        };
+        for (int i = 0; i < drops.size(); ++i) {
+            LensflareHeldWorker worker;
+            FilterLensFlareWorker &renderer = worker;
+            std::unique_ptr<QThread> render(QThread::create(
+                [&] { renderer.processImage(photo, lensflareParams(path, {{"brightness", 20}}), 0, 100); }));
+            render->start();
+            QVERIFY(worker.held.tryAcquire(1, 20000));
+            drops.at(i)(worker);
+            worker.release.release();
+            QVERIFY(render->wait(20000));
+            QCOMPARE(worker.processImage(photo, brighter, 0, 100), expected);
+            QCOMPARE(worker.colouredImages().count(), kept);
+        }
     }
 
     // A render for a look: build/artifacts/lensflare-render.png.

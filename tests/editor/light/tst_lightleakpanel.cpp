@@ -292,23 +292,40 @@ private Q_SLOTS:
         LeakPanelEditor e;
         EditorPropertyLightleak *panel = e.open();
         QVERIFY(panel && leakPanelIdle(panel));
-        // Recoloured images are kept while the effect is brightened or tinted.
+        // The recoloured images by identity, read once each render is in: the
+        // worker's caches are its render thread's.
+        const auto kept = [panel] {
+            const LensflareEngine::ColouredImageCache &cache = panel->worker()->colouredImages();
+            QSet<qint64> images;
+            for (const QString &key : cache.keys()) {
+                QImage image;
+                if (cache.find(key, &image))
+                    images << image.cacheKey();
+            }
+            return images;
+        };
         panel->brightness()->setValue(20);
         QVERIFY(leakPanelIdle(panel));
-        QVERIFY(panel->worker()->colouredImages().count() > 0);
+        const QSet<qint64> brightened = kept();
+        QVERIFY(!brightened.isEmpty());
+        // A new scale recolours nothing that is kept.
         panel->scale()->setValue(150);
-        QVERIFY(panel->worker()->colouredImages().count() > 0);
         QVERIFY(leakPanelIdle(panel));
+        QVERIFY(kept().contains(brightened));
+        // A new brightness drops them all, and the render after it recolours anew.
         panel->brightness()->setValue(40);
-        QCOMPARE(panel->worker()->colouredImages().count(), 0);
         QVERIFY(leakPanelIdle(panel));
-        QVERIFY(panel->worker()->colouredImages().count() > 0); // the next run redraws
-        // As the colour dialog reports a pick.
+        const QSet<qint64> again = kept();
+        QVERIFY(!again.isEmpty());
+        QVERIFY(!again.intersects(brightened));
+        // So does a new tint colour, as the colour dialog reports a pick.
         panel->tintColor()->setColor(QColor(10, 200, 30));
         Q_EMIT panel->tintColor()->colorChanged(QColor(10, 200, 30));
-        QCOMPARE(panel->worker()->colouredImages().count(), 0);
         QVERIFY(leakPanelIdle(panel));
         QCOMPARE(leakPanelSent(panel).value(QStringLiteral("tintcolor")).toUInt(), 0xFF0AC81Eu);
+        const QSet<qint64> tinted = kept();
+        QVERIFY(!tinted.isEmpty());
+        QVERIFY(!tinted.intersects(again));
     }
 
     void canvasPressAndFinishedRun()
