@@ -285,6 +285,11 @@ ActionProperty FilterColorWorker::actionPropertyFromBatchParameter(const QList<F
 
 void FilterColorWorker::reset(const QVariant &)
 {
+    mStages.request(1);
+}
+
+void FilterColorWorker::_dropStages()
+{
     resetSubWorker(SubMagicColor);
     resetSubWorker(SubHighlightShadow);
     mImageCache.clear();
@@ -801,6 +806,7 @@ QImage FilterColorWorker::colorHald(const QImage &image, const QVariantMap &para
 QImage FilterColorWorker::colorReal(const QImage &image, const QVariantMap &parameters, int progressStart,
                                     int progressEnd)
 {
+    const FilterCacheGuard::Render render(mStages);
     auto intOf = [&parameters](const char *key) { return parameters.value(QString::fromLatin1(key)).toInt(); };
     auto boolOf = [&parameters](const char *key) { return parameters.value(QString::fromLatin1(key)).toBool(); };
     const int autoLevelValue = intOf("autoLevel");

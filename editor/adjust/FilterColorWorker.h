@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FilterCacheGuard.h"
 #include "FilterWorker.h"
 #include "ImageUtil.h"
 
@@ -19,7 +20,9 @@ class Lut;
 // auto level, auto contrast, highlights and shadows, clarity. The magic colour,
 // HDR and highlights-and-shadows stages run workers made by class name through
 // FilterWorkerRegistry; a stage whose worker nobody registered counts as off.
-// Clients call reset() whenever their source image changes.
+// Clients call reset() whenever their source image changes; from any thread: the
+// stages belong to the real-image pass's render lock (FilterCacheGuard), and a
+// reset during that pass is carried out before the next one reads them.
 //
 // A worker put into a preset mode offers the quick-preset levels of that mode.
 class FilterColorWorker : public FilterWorker
@@ -108,12 +111,16 @@ private:
     // class of that name was registered.
     FilterWorker *subWorker(int which) const;
     void resetSubWorker(int which);
+    // The stages and what the sub-workers keep; under the render lock.
+    void _dropStages();
 
     PresetMode mPresetMode = PresetNone;
     FilterWorker *mMagicColorWorker = nullptr;
     FilterWorker *mHdrWorker = nullptr;
     FilterWorker *mHighlightShadowWorker = nullptr;
     ImageUtil::ImageCache mImageCache;
+    // Guards mImageCache and the sub-workers' resets.
+    FilterCacheGuard mStages{[this](int) { _dropStages(); }};
 };
 
 // Applies the Lut under "lutRgb" (the meta type "Lut", or anything Qt converts to

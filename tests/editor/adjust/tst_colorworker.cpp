@@ -8,8 +8,12 @@
 #include "FilterWorkerRegistry.h"
 
 #include <QHash>
+#include <QSemaphore>
+#include <QThread>
 
+#include <atomic>
 #include <cmath>
+#include <memory>
 
 using namespace ColorFixtures;
 
@@ -39,6 +43,34 @@ public:
 
 private:
     QString mName;
+};
+
+// Holds the next run of a HoldingWorker, once armed, until released.
+struct PassHold
+{
+    QSemaphore held;
+    QSemaphore release;
+    std::atomic<bool> armed{false};
+};
+
+PassHold &passHold()
+{
+    static PassHold hold;
+    return hold;
+}
+
+class HoldingWorker : public CountingWorker
+{
+public:
+    using CountingWorker::CountingWorker;
+    QImage processImage(const QImage &image, const QVariantMap &parameters, int from, int to) override
+    {
+        if (passHold().armed.exchange(false)) {
+            passHold().held.release();
+            passHold().release.acquire();
+        }
+        return CountingWorker::processImage(image, parameters, from, to);
+    }
 };
 
 const QStringList kSubClasses{"FilterMagicColorWorker", "FilterHDRWorker", "FilterHighlightShadowWorker"};
@@ -364,6 +396,36 @@ private Q_SLOTS:
         const QImage again = worker.processImage(image, p, 0, 100);
         QCOMPARE(SubDoubles::take().filter("run"), (QStringList{"MagicColor run", "HighlightShadow run"}));
         QVERIFY(KernelHarness::firstDifference(again, first).isEmpty());
+    }
+
+    // A reset from another thread while the real-image pass runs (a panel's new
+    // source): what that pass still stores is of the old picture, and the next
+    // pass, on the new one, makes its stages anew.
+    void resetDuringThePassIsCarriedOutByTheNext()
+    {
+        SubDoubles doubles;
+        const QString magic = QStringLiteral("FilterMagicColorWorker");
+        FilterWorkerRegistry::remove(magic);
+        FilterWorkerRegistry::add(magic, [magic](const QVariant &) { return new HoldingWorker(magic); });
+        const QImage before = KernelHarness::randomPremultiplied(24, 16, 6);
+        const QImage after = KernelHarness::randomPremultiplied(24, 16, 7);
+        const QVariantMap p = colorMap({{"magiccolor", true}, {"autoLevel", 7}, {"clarity", 30}});
+        FilterColorWorker fresh;
+        Host freshHost(fresh);
+        const QImage expected = fresh.processImage(after, p, 0, 100);
+
+        FilterColorWorker worker;
+        Host host(worker);
+        passHold().armed = true;
+        std::unique_ptr<QThread> pass(QThread::create([&] { worker.processImage(before, p, 0, 100); }));
+        pass->start();
+        const bool held = passHold().held.tryAcquire(1, 20000);
+        worker.reset(QVariant());
+        passHold().armed = false;
+        passHold().release.release(held ? 1 : 0);
+        QVERIFY(pass->wait(20000));
+        QVERIFY(held);
+        QVERIFY(KernelHarness::firstDifference(worker.processImage(after, p, 0, 100), expected).isEmpty());
     }
 
     // Without registered sub-workers their stages count as off.
