@@ -15,6 +15,20 @@
 
 namespace {
 
+QMutex gDrawCopyHookMutex;
+std::function<void()> gDrawCopyHook;
+
+void drawContextRunCopyHook()
+{
+    std::function<void()> hook;
+    {
+        QMutexLocker lock(&gDrawCopyHookMutex);
+        hook = gDrawCopyHook;
+    }
+    if (hook)
+        hook();
+}
+
 // Tips and multi-tip masks up to this many pixels are tinted whole, once per
 // stroke or segment; larger ones only where a dab meets a tile.
 constexpr qint64 kDrawTintWholeArea = 256 * 256;
@@ -662,11 +676,21 @@ void BrushDrawContext::updateResult(const QRect &rect, QImage *result)
     if (clipped.isEmpty())
         return;
     const int bytes = result->depth() / 8;
+    // Detached once, here, if it shares its pixels.
+    uchar *rows = result->bits();
+    const qsizetype bytesPerLine = result->bytesPerLine();
+    drawContextRunCopyHook();
     for (int y = clipped.top(); y <= clipped.bottom(); ++y)
-        std::memcpy(result->scanLine(y) + qsizetype(clipped.left()) * bytes,
+        std::memcpy(rows + y * bytesPerLine + qsizetype(clipped.left()) * bytes,
                     mWorkImage.constScanLine(y) + qsizetype(clipped.left()) * bytes,
                     size_t(clipped.width()) * size_t(bytes));
     _resultWritten(result, clipped, false);
+}
+
+void BrushDrawContext::setCopyHook(std::function<void()> hook)
+{
+    QMutexLocker lock(&gDrawCopyHookMutex);
+    gDrawCopyHook = std::move(hook);
 }
 
 void BrushDrawContext::_resultWritten(const QImage *result, const QRect &rect, bool notInWork)

@@ -14,6 +14,7 @@
 #include <QVector>
 
 #include <atomic>
+#include <functional>
 
 class BrushDrawMask;
 
@@ -109,6 +110,10 @@ public:
     // Brings the result image up to date in a rectangle: blended from the stroke
     // layer, or copied from the work image.
     void updateResult(const QRect &rect, QImage *result);
+    // Tests hold a drawing job here: hook runs as the work image's rows are about
+    // to be copied into the result's pixels, which are taken already. An empty hook
+    // (the default) runs nothing.
+    static void setCopyHook(std::function<void()> hook);
 
     QImage *workImage() { return &mWorkImage; }
     QImage *strokeLayer() { return &mStrokeLayer; }

@@ -12,7 +12,12 @@ BrushPreviewWidget::BrushPreviewWidget(QWidget *parent) : QWidget(parent), mPrev
     connect(mPreviewEngine, &BrushDrawEngine::rectUpdated, this, &BrushPreviewWidget::onRectUpdate);
 }
 
-BrushPreviewWidget::~BrushPreviewWidget() = default;
+BrushPreviewWidget::~BrushPreviewWidget()
+{
+    // Its thread is joined before the pictures it was handed go.
+    delete mPreviewEngine;
+    mPreviewEngine = nullptr;
+}
 
 void BrushPreviewWidget::setPreviewScale(double scale)
 {

@@ -155,6 +155,10 @@ EditorBrushEngine::~EditorBrushEngine()
     // The running job may use the workers, the contexts and the brushes.
     delete mProcessor;
     mProcessor = nullptr;
+    // A brush's own threads (a drawing engine's) write into the pictures the
+    // contexts own: each brush joins them as it goes, so the brushes go first.
+    delete mFactory;
+    mFactory = nullptr;
 }
 
 // ---- input queue ----

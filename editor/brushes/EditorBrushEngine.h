@@ -185,6 +185,7 @@ private:
     // Destroyed first (in the destructor): it cancels and waits for its running job,
     // which may use the workers and the contexts.
     FilterProcessor *mProcessor = nullptr;
+    // Destroyed next, with the brushes and their own threads, before the pictures.
     EditorBrushFactory *mFactory = nullptr;
     std::unique_ptr<FilterWorker> mBrushWorker;
     std::unique_ptr<FilterWorker> mCustomWorker;

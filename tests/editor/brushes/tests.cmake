@@ -4,6 +4,8 @@ target_include_directories(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/e
                                                      ${CMAKE_SOURCE_DIR}/tests/editor/tab)
 target_sources(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/tab/EditorTabDoubles.h)
 add_dependencies(${LV_TEST_TARGET} lv_bundle)
+# A close while the draw brush's own thread paints (scripts/sanitize).
+list(APPEND LV_SANITIZER_TESTS brushengine)
 
 # The filter brushes on a real display: the brush list and the blur brush's page
 # after a stroke, per theme, into build/artifacts/.

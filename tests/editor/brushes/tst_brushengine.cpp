@@ -1,8 +1,13 @@
 // The brush engine as the brush layer drives it: strokes through their jobs, block
 // filtering, undo, redo, apply and restore, the busy overlay, input that arrives
-// while jobs run, and cancelling.
+// while jobs run, cancelling, and a close while a brush's own thread draws.
 #include "BrushDoubles.h"
 #include "EditorTabDoubles.h"
+
+#include "BrushDrawContext.h"
+#include "BrushDrawEngine.h"
+#include "BrushDrawWorker.h"
+#include "EditorBrushDraw.h"
 
 #include "EditorBrushEngineContext.h"
 #include "EditorBrushStroke.h"
@@ -11,7 +16,9 @@
 #include "LvTest.h"
 
 #include <QPainter>
+#include <QSemaphore>
 
+#include <atomic>
 #include <memory>
 
 using namespace BrushTest;
@@ -20,6 +27,7 @@ namespace BrushEngineTest {
 
 constexpr QRgb kPhoto = 0xff204060u;
 constexpr QRgb kFiltered = 0xffffffffu;
+constexpr int kDrawType = 1;
 
 // An engine with the test filter brush current on a photo.
 struct EngineFixture
@@ -549,6 +557,45 @@ private Q_SLOTS:
         for (const auto &command : brush->commands)
             ranHeavyWork |= command.first == EditorBrush::WorkerProcessCommand && command.second.toMap().value("k") == 5;
         QVERIFY(ranHeavyWork);
+    }
+
+    void closeWhileTheDrawBrushDrawsEndsItsJobBeforeThePictures()
+    {
+        // A close that does not wait for the stroke: the drawing thread's job, held
+        // as it is about to copy its rows into the engine's result, goes on only
+        // when the close stops that thread. It must end before the engine's
+        // pictures go (they are gone by destroyed()); under the address sanitizer
+        // a job that ends later writes into freed memory.
+        auto engine = std::make_unique<EditorBrushEngine>(nullptr);
+        engine->setSourceImage(photo(QSize(2400, 1600), kPhoto));
+        engine->setBrushType(kDrawType);
+        auto *draw = qobject_cast<EditorBrushDraw *>(engine->brush());
+        QVERIFY(draw);
+        QSemaphore held;
+        QSemaphore release;
+        std::atomic<bool> holding{true};
+        std::atomic<bool> jobEnded{false};
+        bool endedFirst = false;
+        BrushDrawWorker *worker = draw->engine()->worker();
+        connect(worker, &BrushDrawWorker::processed, worker, [&] { jobEnded = true; }, Qt::DirectConnection);
+        connect(draw->engine(), &BrushDrawEngine::finished, draw->engine(), [&] { release.release(); },
+                Qt::DirectConnection);
+        connect(engine.get(), &QObject::destroyed, [&] { endedFirst = jobEnded.load(); });
+        BrushDrawContext::setCopyHook([&] {
+            if (holding.exchange(false)) {
+                held.release();
+                release.acquire();
+            }
+        });
+        engine->mousePressed(QPoint(1200, 800));
+        const bool reached = held.tryAcquire(1, 20000);
+        if (!reached)
+            holding = false;
+        engine.reset();
+        BrushDrawContext::setCopyHook({});
+        QVERIFY(reached);
+        QVERIFY(jobEnded.load());
+        QVERIFY(endedFirst);
     }
 };
 
