@@ -210,8 +210,11 @@ private Q_SLOTS:
             rig.tab.saveProject(path);
             QVERIFY(LvTest::waitFor([&] { return readState(path).value(QStringLiteral("size")) == QSize(700, 500); },
                                     20000));
+            // The save sweeps the old temporaries after its rename, so the new
+            // content can be read before they go.
+            QVERIFY2(LvTest::waitFor([&] { return LvTest::filesBeside(path).isEmpty(); }, 20000),
+                     qPrintable(LvTest::filesBeside(path).join(QLatin1Char(' '))));
         }
-        QCOMPARE(LvTest::filesBeside(path), QStringList());
     }
     // Runs only in the child processes of projectSavesSurviveTwentyKills: saves a
     // collage of another size over the project and is killed on the way.
