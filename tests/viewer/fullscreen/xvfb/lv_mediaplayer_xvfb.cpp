@@ -70,7 +70,13 @@ int shoot(const QString &clip, const QString &out, bool openGL)
     driver.start(5);
     int result = 1;
     QTimer::singleShot(0, &dialog, [&] {
-        settle(1500);
+        // Shot once the clip is playing: how long its first frames take to come
+        // depends on the machine's load, not on the player.
+        QElapsedTimer playing;
+        playing.start();
+        while (dialog.player()->presentedFrames() < 10 && playing.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        settle(300);
         // The volume text over the picture.
         QTest::keyClick(&dialog, Qt::Key_Down);
         settle(200);
