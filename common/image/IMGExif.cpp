@@ -405,6 +405,32 @@ bool Exif::fixOrientation(QImage &image, int orientation)
     return turned;
 }
 
+namespace {
+// A number with one decimal at most, the decimal left out when it is 0.
+QString oneDecimal(double value)
+{
+    const double tenths = std::round(value * 10.0);
+    if (std::fmod(tenths, 10.0) == 0.0)
+        return QString::number(qint64(tenths / 10.0));
+    return QString::number(tenths / 10.0, 'f', 1);
+}
+} // namespace
+
+QString Exif::exposureTimeText(qint64 numerator, qint64 denominator)
+{
+    if (numerator <= 0 || denominator <= 0)
+        return QString();
+    const QString seconds = QStringLiteral(" s");
+    if (numerator < denominator) {
+        const double x = double(denominator) / double(numerator);
+        // The reciprocal as cameras name their times: 1/148 rather than 1/147.9.
+        const QString shown = std::round(x * 10.0) >= 1000.0 ? QString::number(std::llround(x)) : oneDecimal(x);
+        if (shown != QLatin1String("1"))
+            return QStringLiteral("1/") + shown + seconds;
+    }
+    return oneDecimal(double(numerator) / double(denominator)) + seconds;
+}
+
 QString Exif::idOfKey(int key)
 {
     return ExifPrivate::keyToId().value(key);

@@ -186,6 +186,12 @@ public:
     // height were exchanged.
     static bool fixOrientation(QImage &image, int orientation);
 
+    // An exposure time of numerator / denominator seconds as cameras state it: below
+    // a second "1/x s", x whole from 100 on and with one decimal below it ("1/148 s",
+    // "1/64.8 s"); from a second on "x s" with one decimal at most ("1.3 s",
+    // "30 s"). Empty for a zero or negative time, which has no such form.
+    static QString exposureTimeText(qint64 numerator, qint64 denominator);
+
     static QString idOfKey(int key);
     static int keyOfId(const QString &id);
     static QString nameOfId(const QString &id);

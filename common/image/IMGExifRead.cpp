@@ -919,6 +919,14 @@ void ExifPrivate::updateTag(int row)
                 break;
             }
             tag.displayValue = displayText(it->print(&exifData));
+            // The library writes a time whose denominator is no multiple of its
+            // numerator as a decimal ("0.00676132 s" for 10/1479).
+            if (r.key == Exif::TagExposureTime && value.typeId() == Exiv2::unsignedRational && value.count() > 0) {
+                const Exiv2::Rational time = value.toRational(0);
+                const QString text = Exif::exposureTimeText(time.first, time.second);
+                if (!text.isEmpty())
+                    tag.displayValue = text;
+            }
             // A comment field holds its character set before the text; its text alone
             // is the value ("charset=Ascii" and nothing else is an empty comment).
             if (const auto *comment = dynamic_cast<const Exiv2::CommentValue *>(&value)) {

@@ -98,6 +98,40 @@ private Q_SLOTS:
         QVERIFY(ExifPrivate::get(project)->tags.isEmpty());
     }
 
+    // Exposure times as cameras state them, whatever fraction a camera stored:
+    // below a second the reciprocal, whole from 100 on, one decimal below it.
+    void exposureTimes_data()
+    {
+        QTest::addColumn<quint32>("numerator");
+        QTest::addColumn<quint32>("denominator");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("1/148 stored in tenths") << 10u << 1479u << "1/148 s";
+        QTest::newRow("1/64.8 stored in tenths") << 10u << 648u << "1/64.8 s";
+        QTest::newRow("1/64.8 reduced") << 5u << 324u << "1/64.8 s";
+        QTest::newRow("1/75") << 1u << 75u << "1/75 s";
+        QTest::newRow("1/75 stored in tenths") << 10u << 750u << "1/75 s";
+        QTest::newRow("1/8000") << 1u << 8000u << "1/8000 s";
+        QTest::newRow("just under 1/100") << 1000u << 99960u << "1/100 s";
+        QTest::newRow("0.4 s") << 4u << 10u << "1/2.5 s";
+        QTest::newRow("0.96 s, a second as cameras round it") << 96u << 100u << "1 s";
+        QTest::newRow("one second") << 10u << 10u << "1 s";
+        QTest::newRow("1.3 s") << 13u << 10u << "1.3 s";
+        QTest::newRow("4/3 s") << 4u << 3u << "1.3 s";
+        QTest::newRow("30 s") << 30u << 1u << "30 s";
+    }
+    void exposureTimes()
+    {
+        QFETCH(quint32, numerator);
+        QFETCH(quint32, denominator);
+        const QByteArray bytes = F::jpeg([&](Exiv2::Image &image) {
+            image.exifData()["Exif.Photo.ExposureTime"] = Exiv2::URational(numerator, denominator);
+        });
+        const Exif exif = F::fromBytes(bytes);
+        QTEST(exif.displayValue(Exif::TagExposureTime), "shown");
+        // The stored fraction stays as it was.
+        QCOMPARE(exif.value(Exif::TagExposureTime).toString(), QStringLiteral("%1/%2").arg(numerator).arg(denominator));
+    }
+
     void tagsByKind()
     {
         const QByteArray bytes = F::jpeg([](Exiv2::Image &image) {

@@ -188,6 +188,8 @@ private Q_SLOTS:
                                   << QStringList{"F2.8", "f/2.8", QString::fromUtf8("ƒ/2.8")};
         QTest::newRow("shutter") << "Exif.Photo.ExposureTime" << "1/60" << QStringList{"S", "S1", "S2"}
                                  << QStringList{"1/60 s", "1/60 s", "1/60"};
+        QTest::newRow("shutter stored in tenths") << "Exif.Photo.ExposureTime" << "10/1479"
+                                                  << QStringList{"S", "S2"} << QStringList{"1/148 s", "1/148"};
         QTest::newRow("iso") << "Exif.Photo.ISOSpeedRatings" << "400" << QStringList{"ISO", "ISO1", "ISO2"}
                              << QStringList{"ISO 400", "ISO 400", "400"};
         QTest::newRow("focal length") << "Exif.Photo.FocalLength" << "360/10" << QStringList{"FL", "FL1", "FL2"}
