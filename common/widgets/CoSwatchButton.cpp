@@ -89,10 +89,13 @@ QStringList listFiles(const QString &folder, const QString &filter)
 {
     // Library folders hold a few hundred files.
     constexpr int kMaxEntries = 10000;
-    QDir dir(folder);
-    dir.setNameFilters({filter});
-    dir.setFilter(QDir::Files);
-    return dir.entryList().mid(0, kMaxEntries);
+    QStringList names;
+    for (const QFileInfo &file : CoResource::filesBelow(folder, {filter}, QDir::Name | QDir::IgnoreCase)) {
+        if (names.size() == kMaxEntries)
+            break;
+        names << file.fileName();
+    }
+    return names;
 }
 
 void sortByKey(QList<CoImageListItem> &entries)

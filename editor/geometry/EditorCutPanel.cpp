@@ -210,10 +210,9 @@ void EditorCutPanel::loadData()
     const QString root = CoResource::path(FilterCutWorker::kShapeRoot);
     QMap<QString, QList<CoImageListItem>> byPrefix;
     for (const char *sub : {"/free", "/pro"}) {
-        const QDir folder(root + QLatin1String(sub));
-        const QFileInfoList files = folder.entryInfoList({QStringLiteral("*.png"), QStringLiteral("*.jpg"),
-                                                          QStringLiteral("*.svg")},
-                                                         QDir::Files, QDir::Name);
+        const QFileInfoList files = CoResource::filesBelow(
+            root + QLatin1String(sub), {QStringLiteral("*.png"), QStringLiteral("*.jpg"), QStringLiteral("*.svg")},
+            QDir::Name);
         for (const QFileInfo &file : files)
             byPrefix[cutShapePrefix(file.completeBaseName())].append(cutShapeItem(file));
     }

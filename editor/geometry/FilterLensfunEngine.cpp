@@ -4,7 +4,6 @@
 #include "CoStringUtil.h"
 
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -136,8 +135,7 @@ lfDatabase *FilterLensfunEngine::_LensfunInit::databases()
 {
     std::call_once(gLensDatabaseOnce, [this] {
         const QString folder = CoResource::path(QStringLiteral(":/res/filter/lensfun"));
-        const QFileInfoList files =
-            QDir(folder).entryInfoList({QStringLiteral("*.xml")}, QDir::Files | QDir::NoDotAndDotDot);
+        const QFileInfoList files = CoResource::filesBelow(folder, {QStringLiteral("*.xml")});
         database = new lfDatabase;
         for (const QFileInfo &info : files) {
             QFile file(info.filePath());

@@ -3,7 +3,7 @@
 #include "CoResource.h"
 #include "GrdParser.h"
 
-#include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -41,11 +41,8 @@ template int appendGrdFile<GradientItem>(const QString &, int, QList<GradientIte
 
 void GradientButton_P::loadPath(const QString &folder, QVector<QString> &paths)
 {
-    const QDir dir(folder);
-    const QStringList names =
-        dir.entryList({QStringLiteral("*.grd")}, QDir::Files, QDir::Unsorted);
-    for (const QString &name : names)
-        paths.append(dir.filePath(name));
+    for (const QFileInfo &file : CoResource::filesBelow(folder, {QStringLiteral("*.grd")}))
+        paths.append(file.filePath());
 }
 
 void GradientButton_P::loadGrdData(const QString &folder)

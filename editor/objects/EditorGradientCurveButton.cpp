@@ -7,7 +7,6 @@
 #include "CoSys.h"
 
 #include <QButtonGroup>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -28,12 +27,9 @@ EditorGradientCurveButton::EditorGradientCurveButton(QWidget *parent)
     : QAbstractButton(parent)
 {
     QVector<QPair<QString, QString>> files;
-    QDirIterator it(CoResource::path(QStringLiteral(":/res/object/gradient")), { QStringLiteral("*.acv") },
-                    QDir::Files);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        files.append({ QFileInfo(path).completeBaseName().toLower(), path });
-    }
+    for (const QFileInfo &file :
+         CoResource::filesBelow(CoResource::path(QStringLiteral(":/res/object/gradient")), {QStringLiteral("*.acv")}))
+        files.append({file.completeBaseName().toLower(), file.filePath()});
     std::sort(files.begin(), files.end());
     mCurves.reserve(files.size());
     for (const auto &file : files) {

@@ -9,7 +9,6 @@
 #include "GraphicsView.h"
 #include "WheelEventEater.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHash>
@@ -150,17 +149,20 @@ QList<CoImageListItem> EditorObjectGlassPropFrame::libraryItems(
 {
     QHash<QString, QList<CoImageListItem>> byPrefix;
     for (const QString &sub : { QStringLiteral("/free"), QStringLiteral("/pro") }) {
-        const QDir dir(folder + sub);
-        const QStringList files = dir.entryList({ QStringLiteral("*-t.png") }, QDir::Files, QDir::NoSort);
-        for (const QString &file : files) {
-            const QString thumbnail = dir.filePath(file);
-            const QString base = QFileInfo(file).completeBaseName().toLower();
+        const QFileInfoList files = CoResource::filesBelow(folder + sub, {QStringLiteral("*-t.png")});
+        for (const QFileInfo &file : files) {
+            const QString thumbnail = file.filePath();
+            const QString base = file.completeBaseName().toLower();
             const QString prefix = base.section(QLatin1Char('-'), 0, 0);
             // The built-in circles are drawn by the magnifier itself: the shape is
             // their name; every other thumbnail has its frame beside it.
             const QString shape = prefix == QLatin1String("basic")
                 ? base.left(base.size() - 2)
                 : thumbnail.left(thumbnail.size() - 6) + QStringLiteral(".svg");
+            // The frame beside the thumbnail is read when the glass is drawn: one that
+            // leads out of the folder is no frame of it.
+            if (prefix != QLatin1String("basic") && CoResource::fileBelow(shape, folder + sub).isEmpty())
+                continue;
             byPrefix[prefix].append(CoImageListItem(base, base, shape, QColor(Qt::gray), thumbnail));
         }
     }

@@ -204,16 +204,15 @@ QList<CoImageListGroup> EditorObjectShapeVectorListPopup::groupsFor(
 {
     QHash<QString, QList<CoImageListItem>> byPrefix;
     for (const QString &folder : { QStringLiteral("free"), QStringLiteral("pro") }) {
-        const QDir dir(root + QLatin1Char('/') + folder);
-        const QStringList files = dir.entryList(
-            { QStringLiteral("*.svg"), QStringLiteral("*.csvg") }, QDir::Files, QDir::NoSort);
-        for (const QString &file : files) {
-            const QString name = QFileInfo(file).completeBaseName().toLower();
+        const QFileInfoList files = CoResource::filesBelow(root + QLatin1Char('/') + folder,
+                                                           {QStringLiteral("*.svg"), QStringLiteral("*.csvg")});
+        for (const QFileInfo &file : files) {
+            const QString name = file.completeBaseName().toLower();
             if (name.endsWith(QLatin1String("-c")))
                 continue;
             const int dash = name.indexOf(QLatin1Char('-'));
             const QString prefix = dash < 0 ? name : name.left(dash);
-            byPrefix[prefix].append(CoImageListItem(name, name, dir.filePath(file), QColor(Qt::darkGray), QVariant()));
+            byPrefix[prefix].append(CoImageListItem(name, name, file.filePath(), QColor(Qt::darkGray), QVariant()));
         }
     }
     QList<CoImageListGroup> groups;

@@ -6,7 +6,6 @@
 #include "CoResource.h"
 #include "SmartObjectContent.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -87,10 +86,9 @@ QList<CoImageListGroup> EditorObjectSmartListPopup::groupsFor(
 {
     QHash<QString, QList<CoImageListItem>> byPrefix;
     for (const QString &folder : { QStringLiteral("free"), QStringLiteral("pro") }) {
-        const QDir dir(root + QLatin1Char('/') + folder);
-        const QStringList files = dir.entryList({ QStringLiteral("*.len") }, QDir::Files, QDir::NoSort);
-        for (const QString &file : files) {
-            const CoImageListItem item = itemFor(dir.filePath(file));
+        const QFileInfoList files = CoResource::filesBelow(root + QLatin1Char('/') + folder, {QStringLiteral("*.len")});
+        for (const QFileInfo &file : files) {
+            const CoImageListItem item = itemFor(file.filePath());
             byPrefix[prefixOf(item.key)].append(item);
         }
     }

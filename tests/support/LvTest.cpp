@@ -54,6 +54,14 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+bool linkInAndOut(const QString &inside, const QString &in, const QString &out)
+{
+    const QString folder = QFileInfo(inside).absolutePath();
+    const QString outside = folder + QStringLiteral("-outside/") + out;
+    return writeFile(outside, readFile(inside)) && QFile::link(inside, folder + QLatin1Char('/') + in)
+        && QFile::link(outside, folder + QLatin1Char('/') + out);
+}
+
 int fileMode(const QString &path)
 {
     struct stat st;

@@ -27,6 +27,11 @@ QString newTempDir(QTemporaryDir &holder);
 bool writeFile(const QString &path, const QByteArray &bytes);
 // The whole file, or an empty array when it cannot be read.
 QByteArray readFile(const QString &path);
+// Beside the content file inside, two links of its folder: in, to inside itself,
+// which a listing of the folder takes like the file, and out, to a copy of it in a
+// folder beside the content folder, which a listing leaves out. Both are names in
+// the folder of inside; false when a copy or a link could not be made.
+bool linkInAndOut(const QString &inside, const QString &in, const QString &out);
 // The permission bits (0777) of the item itself (a link is not followed), or -1
 // when there is none.
 int fileMode(const QString &path);

@@ -119,6 +119,12 @@ private Q_SLOTS:
         for (int i = 0; i < expected.size(); ++i)
             QCOMPARE(list->indexOf(mRoot + expected.at(i)), i);
         QCOMPARE(list->indexOf(mRoot + "/free/sub/ab7.svg"), -1);
+        // The library's listing takes a link that stays in the folder, not one that leads out.
+        QTemporaryDir linked;
+        const QString folder = LvTest::newTempDir(linked) + "/free";
+        QVERIFY(LvTest::writeFile(folder + "/ab1.svg", svgPatternbutton("#ff0000")));
+        QVERIFY(LvTest::linkInAndOut(folder + "/ab1.svg", "ab2.svg", "ab3.svg"));
+        QCOMPARE(CoSwatchPopup::listFiles(folder, "*.svg"), QStringList({"ab1.svg", "ab2.svg"}));
         const QList<QAbstractButton *> buttons = popup.categoryGroup()->buttons();
         QCOMPARE(buttons.size(), 2); // "None" matched nothing
         QCOMPARE(buttons.at(0)->property("_group").toString(), QString("Short"));

@@ -338,6 +338,31 @@ private Q_SLOTS:
         QCOMPARE(CoConfig::mapValue(EditorRotatePanel::backgroundSettingKey()).value("transparent").toBool(), true);
     }
 
+    // A shape that is a link is listed where it stays in its folder, left out where
+    // it leads out of it.
+    void linksLeadingOutAreLeftOut()
+    {
+        QTemporaryDir other;
+        const QString shape = other.path() + "/res/filter/cut/free/flat-01.svg";
+        QVERIFY(LvTest::writeFile(other.path() + "/res/filter/cut/category.ini", "[plain]\ntitle = P\nprefix = flat\n"));
+        QVERIFY(LvTest::writeFile(shape, cutPanelShape(100, 300)));
+        QVERIFY(LvTest::linkInAndOut(shape, "flat-02.svg", "flat-03.svg"));
+        CoResource::setResourcePath(other.path());
+        QStringList listed;
+        {
+            CutPanelsOn on(QSize(840, 300));
+            Basic b;
+            b.open(picture(30, QSize(600, 300)));
+            ScreenCutPanel *panel = on.open(b);
+            QVERIFY(panel);
+            for (const auto &cell : panel->shapeList()->listWidget()->cells)
+                listed << QFileInfo(cell.filePath).fileName();
+            panel->reject();
+        }
+        CoResource::setResourcePath(mRoot.path());
+        QCOMPARE(listed, QStringList({"flat-01.svg", "flat-02.svg"}));
+    }
+
     void doubleClickAppliesTheShapeOnThePhoto()
     {
         CoConfig::deleteCategory(QStringLiteral("Editor"));

@@ -1,11 +1,13 @@
 // The Lanczos sampling routines, the "Lensfun" kernel over modifiers made here, and
-// the lens database when its folder is absent (this class runs without profiles).
+// the lens database when its folder is absent (this class runs without profiles) or
+// holds a link out of it (in a process of its own).
 #include "LvTest.h"
 
 #include "../kernels/KernelHarness.h"
 #include "CoResource.h"
 #include "FilterLensfunEngine.h"
 #include "FilterWorkerController.h"
+#include "LensfunFixture.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -78,6 +80,28 @@ private Q_SLOTS:
         QString maker = "Zeta", model = "Zeta Z5";
         QVERIFY(!FilterLensfunEngine::dbCameraNames(maker, model));
         QCOMPARE(FilterLensfunEngine::getDatabases(), FilterLensfunEngine::getDatabases());
+    }
+
+    // A profile file that is a link leading out of the profile folder is not read:
+    // only the makers of the file in the folder are known. The database is read at
+    // its first use, once a process: the check runs in a process of its own.
+    void profileLinkedFromOutsideIsLeftOut()
+    {
+        const QString root = qEnvironmentVariable("LV_TEST_LENS_ROOT");
+        if (root.isEmpty()) {
+            QTemporaryDir holder;
+            const QString fixture = LensfunFixture::root() + "/res/filter/lensfun/";
+            const QString folder = holder.path() + "/res/filter/lensfun/";
+            QVERIFY(LvTest::writeFile(folder + "zeta.xml", LvTest::readFile(fixture + "zeta.xml")));
+            QVERIFY(LvTest::writeFile(holder.path() + "/outside/orbis.xml", LvTest::readFile(fixture + "orbis.xml")));
+            QVERIFY(QFile::link(holder.path() + "/outside/orbis.xml", folder + "orbis.xml"));
+            QProcessEnvironment env;
+            env.insert(QStringLiteral("LV_TEST_LENS_ROOT"), holder.path());
+            QVERIFY(LvTest::passesInChild("lensfunengine", "profileLinkedFromOutsideIsLeftOut", env));
+            return;
+        }
+        CoResource::setResourcePath(root);
+        QCOMPARE(FilterLensfunEngine::getCameraMakers(), QStringList{"Zeta"});
     }
 
     // Zero distortion maps every pixel onto itself: both geometry forms return the

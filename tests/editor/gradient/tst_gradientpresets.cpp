@@ -187,6 +187,16 @@ private Q_SLOTS:
         writePresetFile(dir.filePath(QStringLiteral("Z.grd")), 1, QStringLiteral("upper"));
         writePresetFile(dir.filePath(QStringLiteral("skipped.txt")), 1, QStringLiteral("text"));
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub.grd")));
+        // A link that stays in the folder is read like a file; one that leads out is not.
+        QTemporaryDir linked;
+        const QString linkedFolder = LvTest::newTempDir(linked) + QStringLiteral("/presets");
+        QVERIFY(QDir().mkpath(linkedFolder));
+        writePresetFile(linkedFolder + QStringLiteral("/m.grd"), 1, QStringLiteral("kept"));
+        QVERIFY(LvTest::linkInAndOut(linkedFolder + QStringLiteral("/m.grd"), QStringLiteral("n.grd"),
+                                     QStringLiteral("o.grd")));
+        GradientButton_P linkedStore;
+        linkedStore.loadGrdData(linkedFolder);
+        QCOMPARE(linkedStore.items.size(), 2);
         GradientButton_P store;
         store.loadGrdData(dir.path());
         QStringList names;

@@ -140,6 +140,27 @@ private Q_SLOTS:
         QCOMPARE(items.first().userData.toString(), root + "/" + folder + "/Round-03-t.png");
     }
 
+    // A thumbnail that is a link is listed where it stays in the folder, left out
+    // where it leads out of it, and so is one whose frame beside it leads out.
+    void linksLeadingOutAreLeftOut()
+    {
+        QTemporaryDir holder;
+        const QString root = LvTest::newTempDir(holder);
+        LvTest::writeFile(root + "/category.ini", "[frames]\nprefix = round\n");
+        const QString thumbnail = root + "/free/round-01-t.png";
+        LvTest::writeFile(thumbnail, "png");
+        LvTest::writeFile(root + "/free/round-01.svg", "<svg/>");
+        QVERIFY(LvTest::linkInAndOut(thumbnail, "round-02-t.png", "round-03-t.png"));
+        LvTest::writeFile(root + "/free/round-04-t.png", "png");
+        QVERIFY(LvTest::linkInAndOut(root + "/free/round-01.svg", "round-05.svg", "round-04.svg"));
+        QList<CategoryInfo> categories;
+        CategoryInfo::readCategoryFile(root, categories);
+        QStringList keys;
+        for (const CoImageListItem &item : Page::libraryItems(root, categories))
+            keys << item.key;
+        QCOMPARE(keys, (QStringList { "round-01-t", "round-02-t" }));
+    }
+
     void loadingAMagnifierLeavesItAsItWas_data()
     {
         QTest::addColumn<QString>("shape");

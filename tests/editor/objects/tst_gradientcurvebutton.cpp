@@ -108,6 +108,21 @@ private Q_SLOTS:
         QVERIFY(f.curves().first()->isChecked());
     }
 
+    // A curve that is a link is listed where it stays in the folder, left out where
+    // it leads out of it.
+    void linksLeadingOutAreLeftOut()
+    {
+        QTemporaryDir holder;
+        const QString root = LvTest::newTempDir(holder);
+        const QString curve = root + "/res/object/gradient/a.acv";
+        QVERIFY(LvTest::writeFile(curve, curveButtonAcv(0, 255)));
+        QVERIFY(LvTest::linkInAndOut(curve, "b.acv", "c.acv"));
+        CoResource::setResourcePath(root);
+        EditorGradientCurveButton button;
+        QCOMPARE(button.count(), 2);
+        QCOMPARE(button.findIndex(root + "/res/object/gradient/b.acv"), 1);
+    }
+
     void tracksWhileHovering_data()
     {
         QTest::addColumn<bool>("escape"); // else the pointer leaves the grid

@@ -115,6 +115,16 @@ private Q_SLOTS:
             << QByteArray("[one]\ntitle = 1\nprefix = sun\n[two]\ntitle = 2\nprefix = sun, cloud\n")
             << QStringList({ "sun-1", "sun-1" });
     }
+    // A link among the figures is listed where it stays in the folder, left out
+    // where it leads out of it.
+    void linksLeadingOutAreLeftOut()
+    {
+        PickerLibrary library;
+        library.categories("[s]\ntitle = S\nprefix = star\n");
+        QVERIFY(LvTest::linkInAndOut(library.figure("free/star-1.svg"), "star-2.svg", "star-3.svg"));
+        QCOMPARE(library.keys(), QStringList({ "star-1,star-2" }));
+    }
+
     void categoriesListTheirPrefixes()
     {
         QFETCH(QStringList, files);

@@ -97,6 +97,18 @@ private Q_SLOTS:
         QCOMPARE(item.userData.toMap().value("lenpath").toString(), path);
     }
 
+    // A link among the descriptions is listed where it stays in the folder, left
+    // out where it leads out of it.
+    void linksLeadingOutAreLeftOut()
+    {
+        SmartContentFixture content;
+        content.write("category.ini", "[s]\ntitle = S\nprefix = star\n");
+        QVERIFY(LvTest::linkInAndOut(content.write("free/star-a.len", "{}"), "star-b.len", "star-c.len"));
+        const QList<CoImageListGroup> groups = EditorObjectSmartListPopup::groupsFor(
+            content.folder(), CategoryInfo::load(QStringLiteral(":/res/object/smart")));
+        QCOMPARE(smartKeys(groups), QStringList({ "star-a,star-b" }));
+    }
+
     void groupsFollowTheCategories()
     {
         SmartContentFixture content;
