@@ -3,7 +3,8 @@
 // pictures that are in no file (a screen capture, a paste, a new picture), ask
 // before the Open button or Ctrl+Q drops them, and a name typed at the question
 // does not answer it with No; a close clicked while a redo runs is taken, with its
-// question, once the redo ends.
+// question, once the redo ends, and so is a close of the window right after a brush
+// stroke.
 #include "LvTest.h"
 
 #include "CoConfig.h"
@@ -12,8 +13,15 @@
 #include "CommTabRegistry.h"
 #include "EditorArea.h"
 #include "EditorBasicMode.h"
+#include "EditorBrush.h"
+#include "EditorBrushControlItem.h"
+#include "EditorBrushEngine.h"
+#include "EditorBrushFactory.h"
 #include "EditorBrushMode.h"
+#include "EditorBrushPropertyDialog.h"
+#include "CoWaitingWidget.h"
 #include "EditorCreateNewDialog.h"
+#include "EditorImageItem.h"
 #include "EditorObjectControlItem.h"
 #include "EditorObjectItem.h"
 #include "EditorObjectMode.h"
@@ -404,6 +412,80 @@ private Q_SLOTS:
         p.clickOpen(mDir + "/lake.jpg");
         QVERIFY(p.opened("lake.jpg"));
         QCOMPARE(p.asked.size(), 1);
+    }
+
+    // The window closed (as by its title bar) right after a brush stroke on a
+    // 24-megapixel photo, while the stroke still goes in: the draw and scatter
+    // brushes draw its dabs on threads of their own, the blur brush filters it under
+    // the busy overlay. The close is taken, and asks about the photo, once the stroke
+    // is in.
+    void aCloseRightAfterAStrokeAsksOnceItIsIn_data()
+    {
+        QTest::addColumn<QString>("brush");
+        QTest::addColumn<bool>("underOverlay"); // the close comes while the overlay is up
+        QTest::newRow("draw") << "Draw" << false;
+        QTest::newRow("scatter") << "Scatter" << false;
+        QTest::newRow("blur") << "Blur" << true;
+    }
+    void aCloseRightAfterAStrokeAsksOnceItIsIn()
+    {
+        QFETCH(QString, brush);
+        QFETCH(bool, underOverlay);
+        const QString photo = mDir + "/wide.jpg";
+        if (!QFileInfo::exists(photo))
+            QVERIFY(editorunsaved::writePhoto(photo, QSize(6000, 4000), 120));
+        editorunsaved::Program p;
+        QVERIFY(p.exposed);
+        p.d.openFile(photo);
+        QVERIFY(p.opened("wide.jpg"));
+        EditorArea *area = p.area();
+        QVERIFY(LvTest::waitFor([&] { return !area->isWaiting(); }, 30000));
+        auto *mode = qobject_cast<EditorBrushMode *>(area->topFrame()->modeFrame(EditorTopFrame::BrushMode));
+        QVERIFY(mode);
+        QTest::mouseClick(mode->modeButton(), Qt::LeftButton);
+        EditorBrushPropertyDialog *dialog = mode->existingPropertyDialog();
+        QVERIFY(dialog && dialog->isVisible());
+        EditorBrushEngine *engine = static_cast<EditorBrushControlItem *>(area->brushControlItem())->brushEngine();
+        CoIconButton *button = nullptr;
+        for (EditorBrush *candidate : engine->factory()->brushList())
+            if (candidate->configName() == brush)
+                button = dialog->brushButton(candidate->type());
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(engine->brush()->configName(), brush);
+
+        HistoryManager *history = area->historyManager();
+        const int entries = history->entryCount();
+        QStringList asked;
+        int entriesAsked = -1;
+        whenModal<QMessageBox>([&](QMessageBox *box) {
+            asked << box->text();
+            entriesAsked = history->entryCount();
+            box->button(QMessageBox::No)->click();
+        }, 30000);
+        // The window's close is pressed as the overlay comes up, else right after the
+        // release.
+        int closes = 0;
+        bool closedUnderOverlay = false;
+        auto closeWindow = [&] {
+            if (closes++ != 0)
+                return;
+            closedUnderOverlay = p.window->waitingWidget()->isVisible();
+            p.window->windowHandle()->close();
+        };
+        const QMetaObject::Connection onOverlay = connect(
+            p.window->waitingWidget(), &CoWaitingWidget::visibilityChanged, this, [&](bool visible) {
+                if (visible)
+                    closeWindow();
+            });
+        const QPointF origin = area->imageItem()->imageRect().topLeft();
+        editorunsaved::drag(area->graphicsView(), origin + QPointF(400, 1500), origin + QPointF(5600, 1500));
+        closeWindow();
+        disconnect(onOverlay);
+        QCOMPARE(closedUnderOverlay, underOverlay);
+        QVERIFY(LvTest::waitFor([&] { return !p.window->isVisible(); }, 30000));
+        QCOMPARE(asked, QStringList({CoLanguage::value("save/querysave")}));
+        QCOMPARE(entriesAsked, entries + 1);
     }
 
     // Redo of a tool on a 24-megapixel photo replays it under the busy overlay; a
