@@ -336,7 +336,7 @@ bool AppInstance::forward(const QString &folder, const QStringList &paths, int t
     return deliver(folder, paths, timeoutMs, error) == Delivery::Acknowledged;
 }
 
-AppInstance::Start AppInstance::start(const QString &folder, const QStringList &paths)
+AppInstance::Start AppInstance::start(const QString &folder, const QStringList &paths, QString *failure)
 {
     QString error;
     if (!prepareFolder(folder, &error)) {
@@ -358,6 +358,7 @@ AppInstance::Start AppInstance::start(const QString &folder, const QStringList &
         case Delivery::Closed:
         case Delivery::Failed:
             CoSettings::addLog(QStringLiteral("AppInstance"), QStringLiteral("forwarding failed: ") + error);
+            setError(failure, error);
             return Start::Failed;
         }
     }

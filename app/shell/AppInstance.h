@@ -55,8 +55,9 @@ public:
 
     // Forwards to a running instance, or becomes the one that listens. A stale
     // socket left by a crashed instance is replaced. Primary is also returned,
-    // without listening, when no usable folder exists.
-    Start start(const QString &folder, const QStringList &paths);
+    // without listening, when no usable folder exists. Failed (an instance listens
+    // but did not take the paths in time) gives the reason in *error.
+    Start start(const QString &folder, const QStringList &paths, QString *error = nullptr);
     bool isListening() const;
     QString socketPath() const;
 

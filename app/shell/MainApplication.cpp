@@ -120,11 +120,13 @@ void MainApplication::postMissing(const QStringList &paths)
 bool MainApplication::startSingleInstance(const QStringList &paths, int *exitCode)
 {
     mInstance = new AppInstance(this);
-    switch (mInstance->start(AppInstance::defaultFolder(), paths)) {
+    QString error;
+    switch (mInstance->start(AppInstance::defaultFolder(), paths, &error)) {
     case AppInstance::Start::Forwarded:
         *exitCode = 0;
         return false;
     case AppInstance::Start::Failed:
+        mD->reportFailedHandOver(paths, error);
         *exitCode = 1;
         return false;
     case AppInstance::Start::Primary:

@@ -1,5 +1,7 @@
 #include "MainApplicationPrivate.h"
 
+#include "CoLanguage.h"
+#include "CoResource.h"
 #include "CoSandbox.h"
 #include "CoSettings.h"
 #include "CoStandardPaths.h"
@@ -11,7 +13,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QTimer>
+
+#include <cstdio>
 
 namespace {
 // Identifiers of the photo library's host and of the two editors that hand photos
@@ -20,9 +26,9 @@ const char kPhotosHostId[] = "org.lumivandra.photohost";
 const char kSecondEditorId[] = "org.lumivandra.photoeditor";
 const char kThirdEditorId[] = "org.lumivandra.photoretouch";
 const char kExtensionSuffix[] = ".lvqext";
-// Missing files named in one report, and the characters of a name shown whole.
-constexpr int kMissingNamed = 5;
-constexpr int kMissingNameChars = 120;
+// Files named in one report, and the characters of a name shown whole.
+constexpr int kNamedFiles = 5;
+constexpr int kNameChars = 120;
 } // namespace
 
 QStringList MainApplicationPrivate::handOverPrefixes()
@@ -235,17 +241,47 @@ void MainApplicationPrivate::reportMissing(const QStringList &paths)
     }
     if (!over)
         return;
+    CoToast::showReport(over, _namedLines(paths, "msg/filemissing", "msg/filemissingmore").join(QLatin1Char('\n')));
+}
+
+QStringList MainApplicationPrivate::_namedLines(const QStringList &paths, const char *key, const char *moreKey)
+{
     QStringList lines;
-    for (const QString &path : paths.mid(0, kMissingNamed)) {
-        // A name of thousands of characters would make a bubble wider than any screen.
+    for (const QString &path : paths.mid(0, kNamedFiles)) {
+        // A name of thousands of characters would make a box wider than any screen.
         QString shown = QDir::toNativeSeparators(path);
-        if (shown.size() > kMissingNameChars)
-            shown = shown.left(kMissingNameChars / 3) + QChar(0x2026) + shown.right(kMissingNameChars * 2 / 3);
-        lines << tr("msg/filemissing").arg(shown);
+        if (shown.size() > kNameChars)
+            shown = shown.left(kNameChars / 3) + QChar(0x2026) + shown.right(kNameChars * 2 / 3);
+        lines << tr(key).arg(shown);
     }
-    if (paths.size() > kMissingNamed)
-        lines << tr("msg/filemissingmore").arg(paths.size() - kMissingNamed);
-    CoToast::showReport(over, lines.join(QLatin1Char('\n')));
+    if (paths.size() > kNamedFiles)
+        lines << tr(moreKey).arg(paths.size() - kNamedFiles);
+    return lines;
+}
+
+void MainApplicationPrivate::reportFailedHandOver(const QStringList &paths, const QString &reason)
+{
+    QString given = paths.isEmpty() ? QStringLiteral("the request to show its window")
+                                    : paths.mid(0, kNamedFiles).join(QStringLiteral(", "));
+    if (paths.size() > kNamedFiles)
+        given += QStringLiteral(" and %1 more files").arg(paths.size() - kNamedFiles);
+    std::fprintf(stderr, "lumivandrax: the running instance did not take %s: %s\n", given.toLocal8Bit().constData(),
+                 reason.toLocal8Bit().constData());
+    std::fflush(stderr);
+    // This process builds no window (its start, due shortly, is given up) and ends
+    // once the message is read; the message's texts are read here.
+    mInitDone = true;
+    CoLanguage::setResourcePath(CoResource::path(QStringLiteral(":/res")));
+    CoLanguage::load();
+    const QStringList lines = paths.isEmpty() ? QStringList{tr("msg/handovernoanswer")}
+                                              : _namedLines(paths, "msg/handoverfailed", "msg/handoverfailedmore");
+    QMessageBox box(QMessageBox::Warning, QString(), lines.join(QLatin1Char('\n')), QMessageBox::Ok);
+    box.setInformativeText(tr("msg/handovertryagain"));
+    // The title names the file too: a window list shows which start failed.
+    box.setWindowTitle(paths.isEmpty() ? QCoreApplication::applicationName()
+                                       : QFileInfo(paths.first()).fileName() + QStringLiteral(" \u2013 ")
+                                             + QCoreApplication::applicationName());
+    box.exec();
 }
 
 void MainApplicationPrivate::activate()

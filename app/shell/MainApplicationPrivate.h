@@ -52,6 +52,10 @@ public:
     // Files handed over that name nothing on disk (a mistyped name): the window
     // says so, naming them.
     void reportMissing(const QStringList &paths);
+    // A second launch whose files (or whose request to show the window) the running
+    // instance did not take: the reason goes to stderr, and a message naming the
+    // files waits for the user, as the desktop shows a start that failed.
+    void reportFailedHandOver(const QStringList &paths, const QString &reason);
     // A second launch without files: bring the window to the front.
     void activate();
     void createMainWindow();
@@ -68,6 +72,10 @@ private Q_SLOTS:
     void onRestart(bool restartProcess);
 
 private:
+    // The paths one a line as key words them ("%1" the path, shortened in the
+    // middle when very long), the first few of them; moreKey counts the rest.
+    static QStringList _namedLines(const QStringList &paths, const char *key, const char *moreKey);
+
     // Opens waiting files until one is held back.
     void _openPending();
     void _openPendingLater();

@@ -6,6 +6,15 @@ find_package(Qt5 5.15 REQUIRED COMPONENTS Network)
 target_link_libraries(${LV_TEST_TARGET} PRIVATE $<TARGET_FILE:Qt5::Network>)
 target_include_directories(${LV_TEST_TARGET} SYSTEM PRIVATE $<TARGET_PROPERTY:Qt5::Network,INTERFACE_INCLUDE_DIRECTORIES>)
 
+# A second start that cannot hand over its file, shown on an X server: the test
+# reads the windows of the server.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(LV_TEST_XCB REQUIRED IMPORTED_TARGET xcb)
+target_link_libraries(${LV_TEST_TARGET} PRIVATE PkgConfig::LV_TEST_XCB)
+lv_add_xvfb_test(NAME ${rel}/appinstance_xvfb SCREEN 1280x800 TIMEOUT 120
+                 ENVIRONMENT LV_SOURCE_DIR=${CMAKE_SOURCE_DIR} LV_BINARY_DIR=${CMAKE_BINARY_DIR}
+                 COMMAND $<TARGET_FILE:${LV_TEST_TARGET}> appinstance aSecondStartThatCannotHandOverSaysSo)
+
 # The same pictures taken from an X server, as a user would see the window.
 lv_add_xvfb_test(NAME ${rel}/screenshot_xvfb SCREEN 1600x1000 TIMEOUT 300
                  ENVIRONMENT LV_SOURCE_DIR=${CMAKE_SOURCE_DIR} LV_BINARY_DIR=${CMAKE_BINARY_DIR}

@@ -3,6 +3,7 @@
 #include "AppInstance.h"
 
 #include <QDataStream>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -11,12 +12,14 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <vector>
+#include <xcb/xcb.h>
 
 namespace {
 QString program()
@@ -24,15 +27,16 @@ QString program()
     return LvTest::binaryDir() + QStringLiteral("/bin/lumivandrax");
 }
 
-// Starts a second launch of the program.
-bool startLaunch(QProcess &process, const QStringList &arguments, const QString &workingDir = QString())
+// Starts a second launch of the program, on the platform given.
+bool startLaunch(QProcess &process, const QStringList &arguments, const QString &workingDir = QString(),
+                 const QString &platform = QStringLiteral("offscreen"))
 {
     process.setProgram(program());
     process.setArguments(arguments);
     if (!workingDir.isEmpty())
         process.setWorkingDirectory(workingDir);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
     process.setProcessEnvironment(env);
     process.start();
     return process.waitForStarted(10000);
@@ -81,6 +85,86 @@ bool writeInPieces(QLocalSocket &client, const QByteArray &bytes)
 }
 
 } // namespace
+
+namespace appinstance {
+
+// The X server's top-level windows as another client sees them: the mapped ones
+// with their titles, and a close asked of one as a window manager asks it.
+class XWindows
+{
+public:
+    XWindows() : mConnection(xcb_connect(nullptr, nullptr))
+    {
+        if (xcb_connection_has_error(mConnection))
+            return;
+        mRoot = xcb_setup_roots_iterator(xcb_get_setup(mConnection)).data->root;
+        mName = atom("_NET_WM_NAME");
+        mProtocols = atom("WM_PROTOCOLS");
+        mDelete = atom("WM_DELETE_WINDOW");
+    }
+    ~XWindows() { xcb_disconnect(mConnection); }
+
+    // Mapped top-level windows by title.
+    QHash<QString, xcb_window_t> shown() const
+    {
+        QHash<QString, xcb_window_t> windows;
+        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(mConnection, xcb_query_tree(mConnection, mRoot), nullptr);
+        if (!tree)
+            return windows;
+        const xcb_window_t *children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+            xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
+                mConnection, xcb_get_window_attributes(mConnection, children[i]), nullptr);
+            const bool mapped = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+            free(attributes);
+            if (mapped)
+                windows.insert(title(children[i]), children[i]);
+        }
+        free(tree);
+        return windows;
+    }
+    void askToClose(xcb_window_t window) const
+    {
+        xcb_client_message_event_t message = {};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = mProtocols;
+        message.data.data32[0] = mDelete;
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(mConnection, false, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&message));
+        xcb_flush(mConnection);
+    }
+
+private:
+    xcb_atom_t atom(const char *name) const
+    {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+            mConnection, xcb_intern_atom(mConnection, 0, uint16_t(strlen(name)), name), nullptr);
+        const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(reply);
+        return result;
+    }
+    QString title(xcb_window_t window) const
+    {
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            mConnection, xcb_get_property(mConnection, 0, window, mName, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
+        QString text;
+        if (reply)
+            text = QString::fromUtf8(static_cast<const char *>(xcb_get_property_value(reply)),
+                                     xcb_get_property_value_length(reply));
+        free(reply);
+        return text;
+    }
+
+    xcb_connection_t *mConnection;
+    xcb_window_t mRoot = 0;
+    xcb_atom_t mName = XCB_ATOM_NONE;
+    xcb_atom_t mProtocols = XCB_ATOM_NONE;
+    xcb_atom_t mDelete = XCB_ATOM_NONE;
+};
+
+} // namespace appinstance
 
 class TstAppInstance : public QObject
 {
@@ -473,6 +557,55 @@ private Q_SLOTS:
         QCOMPARE(result, AppInstance::Start::Forwarded);
         QCOMPARE(got, expected);
         QCOMPARE(connections, 1);
+    }
+
+    // A second start whose file the running instance does not take (every
+    // connection it serves is taken, so it closes the new one at once) gives up
+    // after its time, as a start the desktop sees fail: the reason on its error
+    // output, and a message that names the file, its window titled with it, until
+    // the user closes it; no main window of its own. On an X server.
+    void aSecondStartThatCannotHandOverSaysSo()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs an X server");
+        QTemporaryDir dir;
+        const QString path = dir.path() + "/harbour.jpg";
+        QVERIFY(LvTest::writeFile(path, "x"));
+        QVERIFY(AppInstance::prepareFolder(mFolder));
+        QLocalServer busy;
+        QVERIFY(busy.listen(mFolder + "/instance"));
+        connect(&busy, &QLocalServer::newConnection, this, [&] {
+            while (QLocalSocket *socket = busy.nextPendingConnection()) {
+                socket->abort();
+                socket->deleteLater();
+            }
+        });
+
+        appinstance::XWindows x;
+        QProcess second;
+        QVERIFY(startLaunch(second, {path}, QString(), QStringLiteral("xcb")));
+        xcb_window_t message = 0;
+        bool mainWindow = false;
+        QVERIFY(LvTest::waitFor([&] {
+            const QHash<QString, xcb_window_t> shown = x.shown();
+            mainWindow = mainWindow || shown.contains(QStringLiteral("Lumivandra X"));
+            for (auto it = shown.cbegin(); it != shown.cend(); ++it)
+                if (it.key().contains(QStringLiteral("harbour.jpg")))
+                    message = it.value();
+            return message != 0 || second.state() == QProcess::NotRunning;
+        }, 60000));
+        QVERIFY(message);
+        const QString reason = QString::fromLocal8Bit(second.readAllStandardError());
+        QVERIFY2(reason.contains(path) && reason.contains("did not take"), qPrintable(reason));
+        // The message waits for the user.
+        QTest::qWait(300);
+        QCOMPARE(second.state(), QProcess::Running);
+        mainWindow = mainWindow || x.shown().contains(QStringLiteral("Lumivandra X"));
+        QVERIFY(!mainWindow);
+        x.askToClose(message);
+        QVERIFY(LvTest::waitFor([&] { return second.state() == QProcess::NotRunning; }, 10000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 1);
     }
 
     void folderIsPrivate()
