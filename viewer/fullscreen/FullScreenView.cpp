@@ -690,6 +690,8 @@ void FullScreenView::resizeEvent(QResizeEvent *event)
     if (mGifPlayer) {
         mGifPlayer->setGeometry(rect());
         mGifPlayer->setBoundingRect(rect());
+        if (mGifPlayer->isVisible())
+            mGifPlayer->setStillRect(mZoomView->shownImageRect());
     }
 }
 

@@ -249,6 +249,8 @@ void FullScreenView::onButtonClicked()
                 mGifPlayer = new GifPlayerWidget(this);
             mGifPlayer->setGeometry(rect());
             mGifPlayer->setBoundingRect(rect());
+            // The view covers the whole of this one: its coordinates are the player's.
+            mGifPlayer->setStillRect(mZoomView->shownImageRect());
             mGifPlayer->startPlay(path, mPlayButton->property("_imageSize").toSize(), mPlayButton->geometry());
         } else if (format == QLatin1String("video") || format == QLatin1String("audio")) {
             QPointer<VideoPlayDialog> dialog = new VideoPlayDialog(window());

@@ -95,6 +95,8 @@ void GifPlayerWidget::_setCursor()
 
 QRect GifPlayerWidget::calculatePaintRect() const
 {
+    if (!mStillRect.isEmpty())
+        return mStillRect;
     const int bw = mBoundingRect.width();
     const int bh = mBoundingRect.height();
     const float fit = 0.9f;
@@ -112,6 +114,17 @@ QRect GifPlayerWidget::calculatePaintRect() const
 void GifPlayerWidget::setBoundingRect(const QRect &rect)
 {
     mBoundingRect = rect;
+    _placeEnd();
+}
+
+void GifPlayerWidget::setStillRect(const QRect &rect)
+{
+    mStillRect = rect;
+    _placeEnd();
+}
+
+void GifPlayerWidget::_placeEnd()
+{
     mEndRect = calculatePaintRect();
     if (mFactor == 0.0 || mFactor == 1.0)
         mPaintRect = mEndRect;
@@ -134,6 +147,12 @@ void GifPlayerWidget::setFactor(double factor)
     const int w = qRound(mStartRect.width() * g) + qRound(mEndRect.width() * factor);
     const int h = qRound(mStartRect.height() * g) + qRound(mEndRect.height() * factor);
     mPaintRect = QRect(cx - w / 2, cy - h / 2, w, h);
+    // The ends are the rectangles themselves: the centres' rounding would leave an
+    // even-sized one a pixel up and left of where it grew to, or of its still.
+    if (factor == 1.0)
+        mPaintRect = mEndRect;
+    else if (factor == 0.0)
+        mPaintRect = mStartRect;
     update();
 }
 

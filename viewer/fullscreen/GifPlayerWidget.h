@@ -37,8 +37,14 @@ public:
     // The area the animation is centred in and darkened more strongly.
     void setBoundingRect(const QRect &rect);
     QRect boundingRect() const { return mBoundingRect; }
-    // The animation's target: its size (shrunk to 90 % of the bounding rectangle
-    // when larger) centred in the bounding rectangle.
+    // Where the file's still is shown whole, in the player's coordinates: the
+    // animation then plays there, fitted and placed as the still is. Empty (as
+    // before a first call) for a start from a thumbnail.
+    void setStillRect(const QRect &rect);
+    QRect stillRect() const { return mStillRect; }
+    // The animation's target: the still's rectangle when one is set, else its size
+    // (shrunk to 90 % of the bounding rectangle when larger) centred in the
+    // bounding rectangle.
     QRect calculatePaintRect() const;
     QRect paintRect() const { return mPaintRect; }
     QRect startRect() const { return mStartRect; }
@@ -86,6 +92,9 @@ private Q_SLOTS:
     void onFrameTimeout();
 
 private:
+    // The end of the zoom again, for a new bounding or still rectangle: where the
+    // animation stands too unless a zoom runs.
+    void _placeEnd();
     void _finishRunningZoom();
     void _setCursor();
     GifPlayerComposer *_composer();
@@ -94,6 +103,7 @@ private:
     void _maybeStarted();
 
     QRect mBoundingRect;
+    QRect mStillRect;
     QRect mPaintRect;
     QSize mImageSize{-1, -1};
     QPropertyAnimation *mZoom = nullptr;

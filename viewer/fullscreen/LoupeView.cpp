@@ -599,7 +599,15 @@ bool LoupeView::event(QEvent *event)
                 mCells.at(k)->mouseMoved(global);
         }
     }
-    return QFrame::event(event);
+    const bool handled = QFrame::event(event);
+    // A playing GIF keeps to the loupe and to the still it grew from, which the
+    // layout has placed by now.
+    if (event->type() == QEvent::Resize && mGifPlayer && mGifPlayer->isVisible()) {
+        mGifPlayer->setGeometry(rect());
+        mGifPlayer->setBoundingRect(rect());
+        mGifPlayer->setStillRect(_stillRect());
+    }
+    return handled;
 }
 
 // ---- settings and life

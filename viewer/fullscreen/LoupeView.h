@@ -152,6 +152,9 @@ private:
     bool _sameContent(const LoupeZoomView *other) const;
     void _deleteCurrent();
     void _updateCommandVisibility();
+    // Where the current cell shows its still whole, in this view's coordinates;
+    // empty without one.
+    QRect _stillRect() const;
 
     ImageFileModel *mModel;
     QItemSelectionModel *mSelectionModel;

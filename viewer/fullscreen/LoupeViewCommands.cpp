@@ -268,6 +268,7 @@ void LoupeView::onZoomViewPlayRequested(const QString &format, const QString &pa
         }
         mGifPlayer->setGeometry(rect());
         mGifPlayer->setBoundingRect(rect());
+        mGifPlayer->setStillRect(_stillRect());
         mGifPlayer->startPlay(path, imageSize, QRect(mapFromGlobal(startRect.topLeft()), startRect.size()));
     } else if (format == QLatin1String("video") || format == QLatin1String("audio")) {
         QPointer<VideoPlayDialog> dialog = new VideoPlayDialog(window());
@@ -279,6 +280,13 @@ void LoupeView::onZoomViewPlayRequested(const QString &format, const QString &pa
 
 void LoupeView::onGifPlayerStopped()
 {
+}
+
+QRect LoupeView::_stillRect() const
+{
+    const LoupeZoomView *cell = currentCell();
+    const QRect shown = cell ? cell->shownImageRect() : QRect();
+    return shown.isEmpty() ? QRect() : QRect(cell->mapTo(this, shown.topLeft()), shown.size());
 }
 
 // ---- files changed elsewhere

@@ -416,6 +416,25 @@ QRectF ImageZoomView::clipRect() const
     return mCurrent ? mCurrent->clipRect : QRectF(0, 0, 0, 0);
 }
 
+QRect ImageZoomView::shownImageRect() const
+{
+    const ImageZoomViewDelegate *d = mCurrent;
+    if (!d || d->failed || d->contentWidth <= 0 || d->contentHeight <= 0)
+        return QRect();
+    // As paintDelegate places it, without the pull of a drag.
+    const double s = d->scale / 10000.0;
+    const QRectF &clip = d->clipRect;
+    const double ox = (width() / s - clip.width()) * 0.5;
+    const double oy = (height() / s - clip.height()) * 0.5;
+    const QRect shown(int(std::trunc((ox - clip.x()) * s)), int(std::trunc((oy - clip.y()) * s)),
+                      int(std::trunc(d->contentWidth * s)), int(std::trunc(d->contentHeight * s)));
+    if (rect().contains(shown))
+        return shown;
+    const double f = d->fitSmartScale / 10000.0;
+    const QSize fitted(int(std::trunc(d->contentWidth * f)), int(std::trunc(d->contentHeight * f)));
+    return QRect((width() - fitted.width()) / 2, (height() - fitted.height()) / 2, fitted.width(), fitted.height());
+}
+
 QImage ImageZoomView::thumbnail(int width, int height) const
 {
     return mCurrent ? mCurrent->thumbnail(width, height) : QImage();

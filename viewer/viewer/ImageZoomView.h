@@ -81,6 +81,10 @@ public:
     int fitScale() const;
     int fitSmartScale() const;
     QRectF clipRect() const;
+    // Where the image on screen stands in the view, whole: as painted while all of
+    // it is in view, else (zoomed in past the view) fitted as it opens, in the
+    // middle of the view. Empty without an image.
+    QRect shownImageRect() const;
     QImage thumbnail(int width, int height) const;
     void setSmartFitAmount(int amount);
 

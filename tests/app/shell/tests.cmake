@@ -15,6 +15,10 @@ lv_add_xvfb_test(NAME ${rel}/appinstance_xvfb SCREEN 1280x800 TIMEOUT 120
                  ENVIRONMENT LV_SOURCE_DIR=${CMAKE_SOURCE_DIR} LV_BINARY_DIR=${CMAKE_BINARY_DIR}
                  COMMAND $<TARGET_FILE:${LV_TEST_TARGET}> appinstance aSecondStartThatCannotHandOverSaysSo)
 
+# GIF fixtures are written through giflib.
+find_library(LV_TEST_GIF_LIBRARY gif REQUIRED)
+target_link_libraries(${LV_TEST_TARGET} PRIVATE ${LV_TEST_GIF_LIBRARY})
+
 # The same pictures taken from an X server, as a user would see the window.
 lv_add_xvfb_test(NAME ${rel}/screenshot_xvfb SCREEN 1600x1000 TIMEOUT 300
                  ENVIRONMENT LV_SOURCE_DIR=${CMAKE_SOURCE_DIR} LV_BINARY_DIR=${CMAKE_BINARY_DIR}

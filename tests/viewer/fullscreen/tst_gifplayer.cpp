@@ -109,12 +109,12 @@ private Q_SLOTS:
         QCOMPARE(host.player->endRect(), QRect(400, 300, 200, 100));
         host.player->setFactor(0.5);
         QCOMPARE(host.player->paintRect(), QRect(QPoint(200, 150), QPoint(349, 249)));
-        // At the ends: the size of the start and the end rectangle about their
-        // centres (w / 2 to the left of the centre pixel).
+        // At the ends: the start and the end rectangle themselves, not a pixel up
+        // and left of them as their even sizes about their centres would give.
         host.player->setFactor(0.0);
-        QCOMPARE(host.player->paintRect(), QRect(-1, -1, 100, 100));
+        QCOMPARE(host.player->paintRect(), QRect(0, 0, 100, 100));
         host.player->setFactor(1.0);
-        QCOMPARE(host.player->paintRect(), QRect(399, 299, 200, 100));
+        QCOMPARE(host.player->paintRect(), QRect(400, 300, 200, 100));
 
         // During a zoom a new area moves only where the zoom ends.
         host.player->setFactor(0.5);
