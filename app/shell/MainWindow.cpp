@@ -22,6 +22,7 @@
 #include "MainPanel.h"
 #include "MimeUtils.h"
 #include "PreferencesDialog.h"
+#include "ShowInFinderDialog.h"
 #include "StyleResource.h"
 #include "ToolMenuManager.h"
 #include "ToolWindowRegistry.h"
@@ -618,6 +619,9 @@ bool MainWindow::confirmQuit()
     // Work is running: nothing is asked and nothing is saved.
     if (mWaiting && mWaiting->isVisible())
         return false;
+    // What a tab saves when asked goes on with the quit once written, without the
+    // saved-file notice.
+    const ShowInFinderDialog::HeldBack quitting;
     if (mExtensionMode) {
         if (mExtensionEditor) {
             if (!mExtensionEditor->saveImageOnExtensionClose())

@@ -16,7 +16,20 @@ ShowInFinderDialog::ModifierQuery &modifierQuery()
     static ShowInFinderDialog::ModifierQuery query;
     return query;
 }
+
+// The notices are shown and held back on the GUI thread only.
+int gHeldBack = 0;
 } // namespace
+
+ShowInFinderDialog::HeldBack::HeldBack()
+{
+    ++gHeldBack;
+}
+
+ShowInFinderDialog::HeldBack::~HeldBack()
+{
+    --gHeldBack;
+}
 
 ShowInFinderDialog::ShowInFinderDialog(const QString &path, QWidget *parent)
     : QDialog(parent)
@@ -48,6 +61,8 @@ void ShowInFinderDialog::setModifierQuery(const ModifierQuery &query)
 
 int ShowInFinderDialog::exec()
 {
+    if (gHeldBack > 0)
+        return 1;
     const QString key = QString::fromLatin1(kSettingKey);
     if (CoConfig::value(key, false).toBool()) {
         const ModifierQuery &query = modifierQuery();

@@ -15,8 +15,21 @@ class ShowInFinderDialog : public QDialog
 public:
     ShowInFinderDialog(const QString &path, QWidget *parent = nullptr);
 
-    // 1 without showing anything while notices are off, else the dialog's result.
+    // 1 without showing anything while notices are off or held back, else the
+    // dialog's result.
     int exec() override;
+
+    // Holds notices back for its life: a quit saves the tabs' work on its way out,
+    // where a notice would stop it until closed and show a file no one will look
+    // for now. Holds nest.
+    class HeldBack
+    {
+    public:
+        HeldBack();
+        ~HeldBack();
+        HeldBack(const HeldBack &) = delete;
+        HeldBack &operator=(const HeldBack &) = delete;
+    };
 
     QCheckBox *checkBox() const { return mCheckBox; }
 

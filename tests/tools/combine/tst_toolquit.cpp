@@ -1,8 +1,9 @@
 // Ctrl+Q in the program's main window while the Animated GIF, Combine, Print or
 // Cutout tab holds work: changed work is asked about with its tab brought forward
 // (Save where the tab can save, Don't save, Cancel), Cancel keeps the program and
-// the work, and work that is unchanged since it was opened or saved goes without a
-// word.
+// the work, Save goes on with the quit once the file is written, without the
+// saved-file notice that the tab's own save shows, and work that is unchanged since
+// it was opened or saved goes without a word.
 #include "LvTest.h"
 #include "TestModal.h"
 
@@ -27,6 +28,7 @@
 #include "MainWindow.h"
 #include "PrintListModel.h"
 #include "PrintWidget.h"
+#include "ShowInFinderDialog.h"
 #include "ToolsModule.h"
 
 #include <QAbstractButton>
@@ -72,8 +74,8 @@ const QString kPrintQuestion =
 // by the next of answers (Cancel once they run out), its text and the tab on screen
 // kept; the first file dialog with savePath (cancelled when empty, and so is any
 // after it); the GIF's save dialog by its save button once the GIF is rendered
-// (closed when savePath is empty); the saved-file notice closed; any other dialog
-// rejected.
+// (closed when savePath is empty); the saved-file notice closed, and counted; any
+// other dialog rejected.
 class Answers
 {
 public:
@@ -89,6 +91,7 @@ public:
 
     QStringList asked;
     QStringList askedOn;
+    int notices = 0;
 
 private:
     void _poll()
@@ -123,6 +126,7 @@ private:
             else
                 QTimer::singleShot(0, gif->saveButton(), &QPushButton::click);
         } else if (auto *dialog = qobject_cast<QDialog *>(modal)) {
+            notices += qobject_cast<ShowInFinderDialog *>(dialog) ? 1 : 0;
             dialog->reject();
         }
     }
@@ -213,8 +217,9 @@ struct Program
         return LvTest::waitFor([&] { return eraser->runsInFlight() == 0 && item->canApply(); }, 20000);
     }
 
-    // The tab's save button, its dialogs answered with path.
-    void save(const QString &path)
+    // The tab's save button, its dialogs answered with path; the saved-file
+    // notices it showed.
+    int save(const QString &path)
     {
         Answers answers(window.get(), {}, path);
         CoIconButton *button = nullptr;
@@ -226,6 +231,7 @@ struct Program
             button = as<CutoutWidget>()->bottomFrame()->findChild<CoIconButton *>(QStringLiteral("saveButton"));
         QTest::mouseClick(button, Qt::LeftButton);
         QTest::qWait(50);
+        return answers.notices;
     }
 
     // Ctrl+Q on the window with another tab on screen, the dialogs answered as
@@ -240,6 +246,7 @@ struct Program
         QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
         asked = answering.asked;
         askedOn = answering.askedOn;
+        notices = answering.notices;
     }
 
     QString tab;
@@ -248,6 +255,7 @@ struct Program
     bool exposed = false;
     QStringList asked;
     QStringList askedOn;
+    int notices = 0;
 };
 
 } // namespace toolquit
@@ -375,7 +383,7 @@ private Q_SLOTS:
                     combine->listModel()->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
             }
             const QString saved = target(tab);
-            p.save(saved);
+            QCOMPARE(p.save(saved), 1);
             QVERIFY(QFileInfo(saved).size() > 0);
             change(p, afterSave);
         }
@@ -529,6 +537,7 @@ private Q_SLOTS:
         QCOMPARE(p.asked, QStringList{question(tab)});
         QCOMPARE(p.window->isVisible(), !chooseFile);
         QCOMPARE(QFileInfo::exists(path), chooseFile);
+        QCOMPARE(p.notices, 0);
         if (!chooseFile)
             return;
         // What was written is the tab's work: the GIF's four frames, the four
