@@ -5,6 +5,7 @@
 #include "CoBrush.h"
 #include "CoConfig.h"
 #include "CoFix.h"
+#include "CoFocusMark.h"
 #include "CoIconButton.h"
 #include "CoLanguage.h"
 #include "CoResource.h"
@@ -148,6 +149,8 @@ void MainWindow::initializeResources()
         sheets << CoResource::themePath(QStringLiteral("scrollbar_mac.css"));
     CoResource::setStyleSheetFromCssList(this, sheets, define);
     CoIconButton::setThemeDefPath(define);
+    // The style sheets mark the control the keyboard's focus is on.
+    CoFocusMark::install();
 
     CoBrush::useShippedLibraries();
 }

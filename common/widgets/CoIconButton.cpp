@@ -1,5 +1,6 @@
 #include "CoIconButton.h"
 
+#include "CoFocusMark.h"
 #include "CoResource.h"
 #include "CoTipPlacement.h"
 
@@ -465,6 +466,8 @@ void CoIconButton::paintEvent(QPaintEvent *)
     if (isChecked())
         option.state |= QStyle::State_On;
     style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    if (CoFocusMark::isShown(this))
+        CoFocusMark::paint(&painter, rect(), this);
     const QRect r = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
 
     QSize textSize;

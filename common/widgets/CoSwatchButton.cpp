@@ -3,6 +3,7 @@
 #include "CoIconButton.h"
 #include "CoImageListWidget.h"
 #include "CoPopup.h"
+#include "CoFocusMark.h"
 #include "CoResource.h"
 #include "CoSliderBox.h"
 #include "CoSettings.h"
@@ -71,6 +72,10 @@ void CoSwatchButton::paintEvent(QPaintEvent *)
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
     p.drawRect(r);
+    if (CoFocusMark::isShown(this)) {
+        p.setOpacity(1.0);
+        CoFocusMark::paint(&p, rect(), this);
+    }
 }
 
 namespace CoSwatchPopup {
