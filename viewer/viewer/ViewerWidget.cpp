@@ -24,6 +24,7 @@
 #include "WheelEventEater.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateTime>
@@ -659,10 +660,15 @@ void ViewerWidget::onModeButtonClicked(int id)
 
 void ViewerWidget::updateFocus()
 {
-    if (mLoupeView && mLoupeView->isVisible())
-        mLoupeView->setFocus(Qt::OtherFocusReason);
-    else
+    if (mLoupeView && mLoupeView->isVisible()) {
+        // A focus inside the loupe stays where it is: a GIF playing over it ends
+        // when it loses the focus, which a sort settling or a filter chosen is no
+        // reason for.
+        if (!mLoupeView->isAncestorOf(QApplication::focusWidget()))
+            mLoupeView->setFocus(Qt::OtherFocusReason);
+    } else {
         currentView()->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void ViewerWidget::_setCurrent(const QModelIndex &index)

@@ -1,7 +1,8 @@
 // An animated GIF played in the viewer of the program's window, opened from
 // outside: in the loupe and in full screen, the animation plays exactly where its
 // still was shown, fitted as the still was, whatever the GIF's size against the
-// view, and it keeps there when the window is resized.
+// view; in the loupe it keeps there when the window is resized, and plays on when
+// the viewer gives its focus again.
 #include "LvTest.h"
 
 #include "CoConfig.h"
@@ -75,6 +76,8 @@ private Q_SLOTS:
         MainWindow *window = d.mainWindow();
         QVERIFY(window && QTest::qWaitForWindowExposed(window));
         window->resize(1280, 800);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
         d.openFile(path);
         auto *viewer = qobject_cast<ViewerWidget *>(window->tabs().value(QStringLiteral("viewer")));
         QVERIFY(viewer);
@@ -117,6 +120,11 @@ private Q_SLOTS:
         QCOMPARE(gifplay::playedBy(player), shown);
 
         if (!fullScreen) {
+            // The viewer gives its focus again (as a sort settles once the folder is
+            // read): the animation plays on.
+            viewer->updateFocus();
+            QVERIFY(player->isVisible() && !player->isZooming());
+            QCOMPARE(player->factor(), 1.0);
             // A larger window while it plays: the still is fitted anew and the
             // animation follows it.
             window->resize(1500, 950);
