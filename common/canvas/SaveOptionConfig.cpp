@@ -120,7 +120,9 @@ bool SaveOptionConfig::backup(const QString &path)
             return false;
         name = FS::numberedCopyName(source.fileName(), i);
     }
-    if (!FS::copyToNewFile(path, folder + QLatin1Char('/') + name))
+    // The backup folder is the program's: the copy keeps no group, access list or
+    // attributes of the original, which could open it to others there.
+    if (!FS::copyToNewFile(path, folder + QLatin1Char('/') + name, true))
         return false;
     // The copy is in place; a list that cannot be rewritten only costs a second copy
     // of this file should it be overwritten again today.

@@ -267,6 +267,9 @@ struct CopyOptions
     bool replace = false;
     // The bytes reach the disk before the copy takes its name.
     bool syncToDisk = false;
+    // A copy into a store of the program's own (the backups): it takes the source's
+    // mode alone, without its group, access list or extended attributes.
+    bool ownStore = false;
     // Bytes per block: each block is one step between two calls of step.
     qint64 blockSize = qint64(8) << 20;
     // Called before every block with the bytes copied so far (and once more at the
@@ -278,15 +281,17 @@ struct CopyOptions
 // else through a buffer, which also tells a failed read from a failed write. copied
 // follows the bytes written.
 CopyResult _copyContent(int in, int out, const CopyOptions &options, qint64 *copied);
-// Copies a regular file to "to" with its permissions, group (where the user may
-// set it), extended attributes and modification time: the bytes go to a temporary
+// Copies a regular file to "to" with its permissions (never its set-id or sticky
+// bits), group (where the user may set it), extended attributes and modification
+// time: the bytes go to a temporary
 // file made exclusively beside "to" (copied inside the kernel where the file
 // systems allow), every write and the close are checked, and the copy takes its
 // name in one rename: only while the name is free unless replace is set. Any failure or a cancel removes the temporary file and leaves "to" as it
 // was. bytes (when given) receives the bytes copied.
 CopyResult copyFile(const QString &from, const QString &to, const CopyOptions &options, qint64 *bytes = nullptr);
-// copyFile to a new name: an existing "to" is never replaced.
-bool copyToNewFile(const QString &from, const QString &to);
+// copyFile to a new name: an existing "to" is never replaced. With ownStore as
+// CopyOptions::ownStore.
+bool copyToNewFile(const QString &from, const QString &to, bool ownStore = false);
 // copyFile in its three steps, for a caller that makes the next copy while this
 // one goes to the disk. stage copies the file into a temporary made beside the
 // target as replaceFile makes its new files (_createBeside, after the source's

@@ -270,8 +270,18 @@ CopyResult StagedCopy::stage(const QString &from, const QString &folder, const C
     // access list before a byte is copied: a copy of a photo only its owner (or those
     // its list names) may read is never readable by others while it is written.
     const QByteArray base = QFile::encodeName(folder + QLatin1Char('/') + QFileInfo(from).fileName());
-    const FileAttributes attributes = _readAttributes(in);
-    mFd = _createBeside(base, int(st.st_mode & 07777), &mTemp, &attributes);
+    // A copy into a store of the program's own takes nothing but the mode: no group,
+    // no access list, no attributes; only where the source had a list are its group
+    // bits (the list's mask) left out, as for a copy that could not take the list.
+    FileAttributes attributes = _readAttributes(in);
+    if (options.ownStore) {
+        const bool hadList = attributes.hasAccessList;
+        attributes = FileAttributes();
+        attributes.hasAccessList = hadList;
+    }
+    // Set-user-id, set-group-id and sticky bits never pass to a copy: a copy made by
+    // the superuser of a program with them would run as the superuser.
+    mFd = _createBeside(base, int(st.st_mode & 0777), &mTemp, &attributes);
     if (mFd < 0) {
         ::close(in);
         mTemp.clear();
@@ -369,9 +379,11 @@ CopyResult copyFile(const QString &from, const QString &to, const CopyOptions &o
     return result;
 }
 
-bool copyToNewFile(const QString &from, const QString &to)
+bool copyToNewFile(const QString &from, const QString &to, bool ownStore)
 {
-    return copyFile(from, to, CopyOptions()) == CopyResult::Done;
+    CopyOptions options;
+    options.ownStore = ownStore;
+    return copyFile(from, to, options) == CopyResult::Done;
 }
 
 bool getFileTime(const QString &path, qint64 &created, qint64 &modified)

@@ -4,8 +4,10 @@
 #include "CoStandardPaths.h"
 #include "FS.h"
 #include "SaveOptionConfig.h"
+#include "SharedFile.h"
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <thread>
 #include <vector>
@@ -73,6 +75,39 @@ private Q_SLOTS:
         QCOMPARE(modified, qint64(1500000000));
         QCOMPARE(entriesOf(folder), QStringList({"backup-list.txt", "photo.jpg"}));
         QCOMPARE(BackupList::read(folder), QList<BackupList::Entry>({{"photo.jpg", path}}));
+    }
+
+    // The backup folder is the program's: a backup takes its original's mode, but no
+    // access list, extended attribute or group of it, and without the list the
+    // group bits (its mask) go too, so the copy is no more open than the original.
+    void aBackupTakesNothingOfTheOriginalButItsMode_data()
+    {
+        QTest::addColumn<bool>("shared");
+        QTest::newRow("shared through its access list") << true;
+        QTest::newRow("a plain photo") << false;
+    }
+    void aBackupTakesNothingOfTheOriginalButItsMode()
+    {
+        QFETCH(bool, shared);
+        const QString path = source(shared ? "shared/photo.jpg" : "plain/photo.jpg", "shared photo");
+        LvTest::SharedFile sharing;
+        if (shared)
+            LVTEST_SHARE_FILE(path, &sharing);
+        else
+            QVERIFY(::chmod(QFile::encodeName(path).constData(), 06644) == 0);
+        QVERIFY(SaveOptionConfig::backup(path));
+        const QString copy = dayFolder(QDate(2024, 3, 5)) + "/photo.jpg";
+        QCOMPARE(LvTest::readFile(copy), QByteArray("shared photo"));
+        struct stat st;
+        QVERIFY(::stat(QFile::encodeName(copy).constData(), &st) == 0);
+        if (!shared) {
+            QCOMPARE(int(st.st_mode & 07777), 0644);
+            return;
+        }
+        QCOMPARE(int(st.st_mode & 07777), 0600);
+        QCOMPARE(st.st_gid, ::getegid());
+        const QString lost = LvTest::lostOf(copy, sharing);
+        QVERIFY2(lost.contains("access list") && lost.contains("origin"), qPrintable(lost));
     }
 
     void theFirstCopyOfAnOriginalStaysForTheDay()

@@ -308,6 +308,49 @@ private Q_SLOTS:
         QCOMPARE(LvTest::readFile(mDir + "/moved.bin"), content);
     }
 
+    // A copy never takes its source's set-user-id, set-group-id or sticky bits: the
+    // superuser's copy of such a program would run as the superuser. The rest of the
+    // mode stays.
+    void copiesTakeNoSetIdBits_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("copied to a new name") << "new" << 06755;
+        QTest::newRow("copied over another file") << "over" << 06755;
+        QTest::newRow("duplicated") << "duplicate" << 06750;
+        QTest::newRow("copied in steps") << "staged" << 07711;
+    }
+    void copiesTakeNoSetIdBits()
+    {
+        QFETCH(QString, operation);
+        QFETCH(int, mode);
+        const QString source = mDir + "/tool";
+        QVERIFY(LvTest::writeFile(source, "#!/bin/sh\n"));
+        QVERIFY(::chmod(QFile::encodeName(source).constData(), mode_t(mode)) == 0);
+        struct stat st;
+        QVERIFY(::stat(QFile::encodeName(source).constData(), &st) == 0);
+        QCOMPARE(int(st.st_mode & 07777), mode);
+        QString copy = mDir + "/copy";
+        if (operation == "new") {
+            QVERIFY(FS::copyToNewFile(source, copy));
+        } else if (operation == "over") {
+            QVERIFY(LvTest::writeFile(copy, "old"));
+            FS::CopyOptions options;
+            options.replace = true;
+            QCOMPARE(FS::copyFile(source, copy, options), FS::CopyResult::Done);
+        } else if (operation == "duplicate") {
+            copy = FS::duplicate(source);
+        } else {
+            FS::StagedCopy staged;
+            QCOMPARE(staged.stage(source, mDir, FS::CopyOptions()), FS::CopyResult::Done);
+            QCOMPARE(staged.finish(false), FS::CopyResult::Done);
+            QCOMPARE(staged.commit(copy, false), FS::CopyResult::Done);
+        }
+        QCOMPARE(LvTest::readFile(copy), QByteArray("#!/bin/sh\n"));
+        QVERIFY(::stat(QFile::encodeName(copy).constData(), &st) == 0);
+        QCOMPARE(int(st.st_mode & 07777), mode & 0777);
+    }
+
     void replaceFileInOneStep()
     {
         // A new file takes the mode of any new file.
