@@ -105,12 +105,21 @@ QString duplicate(const QString &path);
 bool atomicRename(const QString &from, const QString &to);
 // Writes the bytes as the file's new content in one step: they go to a new file
 // beside it, which takes the old file's permissions, group and extended attributes
-// (FileAttributes; a new file has those of any new file) and is renamed over it. Through a symbolic link, the link's target is
-// replaced. Every write, the close and the sync are checked: a failure (a full disk,
-// the file-size limit) leaves the old file as it was, removes the new one and
-// returns false. The one way the program writes a file in place. Bookkeeping that
-// costs nothing when lost may skip the sync to disk; the rename still keeps the old
-// or the new content whole.
+// (FileAttributes; a new file has those of any new file) and is renamed over it.
+// Through a symbolic link, the link's target is replaced. Every write, the close and
+// the sync are checked: a failure (a full disk, the file-size limit) leaves the old
+// file as it was, removes the new one and returns false. The one way the program
+// writes a file in place. Bookkeeping that costs nothing when lost may skip the sync
+// to disk; the rename still keeps the old or the new content whole.
+//
+// A rename needs only the folder's permission, and the new file is the user's: so a
+// file the user may not write is refused (nothing is written), and one the user may
+// write whose owner, group or other names (hard links) a rename would not keep is
+// written in place once its new content is whole beside it, after a synced copy of
+// its old content, which a failed write puts back. A kill while it is written
+// leaves that copy beside it (its name, ".lvold-" and six letters), the one whole
+// copy then, which no clean-up removes. Why a write failed is told by
+// lastWriteFailure.
 bool replaceFile(const QString &path, const QByteArray &bytes, bool syncToDisk = true);
 // The same (synced) with the new content made of head followed by the bytes of the
 // open file tailFd from tailOffset to its end, copied inside the kernel where the
@@ -126,11 +135,53 @@ bool replaceFile(const QString &path, const std::function<bool(int fd)> &write);
 // writable by its owner alone from the start, whatever the old file's mode and the
 // umask, and keeps neither the old file's group nor its extended attributes.
 bool replacePrivateFile(const QString &path, const QByteArray &bytes, bool syncToDisk = true);
+// The same for content written through a descriptor, as the writer variant of
+// replaceFile gets it.
+bool replacePrivateFile(const QString &path, const std::function<bool(int fd)> &write);
 // replaceFile (synced) for a name in a folder that a new file takes: a symbolic
 // link of that name gives way itself (what it points to stays as it was), and the
 // new file takes the mode, group and extended attributes of the file the name
-// showed.
+// showed. A file of that name is refused or written in place as replaceFile does.
 bool replaceName(const QString &path, const QByteArray &bytes);
+
+// Why the last write through replaceFile, replaceName, StagedReplace or
+// writeNewFile on this thread failed (reason None after one that succeeded). The
+// writers run on workers: the caller asks on the thread that wrote, right after
+// the write, and passes the answer (or its text) on.
+struct WriteFailure
+{
+    enum Reason {
+        None,
+        NotWritable,       // the user may not write the file
+        OwnersOnly,        // its folder lets only a file's owner replace it (the sticky bit)
+        FolderNotWritable, // no file can be made in its folder
+        NoFolder,          // its folder is not there
+        NameTaken,         // a new file's name was taken meanwhile
+        ReadOnlyVolume,    // its volume takes no writes
+        NoSpace,           // the disk or the user's quota is full, or the size limit reached
+        Other,             // systemError says what
+    };
+    Reason reason = None;
+    QString path;        // the file that was to be written
+    int systemError = 0; // errno of the step that failed
+    long owner = -1;     // the file's owner where the reason is its ownership
+};
+WriteFailure lastWriteFailure();
+// Why, as the user is told it after the file's name ("you may not change this
+// file; it belongs to daemon").
+QString writeFailureReason(const WriteFailure &failure);
+// The whole message: the file's name and why it was not saved.
+QString writeFailureText(const WriteFailure &failure);
+// The failure of the write under way (only its first one is kept): the file of
+// that name, the errno of the step, and whether the step was the rename into place.
+void _noteWriteFailure(const QByteArray &name, int error, bool renaming = false);
+void _noteWriteFailure(const QByteArray &name, WriteFailure::Reason reason, int error, long owner = -1);
+// No failure yet: for a caller about to write through layers that may fail before
+// they reach the writers above, so that no earlier failure answers for it.
+void clearWriteFailure();
+// The failure noted for the file at path (its name as given or the file it shows),
+// reason None where the last failure was of another file or there was none.
+WriteFailure writeFailureOf(const QString &path);
 // What identifies a file's content as it is now: its file, size, modification time
 // and change time (which a write moves on even where the modification time is put
 // back). A copy asks only that its source's content be the same (sameContent); a
@@ -164,7 +215,10 @@ void _discardStaged(int &fd, QByteArray &temp);
 // was made from (the same file, size, modification and change times as at stage). Every
 // step is checked, and a replacement that is not committed (a failed step, a
 // changed file, discard, a new stage or the destructor) is removed: the file is
-// replaced only by a complete new content on the disk, never before finish.
+// replaced only by a complete new content on the disk, never before finish. A file
+// that replaceFile would refuse is refused at stage; one it writes in place is
+// written in place at commit. lastWriteFailure tells why a step failed, right
+// after it.
 class StagedReplace
 {
 public:
@@ -189,6 +243,8 @@ private:
     QByteArray mTemp;
     int mFd = -1;
     FileIdentity mIdentity;
+    // Written into the file at commit rather than renamed over it (see replaceFile).
+    bool mInPlace = false;
 };
 // The same for a file that must be new: the written file takes the name only while
 // it is free (an existing file or link of that name fails the call and stays).

@@ -20,7 +20,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -216,13 +218,64 @@ bool renameNoReplace(const QString &from, const QString &to)
 
 bool writeNewFile(const QString &path, const QByteArray &bytes)
 {
+    clearWriteFailure();
     const QByteArray tempName = _writeBeside(QFile::encodeName(path), bytes, true, {});
     if (tempName.isEmpty())
         return false;
     if (renameNoReplace(QFile::decodeName(tempName), path))
         return true;
+    _noteWriteFailure(QFile::encodeName(path), errno, true);
     ::unlink(tempName.constData());
     return false;
+}
+
+namespace {
+
+// The user's name of a user id, or the number where it has none.
+QString userName(long uid)
+{
+    struct passwd entry;
+    struct passwd *found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(uid_t(uid), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_name)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QString::number(uid);
+}
+
+} // namespace
+
+QString writeFailureReason(const WriteFailure &failure)
+{
+    const bool another = failure.owner >= 0 && uid_t(failure.owner) != ::geteuid();
+    switch (failure.reason) {
+    case WriteFailure::None:
+        return QString();
+    case WriteFailure::NotWritable:
+        return another ? QObject::tr("error/notyours").arg(userName(failure.owner)) : QObject::tr("error/readonlyfile");
+    case WriteFailure::OwnersOnly:
+        return QObject::tr("error/ownersonly").arg(userName(failure.owner));
+    case WriteFailure::FolderNotWritable:
+        return QObject::tr("error/foldernotwritable");
+    case WriteFailure::NoFolder:
+        return QObject::tr("error/nofolder");
+    case WriteFailure::NameTaken:
+        return QObject::tr("error/nametaken");
+    case WriteFailure::ReadOnlyVolume:
+        return QObject::tr("error/readonlyvolume");
+    case WriteFailure::NoSpace:
+        return QObject::tr("error/nospace");
+    case WriteFailure::Other:
+        break;
+    }
+    return QString::fromLocal8Bit(::strerror(failure.systemError));
+}
+
+QString writeFailureText(const WriteFailure &failure)
+{
+    const QString name = displayText(QFileInfo(failure.path).fileName());
+    if (failure.reason == WriteFailure::None)
+        return QObject::tr("error/notsavedplain").arg(name);
+    return QObject::tr("error/notsaved").arg(name, writeFailureReason(failure));
 }
 
 StagedCopy &StagedCopy::operator=(StagedCopy &&other) noexcept

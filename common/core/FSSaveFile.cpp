@@ -8,6 +8,7 @@
 #include <QMutexLocker>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 namespace FS {
 
@@ -98,7 +100,87 @@ bool isRandomPart(const char *text)
     return text[6] == 0;
 }
 
+// The failure of the write under way on this thread (its first one).
+thread_local WriteFailure tWriteFailure;
+
+WriteFailure::Reason reasonOfError(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return WriteFailure::NoFolder;
+    case EEXIST:
+        return WriteFailure::NameTaken;
+    case EROFS:
+        return WriteFailure::ReadOnlyVolume;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return WriteFailure::NoSpace;
+    default:
+        return WriteFailure::Other;
+    }
+}
+
+QByteArray folderOf(const QByteArray &name)
+{
+    const int slash = name.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : name.left(slash);
+}
+
 } // namespace
+
+WriteFailure lastWriteFailure()
+{
+    return tWriteFailure;
+}
+
+void clearWriteFailure()
+{
+    tWriteFailure = WriteFailure();
+}
+
+WriteFailure writeFailureOf(const QString &path)
+{
+    const WriteFailure failure = tWriteFailure;
+    if (failure.reason == WriteFailure::None || failure.path == path)
+        return failure;
+    // A link's target, or the same file by another spelling.
+    const QFileInfo noted(failure.path);
+    const QFileInfo asked(path);
+    const QString resolved = asked.canonicalFilePath();
+    if ((!resolved.isEmpty() && resolved == noted.canonicalFilePath())
+        || noted.absoluteFilePath() == asked.absoluteFilePath())
+        return failure;
+    return WriteFailure();
+}
+
+void _noteWriteFailure(const QByteArray &name, WriteFailure::Reason reason, int error, long owner)
+{
+    if (tWriteFailure.reason != WriteFailure::None)
+        return;
+    tWriteFailure.reason = reason;
+    tWriteFailure.path = QFile::decodeName(name);
+    tWriteFailure.systemError = error;
+    tWriteFailure.owner = owner;
+}
+
+void _noteWriteFailure(const QByteArray &name, int error, bool renaming)
+{
+    if (error != EACCES && error != EPERM) {
+        _noteWriteFailure(name, reasonOfError(error), error);
+        return;
+    }
+    // Refused by the folder: where it is sticky, a rename may replace only the
+    // user's own files there (or any in a folder of the user's).
+    struct stat folder;
+    struct stat file;
+    if (renaming && ::stat(folderOf(name).constData(), &folder) == 0 && (folder.st_mode & S_ISVTX)
+        && ::lstat(name.constData(), &file) == 0)
+        _noteWriteFailure(name, WriteFailure::OwnersOnly, error, long(file.st_uid));
+    else
+        _noteWriteFailure(name, WriteFailure::FolderNotWritable, error);
+}
 
 CopyResult _copyContent(int in, int out, const CopyOptions &options, qint64 *copied)
 {
@@ -282,8 +364,10 @@ int _createBeside(const QByteArray &targetName, int mode, QByteArray *tempName, 
     // Private from the start, and given its mode before a byte is written: a photo
     // only its owner may read is never readable by others while it is written.
     const int fd = _createUniqueFile(targetName + kTemporaryMark, tempName, mode < 0 ? 0666 : 0600);
-    if (fd < 0)
+    if (fd < 0) {
+        _noteWriteFailure(targetName, errno);
         return -1;
+    }
     // The group where the user may give it (one of the user's groups; any for the
     // superuser): a refusal keeps the group the new file was made with.
     struct stat st;
@@ -311,6 +395,7 @@ int _createBeside(const QByteArray &targetName, int mode, QByteArray *tempName, 
     if (attributes && attributes->hasAccessList && !accessListGiven)
         newMode &= ~mode_t(S_IRWXG);
     if (mode >= 0 && ::fchmod(fd, newMode) != 0) {
+        _noteWriteFailure(targetName, errno);
         ::close(fd);
         ::unlink(tempName->constData());
         return -1;
@@ -358,6 +443,8 @@ int stageBeside(const QByteArray &targetName, const QByteArray &bytes, bool send
              && copied == qint64(st.st_size) - tailOffset;
     }
     if (!ok) {
+        // A short write leaves errno as it was: the disk took no more.
+        _noteWriteFailure(targetName, errno != 0 ? errno : ENOSPC);
         ::close(fd);
         ::unlink(tempName->constData());
         return -1;
@@ -369,10 +456,13 @@ int stageBeside(const QByteArray &targetName, const QByteArray &bytes, bool send
 // it is removed.
 bool finishBeside(int fd, const QByteArray &tempName, bool syncToDisk)
 {
+    errno = 0;
     bool ok = !syncToDisk || _syncNewFile(fd, tempName);
     ok = ::close(fd) == 0 && ok;
-    if (!ok)
+    if (!ok) {
+        _noteWriteFailure(tempName.left(tempName.lastIndexOf(kTemporaryMark)), errno != 0 ? errno : EIO);
         ::unlink(tempName.constData());
+    }
     return ok;
 }
 
@@ -388,11 +478,159 @@ QString replacedTarget(const QString &path)
 bool renameOver(const QByteArray &tempName, const QByteArray &targetName)
 {
     if (::rename(tempName.constData(), targetName.constData()) != 0) {
+        _noteWriteFailure(targetName, errno, true);
         ::unlink(tempName.constData());
         return false;
     }
     _removeStaleTemporaries(targetName);
     return true;
+}
+
+// Between the target's name and the random letters of the copy of its old content
+// that a write in place makes: no clean-up knows it, as it may be the one whole copy.
+const char kOldContentMark[] = ".lvold-";
+
+// Whether a new file of the user's can be given the group (as _createBeside tries).
+bool canGiveGroup(gid_t group)
+{
+    if (::geteuid() == 0 || group == ::getegid())
+        return true;
+    const int count = ::getgroups(0, nullptr);
+    if (count <= 0)
+        return false;
+    std::vector<gid_t> groups(static_cast<size_t>(count));
+    const int listed = ::getgroups(count, groups.data());
+    return listed > 0 && std::find(groups.begin(), groups.begin() + listed, group) != groups.begin() + listed;
+}
+
+// How new content takes the place of the file of that name: by a rename, written
+// in place, or not at all (the failure noted). A name of no regular file (a link
+// that gives way, a new name, a folder the rename then fails on) is renamed over.
+enum class ReplaceWay { Rename, InPlace, Refused };
+
+ReplaceWay replaceWay(const QByteArray &name)
+{
+    struct stat st;
+    if (::lstat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return ReplaceWay::Rename;
+    // The rename needs only the folder's permission: a file the user may not write
+    // is not replaced behind its owner's back.
+    if (::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) != 0) {
+        const int error = errno;
+        _noteWriteFailure(name, error == EROFS ? WriteFailure::ReadOnlyVolume : WriteFailure::NotWritable, error,
+                          long(st.st_uid));
+        return ReplaceWay::Refused;
+    }
+    // A renamed new file would be the user's, of a group the user may give it, and
+    // the file's other names would keep the old content.
+    if (st.st_uid != ::geteuid() || st.st_nlink > 1 || !canGiveGroup(st.st_gid))
+        return ReplaceWay::InPlace;
+    return ReplaceWay::Rename;
+}
+
+// Copies the whole of in (from its start) over out from its start and cuts out to
+// that size, synced: the bytes copied, or -1 with errno set.
+qint64 copyOver(int in, int out, const QByteArray &outName)
+{
+    qint64 copied = 0;
+    if (::lseek(in, 0, SEEK_SET) != 0 || ::lseek(out, 0, SEEK_SET) != 0)
+        return -1;
+    errno = 0;
+    if (_copyContent(in, out, CopyOptions(), &copied) != CopyResult::Done) {
+        if (errno == 0)
+            errno = ENOSPC;
+        return -1;
+    }
+    if (::ftruncate(out, off_t(copied)) != 0 || !_syncNewFile(out, outName))
+        return -1;
+    return copied;
+}
+
+int openNoFollow(const QByteArray &name, int flags)
+{
+    int fd;
+    do
+        fd = ::open(name.constData(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// The staged new content (a closed file beside the target, on the disk) written
+// into the target itself: see replaceFile. The staged file goes either way.
+bool writeInPlace(const QByteArray &stagedName, const QByteArray &targetName)
+{
+    int staged = openNoFollow(stagedName, O_RDONLY);
+    int reader = openNoFollow(targetName, O_RDONLY);
+    int writer = openNoFollow(targetName, O_WRONLY);
+    int copy = -1;
+    auto finish = [&](bool ok) {
+        for (const int fd : {staged, reader, writer, copy})
+            if (fd >= 0)
+                ::close(fd);
+        ::unlink(stagedName.constData());
+        return ok;
+    };
+    if (staged < 0 || reader < 0 || writer < 0) {
+        _noteWriteFailure(targetName, errno);
+        return finish(false);
+    }
+    // Both are the regular file planned for, not one put in its place meanwhile.
+    struct stat read;
+    struct stat written;
+    if (::fstat(reader, &read) != 0 || ::fstat(writer, &written) != 0 || !S_ISREG(written.st_mode)
+        || read.st_dev != written.st_dev || read.st_ino != written.st_ino) {
+        _noteWriteFailure(targetName, WriteFailure::Other, EBUSY);
+        return finish(false);
+    }
+    // The old content first, whole and on the disk.
+    QByteArray copyName;
+    copy = _createUniqueFile(targetName + kOldContentMark, &copyName, 0600);
+    if (copy < 0) {
+        _noteWriteFailure(targetName, errno);
+        return finish(false);
+    }
+    qint64 copied = 0;
+    errno = 0;
+    const bool kept = _copyContent(reader, copy, CopyOptions(), &copied) == CopyResult::Done
+                      && copied == qint64(read.st_size) && _syncNewFile(copy, copyName);
+    const int copyError = errno;
+    const bool copyClosed = ::close(copy) == 0;
+    copy = -1;
+    if (!kept || !copyClosed) {
+        _noteWriteFailure(targetName, copyError != 0 ? copyError : EIO);
+        ::unlink(copyName.constData());
+        return finish(false);
+    }
+    bool done = copyOver(staged, writer, targetName) >= 0;
+    int error = errno;
+    if (done) {
+        // Some file systems report a failed write only at the close.
+        done = ::close(writer) == 0;
+        error = errno;
+        writer = -1;
+    }
+    if (done) {
+        ::unlink(copyName.constData());
+        _removeStaleTemporaries(targetName);
+        return finish(true);
+    }
+    _noteWriteFailure(targetName, error != 0 ? error : EIO);
+    // The old content put back; the copy stays only where it could not be.
+    if (writer < 0)
+        writer = openNoFollow(targetName, O_WRONLY);
+    const int saved = openNoFollow(copyName, O_RDONLY);
+    const bool restored = writer >= 0 && saved >= 0 && copyOver(saved, writer, targetName) == copied;
+    if (saved >= 0)
+        ::close(saved);
+    if (restored)
+        ::unlink(copyName.constData());
+    return finish(false);
+}
+
+// Where the new content beside the target goes, the way planned for it.
+bool commitOver(ReplaceWay way, const QByteArray &tempName, const QByteArray &targetName)
+{
+    return way == ReplaceWay::InPlace ? writeInPlace(tempName, targetName) : renameOver(tempName, targetName);
 }
 
 FileIdentity identityOf(const struct stat &st)
@@ -456,17 +694,62 @@ namespace {
 bool writeOver(const QByteArray &targetName, const QByteArray &bytes, bool syncToDisk,
                QFileDevice::Permissions permissions, int tailFd = -1, qint64 tailOffset = 0, bool keep = true)
 {
+    // A private store of the user's own takes the name whoever had it: the new file
+    // is the user's, as the store should be.
+    const ReplaceWay way = keep ? replaceWay(targetName) : ReplaceWay::Rename;
+    if (way == ReplaceWay::Refused)
+        return false;
     const FileAttributes attributes = keep ? _readAttributes(targetName) : FileAttributes();
-    const QByteArray tempName =
-        _writeBeside(targetName, bytes, syncToDisk, permissions, tailFd, tailOffset, keep ? &attributes : nullptr);
-    return !tempName.isEmpty() && renameOver(tempName, targetName);
+    // Written in place, the file is synced all the same: it is not whole meanwhile.
+    const QByteArray tempName = _writeBeside(targetName, bytes, syncToDisk || way == ReplaceWay::InPlace,
+                                             permissions, tailFd, tailOffset, keep ? &attributes : nullptr);
+    return !tempName.isEmpty() && commitOver(way, tempName, targetName);
+}
+
+// The target of path (a link's), or empty with the failure noted.
+QString replacedTargetNoted(const QString &path)
+{
+    clearWriteFailure();
+    const QString target = replacedTarget(path);
+    if (target.isEmpty())
+        _noteWriteFailure(QFile::encodeName(path), WriteFailure::Other, ENOENT);
+    return target;
 }
 
 bool replaceWith(const QString &path, const QByteArray &bytes, bool syncToDisk, int tailFd, qint64 tailOffset)
 {
-    const QString target = replacedTarget(path);
+    const QString target = replacedTargetNoted(path);
     return !target.isEmpty()
            && writeOver(QFile::encodeName(target), bytes, syncToDisk, QFile::permissions(target), tailFd, tailOffset);
+}
+
+// The content write makes through the descriptor of a new file beside the file at
+// path, synced, then in its place; with keep it takes what the old file had, else
+// it is private.
+bool writeOverWith(const QString &path, const std::function<bool(int fd)> &write, bool keep)
+{
+    const QString target = replacedTargetNoted(path);
+    if (target.isEmpty())
+        return false;
+    const QByteArray targetName = QFile::encodeName(target);
+    const ReplaceWay way = keep ? replaceWay(targetName) : ReplaceWay::Rename;
+    if (way == ReplaceWay::Refused)
+        return false;
+    const FileAttributes attributes = keep ? _readAttributes(targetName) : FileAttributes();
+    const QFileDevice::Permissions permissions =
+        keep ? QFile::permissions(target) : QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QByteArray tempName;
+    const int fd =
+        stageBeside(targetName, QByteArray(), false, permissions, -1, 0, &tempName, keep ? &attributes : nullptr);
+    if (fd < 0)
+        return false;
+    // What the writer met on the way it tells itself.
+    if (!write(fd)) {
+        ::close(fd);
+        ::unlink(tempName.constData());
+        return false;
+    }
+    return finishBeside(fd, tempName, true) && commitOver(way, tempName, targetName);
 }
 
 } // namespace
@@ -478,32 +761,18 @@ bool replaceFile(const QString &path, const QByteArray &bytes, bool syncToDisk)
 
 bool replaceFile(const QString &path, const QByteArray &head, int tailFd, qint64 tailOffset)
 {
+    clearWriteFailure();
     return tailFd >= 0 && replaceWith(path, head, true, tailFd, tailOffset);
 }
 
 bool replaceFile(const QString &path, const std::function<bool(int fd)> &write)
 {
-    const QString target = replacedTarget(path);
-    if (target.isEmpty())
-        return false;
-    const QByteArray targetName = QFile::encodeName(target);
-    const FileAttributes attributes = _readAttributes(targetName);
-    QByteArray tempName;
-    const int fd =
-        stageBeside(targetName, QByteArray(), false, QFile::permissions(target), -1, 0, &tempName, &attributes);
-    if (fd < 0)
-        return false;
-    if (!write(fd)) {
-        ::close(fd);
-        ::unlink(tempName.constData());
-        return false;
-    }
-    return finishBeside(fd, tempName, true) && renameOver(tempName, targetName);
+    return writeOverWith(path, write, true);
 }
 
 bool replacePrivateFile(const QString &path, const QByteArray &bytes, bool syncToDisk)
 {
-    const QString target = replacedTarget(path);
+    const QString target = replacedTargetNoted(path);
     // An access list or another group of the old file would open the new one to
     // others: a private store keeps none of them.
     return !target.isEmpty()
@@ -511,8 +780,14 @@ bool replacePrivateFile(const QString &path, const QByteArray &bytes, bool syncT
                         -1, 0, false);
 }
 
+bool replacePrivateFile(const QString &path, const std::function<bool(int fd)> &write)
+{
+    return writeOverWith(path, write, false);
+}
+
 bool replaceName(const QString &path, const QByteArray &bytes)
 {
+    clearWriteFailure();
     return writeOver(QFile::encodeName(path), bytes, true, QFile::permissions(path));
 }
 
@@ -525,6 +800,7 @@ StagedReplace &StagedReplace::operator=(StagedReplace &&other) noexcept
         std::swap(mTemp, other.mTemp);
         std::swap(mFd, other.mFd);
         mIdentity = other.mIdentity;
+        mInPlace = other.mInPlace;
     }
     return *this;
 }
@@ -539,13 +815,19 @@ void StagedReplace::discard()
 bool StagedReplace::stage(const QString &path, const QByteArray &head, int tailFd, qint64 tailOffset)
 {
     discard();
-    const QString target = replacedTarget(path);
+    const QString target = replacedTargetNoted(path);
     if (target.isEmpty())
         return false;
     const QByteArray targetName = QFile::encodeName(target);
     // The file as it is before its new content is made from it.
-    if (!fileIdentity(targetName, &mIdentity))
+    if (!fileIdentity(targetName, &mIdentity)) {
+        _noteWriteFailure(targetName, errno);
         return false;
+    }
+    const ReplaceWay way = replaceWay(targetName);
+    if (way == ReplaceWay::Refused)
+        return false;
+    mInPlace = way == ReplaceWay::InPlace;
     const FileAttributes attributes = _readAttributes(targetName);
     QByteArray tempName;
     const int fd =
@@ -561,6 +843,7 @@ bool StagedReplace::stage(const QString &path, const QByteArray &head, int tailF
 
 bool StagedReplace::finish()
 {
+    clearWriteFailure();
     if (!isStaged())
         return false;
     if (mFd < 0)
@@ -582,11 +865,12 @@ bool StagedReplace::isReplacementOf(const QString &path) const
 
 bool StagedReplace::commit()
 {
+    clearWriteFailure();
     if (!isStaged() || mFd >= 0 || !isReplacementOf(mPath)) {
         discard();
         return false;
     }
-    const bool done = renameOver(mTemp, mTarget);
+    const bool done = commitOver(mInPlace ? ReplaceWay::InPlace : ReplaceWay::Rename, mTemp, mTarget);
     mTemp.clear();
     discard();
     return done;

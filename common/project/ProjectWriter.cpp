@@ -161,9 +161,15 @@ bool ProjectWriter::_writeArchive(const QString &path, QString &error) const
         return false;
     case ZipWriteResult::Fill:
         return false;
-    case ZipWriteResult::Close:
+    case ZipWriteResult::Close: {
         error = errorText(14, result.systemError, result.zipError);
+        // Where the file itself was refused or could not be made or put in place, the
+        // user is told why.
+        const FS::WriteFailure failure = FS::lastWriteFailure();
+        if (failure.reason != FS::WriteFailure::None)
+            error = FS::writeFailureText(failure) + QLatin1Char(' ') + error;
         return false;
+    }
     }
     return false;
 }
@@ -195,7 +201,7 @@ bool ProjectWriter::_copyThroughTemp(const QString &filePath, QString &error) co
         return false;
     }
     if (!FS::replaceFile(filePath, bytes)) {
-        error = errorText(15, 2, 0);
+        error = FS::writeFailureText(FS::lastWriteFailure()) + QLatin1Char(' ') + errorText(15, 2, 0);
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "LvTest.h"
 
 #include "CoSandbox.h"
+#include "FS.h"
 #include "HostileProject.h"
 #include "IMGLVQ.h"
 #include "ProjectReader.h"
@@ -313,8 +314,10 @@ private Q_SLOTS:
         writer.add("x", QByteArray("1"));
         const QString target = mDir.path() + "/no/such/folder/p.lvqprj";
         QVERIFY(!writer.saveSync(target, error));
-        // libzip cannot create its temporary file there (ZIP_ER_TMPOPEN, ENOENT).
-        QCOMPARE(error, QStringLiteral("(Code: #14.2.12)"));
+        // libzip cannot create its temporary file there (ZIP_ER_TMPOPEN, ENOENT), after
+        // why the file layer could not write it.
+        QVERIFY2(error.endsWith(QStringLiteral(" (Code: #14.2.12)")), qPrintable(error));
+        QCOMPARE(FS::writeFailureOf(target).reason, FS::WriteFailure::NoFolder);
         QVERIFY(!QFileInfo::exists(target));
         QVERIFY(!QFileInfo::exists(mDir.path() + "/no"));
         QVERIFY(writer.saveSync(mDir.path() + "/p.lvqprj", error)); // entries intact
@@ -567,8 +570,9 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(folder));
         const QString target = folder + "/p.lvqprj";
         QVERIFY(LvTest::writeFile(target, "old contents"));
-        const QString link = mDir.path() + "/link";
-        QVERIFY(::link(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0);
+        // Open on the old file throughout: a rename over it leaves that file whole.
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::ReadOnly));
 
         CoSandbox::setEnabledForTesting(true);
         CoSandbox::setDeniedDirsForTesting({folder});
@@ -579,8 +583,8 @@ private Q_SLOTS:
         qputenv("TMPDIR", oldTmp);
         QVERIFY2(ok, qPrintable(error));
         // Written beside the target and renamed over it: the old file is never cut
-        // short on the way (its other name still holds it whole).
-        QCOMPARE(LvTest::readFile(link), QByteArray("old contents"));
+        // short on the way (what was open on it still reads it whole).
+        QCOMPARE(old.readAll(), QByteArray("old contents"));
         QCOMPARE(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"p.lvqprj"});
         ProjectReader reader;
         QVERIFY(reader.loadSync(target, error));

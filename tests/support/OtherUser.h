@@ -1,0 +1,104 @@
+// Tests of what one user may do to another's files. CI runs the tests as the
+// superuser, who may write anything: such a test makes its files as the superuser,
+// gives them to "daemon" (or whoever it names), and runs a slot of its own program
+// as "nobody" through runuser, the way another user would work on them.
+#pragma once
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace LvTest {
+
+// The ids of a user and of a group by name; -1 where there is none.
+inline long userId(const char *name)
+{
+    const passwd *entry = ::getpwnam(name);
+    return entry ? long(entry->pw_uid) : -1;
+}
+inline long groupId(const char *name)
+{
+    const group *entry = ::getgrnam(name);
+    return entry ? long(entry->gr_gid) : -1;
+}
+
+// Empty where this process may act as other users (it is the superuser, and the
+// users nobody and daemon and the group nogroup are there); otherwise why not.
+inline QString whyNoOtherUser()
+{
+    if (::geteuid() != 0)
+        return QStringLiteral("acting as another user needs the superuser, as CI runs the tests");
+    if (userId("nobody") < 0 || userId("daemon") < 0 || groupId("nogroup") < 0)
+        return QStringLiteral("the users nobody and daemon and the group nogroup are needed");
+    if (QStandardPaths::findExecutable(QStringLiteral("runuser")).isEmpty()
+        && !QFile::exists(QStringLiteral("/usr/sbin/runuser")))
+        return QStringLiteral("runuser is missing");
+    return QString();
+}
+
+// A folder below the system's temporary folder that every user may enter (the
+// test's own home is its alone), removed with the holder.
+inline QString sharedTempDir(std::unique_ptr<QTemporaryDir> &holder)
+{
+    holder = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/lv-users-XXXXXX"));
+    if (!holder->isValid() || ::chmod(QFile::encodeName(holder->path()).constData(), 0755) != 0)
+        return QString();
+    return holder->path();
+}
+
+// Makes the item at path owned by user:group with the mode (set-id and sticky bits
+// among it); false when that fails.
+inline bool giveTo(const QString &path, long user, long group, mode_t mode)
+{
+    const QByteArray name = QFile::encodeName(path);
+    return ::chown(name.constData(), uid_t(user), gid_t(group)) == 0 && ::chmod(name.constData(), mode) == 0;
+}
+
+// Runs the slot of this test program's class testClass as the user, in a child
+// process with a home of its own and the variables of added, its working folder
+// the root; *output receives what it printed (both channels). True when it ended
+// within timeoutMs with exit code 0.
+inline bool runAsUser(const char *user, const QString &testClass, const QString &slot,
+                      const QProcessEnvironment &added, QByteArray *output, int timeoutMs = 120000)
+{
+    // runuser keeps only part of the environment: what the child needs is handed to
+    // it through env. The parent's home and temporary folder are its own, so the
+    // child makes its home in the system's temporary folder.
+    QStringList arguments{QStringLiteral("-u"), QString::fromLatin1(user), QStringLiteral("--"),
+                          QStringLiteral("/usr/bin/env"), QStringLiteral("-u"), QStringLiteral("LV_TEST_HOME"),
+                          QStringLiteral("TMPDIR=/tmp")};
+    const QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
+    for (const char *kept : {"QT_QPA_PLATFORM", "LANG", "LC_ALL", "LV_SOURCE_DIR", "LV_BINARY_DIR", "DISPLAY"})
+        if (system.contains(QLatin1String(kept)))
+            arguments << QStringLiteral("%1=%2").arg(QLatin1String(kept), system.value(QLatin1String(kept)));
+    for (const QString &key : added.keys())
+        arguments << key + QLatin1Char('=') + added.value(key);
+    arguments << QCoreApplication::applicationFilePath() << testClass << slot;
+    QProcess child;
+    child.setWorkingDirectory(QStringLiteral("/"));
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral("runuser"), arguments);
+    const bool ended = child.waitForFinished(timeoutMs);
+    *output = child.readAll();
+    if (!ended) {
+        child.kill();
+        child.waitForFinished(10000);
+        output->prepend("the child did not end in time:\n");
+        return false;
+    }
+    return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+}
+
+} // namespace LvTest
