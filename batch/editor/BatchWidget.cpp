@@ -534,8 +534,10 @@ void BatchWidget::_writeAutomaticRecipe()
         return;
     // A small map written whole; the archive goes to a temporary file beside the
     // recipe that replaces it only once complete.
+    // Kept with the other settings files, readable by the user alone.
     ProjectWriter writer;
     writer.setOptions(ProjectWriter::CopyThroughTemp, false);
+    writer.setOptions(ProjectWriter::PrivateStore, true);
     writer.add(QLatin1String(BatchRecipeFile::kEntryName), mControlFrame->saveState());
     const QString path = automaticRecipePath();
     FS::makePrivateFolder(QFileInfo(path).absolutePath());

@@ -155,11 +155,12 @@ bool writeArchive(int fd, const std::function<bool(zip_t *)> &fill, ZipWriteResu
 }
 } // namespace
 
-ZipWriteResult zip_write_qt(const QString &path, const std::function<bool(zip_t *)> &fill)
+ZipWriteResult zip_write_qt(const QString &path, const std::function<bool(zip_t *)> &fill, bool privateStore)
 {
     ZipWriteResult result;
     bool written = false;
-    const bool replaced = FS::replaceFile(path, [&](int fd) { return written = writeArchive(fd, fill, &result); });
+    const auto write = [&](int fd) { return written = writeArchive(fd, fill, &result); };
+    const bool replaced = privateStore ? FS::replacePrivateFile(path, write) : FS::replaceFile(path, write);
     if (replaced)
         return ZipWriteResult();
     if (written) {

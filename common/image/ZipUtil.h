@@ -42,8 +42,11 @@ struct ZipWriteResult
 // point leaves the old file whole; a kill leaves only a temporary that the next save's
 // sweep knows. fill adds the entries to the empty archive (their data must stay alive
 // until the call returns). An archive without entries fails at Close (ZIP_ER_INVAL)
-// instead of removing the file, as libzip would.
-ZipWriteResult zip_write_qt(const QString &path, const std::function<bool(zip_t *archive)> &fill);
+// instead of removing the file, as libzip would. With privateStore the file is
+// written as a private store of the program's is (FS::replacePrivateFile): its
+// owner's alone.
+ZipWriteResult zip_write_qt(const QString &path, const std::function<bool(zip_t *archive)> &fill,
+                            bool privateStore = false);
 
 // Owns an open archive: discards it (leaving the file as it was) unless close()
 // was called and succeeded.

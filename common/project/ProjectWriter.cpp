@@ -152,7 +152,7 @@ bool ProjectWriter::_writeArchive(const QString &path, QString &error) const
                 return failed(13);
         }
         return true;
-    });
+    }, mOptions & PrivateStore);
     switch (result.step) {
     case ZipWriteResult::Done:
         return true;

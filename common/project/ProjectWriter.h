@@ -28,6 +28,7 @@ public:
         CompactJson = 1,     // map entries as compact JSON, else indented
         RawImageBlocks = 2,  // images as raw image blocks, else PNG
         CopyThroughTemp = 4, // sandboxed and the folder not granted: write a temporary file, then copy
+        PrivateStore = 8,    // a store of the program's own: readable and writable by its owner alone
     };
 
     explicit ProjectWriter(QObject *parent = nullptr);

@@ -26,6 +26,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <cstdio>
+#include <sys/stat.h>
 
 using namespace BatchEditorFixture;
 
@@ -344,8 +345,13 @@ private Q_SLOTS:
             auto *width = tab.controlFrame()->findChild<QRadioButton *>("widthRadio");
             QTest::mouseClick(width, Qt::LeftButton, {}, QPoint(4, width->height() / 2));
             QVERIFY(LvTest::waitFor([&] { return tab.controlFrame()->isModified(); }, 5000));
+            // Kept as the other settings files are, its owner's alone whatever the
+            // umask.
+            const mode_t mask = ::umask(0);
             tab.saveConfig();
+            ::umask(mask);
             QVERIFY(QFile::exists(path));
+            QCOMPARE(LvTest::fileMode(path), 0600);
         }
         BatchWidget next;
         next.created();
