@@ -154,7 +154,7 @@ void BatchExifWorker::process(const QString &src, const QVariantMap &parameters)
         mHelper.wait();
         switch (stage(src, parameters, mAhead)) {
         case Staging::Staged:
-            mHelper.run([this] { mAheadSynced = mAhead.replacement.finish(); });
+            mHelper.run([this] { finishAhead(); });
             break;
         case Staging::Skipped:
             emitProcessed(src, Skipped, NoError);
@@ -177,14 +177,15 @@ void BatchExifWorker::process(const QString &src, const QVariantMap &parameters)
     mHelper.wait();
     Change current = std::move(mAhead);
     const bool synced = mAheadSynced;
+    const FS::WriteFailure failure = mAheadFailure;
     // The next one goes to the disk while this file takes its new content and the
     // answer goes out.
     if (next.replacement.isStaged()) {
         mAhead = std::move(next);
-        mHelper.run([this] { mAheadSynced = mAhead.replacement.finish(); });
+        mHelper.run([this] { finishAhead(); });
     }
     if (!synced) {
-        emitProcessed(src, Failed, OperationFailed);
+        emitWriteFailed(src, QString(), OperationFailed, failure);
         return;
     }
     // A file saved again since its new content was made from it is done again.
@@ -194,9 +195,19 @@ void BatchExifWorker::process(const QString &src, const QVariantMap &parameters)
         return;
     }
     const bool done = current.replacement.commit();
-    if (done && current.timesRead)
+    if (!done) {
+        emitWriteFailed(src, QString(), OperationFailed);
+        return;
+    }
+    if (current.timesRead)
         FS::setFileTime(src, current.created, current.modified);
-    emitProcessed(src, done ? Written : Failed, done ? NoError : OperationFailed);
+    emitProcessed(src, Written, NoError);
+}
+
+void BatchExifWorker::finishAhead()
+{
+    mAheadSynced = mAhead.replacement.finish();
+    mAheadFailure = FS::lastWriteFailure();
 }
 
 void BatchExifWorker::processNow(const QString &src, const QVariantMap &parameters)
@@ -207,7 +218,14 @@ void BatchExifWorker::processNow(const QString &src, const QVariantMap &paramete
         emitProcessed(src, Failed, UnsupportedFormat, extension);
         return;
     }
-    auto answer = [&](bool done) { emitProcessed(src, done ? Written : Failed, done ? NoError : OperationFailed); };
+    // What fails before the file is written has no reason of the file layer's.
+    FS::clearWriteFailure();
+    auto answer = [&](bool done) {
+        if (done)
+            emitProcessed(src, Written, NoError);
+        else
+            emitWriteFailed(src, QString(), OperationFailed);
+    };
 
     switch (operation) {
     case 1:

@@ -50,11 +50,15 @@ private:
     static Staging stage(const QString &src, const QVariantMap &parameters, Change &change);
     // The request in one step, answered.
     void processNow(const QString &src, const QVariantMap &parameters);
+    // On the helper: mAhead to the disk, with how that went.
+    void finishAhead();
 
     // The change going to the disk on the helper between two requests (or during
     // one), and whether its sync succeeded.
     Change mAhead;
     bool mAheadSynced = false;
+    // Why its sync failed, as the helper's thread learned it.
+    FS::WriteFailure mAheadFailure;
     // The syncs; destroyed first, so that it is done with mAhead before that goes.
     BatchDiskHelper mHelper;
 };

@@ -229,6 +229,7 @@ void BatchProcessor::createThread()
     connect(mThread, &QThread::finished, mWorker, &BatchWorker::finish);
     connect(mWorker, &BatchWorker::processed, this, &BatchProcessor::onWorkerProcessed);
     connect(mWorker, &BatchWorker::restored, this, &BatchProcessor::onWorkerRestored);
+    connect(mWorker, &BatchWorker::writeFailed, this, &BatchProcessor::writeFailed);
     connect(this, &BatchProcessor::processRequested, mWorker, &BatchWorker::process);
     connect(this, &BatchProcessor::restoreRequested, mWorker, &BatchWorker::restore);
 }

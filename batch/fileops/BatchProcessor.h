@@ -78,6 +78,9 @@ Q_SIGNALS:
     void finished();
     void success(QString srcFilePath, QString dstFilePath);
     void error(QString srcFilePath, QString dstFilePath);
+    // Before error: the result could not be written to dstFilePath; text tells the
+    // user which file and why.
+    void writeFailed(QString srcFilePath, QString dstFilePath, QString text);
     void restored(QString srcFilePath, QString dstFilePath);
     void processRequested(QString srcFilePath, QVariantMap parameters);
     void restoreRequested(QString srcFilePath, QString dstFilePath);

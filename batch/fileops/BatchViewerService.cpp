@@ -26,6 +26,7 @@ public:
         connect(dialog, QOverload<>::of(&BatchProcessor::finished), this, &ViewerBatchProcessor::finished);
         connect(dialog, &BatchProcessor::success, this, &ViewerBatchProcessor::success);
         connect(dialog, &BatchProcessor::restored, this, &ViewerBatchProcessor::restored);
+        connect(dialog, &BatchProcessor::writeFailed, this, &ViewerBatchProcessor::writeFailed);
     }
 
     void setMinimumDuration(int ms) override { mDialog->setMinimumDuration(ms); }

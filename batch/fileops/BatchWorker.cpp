@@ -299,8 +299,9 @@ void BatchWorker::process(const QString &src, const QVariantMap &parameters)
             // file it replaces, synced and renamed over that name: a photo only its
             // owner may read stays so, and a failure leaves it as it was.
             QByteArray bytes;
+            FS::clearWriteFailure();
             if (!image.writeMem(bytes, format, quality) || !FS::replaceName(dst, bytes)) {
-                emitProcessed(src, dst, Failed, Write);
+                emitWriteFailed(src, dst);
                 return;
             }
             keepTimes();
@@ -317,11 +318,12 @@ void BatchWorker::process(const QString &src, const QVariantMap &parameters)
     }
     // Written beside the destination and renamed only while the name is free: a
     // failed write leaves nothing, a file that appeared meanwhile is not replaced.
+    FS::clearWriteFailure();
     if (!image.writeFile(dst, format, quality, false)) {
         if (FS::itemExists(dst))
             answerExisting();
         else
-            emitProcessed(src, dst, Failed, Write);
+            emitWriteFailed(src, dst);
         return;
     }
     keepTimes();
@@ -346,8 +348,14 @@ QString BatchWorker::makeResultMessage(int result, int error, const QVariant &da
     QString text;
     if (error > 0 && error < kErrorCount) {
         text = tr(kErrorKeys[error]);
-        if (error == UnsupportedFormat)
+        if (error == UnsupportedFormat) {
             text += QStringLiteral(" (") + data.toString().toHtmlEscaped() + QLatin1Char(')');
+        } else if (error == Write && !data.toString().isEmpty()) {
+            // Why, as the file layer tells it, made a sentence of its own.
+            QString reason = data.toString();
+            reason[0] = reason.at(0).toUpper();
+            text += QLatin1Char(' ') + reason.toHtmlEscaped() + QLatin1Char('.');
+        }
         else if (error == FieldNotWritten)
             text += QStringLiteral(" (") + data.toStringList().join(QStringLiteral(", ")).toHtmlEscaped() + QLatin1Char(')');
     }
@@ -384,6 +392,28 @@ void BatchWorker::emitProcessed(const QString &src, int result, int error, const
         line += QStringLiteral(" [%1]").arg(message);
     mLastCode = makeCode(result, error);
     emit processed(src, src, line, mLastCode);
+}
+
+void BatchWorker::emitWriteFailed(const QString &src, const QString &dst, int fallback)
+{
+    emitWriteFailed(src, dst, fallback, FS::writeFailureOf(dst.isEmpty() ? src : dst));
+}
+
+void BatchWorker::emitWriteFailed(const QString &src, const QString &dst, int fallback,
+                                  const FS::WriteFailure &failure)
+{
+    if (failure.reason == FS::WriteFailure::None) {
+        if (dst.isEmpty())
+            emitProcessed(src, Failed, fallback);
+        else
+            emitProcessed(src, dst, Failed, fallback);
+        return;
+    }
+    emit writeFailed(src, dst.isEmpty() ? src : dst, FS::writeFailureText(failure));
+    if (dst.isEmpty())
+        emitProcessed(src, Failed, Write, FS::writeFailureReason(failure));
+    else
+        emitProcessed(src, dst, Failed, Write, FS::writeFailureReason(failure));
 }
 
 void BatchWorker::emitRestored(const QString &src, const QString &dst, bool success)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FS.h"
+
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -94,6 +96,10 @@ public Q_SLOTS:
 Q_SIGNALS:
     void processed(QString srcFilePath, QString dstFilePath, QString message, int code);
     void restored(QString srcFilePath, QString dstFilePath, QString message, bool success);
+    // Before the answer of a file whose result could not be written where it was to
+    // go (dstFilePath, the source itself for a change in place): text tells the user
+    // which file and why, for a screen that offers to save it elsewhere.
+    void writeFailed(QString srcFilePath, QString dstFilePath, QString text);
 
 protected:
     virtual bool skipIfSameFile() const;
@@ -115,6 +121,13 @@ protected:
                        const QVariant &data = QVariant());
     // An answer for a file changed where it is.
     void emitProcessed(const QString &srcFilePath, int result, int error, const QVariant &data = QVariant());
+    // The answer for a result that could not be written to dstFilePath (empty: the
+    // source, changed in place): Write with the reason the file layer noted for that
+    // file on this thread (FS::writeFailureOf), and writeFailed; fallback alone where
+    // it noted none (the work failed before anything was written).
+    void emitWriteFailed(const QString &srcFilePath, const QString &dstFilePath, int fallback = Write);
+    void emitWriteFailed(const QString &srcFilePath, const QString &dstFilePath, int fallback,
+                         const FS::WriteFailure &failure);
     void emitRestored(const QString &srcFilePath, const QString &dstFilePath, bool success);
 
     // The option objects of the request, lent by the dialog as void pointers.

@@ -1,6 +1,7 @@
 #include "SaveUtils.h"
 
 #include "CoConfig.h"
+#include "CoSaveFailure.h"
 #include "CoStandardPaths.h"
 #include "FS.h"
 #include "IMGImage.h"
@@ -225,14 +226,31 @@ bool SaveUtils::writeImageAskingQuality(QWidget *parent, QWidget *noticeParent, 
         quality = dialog.quality();
         CoConfig::setValue(qualityKey, quality);
     }
-    // A picture too large to hold is reported as a failure, never written blank.
-    if (!image.isNull() && IMG::Image(image).writeFile(path, format, quality)) {
-        auto *notice = new ShowInFinderDialog(path, noticeParent);
-        notice->exec();
-        notice->deleteLater();
-        return true;
+    QString target = path;
+    QString targetFormat = format;
+    for (;;) {
+        FS::clearWriteFailure();
+        // A picture too large to hold is reported as a failure, never written blank.
+        if (!image.isNull() && IMG::Image(image).writeFile(target, targetFormat, quality)) {
+            auto *notice = new ShowInFinderDialog(target, noticeParent);
+            notice->exec();
+            notice->deleteLater();
+            return true;
+        }
+        const FS::WriteFailure failure = FS::writeFailureOf(target);
+        if (image.isNull() || failure.reason == FS::WriteFailure::None) {
+            QMessageBox box(QMessageBox::NoIcon, QString(), QObject::tr("msg/failedtosave"), QMessageBox::Ok, parent);
+            box.exec();
+            return false;
+        }
+        // The file could not be written there: the user is told why, and may save the
+        // picture under another name.
+        const QFileInfo info(target);
+        if (!CoSaveFailure::tell(parent, FS::writeFailureText(failure), QObject::tr("save/saveas"))
+            || !getSaveImageFileName(parent, QObject::tr("save/saveas"), info.absolutePath(), info.fileName(),
+                                     QString(), target, targetFormat))
+            return false;
+        if (targetFormat != QLatin1String("jpeg"))
+            quality = -1;
     }
-    QMessageBox box(QMessageBox::NoIcon, QString(), QObject::tr("msg/failedtosave"), QMessageBox::Ok, parent);
-    box.exec();
-    return false;
 }

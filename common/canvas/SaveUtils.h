@@ -37,7 +37,9 @@ public:
     // starting at the setting under qualityKey (95 when unset or outside 1..100) and stored back when
     // accepted; other formats use the writer's default. Success opens the
     // saved-file notice over noticeParent; a null image or a failed write shows
-    // "msg/failedtosave" over parent. False when cancelled or failed.
+    // "msg/failedtosave" over parent, or, where the file layer tells why the file
+    // could not be written, that with the offer to save under another name (the
+    // save dialog, then the write again). False when cancelled or failed.
     static bool writeImageAskingQuality(QWidget *parent, QWidget *noticeParent, const QImage &image,
                                         const QString &path, const QString &format, const QString &qualityKey);
 

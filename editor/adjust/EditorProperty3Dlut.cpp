@@ -1,9 +1,11 @@
 #include "EditorProperty3Dlut.h"
 
 #include "CoIconButton.h"
+#include "CoSaveFailure.h"
 #include "CoStandardPaths.h"
 #include "CoToast.h"
 #include "EditorPropertyFactory.h"
+#include "FS.h"
 #include "Filter3DlutWorker.h"
 #include "Lut3D.h"
 #include "SaveUtils.h"
@@ -168,8 +170,10 @@ void EditorProperty3Dlut::onSave3dlut()
     if (name.isEmpty())
         return;
     mSaveFolder = QFileInfo(name).absolutePath();
+    FS::clearWriteFailure();
     const bool saved = chosen.startsWith(QLatin1String("3dl")) ? table.write3dl(name, 17) : table.writeCube(name, 32);
-    CoToast::showMessage(CoToast::centerOfWidget(this), saved ? tr("msg/saved") : tr("msg/failedtosave"), true, 0);
+    CoToast::showMessage(CoToast::centerOfWidget(this),
+                         saved ? tr("msg/saved") : CoSaveFailure::failureText(name, tr("msg/failedtosave")), true, 0);
 }
 
 [[maybe_unused]] static const bool registered3Dlut =

@@ -2,8 +2,10 @@
 
 #include "CoConfig.h"
 #include "CoFileChooser.h"
+#include "CoSaveFailure.h"
 #include "CoStandardPaths.h"
 #include "CoToast.h"
+#include "FS.h"
 #include "GradientButton_P.h"
 #include "GradientEngine.h"
 #include "GradientPopup.h"
@@ -234,8 +236,10 @@ void GradientButton::onSaveGradient(QVariantMap m)
     if (!file.isEmpty()) {
         saveFolder = QFileInfo(file).absolutePath();
         // A file that could not be written must not look saved.
+        FS::clearWriteFailure();
         if (!GradientEngine::GrdWriter(file).save(m))
-            CoToast::showMessage(CoToast::centerOfWidget(window()), tr("failedtosave"), true, 0);
+            CoToast::showMessage(CoToast::centerOfWidget(window()), CoSaveFailure::failureText(file, tr("failedtosave")),
+                                 true, 0);
     }
     popupGradient(listSource);
 }

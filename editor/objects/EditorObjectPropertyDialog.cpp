@@ -2,6 +2,7 @@
 
 #include "CoFix.h"
 #include "CoIconButton.h"
+#include "CoSaveFailure.h"
 #include "CoStandardPaths.h"
 #include "EditorObjectAnchorPropFrame.h"
 #include "EditorObjectControlItem.h"
@@ -15,6 +16,7 @@
 #include "EditorObjectSmartPropFrame.h"
 #include "EditorObjectTextItem.h"
 #include "EditorObjectTextPropFrame.h"
+#include "FS.h"
 #include "GraphicsView.h"
 #include "IMGImage.h"
 #include "JpegQualityDialog.h"
@@ -521,11 +523,12 @@ void EditorObjectPropertyDialog::saveImage(const QImage &image)
     }
     IMG::Image out;
     out.setQImage(image);
+    FS::clearWriteFailure();
     if (out.writeFile(path, format, quality)) {
         auto *notice = new ShowInFinderDialog(path, mView);
         notice->exec();
         notice->deleteLater();
-    } else {
+    } else if (!CoSaveFailure::tellWriteFailure(this, path)) {
         QMessageBox box(QMessageBox::NoIcon, QString(), tr("msg/failedtosave"), QMessageBox::Ok, this);
         box.exec();
     }

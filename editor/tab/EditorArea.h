@@ -345,4 +345,6 @@ private:
     QImage mPendingImage;
     QPointer<ImageInfoWidget> mInfoDialog;
     bool mExtensionSaveSucceeded = false;
+    // Why it failed, where the saver could tell.
+    QString mExtensionSaveError;
 };

@@ -203,7 +203,7 @@ bool EditorArea::saveImageForExtension()
     loop.exec();
     delete saver;
     if (!mExtensionSaveSucceeded)
-        showMessage(this, tr("msg/failedtosave"));
+        showMessage(this, mExtensionSaveError.isEmpty() ? tr("msg/failedtosave") : mExtensionSaveError);
     return mExtensionSaveSucceeded;
 }
 
@@ -212,10 +212,11 @@ void EditorArea::onExtensionImageSaveStarted()
     showWaiting(false, 500);
 }
 
-void EditorArea::onExtensionImageSaveFinished(QString, bool success, QString)
+void EditorArea::onExtensionImageSaveFinished(QString, bool success, QString error)
 {
     hideWaiting();
     mExtensionSaveSucceeded = success;
+    mExtensionSaveError = error;
     // A failed write keeps the edit unsaved and the copy in place.
     if (!success)
         return;

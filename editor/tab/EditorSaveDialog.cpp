@@ -5,6 +5,7 @@
 #include "CoElidedLabel.h"
 #include "CoIconButton.h"
 #include "CoSandbox.h"
+#include "CoSaveFailure.h"
 #include "CoStandardPaths.h"
 #include "CoWaitingWidget.h"
 #include "EditorArea.h"
@@ -356,6 +357,7 @@ void EditorSaveDialog::_saveProject()
         return;
     mIsFileChanged = true;
     mKeepFileTime = false;
+    mSavingProject = true;
     mSaver->saveProject(mEditorArea, path);
 }
 
@@ -392,6 +394,7 @@ void EditorSaveDialog::saveImage(bool isFileChanged, const QString &path, const 
     const int quality = format == QLatin1String("jpeg") ? options.jpegQuality : -1;
     mIsFileChanged = isFileChanged;
     mKeepFileTime = options.keepFileTime;
+    mSavingProject = false;
     mSaver->saveImage(image, path, format, quality);
 }
 
@@ -415,6 +418,14 @@ void EditorSaveDialog::onSaveFinished(QString filePath, bool success, QString er
         mEditorArea->showToast(tr("msg/saved"));
         Q_EMIT saved(mIsFileChanged, filePath);
         accept();
+    } else if (!mSavingProject) {
+        // The picture may go elsewhere: a file the user may not change, a full disk.
+        const QString text = error.isEmpty() ? tr("msg/failedtosave") : error;
+        if (CoSaveFailure::tell(this, text, tr("save/saveas")))
+            _saveAs();
+        // A save under the new name now runs; its end is the end of this one.
+        if (mSaving)
+            return;
     } else {
         QString text = tr("msg/failedtosave");
         if (!error.isEmpty())

@@ -107,6 +107,7 @@ private:
     bool mIsFileChanged = false;
     bool mKeepFileTime = true;
     bool mSaving = false;
+    bool mSavingProject = false;
 
     EditorSaver *mSaver = nullptr;
     CoWaitingWidget *mWaiting = nullptr;

@@ -2,6 +2,7 @@
 
 #include "CoSys.h"
 #include "EditorArea.h"
+#include "FS.h"
 #include "ProjectWriter.h"
 
 #include <QThread>
@@ -77,8 +78,13 @@ void EditorSaver::saveProject(EditorArea *editorArea, const QString &filePath)
 
 void EditorSaverWorker::saveImage(IMG::Image image, QString filePath, QString format, int quality, bool replace)
 {
+    FS::clearWriteFailure();
     const bool success = image.writeFile(filePath, format, quality, replace);
-    Q_EMIT finished(filePath, success, QString());
+    // Why, with the file's name, where the file layer knows it (an encoder that
+    // failed says nothing).
+    const FS::WriteFailure failure = success ? FS::WriteFailure() : FS::writeFailureOf(filePath);
+    Q_EMIT finished(filePath, success,
+                    failure.reason == FS::WriteFailure::None ? QString() : FS::writeFailureText(failure));
 }
 
 void EditorSaverWorker::saveProject(ProjectWriter *writer, QString filePath)

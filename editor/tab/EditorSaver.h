@@ -21,8 +21,9 @@ class QThread;
 // images, replayed where they were freed, the decoration and the objects); its
 // pictures are encoded and the container written on the save thread.
 //
-// Callers connect started() and finished() before they ask for a save. An image
-// save reports no error text; a project save passes on the container's.
+// Callers connect started() and finished() before they ask for a save. A failed
+// image save reports the file layer's text (FS::writeFailureText) where it knows
+// why; a project save passes on the container's.
 class EditorSaver : public QObject
 {
     Q_OBJECT

@@ -1,8 +1,10 @@
 #include "EditorCurveFrame.h"
 
 #include "CoFileChooser.h"
+#include "CoSaveFailure.h"
 #include "CoStandardPaths.h"
 #include "CoToast.h"
+#include "FS.h"
 #include "MathUtil.h"
 #include "SaveUtils.h"
 #include "SplineInterpolator.h"
@@ -249,7 +251,9 @@ void EditorCurveFrame::saveCurve()
     if (path.isEmpty())
         return;
     mLastFolder = QFileInfo(path).absolutePath();
-    _showToast(mCurve.toAcvFile(path) ? tr("msg/saved") : tr("msg/failedtosave"));
+    FS::clearWriteFailure();
+    const bool saved = mCurve.toAcvFile(path);
+    _showToast(saved ? tr("msg/saved") : CoSaveFailure::failureText(path, tr("msg/failedtosave")));
 }
 
 void EditorCurveFrame::loadCurve()

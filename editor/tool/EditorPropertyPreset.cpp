@@ -3,11 +3,13 @@
 #include "CoFileChooser.h"
 #include "CoIconButton.h"
 #include "CoPopup.h"
+#include "CoSaveFailure.h"
 #include "CoScrollArea.h"
 #include "CoStandardPaths.h"
 #include "CoToast.h"
 #include "EditorPropertyFactory.h"
 #include "EditorPropertyPresetItem.h"
+#include "FS.h"
 #include "Filter3DlutWorker.h"
 #include "FilterPresetWorker.h"
 #include "FilterProcessor.h"
@@ -341,8 +343,9 @@ void EditorPropertyPreset::_save()
     if (path.isEmpty())
         return;
     ProjectManager manager;
+    FS::clearWriteFailure();
     const bool saved = manager.save(path, kPresetType, 1, makeProperty(false).parameters());
-    toast(this, saved ? QStringLiteral("save ok") : QStringLiteral("save error"));
+    toast(this, saved ? QStringLiteral("save ok") : CoSaveFailure::failureText(path, QStringLiteral("save error")));
 }
 
 void EditorPropertyPreset::_load()

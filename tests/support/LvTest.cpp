@@ -1,5 +1,8 @@
 #include "LvTest.h"
 
+#include "CoLanguage.h"
+#include "CoResource.h"
+
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -77,6 +80,15 @@ QString binaryDir()
         return fromEnv;
     // Run by hand: the executable lives in <build>/bin.
     return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/.."));
+}
+
+bool loadTexts()
+{
+    if (!CoResource::loadBinaryResource(CoResource::defaultBundlePath()))
+        return false;
+    CoLanguage::setResourcePath(CoResource::path(QStringLiteral(":/res")));
+    CoLanguage::load();
+    return true;
 }
 
 QString sourceDir()

@@ -40,6 +40,11 @@ int fileMode(const QString &path);
 // few bytes of pixel data: a file that looks far larger decoded than it is.
 QByteArray pngClaiming(int width, int height);
 
+// Loads the program's resource bundle and its texts in the language the program
+// would choose, so that messages read as the user sees them; false when the bundle
+// cannot be read.
+bool loadTexts();
+
 // Source and build roots of the tree under test.
 QString sourceDir();
 QString binaryDir();

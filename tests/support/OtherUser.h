@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QString>
 #include <QTemporaryDir>
@@ -64,6 +65,19 @@ inline bool giveTo(const QString &path, long user, long group, mode_t mode)
 {
     const QByteArray name = QFile::encodeName(path);
     return ::chown(name.constData(), uid_t(user), gid_t(group)) == 0 && ::chmod(name.constData(), mode) == 0;
+}
+
+// The names in the folders that do not match expected (hidden ones too): what a
+// save left beside the files it was meant for.
+inline QStringList strangersIn(const QStringList &folders, const QRegularExpression &expected)
+{
+    QStringList strangers;
+    for (const QString &folder : folders)
+        for (const QString &name :
+             QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            if (!expected.match(name).hasMatch())
+                strangers << name;
+    return strangers;
 }
 
 // Runs the slot of this test program's class testClass as the user, in a child

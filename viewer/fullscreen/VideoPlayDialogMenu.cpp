@@ -1,5 +1,7 @@
 // The media player's context menu and the commands behind it (speed, audio track,
 // colour, frame steps, rotation, capture, information), and the window rules.
+#include "CoSaveFailure.h"
+#include "FS.h"
 #include "VideoPlayDialog.h"
 
 #include "CoIconButton.h"
@@ -296,7 +298,8 @@ void VideoPlayDialog::onImageCaptured(const QImage &image)
         const int quality = format == QLatin1String("jpeg") ? 95 : -1;
         IMG::Image picture;
         picture.setQImage(image);
-        if (!picture.writeFile(path, format, quality)) {
+        FS::clearWriteFailure();
+        if (!picture.writeFile(path, format, quality) && !CoSaveFailure::tellWriteFailure(this, path)) {
             QMessageBox box(QMessageBox::NoIcon, QString(), tr("failedtosave"), QMessageBox::Ok, this);
             box.exec();
         }

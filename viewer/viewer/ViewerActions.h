@@ -210,6 +210,10 @@ private:
     // The edit or paste dialog of metadata fields, then the run that writes them.
     void _runMetadataFields(const QList<QString> &files, bool paste);
     void _onFlagFinished(const std::shared_ptr<FlagRun> &run);
+    // Offers to save the turn of photos that could not be turned where they are
+    // (each with the text that says why) under another name, or for several into
+    // another folder, and runs that.
+    void _offerTurnedCopies(const QList<QPair<QString, QString>> &failed, const QVariantMap &parameters);
 
     QWidget *mOwner;
     QPointer<CoWaitingWidget> mWaitingWidget;

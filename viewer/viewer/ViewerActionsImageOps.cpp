@@ -2,12 +2,18 @@
 // capture times, ratings and pick/reject flags; and copying one file's metadata.
 #include "ViewerActions.h"
 
+#include "CoSaveFailure.h"
+#include "CoStandardPaths.h"
 #include "CoWaitingWidget.h"
 #include "IMGImage.h"
 #include "IMGInfoHolder.h"
 #include "MimeUtils.h"
+#include "SaveUtils.h"
 #include "ThumbnailDatabase.h"
 #include "ViewerServices.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
 
 // One flag run: its value and the files it flagged. Runs may overlap, so each keeps
 // its own.
@@ -39,8 +45,79 @@ void ViewerActions::rotateAction(const QList<QString> &files, int code)
     default:
         return;
     }
-    _runBatch(ViewerBatchProcessor::RotateWorker, files,
-              {{QStringLiteral("title"), tr("rotate/title")}, {QStringLiteral("operation"), operation}});
+    const QVariantMap parameters{{QStringLiteral("title"), tr("rotate/title")},
+                                 {QStringLiteral("operation"), operation}};
+    ViewerBatchProcessor *processor = _newProcessor(files);
+    if (!processor)
+        return;
+    _connectBatch(processor, false);
+    // The photos that could not be turned where they are, with why: once the run
+    // ends, the user may save them turned elsewhere.
+    auto failed = std::make_shared<QList<QPair<QString, QString>>>();
+    connect(processor, &ViewerBatchProcessor::writeFailed, this,
+            [failed](const QString &src, const QString &, const QString &text) { failed->append({src, text}); });
+    connect(
+        processor, &ViewerBatchProcessor::finished, this,
+        [this, failed, parameters] {
+            if (!failed->isEmpty())
+                _offerTurnedCopies(*failed, parameters);
+        },
+        Qt::QueuedConnection);
+    processor->setData(ViewerBatchProcessor::RotateWorker, files, {}, parameters);
+    processor->start();
+}
+
+void ViewerActions::_offerTurnedCopies(const QList<QPair<QString, QString>> &failed, const QVariantMap &parameters)
+{
+    QStringList sources;
+    QStringList texts;
+    for (const auto &entry : failed) {
+        sources << entry.first;
+        texts << entry.second;
+    }
+    // A free name for each: beside the photo where its folder takes new files, else
+    // in the pictures folder.
+    auto freePath = [](const QString &folder, const QString &name) {
+        return folder + QLatin1Char('/')
+               + SaveUtils::freeName(name, [&folder](const QString &n) { return folder + QLatin1Char('/') + n; });
+    };
+    QList<QVariant> destinations;
+    if (sources.size() == 1) {
+        if (!CoSaveFailure::tell(mOwner, texts.first(), tr("save/saveas"), tr("save/saveturned")))
+            return;
+        const QFileInfo source(sources.first());
+        const QString folder =
+            QFileInfo(source.absolutePath()).isWritable() ? source.absolutePath() : CoStandardPaths::pictures();
+        SaveUtils::SaveDialogRequest request;
+        request.parent = mOwner;
+        request.caption = tr("save/saveas");
+        request.path = freePath(folder, source.fileName());
+        // The copy keeps the photo's format, and so its extension.
+        request.filter = QStringLiteral("%1 (*.%2)").arg(source.suffix().toUpper(), source.suffix());
+        request.selectedFilter = request.filter;
+        request.defaultSuffix = source.suffix();
+        const QString path = SaveUtils::getSaveFileName(request);
+        if (path.isEmpty())
+            return;
+        destinations << path;
+    } else {
+        const QString text = tr("save/notturned").arg(sources.size()) + QStringLiteral("\n\n") + texts.join(QLatin1Char('\n'));
+        if (!CoSaveFailure::tell(mOwner, text, tr("save/savecopies"), tr("save/saveturnedcopies")))
+            return;
+        const QString folder = QFileDialog::getExistingDirectory(mOwner, tr("save/savecopies"),
+                                                                 CoStandardPaths::pictures(), QFileDialog::ShowDirsOnly);
+        if (folder.isEmpty())
+            return;
+        for (const QString &source : qAsConst(sources))
+            destinations << freePath(folder, QFileInfo(source).fileName());
+    }
+    ViewerBatchProcessor *processor = _newProcessor(sources);
+    if (!processor)
+        return;
+    connect(processor, &ViewerBatchProcessor::started, this, &ViewerActions::onBatchStarted);
+    connect(processor, &ViewerBatchProcessor::finished, this, &ViewerActions::onBatchFinished);
+    processor->setData(ViewerBatchProcessor::RotateWorker, sources, destinations, parameters);
+    processor->start();
 }
 
 void ViewerActions::exifAction(const QList<QString> &files, int code)

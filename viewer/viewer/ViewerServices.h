@@ -43,6 +43,9 @@ Q_SIGNALS:
     void success(QString srcFilePath, QString dstFilePath);
     // The dialog's undo put the file at dstFilePath back to srcFilePath.
     void restored(QString srcFilePath, QString dstFilePath);
+    // A file's result could not be written to dstFilePath (the file itself where it
+    // changes in place); text tells the user which file and why.
+    void writeFailed(QString srcFilePath, QString dstFilePath, QString text);
 
 protected:
     explicit ViewerBatchProcessor(QObject *parent);

@@ -2,10 +2,9 @@
 // every call the window makes.
 #pragma once
 
-#include "CoLanguage.h"
-#include "CoResource.h"
 #include "CommTabRegistry.h"
 #include "CommEditorTab.h"
+#include "LvTest.h"
 #include "MimeUtils.h"
 
 #include <QImage>
@@ -71,11 +70,7 @@ public:
 // texts, as the program loads them.
 inline bool loadShellBundle()
 {
-    if (!CoResource::loadBinaryResource(CoResource::defaultBundlePath()))
-        return false;
-    CoLanguage::setResourcePath(CoResource::path(QStringLiteral(":/res")));
-    CoLanguage::load();
-    return true;
+    return LvTest::loadTexts();
 }
 
 // Registers a test tab factory for each id for the life of the object and keeps

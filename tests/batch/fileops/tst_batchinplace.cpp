@@ -49,16 +49,17 @@ qint64 modified(const QString &path)
     return QFileInfo(path).lastModified().toSecsSinceEpoch();
 }
 
-// Makes a folder one in which no file can be made, or undoes it: read-only for a
-// user, immutable for the super-user (who may write into read-only folders). False
-// when the file system refuses.
-bool lockFolder(const QString &folder, bool lock)
+// Makes a folder one in which no file can be made, or a file one the user may not
+// write, or undoes it: read-only for a user, immutable for the super-user (who may
+// write into read-only folders and files). False when the file system refuses.
+bool lockItem(const QString &path, bool lock)
 {
     if (::geteuid() != 0) {
-        return QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner
-                                                 | (lock ? QFile::Permissions() : QFile::WriteOwner));
+        const QFile::Permissions kept =
+            QFile::ReadOwner | (QFileInfo(path).isDir() ? QFile::ExeOwner : QFile::Permissions());
+        return QFile::setPermissions(path, kept | (lock ? QFile::Permissions() : QFile::WriteOwner));
     }
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
     int flags = 0;
@@ -89,6 +90,12 @@ class TstBatchInPlace : public QObject
     }
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        // The texts the user is told.
+        QVERIFY(LvTest::loadTexts());
+    }
+
     void init()
     {
         // A folder of its own for every case.
@@ -409,6 +416,46 @@ private Q_SLOTS:
         QCOMPARE(QDir(mDir).entryList(QDir::Files | QDir::Hidden), QStringList{file});
     }
 
+    // A photo the user may not write is left as it is by every command that changes
+    // photos in place, and the answer says why; the screen is told which file, to
+    // offer saving elsewhere.
+    void writesRefusedSayWhy_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("rotate") << "rotate";
+        QTest::newRow("metadata fields") << "fields";
+        QTest::newRow("rating") << "rating";
+    }
+    void writesRefusedSayWhy()
+    {
+        QFETCH(QString, command);
+        const QByteArray before = ImageFixture::encode(BatchFixture::gradient(64, 48));
+        const QString path = write("kept.jpg", before);
+        QVERIFY(lockItem(path, true));
+        std::unique_ptr<BatchWorker> worker;
+        QVariantMap parameters;
+        if (command == "rotate") {
+            worker = std::make_unique<BatchRotateWorker>();
+            parameters = {{"operation", "rotate90"}};
+        } else {
+            worker = std::make_unique<BatchExifWorker>();
+            parameters = command == "fields" ? QVariantMap{{"operation", 3}, {"data", QVariantMap{{"artist", "Ann"}}}}
+                                             : QVariantMap{{"operation", 5}, {"data", 4}};
+        }
+        QSignalSpy told(worker.get(), &BatchWorker::writeFailed);
+        const Answer answer = BatchFixture::run(*worker, path, parameters);
+        QVERIFY(lockItem(path, false));
+        QCOMPARE(answer.result, 0);
+        QCOMPARE(answer.error, int(BatchWorker::Write));
+        QVERIFY2(plain(answer.line).contains(QObject::tr("error/readonlyfile"), Qt::CaseInsensitive),
+                 qPrintable(plain(answer.line)));
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.first().at(1).toString(), path);
+        QVERIFY(told.first().at(2).toString().contains("kept.jpg"));
+        QCOMPARE(LvTest::readFile(path), before);
+        QCOMPARE(QDir(mDir).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.jpg"});
+    }
+
     void rotationTurnsLosslessly()
     {
         const QString path = write("turn.jpg", ImageFixture::encode(BatchFixture::gradient(640, 480)));
@@ -551,7 +598,7 @@ private Q_SLOTS:
         std::unique_ptr<LvTest::FileSizeLimit> limit;
         if (fault == "full")
             limit = std::make_unique<LvTest::FileSizeLimit>(20000);
-        if (fault == "readonly" && !lockFolder(mDir, true))
+        if (fault == "readonly" && !lockItem(mDir, true))
             QSKIP("the file system cannot lock a folder");
 
         QPointer<BatchProcessor> dialog = new BatchProcessor;
@@ -568,7 +615,7 @@ private Q_SLOTS:
         limit.reset();
         FS::setSyncHandlerForTesting({});
         if (fault == "readonly")
-            QVERIFY(lockFolder(mDir, false));
+            QVERIFY(lockItem(mDir, false));
         QVERIFY(ended);
 
         QStringList expected;

@@ -217,7 +217,7 @@ private Q_SLOTS:
             });
             QTest::mouseClick(resultButton(failing, "save"), Qt::LeftButton);
         });
-        QCOMPARE(message, QObject::tr("msg/failedtosave"));
+        QVERIFY2(message.contains("x.png") && message.contains(QObject::tr("error/nofolder")), qPrintable(message));
         SaveUtils::setSaveDialogForTesting({});
     }
 

@@ -4,8 +4,6 @@
 // of the machine would work on them; every way of replacing a file goes the same way.
 #include "LvTest.h"
 
-#include "CoLanguage.h"
-#include "CoResource.h"
 #include "FS.h"
 #include "OtherUser.h"
 
@@ -107,9 +105,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         // The texts the user is told.
-        QVERIFY(CoResource::loadBinaryResource(CoResource::defaultBundlePath()));
-        CoLanguage::setResourcePath(CoResource::path(QStringLiteral(":/res")));
-        CoLanguage::load(QStringLiteral("en"));
+        QVERIFY(LvTest::loadTexts());
     }
 
     // Every kind of replacement as nobody: a file it may not write stays as it was
@@ -218,11 +214,8 @@ private Q_SLOTS:
             }
         }
         // Nothing written beside the photos stays, in place or refused.
-        for (const QString &folder : {open, sticky})
-            for (const QString &name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                                              | QDir::NoDotAndDotDot))
-                QVERIFY2(QRegularExpression("^(photo|other|target)\\d+\\.jpg$").match(name).hasMatch(),
-                         qPrintable(name));
+        QCOMPARE(LvTest::strangersIn({open, sticky}, QRegularExpression("^(photo|other|target)\\d+\\.jpg$")),
+                 QStringList());
     }
     // Runs only as the child of savesOverFilesOfOthers, as nobody: saves each file of
     // the list by its operation and prints how that ended.

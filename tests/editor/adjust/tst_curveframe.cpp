@@ -126,6 +126,12 @@ class TstCurveFrame : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        // The texts the user is told, a failed save's among them.
+        QVERIFY(LvTest::loadTexts());
+    }
+
     void cleanup()
     {
         if (toast())
@@ -432,7 +438,7 @@ private Q_SLOTS:
         QCOMPARE(back, plot.frame.curve());
         answer = dir + "/no such folder/saved.acv";
         plot.frame.saveCurve();
-        QVERIFY(toastSays(QObject::tr("msg/failedtosave")));
+        QVERIFY(toastSays(QObject::tr("error/notsaved").arg("saved.acv", QObject::tr("error/nofolder"))));
     }
 
     void tooSmallForAPlot()

@@ -112,6 +112,12 @@ class TstGradientButton : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        // The texts the user is told, a failed save's among them.
+        QVERIFY(LvTest::loadTexts());
+    }
+
     void cleanup() { CoSettings::setTesting(false); }
 
     void rememberedPreset_data()
@@ -372,7 +378,8 @@ private Q_SLOTS:
             QVERIFY(limit.isSet());
             click(popup, "save");
             popup->close();
-            const QString failed = QObject::tr("failedtosave");
+            // Which file, and why.
+            const QString failed = QObject::tr("error/notsaved").arg(QFileInfo(target).fileName(), QObject::tr("error/nospace"));
             QVERIFY(LvTest::waitFor([&] { return ::toast() && ::toast()->currentText() == failed; }));
         }
         QCOMPARE(LvTest::readFile(target), earlier);

@@ -417,7 +417,8 @@ private Q_SLOTS:
         QImage image(16, 16, QImage::Format_ARGB32);
         image.fill(Qt::red);
         f.dialog->saveImage(image);
-        QCOMPARE(message, Dialog::tr("msg/failedtosave"));
+        // Which file, and why.
+        QCOMPARE(message, QObject::tr("error/notsaved").arg("image.png", QObject::tr("error/nofolder")));
     }
 };
 

@@ -45,11 +45,7 @@ using HistoryTest::addAction;
 // The program's texts, so that toasts and tags read as the user sees them.
 inline bool loadTexts()
 {
-    if (!CoResource::loadBinaryResource(CoResource::defaultBundlePath()))
-        return false;
-    CoLanguage::setResourcePath(CoResource::path(QStringLiteral(":/res")));
-    CoLanguage::load();
-    return true;
+    return LvTest::loadTexts();
 }
 
 // Pictures filled with one colour, told apart by their red level.

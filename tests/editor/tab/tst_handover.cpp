@@ -122,7 +122,9 @@ private Q_SLOTS:
             closes = h.w.tab->saveImageOnExtensionClose();
         }
         QVERIFY(!closes);
-        QCOMPARE(text, QObject::tr("msg/failedtosave"));
+        // Which file, and why.
+        QCOMPARE(text, QObject::tr("error/notsaved")
+                           .arg("20240101120000.lvqext.jpg", QObject::tr(taken ? "error/nametaken" : "error/nospace")));
         QCOMPARE(LvTest::readFile(copy), copyBytes);
         if (taken) {
             QCOMPARE(LvTest::readFile(copy + ".jpg"), QByteArray("somebody else's file"));

@@ -272,7 +272,8 @@ private Q_SLOTS:
         answerBox(QMessageBox::Ok, &text);
         dialog->saveButton()->click();
         QVERIFY(LvTest::waitFor([&] { return finished.size() == 1; }));
-        QCOMPARE(text, QObject::tr("msg/failedtosave"));
+        // Which file, and why.
+        QVERIFY2(text.contains("a.png") && text.contains(QObject::tr("error/nofolder")), qPrintable(text));
         QCOMPARE(saved.size(), 0);
         QVERIFY(dialog->isVisible());
         QVERIFY(dialog->isEnabled());

@@ -54,7 +54,12 @@ class TstSaver : public QObject
     QString mDir;
 
 private Q_SLOTS:
-    void initTestCase() { mDir = LvTest::newTempDir(mHolder); }
+    void initTestCase()
+    {
+        mDir = LvTest::newTempDir(mHolder);
+        // The texts a failed save tells.
+        QVERIFY(LvTest::loadTexts());
+    }
 
     void requestsFinishInTheirOrder()
     {
@@ -96,12 +101,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("replace");
         QTest::addColumn<bool>("limited");
+        QTest::addColumn<QString>("reason"); // the key of what the error says
         // The file-size limit makes the write fail half way (CI runs as root, so
         // permissions cannot).
-        QTest::newRow("replace, write fails") << "old.jpg" << true << true;
-        QTest::newRow("new file, write fails") << "free.jpg" << false << true;
-        QTest::newRow("new file, name taken") << "old.jpg" << false << false;
-        QTest::newRow("missing folder") << "missing/old.jpg" << true << false;
+        QTest::newRow("replace, write fails") << "old.jpg" << true << true << "error/nospace";
+        QTest::newRow("new file, write fails") << "free.jpg" << false << true << "error/nospace";
+        QTest::newRow("new file, name taken") << "old.jpg" << false << false << "error/nametaken";
+        QTest::newRow("missing folder") << "missing/old.jpg" << true << false << "error/nofolder";
     }
 
     void failedWritesLeaveTheFileAsItWas()
@@ -129,7 +135,10 @@ private Q_SLOTS:
         }
         QCOMPARE(answers.list.first().path, dir + "/" + name);
         QVERIFY(!answers.list.first().success);
-        QVERIFY(answers.list.first().error.isEmpty());
+        // The error names the file and says why.
+        QFETCH(QString, reason);
+        QCOMPARE(answers.list.first().error,
+                 QObject::tr("error/notsaved").arg(QFileInfo(name).fileName(), QObject::tr(qPrintable(reason))));
         QCOMPARE(LvTest::readFile(dir + "/old.jpg"), old);
         QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList({"old.jpg"}));

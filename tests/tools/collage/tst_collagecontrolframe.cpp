@@ -163,7 +163,8 @@ private Q_SLOTS:
             box->accept();
         });
         t.tab.saveImage();
-        QCOMPARE(text, QObject::tr("msg/failedtosave"));
+        // Which file, and why.
+        QCOMPARE(text, QObject::tr("error/notsaved").arg("out.png", QObject::tr("error/nofolder")));
     }
 
     void aCollageTooLargeToHoldFailsClearly()

@@ -296,7 +296,8 @@ private Q_SLOTS:
             box->accept();
         });
         t.tab.controlFrame()->saveImage();
-        QCOMPARE(text, QCoreApplication::translate("CombineControlFrame", "msg/failedtosave"));
+        // Which file, and why.
+        QCOMPARE(text, QObject::tr("error/notsaved").arg("out.png", QObject::tr("error/nofolder")));
     }
 };
 

@@ -297,7 +297,8 @@ private Q_SLOTS:
             box->accept();
         });
         t.tab.controlFrame()->saveImage();
-        QCOMPARE(text, QObject::tr("msg/failedtosave"));
+        // Which file, and why.
+        QCOMPARE(text, QObject::tr("error/notsaved").arg("bar-cutout.png", QObject::tr("error/nofolder")));
         QVERIFY(!QFileInfo::exists(path));
     }
 

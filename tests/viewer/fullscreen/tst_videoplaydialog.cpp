@@ -409,7 +409,8 @@ private Q_SLOTS:
             });
             press(&dialog, Qt::Key_S, Qt::ControlModifier);
             QVERIFY(LvTest::waitFor([&] { return !message.isEmpty(); }));
-            QCOMPARE(message, QStringLiteral("failedtosave"));
+            // Which file, and why.
+            QCOMPARE(message, QObject::tr("error/notsaved").arg("x.jpg", QObject::tr("error/nofolder")));
             QVERIFY(dialog.player()->isLoaded());
         });
     }

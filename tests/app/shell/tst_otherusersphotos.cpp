@@ -1,0 +1,350 @@
+// Photos of another user in folders open to all, worked on in the program's main
+// window as nobody would: the viewer's Rotate Right and the editor's save over the
+// photo. A photo the user may not change stays as it was, its name and why are told,
+// and its turn is saved under another name; one the user may change but not own
+// (its group may write it, or everyone in a sticky folder) is written in place and
+// stays daemon's, with its inode. The files are made and checked as the superuser.
+#include "LvTest.h"
+
+#include "BatchModule.h"
+#include "BatchProcessor.h"
+#include "CoConfig.h"
+#include "CoIconButton.h"
+#include "EditorArea.h"
+#include "EditorSaveDialog.h"
+#include "ExplorerWidget.h"
+#include "HistoryManager.h"
+#include "ImageFileModel.h"
+#include "OtherUser.h"
+#include "SaveUtils.h"
+#include "TestEditorWindow.h"
+#include "TestModal.h"
+#include "TestTabs.h"
+#include "ViewerActions.h"
+#include "ViewerModule.h"
+#include "ViewerWidget.h"
+
+#include <QImageReader>
+#include <QItemSelectionModel>
+#include <QRegularExpression>
+#include <QTextEdit>
+
+#include <cstdio>
+#include <sys/stat.h>
+
+namespace otherusersphotos {
+
+// A camera-like photo of whole blocks, so that every way of turning it turns its
+// pixels or its tag alike.
+const QSize kSize(3072, 2048);
+
+bool writePhoto(const QString &path, int shade)
+{
+    QImage image(kSize, QImage::Format_RGB32);
+    for (int y = 0; y < kSize.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < kSize.width(); ++x)
+            row[x] = qRgb(x * 255 / kSize.width(), (y * 255 / kSize.height() + shade) & 0xff, (x ^ y) & 0xff);
+    }
+    return image.save(path, "JPEG", 90);
+}
+
+// The size it shows, its orientation applied.
+QSize shownSize(const QString &path)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    return reader.read().size();
+}
+
+struct Case
+{
+    const char *name;
+    const char *how;  // "rotate" in the viewer, "save" from the editor
+    bool sticky;      // in the sticky folder, else in the one open to all
+    mode_t mode;      // daemon's photo, of the group nogroup (nobody's)
+    bool refused;
+};
+
+const Case kCases[] = {
+    {"turn of daemon's photo", "rotate", false, 0644, true},
+    {"turn of daemon's photo in a sticky folder", "rotate", true, 0644, true},
+    {"turn of a photo daemon's group may write", "rotate", false, 0664, false},
+    {"turn of daemon's photo open to all in a sticky folder", "rotate", true, 0666, false},
+    {"save over daemon's photo", "save", false, 0644, true},
+    {"save over a photo daemon's group may write", "save", false, 0664, false},
+    {"save over daemon's photo open to all in a sticky folder", "save", true, 0666, false},
+};
+
+QString pathOf(const QString &root, const Case &c, int index)
+{
+    return QStringLiteral("%1/%2/photo%3.jpg").arg(root, c.sticky ? "sticky" : "open").arg(index);
+}
+
+// The copy saved under another name: what the child answers the save dialog with,
+// or proposes the viewer's (a free numbered name beside the photo).
+QString copyOf(const QString &path, const Case &c)
+{
+    const QFileInfo info(path);
+    return QLatin1String(c.how) == "save" ? info.absolutePath() + "/mine-" + info.fileName()
+                                          : info.absolutePath() + "/" + info.completeBaseName() + " (1).jpg";
+}
+
+struct Facts
+{
+    struct stat st;
+    QByteArray bytes;
+};
+
+bool factsOf(const QString &path, Facts *facts)
+{
+    facts->bytes = LvTest::readFile(path);
+    return ::stat(QFile::encodeName(path).constData(), &facts->st) == 0 && !facts->bytes.isEmpty();
+}
+
+} // namespace otherusersphotos
+
+using namespace otherusersphotos;
+
+class TstOtherUsersPhotos : public QObject
+{
+    Q_OBJECT
+
+    // The child's side: the program's window, and what it was told.
+    MainApplicationPrivate *mProgram = nullptr;
+    QStringList mTold;
+
+    ViewerWidget *viewer() const
+    {
+        return qobject_cast<ViewerWidget *>(mProgram->mainWindow()->tabs().value(QStringLiteral("viewer")));
+    }
+
+    // The photo selected in the viewer, its folder shown first.
+    bool selectInViewer(const QString &path)
+    {
+        MainWindow *window = mProgram->mainWindow();
+        window->showTab(QStringLiteral("viewer"));
+        window->explorerWidget()->setCurrentPath(FS::PathInfo::fromPath(QFileInfo(path).absolutePath()));
+        ViewerWidget *tab = viewer();
+        if (!tab || !LvTest::waitFor([&] { return tab->fileModel()->index(path).isValid(); }, 20000))
+            return false;
+        tab->selectionModel()->setCurrentIndex(tab->fileModel()->index(path),
+                                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        return true;
+    }
+
+    // The message of a failed save, once it comes: its text kept, Save As chosen.
+    void whenToldChooseSaveAs()
+    {
+        whenShown(
+            [] {
+                QWidget *modal = QApplication::activeModalWidget();
+                return modal && modal->objectName() == "saveFailureMessage" ? modal : nullptr;
+            },
+            [this](QWidget *box) {
+                if (!box)
+                    return;
+                mTold << static_cast<QMessageBox *>(box)->text();
+                LvTest::child<QAbstractButton>(box, "saveElsewhereButton")->click();
+            },
+            60000);
+    }
+
+    // The log of the batch run that turned the photo, and the run's window closed.
+    QString closeBatchRun()
+    {
+        QString log;
+        for (BatchProcessor *run : mProgram->mainWindow()->findChildren<BatchProcessor *>()) {
+            log += LvTest::child<QTextEdit>(run, "fullLog")->toPlainText()
+                   + LvTest::child<QTextEdit>(run, "liveView")->toPlainText();
+            run->close();
+        }
+        return log;
+    }
+
+    void rotate(const QString &path, const Case &c)
+    {
+        QVERIFY(selectInViewer(path));
+        // The save dialog takes the name it proposes.
+        QString proposed;
+        SaveUtils::setSaveDialogForTesting([&proposed](const SaveUtils::SaveDialogRequest &request) {
+            proposed = request.path;
+            return request.path;
+        });
+        if (c.refused)
+            whenToldChooseSaveAs();
+        QTest::mouseClick(viewer()->commandButton(ViewerActions::RotateRight), Qt::LeftButton);
+        const QString done = c.refused ? copyOf(path, c) : path;
+        QVERIFY2(LvTest::waitFor([&] { return shownSize(done) == kSize.transposed(); }, 60000), c.name);
+        if (c.refused) {
+            // The run's log says it too, beside the photo's name.
+            QVERIFY(LvTest::waitFor([&] { return mProgram->mainWindow()->findChildren<BatchProcessor *>().size() >= 1; }));
+            QTest::qWait(400);
+            const QString log = closeBatchRun();
+            QVERIFY2(log.contains(QFileInfo(path).fileName()) && log.contains("belongs to daemon", Qt::CaseInsensitive),
+                     qPrintable(log));
+        }
+        if (c.refused)
+            QCOMPARE(proposed, copyOf(path, c));
+        // The run under the new name ends.
+        QTest::qWait(300);
+        closeBatchRun();
+        SaveUtils::setSaveDialogForTesting({});
+    }
+
+    void saveFromEditor(const QString &path, const Case &c)
+    {
+        QVERIFY(selectInViewer(path));
+        QTest::mouseClick(viewer()->commandButton(ViewerActions::Edit), Qt::LeftButton);
+        auto *editor = qobject_cast<EditorWidget *>(mProgram->mainWindow()->tabs().value(QStringLiteral("editor")));
+        QVERIFY(editor);
+        EditorArea *area = editor->editorArea();
+        QVERIFY(LvTest::waitFor(
+            [&] { return area->imageName() == QFileInfo(path).fileName() && area->imageSize() == kSize && !area->isWaiting(); },
+            30000));
+        // The user turns it in the editor, and saves.
+        const int entries = area->historyManager()->entryCount();
+        CoIconButton *turn = shownCatalogueButton(area, QStringLiteral("RotateRight"));
+        QVERIFY(turn);
+        QTest::mouseClick(turn, Qt::LeftButton);
+        QVERIFY(LvTest::waitFor([&] { return area->historyManager()->entryCount() == entries + 1 && !area->isWaiting(); }, 30000));
+        const QString copy = copyOf(path, c);
+        SaveUtils::setSaveDialogForTesting([copy](const SaveUtils::SaveDialogRequest &) { return copy; });
+        if (c.refused) {
+            // Save in the dialog, over the photo: refused, and Save As from the message.
+            whenModal<EditorSaveDialog>([](EditorSaveDialog *dialog) { dialog->saveButton()->click(); }, 20000);
+            whenToldChooseSaveAs();
+            QTest::mouseClick(LvTest::child<QAbstractButton>(area, "saveButton"), Qt::LeftButton);
+        } else {
+            // The direct save over the photo, without the dialog, its keys pressed in the
+            // window (active again once the dialogs of the case before have gone).
+            MainWindow *window = mProgram->mainWindow();
+            window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+        }
+        const QString done = c.refused ? copy : path;
+        QVERIFY2(LvTest::waitFor([&] { return area->historyManager()->isSaved() && shownSize(done) == kSize.transposed(); }, 60000),
+                 c.name);
+        QCOMPARE(area->imageName(), QFileInfo(done).fileName());
+        SaveUtils::setSaveDialogForTesting({});
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(loadShellBundle());
+        ViewerModule::registerModule();
+        BatchModule::registerModule();
+    }
+
+    void workOnPhotosOfAnotherUser()
+    {
+        const QString whyNot = LvTest::whyNoOtherUser();
+        if (!whyNot.isEmpty())
+            QSKIP(qPrintable(whyNot));
+        std::unique_ptr<QTemporaryDir> holder;
+        const QString root = LvTest::sharedTempDir(holder);
+        QVERIFY(!root.isEmpty());
+        const long daemon = LvTest::userId("daemon");
+        const long nogroup = LvTest::groupId("nogroup");
+        const long nobody = LvTest::userId("nobody");
+        for (const char *folder : {"open", "sticky"}) {
+            QVERIFY(QDir().mkpath(root + "/" + folder));
+            QVERIFY(LvTest::giveTo(root + "/" + folder, daemon, LvTest::groupId("daemon"),
+                                   QLatin1String(folder) == "sticky" ? 01777 : 0777));
+        }
+        QList<Facts> before;
+        int index = 0;
+        for (const Case &c : kCases) {
+            const QString path = pathOf(root, c, ++index);
+            QVERIFY(writePhoto(path, index * 30));
+            QVERIFY(LvTest::giveTo(path, daemon, nogroup, c.mode));
+            Facts facts;
+            QVERIFY(factsOf(path, &facts));
+            before << facts;
+        }
+
+        QByteArray output;
+        QProcessEnvironment env;
+        env.insert("LV_OTHER_USERS_ROOT", root);
+        const bool passed = LvTest::runAsUser("nobody", "otherusersphotos", "workAsAnotherUser", env, &output, 280000);
+        if (!passed)
+            std::fprintf(stderr, "%s\n", output.constData());
+        QVERIFY2(passed, "the work as nobody failed: its output is above");
+
+        index = 0;
+        for (const Case &c : kCases) {
+            const QString path = pathOf(root, c, ++index);
+            const Facts &old = before.at(index - 1);
+            Facts now;
+            QVERIFY2(factsOf(path, &now), c.name);
+            // Daemon's photo all the same: owner, group, inode, names, mode.
+            QVERIFY2(long(now.st.st_uid) == daemon && long(now.st.st_gid) == nogroup, c.name);
+            QVERIFY2(now.st.st_ino == old.st.st_ino && now.st.st_nlink == 1, c.name);
+            QVERIFY2((now.st.st_mode & 07777) == c.mode, c.name);
+            if (c.refused) {
+                QVERIFY2(now.bytes == old.bytes, c.name);
+                // The turn went to the copy saved under another name, the user's own.
+                Facts copy;
+                QVERIFY2(factsOf(copyOf(path, c), &copy), c.name);
+                QVERIFY2(long(copy.st.st_uid) == nobody, c.name);
+                QVERIFY2(shownSize(copyOf(path, c)) == kSize.transposed(), c.name);
+            } else {
+                QVERIFY2(now.bytes != old.bytes, c.name);
+                QVERIFY2(shownSize(path) == kSize.transposed(), c.name);
+            }
+            // What the user was told of it: the photo's name and why.
+            const QString told = QString::fromUtf8(output).section("told " + QFileInfo(path).fileName() + ": ", 1).section('\n', 0, 0);
+            if (c.refused)
+                QVERIFY2(told.contains(QObject::tr("error/notyours").arg("daemon")), qPrintable(QString::fromUtf8(output)));
+            else
+                QVERIFY2(told.isEmpty(), qPrintable(told));
+        }
+        // Nothing of the saves is left beside the photos.
+        QCOMPARE(LvTest::strangersIn({root + "/open", root + "/sticky"},
+                                     QRegularExpression("^(mine-)?photo\\d( \\(1\\))?\\.jpg$")),
+                 QStringList());
+    }
+    // Runs only as the child of workOnPhotosOfAnotherUser, as nobody: works on each
+    // photo in the program's window as the case says, and prints what it was told.
+    void workAsAnotherUser()
+    {
+        const QString root = qEnvironmentVariable("LV_OTHER_USERS_ROOT");
+        if (root.isEmpty())
+            return;
+        CoConfig::setValue(QStringLiteral("Update/BuildNumber"), QStringLiteral("293"));
+        CoConfig::setValue(QStringLiteral("MainWindow/LastTab"), QStringLiteral("viewer"));
+        EditorWidget::registerTab();
+        EditorBasicMode::registerModule();
+        MainApplicationPrivate program;
+        mProgram = &program;
+        program.onInit();
+        MainWindow *window = program.mainWindow();
+        QVERIFY(window && QTest::qWaitForWindowExposed(window));
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        int index = 0;
+        for (const Case &c : kCases) {
+            const QString path = pathOf(root, c, ++index);
+            mTold.clear();
+            if (QLatin1String(c.how) == "rotate")
+                rotate(path, c);
+            else
+                saveFromEditor(path, c);
+            if (QTest::currentTestFailed())
+                return;
+            QCOMPARE(mTold.size(), c.refused ? 1 : 0);
+            for (const QString &text : qAsConst(mTold)) {
+                QVERIFY2(text.contains(QFileInfo(path).fileName()), qPrintable(text));
+                std::printf("told %s: %s\n", qPrintable(QFileInfo(path).fileName()), qPrintable(QString(text).replace('\n', ' ')));
+            }
+        }
+        std::fflush(stdout);
+        window->close();
+        mProgram = nullptr;
+    }
+};
+
+LV_TEST_CLASS(TstOtherUsersPhotos)
+#include "tst_otherusersphotos.moc"
