@@ -570,8 +570,9 @@ bool writeInPlace(const QByteArray &stagedName, const QByteArray &targetName)
         ::unlink(stagedName.constData());
         return ok;
     };
+    // The file must be read too, for the copy of its old content.
     if (staged < 0 || reader < 0 || writer < 0) {
-        _noteWriteFailure(targetName, errno);
+        _noteWriteFailure(targetName, WriteFailure::Other, errno);
         return finish(false);
     }
     // Both are the regular file planned for, not one put in its place meanwhile.
@@ -821,7 +822,7 @@ bool StagedReplace::stage(const QString &path, const QByteArray &head, int tailF
     const QByteArray targetName = QFile::encodeName(target);
     // The file as it is before its new content is made from it.
     if (!fileIdentity(targetName, &mIdentity)) {
-        _noteWriteFailure(targetName, errno);
+        _noteWriteFailure(targetName, WriteFailure::Other, errno);
         return false;
     }
     const ReplaceWay way = replaceWay(targetName);
