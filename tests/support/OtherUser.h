@@ -49,16 +49,6 @@ inline QString whyNoOtherUser()
     return QString();
 }
 
-// A folder below the system's temporary folder that every user may enter (the
-// test's own home is its alone), removed with the holder.
-inline QString sharedTempDir(std::unique_ptr<QTemporaryDir> &holder)
-{
-    holder = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/lv-users-XXXXXX"));
-    if (!holder->isValid() || ::chmod(QFile::encodeName(holder->path()).constData(), 0755) != 0)
-        return QString();
-    return holder->path();
-}
-
 // Makes the item at path owned by user:group with the mode (set-id and sticky bits
 // among it); false when that fails.
 inline bool giveTo(const QString &path, long user, long group, mode_t mode)
@@ -66,6 +56,37 @@ inline bool giveTo(const QString &path, long user, long group, mode_t mode)
     const QByteArray name = QFile::encodeName(path);
     return ::chown(name.constData(), uid_t(user), gid_t(group)) == 0 && ::chmod(name.constData(), mode) == 0;
 }
+
+// A folder below the system's temporary folder that every user may enter (the
+// test's own home is its alone), removed with the holder, with two folders of
+// daemon's in it that every user may write into: "open", and "sticky" with the
+// sticky bit, as the system's temporary folder has it. Its path, or empty.
+inline QString sharedFolders(std::unique_ptr<QTemporaryDir> &holder)
+{
+    holder = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/lv-users-XXXXXX"));
+    if (!holder->isValid() || ::chmod(QFile::encodeName(holder->path()).constData(), 0755) != 0)
+        return QString();
+    for (const char *folder : {"open", "sticky"}) {
+        const QString path = holder->path() + QLatin1Char('/') + QLatin1String(folder);
+        if (!QDir().mkpath(path)
+            || !giveTo(path, userId("daemon"), groupId("daemon"), QLatin1String(folder) == "sticky" ? 01777 : 0777))
+            return QString();
+    }
+    return holder->path();
+}
+
+// In a test function: skips where the test cannot act as another user
+// (whyNoOtherUser), else makes the shared folders at root (sharedFolders), kept
+// while holder lives; the test fails where they cannot be made.
+#define LVTEST_SHARED_FOLDERS(root, holder)                                                                        \
+    std::unique_ptr<QTemporaryDir> holder;                                                                         \
+    const QString root = LvTest::whyNoOtherUser().isEmpty() ? LvTest::sharedFolders(holder) : QString();           \
+    do {                                                                                                           \
+        const QString lvWhyNot = LvTest::whyNoOtherUser();                                                         \
+        if (!lvWhyNot.isEmpty())                                                                                   \
+            QSKIP(qPrintable(lvWhyNot));                                                                           \
+        QVERIFY2(!root.isEmpty(), "the shared folders cannot be made");                                            \
+    } while (false)
 
 // The names in the folders that do not match expected (hidden ones too): what a
 // save left beside the files it was meant for.

@@ -240,20 +240,10 @@ private Q_SLOTS:
 
     void workOnPhotosOfAnotherUser()
     {
-        const QString whyNot = LvTest::whyNoOtherUser();
-        if (!whyNot.isEmpty())
-            QSKIP(qPrintable(whyNot));
-        std::unique_ptr<QTemporaryDir> holder;
-        const QString root = LvTest::sharedTempDir(holder);
-        QVERIFY(!root.isEmpty());
+        LVTEST_SHARED_FOLDERS(root, holder);
         const long daemon = LvTest::userId("daemon");
         const long nogroup = LvTest::groupId("nogroup");
         const long nobody = LvTest::userId("nobody");
-        for (const char *folder : {"open", "sticky"}) {
-            QVERIFY(QDir().mkpath(root + "/" + folder));
-            QVERIFY(LvTest::giveTo(root + "/" + folder, daemon, LvTest::groupId("daemon"),
-                                   QLatin1String(folder) == "sticky" ? 01777 : 0777));
-        }
         QList<Facts> before;
         int index = 0;
         for (const Case &c : kCases) {

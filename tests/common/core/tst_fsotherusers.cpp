@@ -114,19 +114,11 @@ private Q_SLOTS:
     // own file is renamed over as before.
     void savesOverFilesOfOthers()
     {
-        const QString whyNot = LvTest::whyNoOtherUser();
-        if (!whyNot.isEmpty())
-            QSKIP(qPrintable(whyNot));
-        std::unique_ptr<QTemporaryDir> holder;
-        const QString root = LvTest::sharedTempDir(holder);
-        QVERIFY(!root.isEmpty());
+        LVTEST_SHARED_FOLDERS(root, holder);
         const long nobody = LvTest::userId("nobody");
         const long daemon = LvTest::userId("daemon");
         const QString open = root + "/open";
         const QString sticky = root + "/sticky";
-        QVERIFY(QDir().mkpath(open) && QDir().mkpath(sticky));
-        QVERIFY(LvTest::giveTo(open, daemon, LvTest::groupId("daemon"), 0777));
-        QVERIFY(LvTest::giveTo(sticky, daemon, LvTest::groupId("daemon"), 01777));
 
         // One photo per case and operation; the child gets their paths and ids.
         QList<Fixture> fixtures;
