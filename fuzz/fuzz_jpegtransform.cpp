@@ -1,7 +1,8 @@
 // The JPEG rotate and flip on untrusted files: headers, markers copied to the
-// output, sampling layouts, partial edge blocks (which take the decode and encode
-// path), truncated data. Whatever it accepts, it must write as a JPEG of the
-// source's sides (swapped where the axes swap) that it can turn back to them.
+// output, sampling layouts, partial edge blocks (a transform that would move them is
+// refused), truncated data. Whatever it accepts, it must have called whole and must
+// write as a JPEG of the source's sides (swapped where the axes swap) that it can
+// turn back to them.
 #include "FuzzSupport.h"
 
 #include "IMGJpeg.h"
@@ -55,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             abort();
         return 0;
     }
-    if (width < 1 || height < 1 || out.isEmpty())
+    if (width < 1 || height < 1 || out.isEmpty() || !IMG::Jpeg::movesWholeBlocks(code, in))
         abort();
     // Nothing is trimmed: the sides are the source's, and turning the output back
     // gives them again.

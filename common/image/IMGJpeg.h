@@ -44,23 +44,27 @@ Header readHeader(QIODevice *device);
 // Decoded images larger than this many pixels are refused before allocation.
 constexpr qint64 kMaxPixels = qint64(1) << 28;
 
-// Rotates or flips one JPEG from in to out, keeping every pixel: 1 none (the
-// coefficients are written again), 2 flip horizontally, 3 flip vertically, 4 rotate
-// 90 degrees clockwise, 5 rotate 180, 6 rotate 270, 7 transpose (mirror across the
-// diagonal from the top left), 8 transverse (across the other diagonal); any other
-// code counts as 1. Where no partial edge block group would come to lie on the left
-// or top edge, the DCT coefficients are moved without decoding; the bytes are then
-// those of libjpeg-turbo's transformer (markers, tables and the Exif pixel size
+// Rotates or flips one JPEG from in to out on its DCT coefficients, keeping every
+// pixel: 1 none (the coefficients are written again), 2 flip horizontally, 3 flip
+// vertically, 4 rotate 90 degrees clockwise, 5 rotate 180, 6 rotate 270, 7 transpose
+// (mirror across the diagonal from the top left), 8 transverse (across the other
+// diagonal); any other code counts as 1. The bytes are those of libjpeg-turbo's
+// transformer in its perfect mode (markers, tables and the Exif pixel size
 // included), but only the source's coefficients are held: the result's are made a
-// row of blocks at a time as they are encoded. Otherwise the picture is decoded in
-// its own colour space, turned and encoded again with the source's quantisation
-// tables (transposed with the picture) and sampling. Either way every marker (Exif,
-// ICC profile, comments) is copied and the sides are kept, swapped by 4, 6, 7 and 8.
-// width and height, when given, are set to 0 and then receive the written size.
-// False on any error or warning of the codec (a premature end of data among them),
-// for images above kMaxPixels, for inputs above kMaxTransformBytes and when out
-// refuses the bytes; out may then hold part of them.
+// row of blocks at a time as they are encoded. Every marker (Exif, ICC profile,
+// comments) is copied and the sides are kept, swapped by 4, 6, 7 and 8. A transform
+// that would bring a partial edge block group to the left or top edge, which the
+// format has no room for, is refused (see movesWholeBlocks). width and height, when
+// given, are set to 0 and then receive the written size. False on any error or
+// warning of the codec (a premature end of data among them), for images above
+// kMaxPixels, for inputs above kMaxTransformBytes and when out refuses the bytes;
+// out may then hold part of them.
 bool losslessTransform(int code, QIODevice *in, QIODevice *out, int *width, int *height);
+
+// Whether losslessTransform can carry out code on the JPEG in bytes: every block
+// that it moves is whole (a partial group at the right or bottom edge stays at the
+// right or bottom). Reads the header only; false when it cannot be read.
+bool movesWholeBlocks(int code, const QByteArray &bytes);
 
 // The segments of a JPEG marker stream before the scan, read once from the
 // device's start, with the standard XMP packets held apart so that a metadata

@@ -1,9 +1,8 @@
-// Rotate and flip of JPEG files that keep every pixel. Where no partial edge block
-// would move, the transform works on the DCT coefficients through libjpeg's
-// coefficient interface: the source's coefficients are read whole, the result's are
+// Rotate and flip of JPEG files that keep every pixel: the transform works on the DCT
+// coefficients through libjpeg's coefficient interface, and only where no partial
+// edge block would move. The source's coefficients are read whole, the result's are
 // made a row of blocks at a time as the encoder asks for them, so a second set is
-// never held. Otherwise the picture is decoded in its own colour space, turned and
-// encoded again with the source's quantisation tables and sampling.
+// never held.
 #include "IMGJpeg.h"
 
 #include "IMGJpegIO.h"
@@ -407,126 +406,6 @@ bool transformCoefficients(int code, jpeg_decompress_struct *src, jpeg_compress_
     return true;
 }
 
-// Where result pixel (x, y) comes from: source column xx * x + xy * y + x0 and
-// source row yx * x + yy * y + y0.
-struct PixelMap
-{
-    long xx, xy, x0;
-    long yx, yy, y0;
-};
-
-PixelMap pixelMap(int code, JDIMENSION width, JDIMENSION height)
-{
-    const long right = long(width) - 1;
-    const long bottom = long(height) - 1;
-    switch (code) {
-    case 2:
-        return {-1, 0, right, 0, 1, 0};
-    case 3:
-        return {1, 0, 0, 0, -1, bottom};
-    case 4:
-        return {0, 1, 0, -1, 0, bottom};
-    case 5:
-        return {-1, 0, right, 0, -1, bottom};
-    case 6:
-        return {0, -1, right, 1, 0, 0};
-    case 7:
-        return {0, 1, 0, 1, 0, 0};
-    case 8:
-        return {0, -1, right, -1, 0, bottom};
-    default:
-        return {1, 0, 0, 0, 1, 0};
-    }
-}
-
-// Result rows top .. top + rows - 1 of width pixels from the decoded source.
-void fillBand(const PixelMap &map, JSAMPARRAY pixels, int components, JSAMPARRAY band, JDIMENSION top,
-              JDIMENSION rows, JDIMENSION width)
-{
-    if (map.xy == 0) {
-        // Each result row is a source row, read forwards or backwards.
-        for (JDIMENSION r = 0; r < rows; ++r) {
-            const JSAMPLE *from = pixels[map.yy * long(top + r) + map.y0];
-            JSAMPLE *to = band[r];
-            if (map.xx == 1) {
-                std::memcpy(to, from, size_t(width) * size_t(components));
-                continue;
-            }
-            for (JDIMENSION x = 0; x < width; ++x, to += components) {
-                const JSAMPLE *sample = from + (map.x0 - long(x)) * components;
-                for (int k = 0; k < components; ++k)
-                    to[k] = sample[k];
-            }
-        }
-        return;
-    }
-    // Each result column is a source row; the band's rows take neighbouring samples
-    // of it, so that a source row is visited once per band.
-    for (JDIMENSION x = 0; x < width; ++x) {
-        const JSAMPLE *from = pixels[map.yx * long(x) + map.y0];
-        for (JDIMENSION r = 0; r < rows; ++r) {
-            const JSAMPLE *sample = from + (map.xy * long(top + r) + map.x0) * components;
-            JSAMPLE *to = band[r] + size_t(x) * size_t(components);
-            for (int k = 0; k < components; ++k)
-                to[k] = sample[k];
-        }
-    }
-}
-
-// The band of result rows handed to the encoder at a time.
-constexpr JDIMENSION kBandRows = 16;
-
-// The transform on the pixels, for a source with a partial block group that would
-// move: decoded in the colour space it is stored in (no conversion) with its chroma
-// repeated rather than interpolated, which the encoder's averaging gives back as it
-// was; turned; and encoded again with the source's sampling and quantisation tables,
-// so that nothing is coded more coarsely than it was.
-bool transformPixels(int code, jpeg_decompress_struct *src, jpeg_compress_struct *dst)
-{
-    src->out_color_space = src->jpeg_color_space;
-    src->do_fancy_upsampling = FALSE;
-    src->do_block_smoothing = FALSE;
-    src->dct_method = JDCT_ISLOW;
-    jpeg_start_decompress(src);
-    const int components = src->output_components;
-    if (components != src->num_components || src->output_width != src->image_width
-        || src->output_height != src->image_height)
-        return false;
-    JSAMPARRAY pixels = (*src->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(src), JPOOL_IMAGE,
-                                                  src->output_width * JDIMENSION(components), src->output_height);
-    while (src->output_scanline < src->output_height) {
-        if (jpeg_read_scanlines(src, pixels + src->output_scanline, src->output_height - src->output_scanline) == 0)
-            return false;
-    }
-
-    // After the whole decode, so that the tables of every component are known.
-    jpeg_copy_critical_parameters(src, dst);
-    setUpResult(code, src, dst);
-    // Decoders take a table entry of 0 (every such coefficient reads as 0), but the
-    // encoder divides by it: the finest step stands in.
-    for (JQUANT_TBL *table : dst->quant_tbl_ptrs) {
-        if (!table)
-            continue;
-        for (UINT16 &step : table->quantval)
-            step = std::max<UINT16>(step, 1);
-    }
-    dst->dct_method = JDCT_ISLOW;
-    jpeg_start_compress(dst, TRUE);
-    writeMarkers(src, dst);
-    const JDIMENSION width = dst->image_width;
-    const JDIMENSION height = dst->image_height;
-    JSAMPARRAY band = (*dst->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(dst), JPOOL_IMAGE,
-                                                width * JDIMENSION(components), kBandRows);
-    const PixelMap map = pixelMap(code, src->image_width, src->image_height);
-    for (JDIMENSION top = 0; top < height; top += kBandRows) {
-        const JDIMENSION rows = std::min(kBandRows, height - top);
-        fillBand(map, pixels, components, band, top, rows, width);
-        jpeg_write_scanlines(dst, band, rows);
-    }
-    jpeg_finish_compress(dst);
-    return true;
-}
-
 // The transform between a decompressor set up on the source and a compressor
 // writing to its destination. setjmp lives here, so nothing with a destructor may
 // be alive in it or in what it calls; false on any error or warning.
@@ -535,19 +414,44 @@ bool runTransform(int code, jpeg_decompress_struct *src, jpeg_compress_struct *d
 {
     if (setjmp(errors->jump))
         return false;
-    // The whole source is held in memory, as coefficients or as pixels: refuse sizes
-    // that the decoder would refuse too, before anything is allocated for them.
+    // The whole source is held in memory as coefficients: refuse sizes that the
+    // decoder would refuse too, before anything is allocated for them.
     if (jpeg_read_header(src, TRUE) != JPEG_HEADER_OK || qint64(src->image_width) * src->image_height > kMaxPixels)
         return false;
-    const bool done = movesPartialGroup(code, src) ? transformPixels(code, src, dst)
-                                                   : transformCoefficients(code, src, dst, result, resultArrays);
-    if (!done)
+    if (movesPartialGroup(code, src) || !transformCoefficients(code, src, dst, result, resultArrays))
         return false;
     jpeg_finish_decompress(src);
     return true;
 }
 
+// The header read into src; false on an error or a warning of the codec. setjmp
+// lives here, as in runTransform.
+bool readHeaderOnly(jpeg_decompress_struct *src, TransformErrors *errors)
+{
+    if (setjmp(errors->jump))
+        return false;
+    return jpeg_read_header(src, TRUE) == JPEG_HEADER_OK;
+}
+
 } // namespace
+
+bool movesWholeBlocks(int code, const QByteArray &bytes)
+{
+    if (code < 1 || code > 8)
+        code = 1;
+    if (bytes.isEmpty() || bytes.size() > kMaxTransformBytes)
+        return false;
+    TransformErrors errors;
+    jpeg_decompress_struct src;
+    src.err = jpeg_std_error(&errors.pub);
+    errors.pub.error_exit = transformErrorExit;
+    errors.pub.emit_message = transformMessage;
+    jpeg_create_decompress(&src);
+    jpeg_mem_src(&src, reinterpret_cast<const unsigned char *>(bytes.constData()), static_cast<unsigned long>(bytes.size()));
+    const bool whole = readHeaderOnly(&src, &errors) && !movesPartialGroup(code, &src);
+    jpeg_destroy_decompress(&src);
+    return whole;
+}
 
 bool losslessTransform(int code, QIODevice *in, QIODevice *out, int *width, int *height)
 {

@@ -64,8 +64,7 @@ bool tiffNeedsMoreThan8BitRgb(const QByteArray &bytes)
 
 // For each stored orientation (rows 1 to 8) and requested code (columns 1 to 6):
 // the one JPEG transform that makes the pixels upright and applies the request
-// (7 transposes, 8 transverses). One step turns a picture that has to be encoded
-// again only once, and a transpose never has to be.
+// (7 transposes, 8 transverses), which is also how the photo is to be shown after it.
 const int kJpegCodes[8][6] = {
     {1, 2, 3, 4, 5, 6},
     {2, 1, 5, 8, 3, 7},
@@ -76,6 +75,10 @@ const int kJpegCodes[8][6] = {
     {8, 6, 4, 3, 7, 2},
     {6, 8, 7, 1, 4, 5},
 };
+
+// The orientation tag that shows stored pixels as each JPEG transform (1 to 8)
+// would turn them.
+const int kOrientationOfTransform[8] = {1, 2, 4, 6, 3, 8, 5, 7};
 
 // Encoded files are turned in memory; anything larger is refused rather than loaded.
 constexpr qint64 kMaxFileBytes = Jpeg::kMaxTransformBytes;
@@ -89,23 +92,60 @@ bool transformJpegBytes(int code, const QByteArray &in, QByteArray *out, int *wi
            && Jpeg::losslessTransform(code, &source, &target, width, height);
 }
 
-// The stored orientation goes into the pixels, so the result carries no orientation
-// tag. The copied markers still hold the old tag until the metadata is written
-// again: a result whose metadata cannot be written would show turned twice and
-// counts as failed.
+// The box of the decode that checks a JPEG's picture data: small enough that the
+// decoder's own scaling of an eighth does all the shrinking of a photo.
+constexpr int kCheckBoxSide = 64;
+
+// The stored size of a JPEG; invalid when its header cannot be read.
+QSize storedJpegSize(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    return buffer.open(QIODevice::ReadOnly) ? Jpeg::readHeader(&buffer).size : QSize();
+}
+
+// Whether the picture data of a JPEG reads whole (nothing missing or garbled),
+// decoded at the smallest scale, which still reads every code of it.
+bool jpegReadsWhole(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImage image;
+    bool damaged = false;
+    return buffer.open(QIODevice::ReadOnly)
+           && Jpeg::readImage(&buffer, QSize(kCheckBoxSide, kCheckBoxSide), 0, nullptr, &image, 0, &damaged) && !damaged;
+}
+
+// Where every block that moves is whole, the coefficients move (none where the
+// request makes the stored pixels upright), the stored orientation folded in, and
+// the result carries no orientation tag; the copied markers still hold the old tag
+// until the metadata is written again, so a result whose metadata cannot be written
+// would show turned twice and counts as failed. Where a partial block group would
+// have to move, the picture data stays byte for byte and the turn goes into the
+// orientation tag, which every reader honours: a turn never encodes the photo again.
 bool transformJpeg(int code, const QString &path, const QByteArray &bytes, QByteArray *result)
 {
     Exif exif(path);
     int orientation = exif.value(Exif::TagOrientation).toInt();
     if (orientation < 1 || orientation > 8)
         orientation = 1;
-    int width = 0;
-    int height = 0;
-    QByteArray turned;
-    if (!transformJpegBytes(kJpegCodes[orientation - 1][code - 1], bytes, &turned, &width, &height))
+    const int transform = kJpegCodes[orientation - 1][code - 1];
+    const bool movesBlocks = transform != 1 && Jpeg::movesWholeBlocks(transform, bytes);
+    // Where no block moves, a damaged photo fails as it does where they move.
+    if (!movesBlocks && !jpegReadsWhole(bytes))
         return false;
-    if (!exif.empty() && !exif.writeMem(turned, width, height, false))
-        return false;
+    QByteArray turned = bytes;
+    if (movesBlocks || transform == 1) {
+        QSize size = storedJpegSize(bytes);
+        if (movesBlocks && !transformJpegBytes(transform, bytes, &turned, &size.rwidth(), &size.rheight()))
+            return false;
+        if (!size.isValid() || (!exif.empty() && !exif.writeMem(turned, size.width(), size.height(), false)))
+            return false;
+    } else {
+        const int shown = kOrientationOfTransform[transform - 1];
+        if (!exif.setValue(Exif::TagOrientation, QString::number(shown)) || !exif.writeMem(turned))
+            return false;
+    }
     *result = turned;
     return true;
 }

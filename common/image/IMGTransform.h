@@ -6,15 +6,16 @@
 namespace IMG {
 
 // Rotating and flipping image files in place, keeping every pixel: JPEG on its DCT
-// coefficients where its edge blocks allow it and otherwise encoded again with its
-// own quantisation tables, the stored orientation folded into the pixels either way;
-// GIF frame by frame; every other writable format decoded, turned and encoded again
-// at the highest quality.
+// coefficients with the stored orientation folded in where every block that moves is
+// whole, and otherwise in its orientation tag alone, its picture data untouched; GIF
+// frame by frame; every other writable format decoded, turned and encoded again at
+// the highest quality.
 namespace Transform {
 
 // Transform codes: 1 no change of its own (a JPEG's stored orientation is applied
-// to its pixels, other formats are encoded again upright), 2 flip horizontally,
-// 3 flip vertically, 4 rotate 90 degrees clockwise, 5 rotate 180, 6 rotate 270.
+// to its pixels where its blocks allow it, other formats are encoded again
+// upright), 2 flip horizontally, 3 flip vertically, 4 rotate 90 degrees clockwise,
+// 5 rotate 180, 6 rotate 270.
 //
 // The result replaces path through FS::replaceFile (written beside it, synced and
 // renamed over it), so a failure never touches the original; tempPath, a name

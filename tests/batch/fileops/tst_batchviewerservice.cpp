@@ -86,9 +86,8 @@ private Q_SLOTS:
     }
 
     // A photo of 450 x 600 stored pixels, shown turned by its Exif orientation 6:
-    // Rotate Right turns what is shown and keeps every pixel, although its 450 and
-    // 600 are no whole numbers of 16-pixel block groups; the orientation goes into
-    // the pixels.
+    // Rotate Right turns what is shown and keeps every pixel; as its 450 and 600 are
+    // no whole numbers of 16-pixel block groups, the turn goes into the orientation.
     void rotateRightTurnsTheFile()
     {
         const QString dir = LvTest::newTempDir(mTemp);
@@ -105,11 +104,11 @@ private Q_SLOTS:
         QVERIFY(changed.wait());
         QCOMPARE(changed.at(0), (QList<QVariant>{path, path}));
         QCOMPARE(IMG::Image::imageSizeFromPath(path), QSize(450, 600));
-        // Shown turned clockwise twice from what was stored: the stored pixels half
-        // turned, as the library decodes them.
-        const double psnr = ImageFixture::psnr(ImageFixture::decodeStored(LvTest::readFile(path)),
-                                               ImageFixture::turned(ImageFixture::decodeStored(source), 5));
-        QVERIFY2(psnr >= 38, qPrintable(QString("%1 dB").arg(psnr)));
+        // Shown turned clockwise twice from what was stored (orientation 3), the
+        // stored pixels as they were.
+        const QByteArray result = LvTest::readFile(path);
+        QCOMPARE(ExifFixture::exifText(ExifFixture::read(result).exif, "Exif.Image.Orientation"), QString("3"));
+        QCOMPARE(ImageFixture::decodeStored(result), ImageFixture::decodeStored(source));
         // The quick clean run closes its dialog without showing it.
         QVERIFY(LvTest::waitFor([&] { return !mOwner->findChild<BatchProcessor *>(); }));
     }

@@ -1,12 +1,13 @@
-// Rotate and flip of image files in place: JPEG on its coefficients where its edge
-// blocks allow it and otherwise encoded again with its own tables, the stored
-// orientation folded in; GIF frame by frame; other formats re-encoded.
+// Rotate and flip of image files in place: JPEG on its coefficients with the stored
+// orientation folded in where its edge blocks allow it and otherwise in its
+// orientation tag alone; GIF frame by frame; other formats re-encoded.
 #include "LvTest.h"
 
 #include "ExifFixture.h"
 #include "FS.h"
 #include "IMGExif.h"
 #include "IMGGif.h"
+#include "IMGImage.h"
 #include "IMGJpeg.h"
 #include "IMGTransform.h"
 #include "ImageFixture.h"
@@ -103,23 +104,43 @@ bool transformStream(int code, const QByteArray &source, QByteArray *result, int
     return IMG::Jpeg::losslessTransform(code, &in, &out, width, height);
 }
 
-// The picture through TurboJPEG at the given sampling and quality, as a plain
-// decode, turn and encode would write it.
-QByteArray plainlyEncoded(const QImage &image, int sampling, int quality)
+using ImageFixture::decodeStored;
+
+// The orientation tag of an encoded image as the metadata library reads it; 1
+// without one.
+int orientationOf(const QByteArray &bytes)
 {
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    tjhandle compressor = tjInitCompress();
-    unsigned char *encoded = nullptr;
-    unsigned long size = 0;
-    const int failed = tjCompress2(compressor, rgb.constBits(), rgb.width(), rgb.bytesPerLine(), rgb.height(), TJPF_RGB,
-                                   &encoded, &size, sampling, quality, 0);
-    const QByteArray bytes = failed ? QByteArray() : QByteArray(reinterpret_cast<const char *>(encoded), int(size));
-    tjFree(encoded);
-    tjDestroy(compressor);
-    return bytes;
+    const QString tag = ExifFixture::exifText(ExifFixture::read(bytes).exif, "Exif.Image.Orientation");
+    return tag.isEmpty() ? 1 : tag.toInt();
 }
 
-using ImageFixture::decodeStored;
+// The picture as a viewer shows it: the stored pixels under the orientation tag.
+QImage shownPicture(const QByteArray &bytes)
+{
+    return upright(decodeStored(bytes), orientationOf(bytes));
+}
+
+// What of a JPEG makes its picture: every segment but the application and comment
+// segments (the metadata), and everything from the first scan on.
+QByteArray pictureData(const QByteArray &jpeg)
+{
+    QByteArray data;
+    int at = 2;
+    while (at + 4 <= jpeg.size() && uchar(jpeg.at(at)) == 0xFF) {
+        const int marker = uchar(jpeg.at(at + 1));
+        if (marker == 0xFF) {
+            ++at;
+            continue;
+        }
+        if (marker == 0xDA)
+            return data + jpeg.mid(at);
+        const int length = qFromBigEndian<quint16>(jpeg.constData() + at + 2);
+        if (!(marker >= 0xE0 && marker <= 0xEF) && marker != 0xFE)
+            data += jpeg.mid(at, 2 + length);
+        at += 2 + length;
+    }
+    return QByteArray();
+}
 
 QByteArray jpegWith(const QImage &image, const std::function<void(Exiv2::Image &)> &fill)
 {
@@ -262,102 +283,133 @@ private Q_SLOTS:
                                                                   .arg(want.at(i), 8, 16)));
     }
 
-    // 53 x 37 in 4:2:0 (16-pixel block groups): every code keeps every pixel,
-    // including the partial groups that come to lie on the left or top edge, and
-    // every marker. The size goes into the metadata.
-    void partialGroupsAreKept_data()
+    // 53 x 37 in 4:2:0 (16-pixel block groups): no code moves the partial groups
+    // at the right and bottom edges to the left or top, where the format has no room
+    // for them, nor encodes the picture again. The picture data stays byte for byte,
+    // the turn goes into the orientation tag, and the photo shows turned, to the
+    // program's reader as to a plain decoder that applies the tag. Every marker stays;
+    // a photo without metadata gets a tag of its own, and an XMP orientation agrees.
+    void partialGroupsStayInPlace_data()
     {
         QTest::addColumn<int>("code");
-        QTest::newRow("none") << 1;
-        QTest::newRow("flip horizontally") << 2;
-        QTest::newRow("flip vertically") << 3;
-        QTest::newRow("rotate 90") << 4;
-        QTest::newRow("rotate 180") << 5;
-        QTest::newRow("rotate 270") << 6;
+        QTest::addColumn<QString>("metadata"); // "full", "none", "xmp"
+        QTest::newRow("none") << 1 << "full";
+        QTest::newRow("flip horizontally") << 2 << "full";
+        QTest::newRow("flip vertically") << 3 << "full";
+        QTest::newRow("rotate 90") << 4 << "full";
+        QTest::newRow("rotate 180") << 5 << "full";
+        QTest::newRow("rotate 270") << 6 << "full";
+        QTest::newRow("rotate 90, no metadata") << 4 << "none";
+        QTest::newRow("flip horizontally, no metadata") << 2 << "none";
+        QTest::newRow("rotate 270, XMP orientation") << 6 << "xmp";
     }
-    void partialGroupsAreKept()
+    void partialGroupsStayInPlace()
     {
         QFETCH(int, code);
-        const QImage stored = quadrants(53, 37);
+        QFETCH(QString, metadata);
+        const QImage stored = ImageFixture::photo(53, 37);
         ImageFixture::Options options;
         options.icc = ImageFixture::linearRgbProfile();
-        const QByteArray source = ExifFixture::withMetadata(ImageFixture::encode(stored, options), [](Exiv2::Image &i) {
-            i.exifData()["Exif.Image.Artist"] = std::string("Someone");
-            i.setComment("a comment");
-        });
+        QByteArray source = ImageFixture::encode(stored, options);
+        if (metadata != "none")
+            source = ExifFixture::withMetadata(source, [&](Exiv2::Image &i) {
+                i.exifData()["Exif.Image.Artist"] = std::string("Someone");
+                i.setComment("a comment");
+                if (metadata == "xmp") {
+                    setOrientation(i, 1);
+                    i.xmpData()["Xmp.tiff.Orientation"] = std::string("1");
+                }
+            });
         const QString file = path("odd.jpg");
         QVERIFY(LvTest::writeFile(file, source));
+        const QImage before = IMG::Image(file).qImage();
 
         QCOMPARE(IMG::Transform::lossless(code, file, tempPath(), false), 1);
 
         const QByteArray result = LvTest::readFile(file);
-        const QImage expected = ImageFixture::turned(stored, code);
-        const QImage got = decodeStored(result);
-        QCOMPARE(got.size(), expected.size());
-        const ExifFixture::Read metadata = ExifFixture::read(result);
-        QCOMPARE(pixelDimensions(metadata), expected.size());
-        QCOMPARE(ExifFixture::exifText(metadata.exif, "Exif.Image.Artist"), QString("Someone"));
-        QCOMPARE(QString::fromStdString(metadata.comment), QString("a comment"));
+        QVERIFY(!pictureData(source).isEmpty());
+        QVERIFY(pictureData(source) == pictureData(result));
+        QCOMPARE(shownPicture(result), ImageFixture::turned(decodeStored(source), code));
+        QCOMPARE(IMG::Image(file).qImage(), ImageFixture::turned(before, code));
+        const ExifFixture::Read read = ExifFixture::read(result);
+        if (metadata == "xmp") {
+            const auto xmpOrientation = read.xmp.findKey(Exiv2::XmpKey("Xmp.tiff.Orientation"));
+            QVERIFY(xmpOrientation != read.xmp.end());
+            QCOMPARE(QString::fromStdString(xmpOrientation->toString()), QString::number(orientationOf(result)));
+        }
         bool iccKept = false;
         QCOMPARE(ImageFixture::readIcc(result, &iccKept), options.icc);
         QVERIFY(iccKept);
-        const QList<QRgb> want = corners(expected);
-        const QList<QRgb> have = corners(got);
-        for (int i = 0; i < 4; ++i)
-            QVERIFY2(near(have.at(i), want.at(i)), qPrintable(QString("corner %1").arg(i)));
-        // Sharp edges of strong colours, whose chroma is sampled afresh where a
-        // partial group moves (29 dB when both sides move); content one pixel out of
-        // place gives under 20 dB.
-        const double psnr = ImageFixture::psnr(got, ImageFixture::turned(decodeStored(source), code));
-        QVERIFY2(psnr >= 26, qPrintable(QString("%1 dB").arg(psnr)));
+        if (metadata == "none")
+            return;
+        QCOMPARE(ExifFixture::exifText(read.exif, "Exif.Image.Artist"), QString("Someone"));
+        QCOMPARE(QString::fromStdString(read.comment), QString("a comment"));
     }
 
-    // Photos of the sizes that lost their edges, turned again and again through the
-    // file path: every turn keeps the size and the content, and after a full round
-    // the photo is the source's, within what encoding it again with the source's
-    // tables loses (at least 38 dB against the source's pixels).
-    void turnsKeepThePhoto_data()
+    // Photos turned again and again through the file path, at the qualities and
+    // samplings cameras and editors write, of sizes whose block groups are partial
+    // (on both sides or one) and whole: shown with its orientation applied, the photo
+    // is the source turned every time (at least 50 dB after the first turn, 45 after
+    // the last), and after a full round it is the source. A photo whose partial
+    // groups would have to move keeps the source's picture data byte for byte.
+    void turnsShowThePhotoTurned_data()
     {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QSize>("lumaSampling");
+        QTest::addColumn<int>("quality");
         QTest::addColumn<int>("orientation");
         QTest::addColumn<int>("code");
-        QTest::addColumn<int>("turns");
-        QTest::newRow("450 x 600, orientation 6, 4:2:0, four quarter turns") << QSize(450, 600) << QSize(2, 2) << 6 << 4 << 4;
-        QTest::newRow("1800 x 1200, 4:2:0, four quarter turns") << QSize(1800, 1200) << QSize(2, 2) << 1 << 4 << 4;
-        QTest::newRow("1001 x 667, 4:2:0, four quarter turns") << QSize(1001, 667) << QSize(2, 2) << 1 << 4 << 4;
-        QTest::newRow("1001 x 667, 4:4:4, four turns back") << QSize(1001, 667) << QSize(1, 1) << 1 << 6 << 4;
-        QTest::newRow("1001 x 667, 4:2:2, two half turns") << QSize(1001, 667) << QSize(2, 1) << 1 << 5 << 2;
-        QTest::newRow("1001 x 667, 4:2:0, two flips across") << QSize(1001, 667) << QSize(2, 2) << 1 << 2 << 2;
-        QTest::newRow("1001 x 667, 4:4:4, two flips down") << QSize(1001, 667) << QSize(1, 1) << 1 << 3 << 2;
+        QTest::addColumn<bool>("dataKept");
+        const QSize s420(2, 2), s422(2, 1), s444(1, 1);
+        QTest::newRow("1001 x 667, 4:2:2, q73, quarter turns") << QSize(1001, 667) << s422 << 73 << 1 << 4 << true;
+        QTest::newRow("1001 x 667, 4:2:0, q93, quarter turns back") << QSize(1001, 667) << s420 << 93 << 1 << 6 << true;
+        QTest::newRow("1001 x 667, 4:4:4, q73, half turns") << QSize(1001, 667) << s444 << 73 << 1 << 5 << true;
+        QTest::newRow("1001 x 667, 4:2:0, q73, flips across") << QSize(1001, 667) << s420 << 73 << 1 << 2 << true;
+        QTest::newRow("1001 x 667, 4:2:2, q93, flips down") << QSize(1001, 667) << s422 << 93 << 1 << 3 << true;
+        QTest::newRow("450 x 600, 4:2:0, q93, orientation 6, quarter turns")
+            << QSize(450, 600) << s420 << 93 << 6 << 4 << true;
+        QTest::newRow("1001 x 667, 4:4:4, q93, orientation 5, flips down")
+            << QSize(1001, 667) << s444 << 93 << 5 << 3 << false;
+        QTest::newRow("1001 x 672, 4:2:0, q73, one side partial, quarter turns")
+            << QSize(1001, 672) << s420 << 73 << 1 << 4 << false;
+        QTest::newRow("1024 x 672, 4:2:0, q93, quarter turns") << QSize(1024, 672) << s420 << 93 << 1 << 4 << false;
+        QTest::newRow("1024 x 672, 4:2:2, q73, orientation 8, quarter turns back")
+            << QSize(1024, 672) << s422 << 73 << 8 << 6 << false;
+        QTest::newRow("1000 x 664, 4:4:4, q73, orientation 3, flips across")
+            << QSize(1000, 664) << s444 << 73 << 3 << 2 << false;
+        QTest::newRow("1000 x 664, 4:4:4, q93, half turns") << QSize(1000, 664) << s444 << 93 << 1 << 5 << false;
     }
-    void turnsKeepThePhoto()
+    void turnsShowThePhotoTurned()
     {
         QFETCH(QSize, size);
         QFETCH(QSize, lumaSampling);
+        QFETCH(int, quality);
         QFETCH(int, orientation);
         QFETCH(int, code);
-        QFETCH(int, turns);
+        QFETCH(bool, dataKept);
         ImageFixture::Options options;
-        options.quality = 90;
+        options.quality = quality;
         options.lumaSampling = lumaSampling;
         const QByteArray source = ExifFixture::withMetadata(
             ImageFixture::encode(ImageFixture::photo(size.width(), size.height()), options),
             [&](Exiv2::Image &i) { setOrientation(i, orientation); });
         const QString file = path("photo.jpg");
         QVERIFY(LvTest::writeFile(file, source));
-        const QImage shown = upright(decodeStored(source), orientation);
+        const QImage shown = shownPicture(source);
 
         QImage expected = shown;
+        const int turns = 4;
         for (int turn = 1; turn <= turns; ++turn) {
             QCOMPARE(IMG::Transform::lossless(code, file, tempPath(), false), 1);
             expected = ImageFixture::turned(expected, code);
-            const QImage got = decodeStored(LvTest::readFile(file));
+            const QImage got = shownPicture(LvTest::readFile(file));
             QCOMPARE(got.size(), expected.size());
             const double psnr = ImageFixture::psnr(got, expected);
-            QVERIFY2(psnr >= 38, qPrintable(QString("turn %1: %2 dB").arg(turn).arg(psnr)));
+            QVERIFY2(psnr >= (turn == 1 ? 50 : 45), qPrintable(QString("turn %1: %2 dB").arg(turn).arg(psnr)));
         }
         QCOMPARE(expected, shown);
+        if (dataKept)
+            QVERIFY(pictureData(LvTest::readFile(file)) == pictureData(source));
     }
 
     // A 24-megapixel photo whose sides are whole block groups turns on its
@@ -399,10 +451,8 @@ private Q_SLOTS:
     // libjpeg-turbo's own transformer (tjTransform) in its perfect mode, which
     // refuses to move a partial block, for every code, sampling and edge: what it
     // transforms, ours writes with the same bytes (the blocks, the tables, the markers
-    // kept, the Exif pixel size and the JFIF header alike); what it refuses, ours
-    // encodes again at the whole size, with the source's quantisation tables
-    // (transposed where the axes swap) and the markers, and at least as close to the
-    // source's pixels as a plain decode, turn and encode at the source's quality.
+    // kept, the Exif pixel size and the JFIF header alike) and calls whole; what it
+    // refuses, ours refuses too, writing nothing, and does not call whole.
     void againstTheReferenceTransformer_data()
     {
         QTest::addColumn<QSize>("size");
@@ -445,8 +495,6 @@ private Q_SLOTS:
                 i.setComment("a comment");
             });
         const QImage decoded = decodeStored(source);
-        const QList<QList<int>> sourceTables = ImageFixture::quantTables(source);
-        QVERIFY(!sourceTables.isEmpty());
 
         tjhandle transformer = tjInitTransform();
         const int operations[] = {TJXOP_NONE,   TJXOP_HFLIP,  TJXOP_VFLIP,     TJXOP_ROT90,
@@ -468,72 +516,64 @@ private Q_SLOTS:
                 QVERIFY2(QByteArray(tjGetErrorStr2(transformer)).contains("not perfect"), tjGetErrorStr2(transformer));
             tjFree(reference);
 
+            QCOMPARE(IMG::Jpeg::movesWholeBlocks(code, source), perfect);
             QByteArray ours;
-            int width = 0;
-            int height = 0;
-            QVERIFY2(transformStream(code, source, &ours, &width, &height), qPrintable(what));
-            const QImage want = turnedBy(decoded, code);
-            QCOMPARE(QSize(width, height), want.size());
-            if (perfect) {
-                QVERIFY2(ours == expected, qPrintable(QString("%1: %2 bytes against %3").arg(what).arg(ours.size()).arg(expected.size())));
+            int width = -1;
+            int height = -1;
+            QCOMPARE(transformStream(code, source, &ours, &width, &height), perfect);
+            if (!perfect) {
+                QCOMPARE(QSize(width, height), QSize(0, 0));
+                QVERIFY(ours.isEmpty());
                 continue;
             }
-            const QImage got = decodeStored(ours);
-            QCOMPARE(got.size(), want.size());
-            const double psnr = ImageFixture::psnr(got, want);
-            const double plain = ImageFixture::psnr(decodeStored(plainlyEncoded(want, sampling, quality)), want);
-            QVERIFY2(psnr >= plain - 0.25, qPrintable(QString("%1: %2 dB against %3").arg(what).arg(psnr).arg(plain)));
-            QList<QList<int>> tables = sourceTables;
-            if (code == 4 || code == 6 || code == 7 || code == 8)
-                for (QList<int> &table : tables)
-                    for (int i = 0; i < 8; ++i)
-                        for (int j = 0; j < i; ++j)
-                            std::swap(table[i * 8 + j], table[j * 8 + i]);
-            QVERIFY2(ImageFixture::quantTables(ours) == tables, qPrintable(what));
-            const ExifFixture::Read metadata = ExifFixture::read(ours);
-            if (exif) {
-                QCOMPARE(ExifFixture::exifText(metadata.exif, "Exif.Image.Artist"), QString("Someone"));
-                QCOMPARE(QString::fromStdString(metadata.comment), QString("a comment"));
-            }
+            QCOMPARE(QSize(width, height), turnedBy(decoded, code).size());
+            QVERIFY2(ours == expected, qPrintable(QString("%1: %2 bytes against %3").arg(what).arg(ours.size()).arg(expected.size())));
         }
         tjDestroy(transformer);
     }
 
-    // A quantisation step of 0, which decoders take (the coefficient reads as 0)
-    // but an encoder cannot divide by, is encoded again with the finest step.
+    // A quantisation step of 0, which decoders take (the coefficient reads as 0) but
+    // an encoder cannot divide by, needs no division here: the coefficients move as
+    // they are, under the table as it stands.
     void zeroQuantisationStep()
     {
-        QByteArray source = ImageFixture::encode(quadrants(53, 37));
+        QByteArray source = ImageFixture::encode(ImageFixture::photo(64, 32));
         const int table = source.indexOf(QByteArray("\xFF\xDB", 2));
         QVERIFY(table > 0);
         source[table + 4 + 1 + 63] = 0; // the last step of the first table, after length and table number
         QCOMPARE(ImageFixture::quantTables(source).value(0).value(63), 0);
         QByteArray bytes;
         QVERIFY(transformStream(2, source, &bytes));
-        QCOMPARE(ImageFixture::quantTables(bytes).value(0).value(63), 1);
-        QCOMPARE(decodeStored(bytes).size(), QSize(53, 37));
+        QCOMPARE(ImageFixture::quantTables(bytes), ImageFixture::quantTables(source));
+        const double psnr = ImageFixture::psnr(decodeStored(bytes), ImageFixture::turned(decodeStored(source), 2));
+        QVERIFY2(psnr >= 50, qPrintable(QString("%1 dB").arg(psnr)));
     }
 
-    // The stream form reports the written size and copies every marker.
+    // The stream form reports the written size and copies every marker; a code that
+    // would move a partial block group writes nothing.
     void jpegStream()
     {
         ImageFixture::Options options;
         options.icc = ImageFixture::linearRgbProfile();
-        const QByteArray source = ImageFixture::encode(quadrants(53, 37), options);
+        const QByteArray source = ImageFixture::encode(quadrants(64, 48), options);
         QByteArray bytes;
         int width = -1;
         int height = -1;
         QVERIFY(transformStream(4, source, &bytes, &width, &height));
-        QCOMPARE(QSize(width, height), QSize(37, 53));
+        QCOMPARE(QSize(width, height), QSize(48, 64));
         bool ok = false;
         QCOMPARE(ImageFixture::readIcc(bytes, &ok), options.icc);
         QVERIFY(ok);
 
-        // Not a JPEG: sizes reset, nothing written.
-        QByteArray none;
-        QVERIFY(!transformStream(4, QByteArray(100, 'x'), &none, &width, &height));
-        QCOMPARE(QSize(width, height), QSize(0, 0));
-        QVERIFY(none.isEmpty());
+        // Not a JPEG, or a quarter turn that brings 37 % 16 rows to the left: sizes
+        // reset, nothing written.
+        const QByteArray refused[] = {QByteArray(100, 'x'), ImageFixture::encode(quadrants(53, 37))};
+        for (const QByteArray &in : refused) {
+            QByteArray none;
+            QVERIFY(!transformStream(4, in, &none, &width, &height));
+            QCOMPARE(QSize(width, height), QSize(0, 0));
+            QVERIFY(none.isEmpty());
+        }
     }
 
     // Broken JPEGs fail and leave the original byte for byte; the temporary file is
@@ -543,6 +583,12 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("bytes");
         const QByteArray whole = jpegWith(quadrants(64, 32), [](Exiv2::Image &i) { setOrientation(i, 6); });
         QTest::newRow("truncated") << whole.left(whole.size() * 2 / 3);
+        // Partial block groups, whose turn would only go into the tag, and a photo
+        // that the turn makes upright, whose blocks would not move.
+        const QByteArray partial = jpegWith(ImageFixture::photo(53, 37), [](Exiv2::Image &i) { setOrientation(i, 6); });
+        QTest::newRow("truncated, partial groups") << partial.left(partial.size() * 2 / 3);
+        const QByteArray madeUpright = jpegWith(quadrants(64, 32), [](Exiv2::Image &i) { setOrientation(i, 8); });
+        QTest::newRow("truncated, made upright") << madeUpright.left(madeUpright.size() * 2 / 3);
         QTest::newRow("start marker only") << QByteArray("\xFF\xD8\xFF", 3);
         QTest::newRow("coefficients beyond the standard tables") << ImageFixture::coefficientJpeg(1, 1500);
         // Damaged Huffman tables (DC differences of 15 bits) that decode to coefficients
@@ -614,13 +660,22 @@ private Q_SLOTS:
     }
 
     // The copied markers still carry the old orientation until the metadata is
-    // written again; when that write fails, the result would show turned twice,
-    // so the call fails and the original stays.
+    // written again, and a turn kept in the tag is nothing until it is written: when
+    // that write fails, the result would show turned twice or not at all, so the call
+    // fails and the original stays. Whole block groups (64 x 32) and partial ones
+    // (53 x 37) alike.
+    void metadataWriteFailureLeavesOriginal_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("whole groups") << QSize(64, 32);
+        QTest::newRow("partial groups") << QSize(53, 37);
+    }
     void metadataWriteFailureLeavesOriginal()
     {
+        QFETCH(QSize, size);
         // An Exif description that fits its segment but, mirrored into the XMP
         // packet when the metadata is reconciled, no longer fits a JPEG segment.
-        const QByteArray bytes = jpegWith(quadrants(64, 32), [](Exiv2::Image &i) {
+        const QByteArray bytes = jpegWith(quadrants(size.width(), size.height()), [](Exiv2::Image &i) {
             setOrientation(i, 6);
             i.exifData()["Exif.Image.ImageDescription"] = std::string(64000, 'd');
             i.xmpData()["Xmp.xmp.Label"] = std::string("x");
@@ -628,12 +683,11 @@ private Q_SLOTS:
         const QString file = path("described.jpg");
         QVERIFY(LvTest::writeFile(file, bytes));
 
-        // The coefficients can be turned; only the metadata cannot follow.
-        QByteArray turned;
-        QVERIFY(transformStream(5, bytes, &turned));
+        // The metadata cannot follow.
         IMG::Exif exif(file);
         QCOMPARE(exif.value(IMG::Exif::TagOrientation).toInt(), 6);
-        QVERIFY(!exif.writeMem(turned, 64, 32, false));
+        QByteArray rewritten = bytes;
+        QVERIFY(!exif.writeMem(rewritten));
 
         const QString temp = tempPath();
         QCOMPARE(IMG::Transform::lossless(4, file, temp, false), 0);
