@@ -46,11 +46,7 @@ int BatchRotateWorker::_turn(int code, const QString &path, bool keepFileTime)
     const QString temp = SaveOptionConfig::makeTempFilename(path);
     if (temp.isEmpty())
         return 0;
-    const int done = IMG::Transform::lossless(code, path, temp, keepFileTime);
-    // A refused or failed transform leaves the empty temporary file behind.
-    if (done != 1)
-        QFile::remove(temp);
-    return done;
+    return IMG::Transform::lossless(code, path, temp, keepFileTime);
 }
 
 void BatchRotateWorker::_turnCopy(int code, const QString &src, const QString &dst)

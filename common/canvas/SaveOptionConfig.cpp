@@ -133,7 +133,7 @@ bool SaveOptionConfig::backup(const QString &path)
 
 QString SaveOptionConfig::makeTempFilename(const QString &path)
 {
-    return FS::makeTempFilename(QFileInfo(path).absolutePath(), QStringLiteral("Lumivandra"));
+    return FS::temporaryNameBeside(QFileInfo(path).absoluteFilePath());
 }
 
 QDateTime SaveOptionConfig::currentDateTime()

@@ -42,8 +42,10 @@ public:
     // original on a day is kept; another original whose name is taken that day gets
     // a numbered name. Any thread.
     static bool backup(const QString &path);
-    // An empty file of a fresh name in the folder of path, to write a result into
-    // before it is renamed to path; empty when none can be made.
+    // A fresh name beside path for the result that is to replace it, marked as every
+    // temporary file beside a user's file is (FS::temporaryNameBeside): nothing is
+    // created, so a write that is killed leaves no empty file. Empty when none can be
+    // made.
     static QString makeTempFilename(const QString &path);
 
     // The local date and time the backups and the expunger go by.

@@ -295,6 +295,12 @@ QByteArray _writeBeside(const QByteArray &targetName, const QByteArray &bytes, b
 // than the old one. Its descriptor and name, or -1 with nothing left behind.
 int _createBeside(const QByteArray &targetName, int mode, QByteArray *tempName,
                   const FileAttributes *attributes = nullptr);
+// A fresh name for a temporary file beside target, marked as the one maker of them
+// marks its files (target's name, ".lvtmp-" and six random letters), so that what a
+// killed write leaves under it goes with the next save of target; free when asked,
+// and nothing is created. Empty when target's folder is not there. A caller writes
+// through replaceFile, never by opening the name.
+QString temporaryNameBeside(const QString &target);
 // Creates an empty file with a fresh name (prefix + random letters) in folder,
 // exclusively, and returns its path; a null string when that fails. The caller
 // writes it and renames it into place, or removes it.

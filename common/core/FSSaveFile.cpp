@@ -260,13 +260,40 @@ void _removeStaleTemporaries(const QByteArray &targetName)
     ::closedir(dir);
 }
 
-int _createUniqueFile(const QByteArray &prefix, QByteArray *name, int mode)
+namespace {
+
+// Six random letters or digits, as isRandomPart knows them.
+QByteArray randomPart()
 {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray part;
+    for (int i = 0; i < 6; ++i)
+        part += letters[QRandomGenerator::global()->bounded(int(sizeof(letters) - 1))];
+    return part;
+}
+
+} // namespace
+
+QString temporaryNameBeside(const QString &target)
+{
+    const QByteArray targetName = QFile::encodeName(target);
+    const int slash = targetName.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : targetName.left(slash);
+    struct stat st;
+    if (slash == targetName.size() - 1 || ::stat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return QString();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QByteArray candidate = prefix;
-        for (int i = 0; i < 6; ++i)
-            candidate += letters[QRandomGenerator::global()->bounded(int(sizeof(letters) - 1))];
+        const QByteArray candidate = targetName + kTemporaryMark + randomPart();
+        if (::lstat(candidate.constData(), &st) != 0 && errno == ENOENT)
+            return QFile::decodeName(candidate);
+    }
+    return QString();
+}
+
+int _createUniqueFile(const QByteArray &prefix, QByteArray *name, int mode)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray candidate = prefix + randomPart();
         int fd;
         do
             fd = ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode));

@@ -9,7 +9,6 @@
 #include "IMGRaw.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -182,14 +181,14 @@ int reencode(int code, const QByteArray &bytes, QByteArray *result)
 }
 
 // The result replaces the original through the one write of the program: written
-// beside it with its permissions, synced, then renamed over it. The temporary path
-// the caller made beside the file is not needed for that and goes; one elsewhere
-// (a folder that is not the file's) is refused before anything is written.
+// beside it with its permissions under a marked temporary name of its own, synced,
+// then renamed over it. The caller's temporary name only has to lie beside the file:
+// one elsewhere (a folder that is not the file's) is refused before anything is
+// written. Nothing is made under that name, nor removed.
 bool replaceWith(const QByteArray &bytes, const QString &path, const QString &tempPath)
 {
     if (tempPath.isEmpty() || QFileInfo(tempPath).absolutePath() != QFileInfo(path).absolutePath())
         return false;
-    QFile::remove(tempPath);
     return FS::replaceFile(path, bytes);
 }
 

@@ -19,8 +19,8 @@ namespace Transform {
 //
 // The result replaces path through FS::replaceFile (written beside it, synced and
 // renamed over it), so a failure never touches the original; tempPath, a name
-// beside path (the empty file the caller made there), is removed once there is a
-// result to write, and one in another folder is refused. keepFileTime puts the
+// beside path (as FS::temporaryNameBeside makes them), is neither created nor
+// removed, and one in another folder is refused. keepFileTime puts the
 // modification time back afterwards (creation times cannot be set here). Returns 1
 // when path was replaced, 0 on failure, -1 when the file's kind cannot be
 // transformed (video, camera raw, a format that cannot be written, or a file that

@@ -11,6 +11,7 @@
 #include "FileItem.h"
 #include "IMGExif.h"
 #include "IMGImage.h"
+#include "KilledSave.h"
 #include "MediaFixture.h"
 #include "SharedFile.h"
 #include "ThumbnailDatabase.h"
@@ -25,10 +26,13 @@
 #include <QTextDocument>
 #include <QThread>
 
+#include <chrono>
+#include <cstdio>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <memory>
 #include <sys/ioctl.h>
+#include <thread>
 #include <unistd.h>
 
 using BatchFixture::Answer;
@@ -469,6 +473,61 @@ private Q_SLOTS:
         for (int i = 0; i < 3; ++i)
             QCOMPARE(BatchFixture::run(worker, path, {{"operation", "rotate90"}}).result, 1);
         QCOMPARE(IMG::Image(path).qImage(), original);
+    }
+
+    // Twenty times the program is killed during a Rotate Right of a 24-megapixel
+    // photo, at another moment of the turn or with the turned photo complete beside
+    // it, before it goes to the disk: the photo is whole every time, as it was or
+    // turned, and what the kills leave beside it are only temporaries of the kind the
+    // next save of the photo sweeps, which the next turn does once they are old.
+    void killedTurnsLeaveOnlySweptTemporaries()
+    {
+        const QString path = write("camera.jpg", ImageFixture::encode(ImageFixture::photo(6000, 4000)));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LV_KILLED_TURN", path);
+        const QList<QSize> shapes{QSize(6000, 4000), QSize(4000, 6000)};
+        for (int i = 0; i < 20; ++i) {
+            // Every other kill comes at the sync (-1), the others spread over the
+            // quarter of a second a turn takes.
+            const bool atSync = i % 2 == 1;
+            env.insert("LV_KILLED_TURN_MS", QString::number(atSync ? -1 : i * 15));
+            QByteArray output;
+            QVERIFY2(LvTest::killChildAt("batchinplace", "turnChild", env, atSync ? "syncing" : "killed here", &output),
+                     output.constData());
+            const IMG::Image photo(path);
+            QVERIFY2(shapes.contains(photo.qImage().size()) && !photo.isDamaged(), qPrintable(QString::number(i)));
+        }
+        const QStringList left = LvTest::filesBeside(path, 120);
+        QVERIFY2(left.size() >= 10, qPrintable(left.join(' ')));
+        for (const QString &name : left)
+            QVERIFY2(LvTest::isSweptTemporary("camera.jpg", name), qPrintable(name));
+        BatchRotateWorker worker;
+        QCOMPARE(BatchFixture::run(worker, path, {{"operation", "rotate90"}}).result, 1);
+        QCOMPARE(LvTest::filesBeside(path), QStringList());
+    }
+    // Runs only in the child processes of killedTurnsLeaveOnlySweptTemporaries: turns
+    // the photo and says where it is to be killed: once the time given has passed, or
+    // (for -1) with the turned photo complete beside it, where it then waits.
+    void turnChild()
+    {
+        const QString path = qEnvironmentVariable("LV_KILLED_TURN");
+        if (path.isEmpty())
+            return;
+        const int delayMs = qEnvironmentVariableIntValue("LV_KILLED_TURN_MS");
+        if (delayMs < 0)
+            LvTest::stopBeforeSyncOf(path);
+        std::thread mark([delayMs] {
+            if (delayMs < 0)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            std::printf("killed here\n");
+            std::fflush(stdout);
+        });
+        BatchRotateWorker worker;
+        BatchFixture::run(worker, path, {{"operation", "rotate90"}});
+        mark.join();
+        for (;;)
+            QThread::sleep(60);
     }
 
     // A photo shared with another user through its access list, with an attribute

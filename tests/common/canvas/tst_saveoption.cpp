@@ -7,6 +7,7 @@
 #include "CoStandardPaths.h"
 #include "DpiComboBox.h"
 #include "JpegQualityFrame.h"
+#include "KilledSave.h"
 #include "SaveOptionWidget.h"
 
 #include <QCheckBox>
@@ -131,16 +132,20 @@ private Q_SLOTS:
         QVERIFY(SaveOptionConfig::backupPathDisplayName().size() > QString("/Lumivandra X").size());
     }
 
+    // Fresh names beside the target, of the kind the next save of the target sweeps
+    // once a killed write left them; asking makes no file.
     void tempNamesAreFreshAndBesideTheTarget()
     {
         QTemporaryDir holder;
         const QString folder = LvTest::newTempDir(holder);
+        QVERIFY(LvTest::writeFile(folder + "/result.jpg", "photo"));
         const QString a = SaveOptionConfig::makeTempFilename(folder + "/result.jpg");
         const QString b = SaveOptionConfig::makeTempFilename(folder + "/result.jpg");
         QVERIFY(!a.isEmpty());
         QVERIFY(a != b);
         QCOMPARE(QFileInfo(a).absolutePath(), folder);
-        QVERIFY(QFileInfo(a).fileName().startsWith("Lumivandra"));
+        QVERIFY2(LvTest::isSweptTemporary("result.jpg", QFileInfo(a).fileName()), qPrintable(a));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"result.jpg"});
         QVERIFY(SaveOptionConfig::makeTempFilename(folder + "/missing/result.jpg").isEmpty());
     }
 
