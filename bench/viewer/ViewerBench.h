@@ -2,12 +2,10 @@
 // bench_largepictures): a cold start on a remembered location, and the viewer tab.
 #pragma once
 
-#include "CoConfig.h"
-#include "FS.h"
 #include "MainWindow.h"
-#include "PathHistory.h"
 #include "ThumbnailCache.h"
 #include "ThumbnailDatabase.h"
+#include "ViewerStart.h"
 #include "ViewerWidget.h"
 
 #include <QFileInfo>
@@ -22,11 +20,7 @@ inline void forgetThumbnails(const QString &location)
     ThumbnailDatabase::instance()->resetTables();
     ThumbnailDatabase::instance()->deleteThumbnailImages();
     ThumbnailCache::instance()->reset();
-    CoConfig::setValue(QStringLiteral("MainWindow/LastTab"), QStringLiteral("viewer"));
-    CoConfig::setValue(QStringLiteral("Viewer/ListMode"), QStringLiteral("icon"));
-    PathHistory stored;
-    stored.changePath(FS::PathInfo::fromPath(location));
-    CoConfig::setValue(QStringLiteral("ExplorerWidget/Location"), stored.save());
+    rememberViewerGrid(location);
 }
 
 inline ViewerWidget *viewerOf(MainWindow &window)

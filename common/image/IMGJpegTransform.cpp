@@ -42,6 +42,14 @@ void transformMessage(j_common_ptr cinfo, int level)
         longjmp(reinterpret_cast<TransformErrors *>(cinfo->err)->jump, 1);
 }
 
+// The decompressor's errors and warnings leave through the jump of errors.
+void setUpErrors(jpeg_decompress_struct *src, TransformErrors *errors)
+{
+    src->err = jpeg_std_error(&errors->pub);
+    errors->pub.error_exit = transformErrorExit;
+    errors->pub.emit_message = transformMessage;
+}
+
 // The bytes from the device's position to its end, at most maxBytes of them; a
 // QBuffer's data is shared instead of copied. False when the device holds more.
 bool readInput(QIODevice *in, qint64 maxBytes, QByteArray *bytes)
@@ -443,9 +451,7 @@ bool movesWholeBlocks(int code, const QByteArray &bytes)
         return false;
     TransformErrors errors;
     jpeg_decompress_struct src;
-    src.err = jpeg_std_error(&errors.pub);
-    errors.pub.error_exit = transformErrorExit;
-    errors.pub.emit_message = transformMessage;
+    setUpErrors(&src, &errors);
     jpeg_create_decompress(&src);
     jpeg_mem_src(&src, reinterpret_cast<const unsigned char *>(bytes.constData()), static_cast<unsigned long>(bytes.size()));
     const bool whole = readHeaderOnly(&src, &errors) && !movesPartialGroup(code, &src);
@@ -473,9 +479,7 @@ bool losslessTransform(int code, QIODevice *in, QIODevice *out, int *width, int 
     TransformErrors errors;
     jpeg_decompress_struct src;
     jpeg_compress_struct dst;
-    src.err = jpeg_std_error(&errors.pub);
-    errors.pub.error_exit = transformErrorExit;
-    errors.pub.emit_message = transformMessage;
+    setUpErrors(&src, &errors);
     dst.err = &errors.pub;
     jpeg_create_decompress(&src);
     jpeg_create_compress(&dst);

@@ -5,15 +5,14 @@
 #include "LvTest.h"
 
 #include "BatchModule.h"
-#include "CoConfig.h"
 #include "CoIconButton.h"
 #include "ExplorerWidget.h"
 #include "ImageFileModel.h"
 #include "LoupeView.h"
 #include "MainWindow.h"
-#include "PathHistory.h"
 #include "TestTabs.h"
 #include "ViewerModule.h"
+#include "ViewerStart.h"
 #include "ViewerWidget.h"
 
 #include <QItemSelectionModel>
@@ -64,18 +63,10 @@ private Q_SLOTS:
 
     void loupeFollowsTheFolderPickedElsewhere()
     {
-        CoConfig::setValue(QStringLiteral("Update/BuildNumber"), QStringLiteral("293"));
-        CoConfig::setValue(QStringLiteral("MainWindow/LastTab"), QStringLiteral("viewer"));
-        CoConfig::setValue(QStringLiteral("Viewer/ListMode"), QStringLiteral("icon"));
-        PathHistory stored;
-        stored.changePath(FS::PathInfo::fromPath(mPictures));
-        CoConfig::setValue(QStringLiteral("ExplorerWidget/Location"), stored.save());
+        startOnViewerGrid(mPictures);
 
         MainWindow window(false);
-        window.resize(1400, 900);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        auto *viewer = qobject_cast<ViewerWidget *>(window.tabs().value(QStringLiteral("viewer")));
+        ViewerWidget *viewer = shownViewer(window);
         QVERIFY(viewer);
         QVERIFY(LvTest::waitFor([&] { return viewer->fileModel()->rowCount() == 3; }, 20000));
 

@@ -19,10 +19,10 @@
 #include "LoupeView.h"
 #include "LoupeZoomView.h"
 #include "MainWindow.h"
-#include "PathHistory.h"
 #include "TestScreens.h"
 #include "TestTabs.h"
 #include "ViewerModule.h"
+#include "ViewerStart.h"
 #include "ViewerWidget.h"
 
 #include <QComboBox>
@@ -44,13 +44,8 @@ class TstViewerShot : public QObject
     void startOnViewerTab(const QString &theme)
     {
         CoConfig::setValue(QStringLiteral("System/Theme"), theme);
-        CoConfig::setValue(QStringLiteral("Update/BuildNumber"), QStringLiteral("293"));
-        CoConfig::setValue(QStringLiteral("MainWindow/LastTab"), QStringLiteral("viewer"));
         CoConfig::setValue(QStringLiteral("MainWindow/Geometry"), QByteArray());
-        CoConfig::setValue(QStringLiteral("Viewer/ListMode"), QStringLiteral("icon"));
-        PathHistory stored;
-        stored.changePath(FS::PathInfo::fromPath(mFolder));
-        CoConfig::setValue(QStringLiteral("ExplorerWidget/Location"), stored.save());
+        startOnViewerGrid(mFolder);
     }
 
     // The window's picture with the open popup drawn where it stands over it.

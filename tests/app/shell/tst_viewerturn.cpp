@@ -1,92 +1,26 @@
 // Rotate Right and Left in the program's window, on a photo of a user's size whose
-// sides are no whole numbers of JPEG block groups (a crop of 4001 x 2667): the file
-// keeps its picture data byte for byte and takes the turn in its orientation, and
-// the grid's thumbnail and the loupe show the photo turned, then upright again.
+// sides are no whole numbers of JPEG block groups (a crop of 4001 x 2667, 4:2:2 at
+// quality 90): the file keeps its picture data byte for byte and takes the turn in
+// its orientation, and the grid's thumbnail and the loupe show the photo turned,
+// then upright again.
 #include "LvTest.h"
 
 #include "BatchModule.h"
-#include "CoConfig.h"
 #include "CoIconButton.h"
 #include "IMGExif.h"
 #include "ImageFileModel.h"
+#include "ImageFixture.h"
 #include "LoupeView.h"
 #include "LoupeZoomView.h"
 #include "MainWindow.h"
-#include "PathHistory.h"
 #include "TestTabs.h"
 #include "ViewerModule.h"
+#include "ViewerStart.h"
 #include "ViewerWidget.h"
 
 #include <QItemSelectionModel>
-#include <QPainter>
-#include <QtEndian>
-
-#include <cmath>
 
 namespace viewerturn {
-
-// A scene with gradients, a bright disc at the left, a dark bar at the top right
-// and a fine grain, so that every turn and mirror looks different.
-QImage scene(const QSize &size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    for (int y = 0; y < size.height(); ++y) {
-        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < size.width(); ++x) {
-            const int grain = int((quint32(x) * 2654435761u ^ quint32(y) * 40503u) >> 29) - 4;
-            row[x] = qRgb(qBound(0, 40 + x * 180 / size.width() + grain, 255),
-                          qBound(0, 70 + y * 150 / size.height() + grain, 255), qBound(0, 160 + grain, 255));
-        }
-    }
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(250, 245, 230));
-    painter.drawEllipse(QPoint(size.width() / 4, size.height() / 2), size.height() / 5, size.height() / 5);
-    painter.setBrush(QColor(15, 10, 20));
-    painter.drawRect(size.width() * 3 / 4, size.height() / 8, size.width() / 6, size.height() / 6);
-    return image;
-}
-
-// Every segment of a JPEG but its metadata (application and comment segments),
-// and everything from the first scan on.
-QByteArray pictureData(const QByteArray &jpeg)
-{
-    QByteArray data;
-    int at = 2;
-    while (at + 4 <= jpeg.size() && uchar(jpeg.at(at)) == 0xFF) {
-        const int marker = uchar(jpeg.at(at + 1));
-        if (marker == 0xFF) {
-            ++at;
-            continue;
-        }
-        if (marker == 0xDA)
-            return data + jpeg.mid(at);
-        const int length = qFromBigEndian<quint16>(jpeg.constData() + at + 2);
-        if (!(marker >= 0xE0 && marker <= 0xEF) && marker != 0xFE)
-            data += jpeg.mid(at, 2 + length);
-        at += 2 + length;
-    }
-    return QByteArray();
-}
-
-// The peak signal-to-noise ratio of two pictures of one size, in dB.
-double psnr(const QImage &a, const QImage &b)
-{
-    const QImage x = a.convertToFormat(QImage::Format_RGB32);
-    const QImage y = b.convertToFormat(QImage::Format_RGB32);
-    double sum = 0;
-    for (int j = 0; j < x.height(); ++j)
-        for (int i = 0; i < x.width(); ++i) {
-            const QRgb p = x.pixel(i, j);
-            const QRgb q = y.pixel(i, j);
-            const int d[] = {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)};
-            for (int v : d)
-                sum += v * v;
-        }
-    const double mse = sum / (3.0 * x.width() * x.height());
-    return mse == 0 ? 1000 : 10 * std::log10(255.0 * 255.0 / mse);
-}
 
 // How close a small picture shown for the photo is to what is expected of it, both
 // fitted into one box: a wrong turn or mirror of the scene is far below 20 dB.
@@ -95,8 +29,8 @@ double likeness(const QImage &shown, const QImage &expected)
     if (shown.isNull() || (shown.width() > shown.height()) != (expected.width() > expected.height()))
         return 0;
     const QSize box = shown.size().scaled(64, 64, Qt::KeepAspectRatio);
-    return psnr(shown.scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
-                expected.scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    return ImageFixture::psnr(shown.scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                              expected.scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
 } // namespace viewerturn
@@ -124,8 +58,11 @@ private Q_SLOTS:
         mFolder = LvTest::newTempDir(mHolder) + "/Pictures";
         QVERIFY(QDir().mkpath(mFolder));
         mPath = mFolder + "/crop.jpg";
-        mScene = viewerturn::scene(QSize(4001, 2667));
-        QVERIFY(mScene.save(mPath, "JPEG", 90));
+        mScene = ImageFixture::photo(4001, 2667);
+        ImageFixture::Options options;
+        options.quality = 90;
+        options.lumaSampling = QSize(2, 1);
+        QVERIFY(LvTest::writeFile(mPath, ImageFixture::encode(mScene, options)));
         ViewerModule::registerModule();
         BatchModule::registerModule();
     }
@@ -133,21 +70,13 @@ private Q_SLOTS:
     void turnsShowWithThePictureKept()
     {
         using viewerturn::likeness;
-        const QByteArray picture = viewerturn::pictureData(LvTest::readFile(mPath));
+        const QByteArray picture = ImageFixture::pictureData(LvTest::readFile(mPath));
         QVERIFY(!picture.isEmpty());
         const QImage turned = mScene.transformed(QTransform().rotate(90));
-        CoConfig::setValue(QStringLiteral("Update/BuildNumber"), QStringLiteral("293"));
-        CoConfig::setValue(QStringLiteral("MainWindow/LastTab"), QStringLiteral("viewer"));
-        CoConfig::setValue(QStringLiteral("Viewer/ListMode"), QStringLiteral("icon"));
-        PathHistory stored;
-        stored.changePath(FS::PathInfo::fromPath(mFolder));
-        CoConfig::setValue(QStringLiteral("ExplorerWidget/Location"), stored.save());
+        startOnViewerGrid(mFolder);
 
         MainWindow window(false);
-        window.resize(1400, 900);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        auto *viewer = qobject_cast<ViewerWidget *>(window.tabs().value(QStringLiteral("viewer")));
+        ViewerWidget *viewer = shownViewer(window);
         QVERIFY(viewer);
         ImageFileModel *model = viewer->fileModel();
         QVERIFY(LvTest::waitFor([&] { return model->rowCount() == 1; }, 20000));
@@ -161,7 +90,7 @@ private Q_SLOTS:
         grid->setFocus();
         QTest::keyClick(grid, Qt::Key_BracketRight, Qt::ControlModifier);
         QVERIFY(LvTest::waitFor([&] { return orientation() == 6; }, 20000));
-        QVERIFY(viewerturn::pictureData(LvTest::readFile(mPath)) == picture);
+        QVERIFY(ImageFixture::pictureData(LvTest::readFile(mPath)) == picture);
         QVERIFY2(LvTest::waitFor([&] { return likeness(thumbnail(), turned) >= 20; }, 20000),
                  qPrintable(QString("%1 dB").arg(likeness(thumbnail(), turned))));
 
@@ -180,7 +109,7 @@ private Q_SLOTS:
         QVERIFY(LvTest::waitFor([&] { return cell->contentWidth() == 4001 && cell->contentHeight() == 2667; }, 20000));
         QVERIFY2(likeness(shown(), mScene) >= 20, qPrintable(QString("%1 dB").arg(likeness(shown(), mScene))));
         QCOMPARE(orientation(), 0);
-        QVERIFY(viewerturn::pictureData(LvTest::readFile(mPath)) == picture);
+        QVERIFY(ImageFixture::pictureData(LvTest::readFile(mPath)) == picture);
     }
 };
 

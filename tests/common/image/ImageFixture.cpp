@@ -353,6 +353,26 @@ QByteArray coefficientJpeg(int index, int value)
     });
 }
 
+QByteArray pictureData(const QByteArray &jpeg)
+{
+    QByteArray data;
+    int at = 2;
+    while (at + 4 <= jpeg.size() && uchar(jpeg.at(at)) == 0xFF) {
+        const int marker = uchar(jpeg.at(at + 1));
+        if (marker == 0xFF) {
+            ++at;
+            continue;
+        }
+        if (marker == 0xDA)
+            return data + jpeg.mid(at);
+        const int length = (uchar(jpeg.at(at + 2)) << 8) | uchar(jpeg.at(at + 3));
+        if (!(marker >= 0xE0 && marker <= 0xEF) && marker != 0xFE)
+            data += jpeg.mid(at, 2 + length);
+        at += 2 + length;
+    }
+    return QByteArray();
+}
+
 QImage turned(const QImage &image, int code)
 {
     switch (code) {

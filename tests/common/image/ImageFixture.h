@@ -61,6 +61,11 @@ struct Coefficients
 };
 Coefficients readCoefficients(const QByteArray &jpeg);
 
+// What of a JPEG makes its picture: every segment but the application and comment
+// segments (the metadata), and everything from the first scan on; empty when it
+// holds no scan.
+QByteArray pictureData(const QByteArray &jpeg);
+
 // The quantisation table of each component of a JPEG, 64 values in the block's row
 // order; empty on a library error.
 QList<QList<int>> quantTables(const QByteArray &jpeg);

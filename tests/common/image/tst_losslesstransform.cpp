@@ -120,28 +120,6 @@ QImage shownPicture(const QByteArray &bytes)
     return upright(decodeStored(bytes), orientationOf(bytes));
 }
 
-// What of a JPEG makes its picture: every segment but the application and comment
-// segments (the metadata), and everything from the first scan on.
-QByteArray pictureData(const QByteArray &jpeg)
-{
-    QByteArray data;
-    int at = 2;
-    while (at + 4 <= jpeg.size() && uchar(jpeg.at(at)) == 0xFF) {
-        const int marker = uchar(jpeg.at(at + 1));
-        if (marker == 0xFF) {
-            ++at;
-            continue;
-        }
-        if (marker == 0xDA)
-            return data + jpeg.mid(at);
-        const int length = qFromBigEndian<quint16>(jpeg.constData() + at + 2);
-        if (!(marker >= 0xE0 && marker <= 0xEF) && marker != 0xFE)
-            data += jpeg.mid(at, 2 + length);
-        at += 2 + length;
-    }
-    return QByteArray();
-}
-
 QByteArray jpegWith(const QImage &image, const std::function<void(Exiv2::Image &)> &fill)
 {
     return ExifFixture::withMetadata(ImageFixture::encode(image), fill);
@@ -327,8 +305,8 @@ private Q_SLOTS:
         QCOMPARE(IMG::Transform::lossless(code, file, tempPath(), false), 1);
 
         const QByteArray result = LvTest::readFile(file);
-        QVERIFY(!pictureData(source).isEmpty());
-        QVERIFY(pictureData(source) == pictureData(result));
+        QVERIFY(!ImageFixture::pictureData(source).isEmpty());
+        QVERIFY(ImageFixture::pictureData(source) == ImageFixture::pictureData(result));
         QCOMPARE(shownPicture(result), ImageFixture::turned(decodeStored(source), code));
         QCOMPARE(IMG::Image(file).qImage(), ImageFixture::turned(before, code));
         const ExifFixture::Read read = ExifFixture::read(result);
@@ -409,7 +387,7 @@ private Q_SLOTS:
         }
         QCOMPARE(expected, shown);
         if (dataKept)
-            QVERIFY(pictureData(LvTest::readFile(file)) == pictureData(source));
+            QVERIFY(ImageFixture::pictureData(LvTest::readFile(file)) == ImageFixture::pictureData(source));
     }
 
     // A 24-megapixel photo whose sides are whole block groups turns on its

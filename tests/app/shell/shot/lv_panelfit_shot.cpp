@@ -8,7 +8,6 @@
 // buttons; it saves a screenshot of each into the folder given as first argument.
 #include "WidgetGallery.h"
 
-#include "CoConfig.h"
 #include "CommWidget.h"
 #include "EditorArea.h"
 #include "EditorWidget.h"
@@ -20,8 +19,8 @@
 #include "MainApplicationPrivate.h"
 #include "MainWindow.h"
 #include "MimeUtils.h"
-#include "PathHistory.h"
 #include "ProgramModules.h"
+#include "ViewerStart.h"
 #include "ViewerWidget.h"
 
 #include <QAbstractScrollArea>
@@ -482,12 +481,7 @@ int main(int argc, char **argv)
         }
         photos << path;
     }
-    CoConfig::setValue(QStringLiteral("Update/BuildNumber"), QStringLiteral("293"));
-    CoConfig::setValue(QStringLiteral("MainWindow/LastTab"), QStringLiteral("viewer"));
-    CoConfig::setValue(QStringLiteral("Viewer/ListMode"), QStringLiteral("icon"));
-    PathHistory location;
-    location.changePath(FS::PathInfo::fromPath(pictures));
-    CoConfig::setValue(QStringLiteral("ExplorerWidget/Location"), location.save());
+    startOnViewerGrid(pictures);
 
     return run(app, out, sizes, photos);
 }
