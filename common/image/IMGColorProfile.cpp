@@ -176,4 +176,29 @@ bool ColorProfile::convertToSrgb(QImage &image, const QByteArray &iccProfile)
     return transformImage(image, iccProfile, false, true);
 }
 
+ColorProfile::SrgbRows::SrgbRows(const QByteArray &iccProfile, bool alpha)
+{
+    if (iccProfile.isEmpty())
+        return;
+    Lcms::Profile profile(cmsOpenProfileFromMem(iccProfile.constData(), cmsUInt32Number(iccProfile.size())));
+    if (!profile.handle || cmsGetColorSpace(profile.handle) != cmsSigRgbData)
+        return;
+    Lcms::Profile srgb(cmsCreate_sRGBProfile());
+    const cmsUInt32Number layout = alpha ? TYPE_RGBA_8 : TYPE_RGB_8;
+    mTransform = cmsCreateTransform(profile.handle, layout, srgb.handle, layout, INTENT_PERCEPTUAL, 0);
+}
+
+ColorProfile::SrgbRows::~SrgbRows()
+{
+    if (mTransform)
+        cmsDeleteTransform(static_cast<cmsHTRANSFORM>(mTransform));
+}
+
+void ColorProfile::SrgbRows::convert(uchar *samples, int pixels) const
+{
+    // In place, the alpha bytes are not written: they stay as they were.
+    if (mTransform && samples && pixels > 0)
+        cmsDoTransform(static_cast<cmsHTRANSFORM>(mTransform), samples, samples, cmsUInt32Number(pixels));
+}
+
 } // namespace IMG

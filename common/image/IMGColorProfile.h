@@ -28,6 +28,25 @@ public:
     // The way back for decoders: pixels stored in the profile's RGB space into sRGB.
     // Opaque images stay opaque (RGB32). Same failures as convertImage.
     static bool convertToSrgb(QImage &image, const QByteArray &iccProfile);
+
+    // The same way back, row by row, for decoders that convert each row as it comes
+    // (so that a picture reduced from the rows and one kept whole show the same
+    // colours): 8-bit samples in the order red, green, blue (and alpha, not
+    // premultiplied and left as it is), converted in place. Invalid for an empty,
+    // unreadable or non-RGB profile. One per decode: not shared between threads.
+    class SrgbRows
+    {
+    public:
+        SrgbRows(const QByteArray &iccProfile, bool alpha);
+        ~SrgbRows();
+        SrgbRows(const SrgbRows &) = delete;
+        SrgbRows &operator=(const SrgbRows &) = delete;
+        bool isValid() const { return mTransform != nullptr; }
+        void convert(uchar *samples, int pixels) const;
+
+    private:
+        void *mTransform = nullptr;
+    };
 };
 
 // One conversion between sRGB and the RGB space of an ICC profile, built once and

@@ -590,21 +590,27 @@ void Image::_readImage(QIODevice *device, const QSize &size, unsigned int maxPix
     // the file's, TIFF, BMP and PSD files for every read: each pixel of a smaller one
     // is made from the rows as they decode, and the whole picture is never held.
     if (head.startsWith("\x89PNG")) {
+        // Full and reduced reads alike go through the one PNG reader, so that every
+        // view of a file shows one picture.
         if (!_pngChunksFit(device))
             return;
         const Png::Header header = Png::readHeader(device);
-        const QSize target = header.size.isValid() ? targetSize(header.size, size, maxPixels) : QSize();
-        if (header.size.isValid() && target != header.size
-            && Png::reducedSumBytes(header, target) <= Png::kMaxInterlacedSums) {
-            const DecodeBudget::Hold hold(budget, pixelBytes(target) + Png::reducedSumBytes(header, target)
-                                                      + kReadOverhead);
-            if (!hold.isGranted())
-                return refuseForPreview(header.size, QStringLiteral("png"), format, originalSize, tooLarge);
-            *format = QStringLiteral("png");
-            *originalSize = header.size;
-            *image = Png::readReduced(device, target);
+        if (!header.size.isValid())
             return;
-        }
+        *format = QStringLiteral("png");
+        *originalSize = header.size;
+        const QSize target = targetSize(header.size, size, maxPixels);
+        // Bounded before the reader allocates: a header may claim any size.
+        if (qint64(target.width()) * target.height() > Jpeg::kMaxPixels)
+            return;
+        const DecodeBudget::Hold hold(budget, Png::readBytes(header, target));
+        if (!hold.isGranted())
+            return refuseForPreview(header.size, QStringLiteral("png"), format, originalSize, tooLarge);
+        Png::Outcome outcome = Png::Outcome::Failed;
+        *image = Png::read(device, target, 0, &outcome);
+        if (damaged)
+            *damaged = outcome == Png::Outcome::Damaged;
+        return;
     } else if (Webp::isWebp(head)) {
         const Webp::Header header = Webp::readHeader(device);
         const QSize target = header.size.isValid() ? targetSize(header.size, size, maxPixels) : QSize();

@@ -144,13 +144,16 @@ public:
     // Decodes a stream: the one read behind every reduced picture (thumbnails, fitted
     // views, strips) and every stream read of a file. A smaller picture than the
     // stream's is made while it decodes wherever the format allows: JPEG by the
-    // decoder's DCT scaling, PNG row by row into the reduced copy, WebP by libwebp's
-    // scaling, TIFF, BMP and PSD row by row through their own readers (which also
-    // give every whole read of them, with a TIFF's profile converted into sRGB, and
-    // mark a TIFF or BMP with missing data damaged), GIF through the frames store
-    // (GifAnimation) composed at the size; other formats through Qt's readers
-    // deciding by content, scaled on the way where the reader can. A GIF screen is never composed above GifAnimation::kMaxCanvasPixels.
-    // damaged as Jpeg::readImage gives it. With a budget, the decode holds its
+    // decoder's DCT scaling, PNG row by row into the reduced copy (and at full size
+    // through the same reader, Png::read), WebP by libwebp's scaling, TIFF, BMP and
+    // PSD row by row through their own readers (which also give every whole read of
+    // them, with a TIFF's profile converted into sRGB, and mark a TIFF or BMP with
+    // missing data damaged), GIF through the frames store (GifAnimation) composed at
+    // the size; other formats through Qt's readers deciding by content, scaled on
+    // the way where the reader can. A GIF screen is never composed above
+    // GifAnimation::kMaxCanvasPixels. damaged as Jpeg::readImage gives it, and for a
+    // PNG whose data gives out (the rows before are there). With a budget, the
+    // decode holds its
     // estimated bytes from it while it runs, and the picture comes back at the target
     // size (scaled here when the reader could not), so that nothing larger outlives
     // the hold; a picture whose decode is estimated at more than the whole budget is

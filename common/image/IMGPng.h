@@ -43,30 +43,52 @@ Settings writerSettings();
 QByteArray encode(const QImage &image, int level = kDefaultLevel, int threads = 0);
 QByteArray encode(const QImage &image, const Settings &settings, int threads = 0);
 
-// ---- Reading reduced (the PNG branch of IMG::Image's reduced reads)
+// ---- Reading (the PNG branch of IMG::Image's reads, full and reduced alike)
 
 // What the header of the PNG at the device's position says; nothing is consumed.
 struct Header
 {
     QSize size; // invalid for other data
+    int depth = 0;
     bool interlaced = false;
 };
 Header readHeader(QIODevice *device);
 
-// The bytes of sums readReduced holds for a result of size (besides the result).
-qint64 reducedSumBytes(const Header &header, const QSize &size);
-// An interlaced file whose result needs more sums than this is not read reduced.
-constexpr qint64 kMaxInterlacedSums = qint64(64) << 20;
+// How a read ended.
+enum class Outcome {
+    Whole,    // every row decoded
+    Damaged,  // the data gave out or failed its checks: the rows before are there, the rest clear
+    TooLarge, // the read would hold more than its byte budget: nothing was decoded
+    Failed,   // no PNG, no row decoded, or memory ran short
+};
 
-// Decodes the PNG at the device's position into a picture of size (no side above
-// the file's, none below 1), each pixel the mean of the file's pixels it covers,
-// inflating one row at a time: besides the result only a row and the sums of one
-// result row are held (of the whole result for an interlaced file). 16-bit samples
-// become 8-bit, palettes and transparency chunks are expanded, and the colour space
-// the file names (sRGB, an ICC profile, a gamma) is set on the result. RGB32, or
-// ARGB32_Premultiplied when the file has transparency. Null when the data is no PNG,
-// is damaged or cut short, memory runs short, or it is interlaced and needs more
-// than kMaxInterlacedSums.
+// Decodes the PNG at the device's position into a picture of size: the file's own
+// for a full read, or a smaller one (no side above the file's, none below 1) whose
+// pixels are each the mean of the file's pixels they cover, colours weighted by
+// their alpha. Rows are inflated one at a time, 16-bit samples become 8-bit,
+// palettes and transparency chunks are expanded, and pixels stored in a colour
+// space other than sRGB (an ICC profile, a gamma) are converted to sRGB row by row
+// before anything else sees them, so that a reduced and a full read of one file
+// give one picture. A full read is Grayscale8 for grey without alpha, RGB32 for
+// other opaque files and ARGB32 with alpha, with the file's texts; a reduced one
+// is RGB32, or ARGB32_Premultiplied with alpha; both take the file's density.
+//
+// A reduced read holds its result and the sums of one result row; an interlaced
+// file, whose passes come in any order, needs sums for the whole result, kept on a
+// coarser grid (scaled to size at the end) where they would not fit the budget.
+// maxBytes bounds all that a read holds (result, sums, rows); a read that cannot be
+// done within it is refused as TooLarge before anything decodes. With maxBytes 0
+// only the sums of an interlaced file are bounded, to kMaxInterlacedSums.
+QImage read(QIODevice *device, const QSize &size, qint64 maxBytes = 0, Outcome *outcome = nullptr);
+// The bytes read() holds for a result of size within maxBytes (0: as read takes it).
+qint64 readBytes(const Header &header, const QSize &size, qint64 maxBytes = 0);
+
+constexpr qint64 kMaxInterlacedSums = qint64(64) << 20;
+// The bytes of sums a reduced read of size holds on the result's own grid.
+qint64 reducedSumBytes(const Header &header, const QSize &size);
+// A reduced read as project entries take it: null unless every row decoded, and
+// for an interlaced file whose sums at size would pass kMaxInterlacedSums (read
+// whole and scaled instead).
 QImage readReduced(QIODevice *device, const QSize &size);
 
 } // namespace Png

@@ -1,11 +1,13 @@
 #include "IMGPng.h"
 
 #include "IMGBoxReducer.h"
+#include "IMGColorProfile.h"
 
 #include <QColorSpace>
 #include <QIODevice>
 #include <QtEndian>
 
+#include <cmath>
 #include <csetjmp>
 #include <cstring>
 #include <limits>
@@ -23,6 +25,9 @@ namespace
 {
 
 const char kSignature[] = "\x89PNG\r\n\x1a\n";
+
+// The rows, tables and state of libpng besides the picture and the sums.
+constexpr qint64 kReadOverhead = qint64(1) << 20;
 
 void readData(png_structp png, png_bytep data, size_t length)
 {
@@ -42,7 +47,11 @@ void onWarning(png_structp, png_const_charp) { }
 struct ReadStruct {
     png_structp png = nullptr;
     png_infop info = nullptr;
-    ~ReadStruct() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
+    png_infop end = nullptr;
+    ~ReadStruct()
+    {
+        png_destroy_read_struct(&png, info ? &info : nullptr, end ? &end : nullptr);
+    }
 };
 
 // What the decode of the rows works with; everything lives outside the frame that
@@ -50,13 +59,60 @@ struct ReadStruct {
 struct Decode {
     png_structp png;
     png_infop info;
+    png_infop end;
     QSize source;
     bool interlaced;
+    int channels;
     std::vector<png_byte> row;
+    // Rows in the file's colour space go through this into sRGB before anything
+    // else sees them.
+    std::unique_ptr<ColorProfile::SrgbRows> colour;
+    // A reduced read sums the rows here; a full one places them in whole.
     std::unique_ptr<BoxReducer> reducer;
+    QImage whole;
+    // Rows (of any pass) taken so far.
+    qint64 rowsDone = 0;
 };
 
-// Reads every row into the reducer; false when libpng gave up on the data.
+// Row y of the whole picture, or the pixels of a pass in it (count of them, at the
+// columns start, start + step, ...), as libpng gives them, into the picture kept.
+void placeRow(QImage &whole, int channels, int y, const png_byte *p, int start, int step, int count)
+{
+    uchar *line = whole.scanLine(y);
+    if (channels == 1) {
+        for (int i = 0, x = start; i < count; ++i, x += step)
+            line[x] = p[i];
+        return;
+    }
+    auto *out = reinterpret_cast<QRgb *>(line);
+    for (int i = 0, x = start; i < count; ++i, x += step, p += channels) {
+        switch (channels) {
+        case 2:
+            out[x] = qRgba(p[0], p[0], p[0], p[1]);
+            break;
+        case 3:
+            out[x] = qRgb(p[0], p[1], p[2]);
+            break;
+        default:
+            out[x] = qRgba(p[0], p[1], p[2], p[3]);
+            break;
+        }
+    }
+}
+
+void takeRow(Decode *d, int y, int start, int step, int count)
+{
+    png_bytep row = d->row.data();
+    if (d->colour)
+        d->colour->convert(row, count);
+    if (d->reducer)
+        d->reducer->addRow(y, row, start, step, count);
+    else
+        placeRow(d->whole, d->channels, y, row, start, step, count);
+    ++d->rowsDone;
+}
+
+// Reads every row; false when libpng gave up on the data (the rows before are kept).
 bool decodeRows(Decode *d)
 {
     if (setjmp(png_jmpbuf(d->png)))
@@ -67,7 +123,7 @@ bool decodeRows(Decode *d)
     if (!d->interlaced) {
         for (int y = 0; y < height; ++y) {
             png_read_row(d->png, row, nullptr);
-            d->reducer->addRow(y, row);
+            takeRow(d, y, 0, 1, width);
         }
     } else {
         // The passes are read as the sub-pictures they are; each pixel lands where it
@@ -79,16 +135,17 @@ bool decodeRows(Decode *d)
                 continue;
             for (int r = 0; r < rows; ++r) {
                 png_read_row(d->png, row, nullptr);
-                d->reducer->addRow(int(PNG_ROW_FROM_PASS_ROW(png_uint_32(r), pass)), row,
-                    int(PNG_PASS_START_COL(pass)), int(PNG_PASS_COL_OFFSET(pass)), columns);
+                takeRow(d, int(PNG_ROW_FROM_PASS_ROW(png_uint_32(r), pass)), int(PNG_PASS_START_COL(pass)),
+                        int(PNG_PASS_COL_OFFSET(pass)), columns);
             }
         }
     }
-    png_read_end(d->png, nullptr);
+    png_read_end(d->png, d->end);
     return true;
 }
 
-// The colour space the file names, as Qt's PNG reader sets it on its pictures.
+// The colour space the file names, as Qt's PNG reader takes it: an sRGB chunk, else
+// an ICC profile Qt can read, else a gamma over sRGB's primaries.
 bool readColorSpace(png_structp png, png_infop info, QColorSpace *space)
 {
     if (setjmp(png_jmpbuf(png)))
@@ -99,22 +156,32 @@ bool readColorSpace(png_structp png, png_infop info, QColorSpace *space)
     png_bytep profile = nullptr;
     png_uint_32 length = 0;
     double gamma = 0;
-    if (png_get_sRGB(png, info, &intent))
+    if (png_get_sRGB(png, info, &intent)) {
         *space = QColorSpace(QColorSpace::SRgb);
-    else if (png_get_iCCP(png, info, &name, &compression, &profile, &length) && profile && length > 0)
-        *space
-            = QColorSpace::fromIccProfile(QByteArray(reinterpret_cast<const char *>(profile), int(length)));
-    else if (png_get_gAMA(png, info, &gamma) && gamma > 0 && qAbs(gamma - 0.45455) > 0.0001)
+        return true;
+    }
+    if (png_get_iCCP(png, info, &name, &compression, &profile, &length) && profile && length > 0)
+        *space = QColorSpace::fromIccProfile(QByteArray(reinterpret_cast<const char *>(profile), int(length)));
+    if (!space->isValid() && png_get_gAMA(png, info, &gamma) && gamma > 0)
         *space = QColorSpace(QColorSpace::Primaries::SRgb, float(1.0 / gamma));
     return true;
 }
 
-// The header is read and the transforms set; false when libpng gave up.
 bool readInfo(png_structp png, png_infop info)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
     png_read_info(png, info);
+    return true;
+}
+
+// The transforms to 8-bit samples: palettes and transparency chunks expanded to
+// alpha, grey widened to colour when its colours are to be converted. False when
+// libpng gave up.
+bool setTransforms(png_structp png, png_infop info, bool toColour)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
     const int depth = png_get_bit_depth(png, info);
     const int type = png_get_color_type(png, info);
     if (depth == 16)
@@ -125,8 +192,57 @@ bool readInfo(png_structp png, png_infop info)
         png_set_expand_gray_1_2_4_to_8(png);
     if (png_get_valid(png, info, PNG_INFO_tRNS))
         png_set_tRNS_to_alpha(png);
+    if (toColour && !(type & PNG_COLOR_MASK_COLOR))
+        png_set_gray_to_rgb(png);
     png_read_update_info(png, info);
     return true;
+}
+
+// The texts of the file's text chunks before and after the image data, as Qt's
+// reader sets them on its pictures.
+void takeTexts(png_structp png, png_infop info, QImage &image)
+{
+    png_textp texts = nullptr;
+    int count = 0;
+    if (!info || !png_get_text(png, info, &texts, &count))
+        return;
+    for (int i = 0; i < count; ++i) {
+        const png_text &t = texts[i];
+        if (!t.key || !t.text)
+            continue;
+        const QString value = t.itxt_length > 0 ? QString::fromUtf8(t.text, int(t.itxt_length))
+                                                : QString::fromLatin1(t.text, int(t.text_length));
+        image.setText(QString::fromLatin1(t.key), value);
+    }
+}
+
+qint64 imageBytes(const QSize &size, int bytesPerPixel = 4)
+{
+    return qint64(qMax(0, size.width())) * qMax(0, size.height()) * bytesPerPixel;
+}
+
+// The grid an interlaced file's sums are kept on for a result of size: the size
+// itself when its sums fit in allowed bytes, else the largest of its aspect whose
+// sums do, each side at least 1.
+QSize sumGrid(const QSize &size, BoxReducer::Layout layout, qint64 allowed)
+{
+    const qint64 exact = BoxReducer::sumBytes(size, layout, true);
+    if (exact <= allowed)
+        return size;
+    const double f = std::sqrt(double(qMax<qint64>(allowed, 0)) / double(exact));
+    QSize grid(qMax(1, int(size.width() * f)), qMax(1, int(size.height() * f)));
+    while (BoxReducer::sumBytes(grid, layout, true) > allowed && (grid.width() > 1 || grid.height() > 1))
+        grid = QSize(qMax(1, grid.width() - 1), qMax(1, grid.height() - 1));
+    return grid;
+}
+
+// What an interlaced reduced read may keep in sums within maxBytes besides its two
+// pictures (the one of the grid and the one of the size) and a row.
+qint64 allowedSums(const QSize &size, qint64 rowBytes, qint64 maxBytes)
+{
+    if (maxBytes <= 0)
+        return kMaxInterlacedSums;
+    return maxBytes - 2 * imageBytes(size) - rowBytes - kReadOverhead;
 }
 
 } // namespace
@@ -146,6 +262,7 @@ Header readHeader(QIODevice *device)
     if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide)
         return header;
     header.size = QSize(int(w), int(h));
+    header.depth = uchar(head.at(24));
     header.interlaced = head.at(28) != 0;
     return header;
 }
@@ -156,49 +273,147 @@ qint64 reducedSumBytes(const Header &header, const QSize &size)
     return BoxReducer::sumBytes(size, BoxReducer::Rgba, header.interlaced);
 }
 
-QImage readReduced(QIODevice *device, const QSize &size)
+qint64 readBytes(const Header &header, const QSize &size, qint64 maxBytes)
 {
+    // A row of 16-bit RGBA samples as libpng reads it, and the row before for its
+    // filters.
+    const qint64 rows = 2 * qint64(qMax(0, header.size.width())) * 8;
+    if (!header.size.isValid() || size == header.size)
+        return imageBytes(header.size) + rows + kReadOverhead;
+    if (!header.interlaced)
+        return imageBytes(size) + BoxReducer::sumBytes(size, BoxReducer::Rgba, false) + rows + kReadOverhead;
+    const QSize grid = sumGrid(size, BoxReducer::Rgba, allowedSums(size, rows, maxBytes));
+    const qint64 pictures = grid == size ? imageBytes(size) : imageBytes(size) + imageBytes(grid);
+    return pictures + BoxReducer::sumBytes(grid, BoxReducer::Rgba, true) + rows + kReadOverhead;
+}
+
+QImage read(QIODevice *device, const QSize &size, qint64 maxBytes, Outcome *outcome)
+{
+    Outcome ignored = Outcome::Failed;
+    Outcome &result = outcome ? *outcome : ignored;
+    result = Outcome::Failed;
     const Header header = readHeader(device);
     const QSize source = header.size;
-    if (!source.isValid() || reducedSumBytes(header, size) > kMaxInterlacedSums || size.width() < 1
-        || size.height() < 1 || size.width() > source.width() || size.height() > source.height())
+    if (!source.isValid() || size.width() < 1 || size.height() < 1 || size.width() > source.width()
+        || size.height() > source.height())
         return QImage();
+    const bool full = size == source;
+    if (maxBytes > 0 && imageBytes(size) + kReadOverhead > maxBytes) {
+        result = Outcome::TooLarge;
+        return QImage();
+    }
 
     ReadStruct s;
     s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning);
     if (!s.png)
         return QImage();
     s.info = png_create_info_struct(s.png);
-    if (!s.info)
+    s.end = png_create_info_struct(s.png);
+    if (!s.info || !s.end)
         return QImage();
     png_set_read_fn(s.png, device, readData);
     if (!readInfo(s.png, s.info))
+        return QImage();
+    QColorSpace space;
+    if (!readColorSpace(s.png, s.info, &space))
+        return QImage();
+    const bool convert = space.isValid() && space != QColorSpace(QColorSpace::SRgb);
+    if (!setTransforms(s.png, s.info, convert))
         return QImage();
 
     Decode d;
     d.png = s.png;
     d.info = s.info;
+    d.end = s.end;
     d.source = source;
     d.interlaced = png_get_interlace_type(s.png, s.info) != PNG_INTERLACE_NONE;
-    const int channels = png_get_channels(s.png, s.info);
-    if (channels < 1 || channels > 4 || png_get_bit_depth(s.png, s.info) != 8)
+    d.channels = png_get_channels(s.png, s.info);
+    if (d.channels < 1 || d.channels > 4 || png_get_bit_depth(s.png, s.info) != 8)
         return QImage();
-    const auto layout = BoxReducer::Layout(channels);
-    QColorSpace space;
-    if (!readColorSpace(s.png, s.info, &space))
-        return QImage();
+    const auto layout = BoxReducer::Layout(d.channels);
+    const qint64 rowBytes = qint64(png_get_rowbytes(s.png, s.info));
+    if (convert) {
+        d.colour = std::make_unique<ColorProfile::SrgbRows>(space.iccProfile(), d.channels == 4);
+        if (!d.colour->isValid())
+            d.colour.reset();
+    }
     try {
-        d.row.resize(png_get_rowbytes(s.png, s.info));
+        d.row.resize(size_t(rowBytes));
     } catch (const std::bad_alloc &) {
         return QImage();
     }
-    d.reducer = std::make_unique<BoxReducer>(source, size, layout, d.interlaced);
-    if (!d.reducer->isValid() || !decodeRows(&d))
+
+    QSize grid = size;
+    if (full) {
+        const QImage::Format format = d.channels == 1 ? QImage::Format_Grayscale8
+                                      : d.channels == 3 ? QImage::Format_RGB32
+                                                        : QImage::Format_ARGB32;
+        d.whole = QImage(source, format);
+        if (d.whole.isNull())
+            return QImage();
+        // Where the passes or the data do not reach stays clear.
+        if (d.interlaced)
+            d.whole.fill(0);
+    } else {
+        if (d.interlaced) {
+            grid = sumGrid(size, layout, allowedSums(size, rowBytes, maxBytes));
+            if (maxBytes > 0
+                && imageBytes(size) + (grid == size ? 0 : imageBytes(grid)) + BoxReducer::sumBytes(grid, layout, true)
+                           + rowBytes + kReadOverhead
+                       > maxBytes) {
+                result = Outcome::TooLarge;
+                return QImage();
+            }
+        }
+        d.reducer = std::make_unique<BoxReducer>(source, grid, layout, d.interlaced);
+        if (!d.reducer->isValid())
+            return QImage();
+    }
+
+    const bool whole = decodeRows(&d);
+    if (d.rowsDone == 0)
         return QImage();
-    QImage result = d.reducer->result();
-    if (space.isValid())
-        result.setColorSpace(space);
-    return result;
+    QImage picture;
+    if (d.reducer) {
+        picture = d.reducer->result();
+        d.reducer.reset();
+        if (grid != size && !picture.isNull())
+            picture = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    } else {
+        if (!whole && !d.interlaced) {
+            // The rows the data did not reach stay clear.
+            for (int y = int(d.rowsDone); y < source.height(); ++y)
+                std::memset(d.whole.scanLine(y), 0, size_t(d.whole.bytesPerLine()));
+        }
+        picture = d.whole;
+        d.whole = QImage();
+        takeTexts(s.png, s.info, picture);
+        if (whole)
+            takeTexts(s.png, s.end, picture);
+    }
+    if (picture.isNull())
+        return QImage();
+    png_uint_32 xDensity = 0;
+    png_uint_32 yDensity = 0;
+    int unit = 0;
+    if (png_get_pHYs(s.png, s.info, &xDensity, &yDensity, &unit) && unit == PNG_RESOLUTION_METER
+        && xDensity <= png_uint_32(std::numeric_limits<int>::max())
+        && yDensity <= png_uint_32(std::numeric_limits<int>::max())) {
+        picture.setDotsPerMeterX(int(xDensity));
+        picture.setDotsPerMeterY(int(yDensity));
+    }
+    result = whole ? Outcome::Whole : Outcome::Damaged;
+    return picture;
+}
+
+QImage readReduced(QIODevice *device, const QSize &size)
+{
+    const Header header = readHeader(device);
+    if (!header.size.isValid() || reducedSumBytes(header, size) > kMaxInterlacedSums)
+        return QImage();
+    Outcome outcome = Outcome::Failed;
+    const QImage picture = read(device, size, 0, &outcome);
+    return outcome == Outcome::Whole ? picture : QImage();
 }
 
 } // namespace Png

@@ -231,29 +231,29 @@ QImage boxAverage(const QImage &whole, const QSize &size)
     const QImage argb = whole.convertToFormat(QImage::Format_ARGB32);
     const int sw = argb.width();
     const int sh = argb.height();
-    QImage out(size, QImage::Format_ARGB32_Premultiplied);
-    for (int ty = 0; ty < size.height(); ++ty) {
-        for (int tx = 0; tx < size.width(); ++tx) {
-            double r = 0, g = 0, b = 0, a = 0;
-            int n = 0;
-            for (int y = 0; y < sh; ++y) {
-                if (qint64(y) * size.height() / sh != ty)
-                    continue;
-                for (int x = 0; x < sw; ++x) {
-                    if (qint64(x) * size.width() / sw != tx)
-                        continue;
-                    const QRgb p = argb.pixel(x, y);
-                    r += qRed(p) * qAlpha(p);
-                    g += qGreen(p) * qAlpha(p);
-                    b += qBlue(p) * qAlpha(p);
-                    a += qAlpha(p);
-                    ++n;
-                }
-            }
-            out.setPixel(tx, ty, qRgba(qRound(r / (255.0 * n)), qRound(g / (255.0 * n)), qRound(b / (255.0 * n)),
-                                       qRound(a / n)));
+    // Per target pixel: the alpha-weighted colours, the alpha and the count.
+    std::vector<double> sums(size_t(size.width()) * size.height() * 5, 0.0);
+    for (int y = 0; y < sh; ++y) {
+        const int ty = int(qint64(y) * size.height() / sh);
+        const auto *row = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        for (int x = 0; x < sw; ++x) {
+            double *s = &sums[(size_t(ty) * size.width() + size_t(qint64(x) * size.width() / sw)) * 5];
+            const QRgb p = row[x];
+            s[0] += qRed(p) * qAlpha(p);
+            s[1] += qGreen(p) * qAlpha(p);
+            s[2] += qBlue(p) * qAlpha(p);
+            s[3] += qAlpha(p);
+            s[4] += 1;
         }
     }
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    for (int ty = 0; ty < size.height(); ++ty)
+        for (int tx = 0; tx < size.width(); ++tx) {
+            const double *s = &sums[(size_t(ty) * size.width() + tx) * 5];
+            const double n = s[4];
+            out.setPixel(tx, ty, qRgba(qRound(s[0] / (255.0 * n)), qRound(s[1] / (255.0 * n)),
+                                       qRound(s[2] / (255.0 * n)), qRound(s[3] / n)));
+        }
     return out;
 }
 

@@ -9,13 +9,13 @@
 #include "IMGLVQ.h"
 #include "IMGPng.h"
 #include "ImageFixture.h"
+#include "PngFixture.h"
 
 #include <QBuffer>
 #include <QColorSpace>
 
 #include <QtEndian>
 
-#include <csetjmp>
 #include <png.h>
 
 namespace {
@@ -47,75 +47,17 @@ int sample(int x, int y, int channel, int depth)
     return ((x * (7 + channel * 5) + y * (3 + channel) + (x * y) % 17 + channel * 31) * 977) % (max + 1);
 }
 
-void writeToBuffer(png_structp png, png_bytep data, size_t length)
-{
-    static_cast<QByteArray *>(png_get_io_ptr(png))->append(reinterpret_cast<const char *>(data), int(length));
-}
-
 // A PNG written by libpng itself: of the colour type and depth, interlaced or not,
 // a palette of 256 entries with a transparency chunk for palette files, and an sRGB,
 // ICC or gamma chunk when asked.
 QByteArray libpngFile(const QSize &size, int type, int depth, bool interlaced, const QString &colour = QString())
 {
-    QByteArray out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return QByteArray();
-    }
-    png_set_write_fn(png, &out, writeToBuffer, nullptr);
-    png_set_IHDR(png, info, png_uint_32(size.width()), png_uint_32(size.height()), depth, type,
-                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_color palette[256];
-    png_byte alpha[256];
-    if (type == PNG_COLOR_TYPE_PALETTE) {
-        for (int i = 0; i < 256; ++i) {
-            palette[i] = png_color{png_byte(i), png_byte(255 - i), png_byte((i * 7) & 255)};
-            alpha[i] = png_byte((i * 13) & 255);
-        }
-        png_set_PLTE(png, info, palette, 1 << depth);
-        png_set_tRNS(png, info, alpha, 1 << depth, nullptr);
-    }
-    const QByteArray icc = QColorSpace(QColorSpace::AdobeRgb).iccProfile();
-    if (colour == QLatin1String("srgb"))
-        png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
-    else if (colour == QLatin1String("icc"))
-        png_set_iCCP(png, info, "Adobe RGB", 0, reinterpret_cast<png_const_bytep>(icc.constData()),
-                     png_uint_32(icc.size()));
-    else if (colour == QLatin1String("gamma"))
-        png_set_gAMA(png, info, 1.0 / 1.8);
-    png_write_info(png, info);
-    const int channels = type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_PALETTE ? 1
-                         : type == PNG_COLOR_TYPE_GRAY_ALPHA                          ? 2
-                         : type == PNG_COLOR_TYPE_RGB                                 ? 3
-                                                                                      : 4;
-    const int rowBytes = (size.width() * channels * depth + 7) / 8;
-    std::vector<QByteArray> rows(size_t(size.height()), QByteArray(rowBytes, '\0'));
-    std::vector<png_bytep> pointers;
-    for (int y = 0; y < size.height(); ++y) {
-        auto *row = reinterpret_cast<uchar *>(rows[size_t(y)].data());
-        for (int x = 0; x < size.width(); ++x) {
-            for (int c = 0; c < channels; ++c) {
-                const int v = sample(x, y, c, depth);
-                const int bit = (x * channels + c) * depth;
-                if (depth == 16) {
-                    row[bit / 8] = uchar(v >> 8);
-                    row[bit / 8 + 1] = uchar(v & 255);
-                } else if (depth == 8) {
-                    row[bit / 8] = uchar(v);
-                } else {
-                    row[bit / 8] |= uchar(v << (8 - depth - bit % 8));
-                }
-            }
-        }
-        pointers.push_back(row);
-    }
-    png_write_image(png, pointers.data());
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return out;
+    PngFixture::PngOptions options;
+    options.interlaced = interlaced;
+    options.colour = colour;
+    options.icc = QColorSpace(QColorSpace::AdobeRgb).iccProfile();
+    return PngFixture::libpngFile(size, type, depth, [depth](int x, int y, int c) { return sample(x, y, c, depth); },
+                                    options);
 }
 
 QImage readReduced(const QByteArray &bytes, const QSize &size)
@@ -325,9 +267,11 @@ private Q_SLOTS:
             }
     }
 
-    // The colour space a file names comes with the reduced picture as with Qt's
-    // whole one, so that a reader converts it alike.
-    void reducedReadKeepsTheColourSpace_data()
+    // Pixels stored in a colour space the file names (an ICC profile, a gamma) come
+    // out of the reduced read in sRGB, untagged: each is the mean of its cell of Qt's
+    // whole picture converted to sRGB by Qt. Files in sRGB, or naming no space, are
+    // as stored.
+    void reducedReadConvertsTheColourSpace_data()
     {
         QTest::addColumn<QString>("colour");
         QTest::newRow("none") << QString();
@@ -335,16 +279,27 @@ private Q_SLOTS:
         QTest::newRow("icc") << "icc";
         QTest::newRow("gamma") << "gamma";
     }
-    void reducedReadKeepsTheColourSpace()
+    void reducedReadConvertsTheColourSpace()
     {
         QFETCH(QString, colour);
         const QByteArray png = libpngFile(QSize(30, 20), PNG_COLOR_TYPE_RGB, 8, false, colour);
         QImage whole;
         QVERIFY(whole.loadFromData(png, "PNG"));
-        const QImage reduced = readReduced(png, QSize(10, 10));
+        QCOMPARE(whole.colorSpace().isValid(), !colour.isEmpty());
+        QImage expected = whole.convertToFormat(QImage::Format_RGB32);
+        if (colour == QLatin1String("icc") || colour == QLatin1String("gamma"))
+            expected.convertToColorSpace(QColorSpace(QColorSpace::SRgb));
+        const QSize size(10, 10);
+        const QImage reduced = readReduced(png, size);
         QVERIFY(!reduced.isNull());
-        QCOMPARE(reduced.colorSpace().isValid(), !colour.isEmpty());
-        QCOMPARE(reduced.colorSpace(), whole.colorSpace());
+        QVERIFY(!reduced.colorSpace().isValid());
+        const QImage stored = ImageFixture::boxAverage(whole.convertToFormat(QImage::Format_RGB32), size);
+        const QImage converted = ImageFixture::boxAverage(expected, size);
+        QVERIFY2(ImageFixture::maxDifference(reduced, converted) <= 2,
+                 qPrintable(QString::number(ImageFixture::maxDifference(reduced, converted))));
+        // The conversion moves the colours well beyond that.
+        if (colour == QLatin1String("icc") || colour == QLatin1String("gamma"))
+            QVERIFY(ImageFixture::maxDifference(stored, converted) > 8);
     }
 
     // What the reduced reader does not make: a size above the file's, data cut short
