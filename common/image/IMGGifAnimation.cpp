@@ -8,8 +8,11 @@
 #include <QMutex>
 #include <QRect>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace IMG {
@@ -30,6 +33,8 @@ constexpr int kSizedShare = 8;
 constexpr int kMaxSizes = 2;
 // Files above this are not kept whole.
 constexpr qint64 kMaxFileBytes = qint64(1) << 30;
+// The sums an interlaced frame keeps on a reduced canvas at a time.
+constexpr qint64 kInterlacedSumBytes = qint64(32) << 20;
 // Clear codes that follow a clear code (or open the data) and that giflib is left to
 // reset its code table for; a frame with more has them taken out before decoding.
 constexpr int kMaxEmptyClears = 64;
@@ -183,11 +188,15 @@ CodeWalk walkCodes(const uchar *data, const uchar *end, Kept kept)
 
 // The picture data (code size byte, sub-blocks, terminator) giflib decodes to the
 // same pixels as the data given, without the clear codes that find the table fresh;
-// null when there are few of those (the data serves as it is). The codes kept are
-// closed with an end code, so that data that ran out mid-code ends where it ended.
-QByteArray withoutEmptyClears(const uchar *data, const uchar *end)
+// null when there are few of those (the data serves as it is) and the data is not
+// cut (cut data ends inside a sub-block, or lacks its terminator). The codes kept
+// are closed with an end code, so that data that ran out mid-code ends where it
+// ended.
+QByteArray withoutEmptyClears(const uchar *data, const uchar *end, bool cut)
 {
-    if (walkCodes(data, end, [](int, int) {}).emptyClears <= kMaxEmptyClears)
+    if (data >= end)
+        return QByteArray();
+    if (!cut && walkCodes(data, end, [](int, int) {}).emptyClears <= kMaxEmptyClears)
         return QByteArray();
     const int endCode = (1 << *data) + 1;
     CodeWriter writer;
@@ -332,20 +341,25 @@ QList<GifAnimation::Block> GifAnimation::walkBlocks(QIODevice *device, int maxFr
                 whole = device->read(size).size() == size;
             }
             char codeSize = 0;
-            whole = whole && device->getChar(&codeSize) && skipSubBlocks(device);
-            if (!whole) {
-                if (cut && kept)
-                    *cut = true;
+            const bool started = whole && device->getChar(&codeSize);
+            whole = started && skipSubBlocks(device);
+            if (!whole && cut && kept)
+                *cut = true;
+            // The first image, when the file ends in its picture data, is kept with what
+            // it has: there is nothing else to show. A later one ends the frames before it.
+            if (!started || (!whole && images > 0))
                 break;
-            }
             pending.descriptor = at;
             pending.end = device->pos();
+            pending.cut = !whole;
             if (images < maxFrames)
                 blocks << pending;
             ++images;
             if (found)
                 *found = images;
             pending = Block();
+            if (!whole)
+                break;
         } else {
             // The trailer, or data that is not a block.
             break;
@@ -458,7 +472,7 @@ public:
         const uchar flags = bytes[block.descriptor + 9];
         const qint64 picture = block.descriptor + 10 + ((flags & 0x80) ? 3 << ((flags & 7) + 1) : 0);
         if (!codesLooked[size_t(index)]) {
-            codes[size_t(index)] = withoutEmptyClears(bytes + picture, bytes + block.end);
+            codes[size_t(index)] = withoutEmptyClears(bytes + picture, bytes + block.end, block.cut);
             codesLooked[size_t(index)] = 1;
         }
         const QByteArray &cleaned = codes[size_t(index)];
@@ -483,17 +497,16 @@ public:
         return gif;
     }
 
-    // Averages the drawn pixels of one canvas row into it: sums holds, for each
-    // canvas column from first on, the colour sums and count of the opaque screen
-    // pixels drawn in its box; the rest of the box keeps what was there. The sums
-    // are emptied.
-    void mergeRow(QImage &image, int row, int first, std::vector<quint64> &sums) const
+    // Averages the drawn pixels of one canvas row into it: sums holds, for each of
+    // columns canvas columns from first on, the colour sums and count of the opaque
+    // screen pixels drawn in its box; the rest of the box keeps what was there. The
+    // sums are emptied.
+    void mergeRow(QImage &image, int row, int first, quint64 *sums, int columns) const
     {
         const quint64 boxRows = quint64(rowStart[size_t(row) + 1] - rowStart[size_t(row)]);
         auto *out = reinterpret_cast<QRgb *>(image.scanLine(row));
-        const int columns = int(sums.size() / 4);
         for (int i = 0; i < columns; ++i) {
-            quint64 *sum = &sums[size_t(i) * 4];
+            quint64 *sum = sums + size_t(i) * 4;
             const quint64 count = sum[3];
             if (count == 0)
                 continue;
@@ -514,8 +527,9 @@ public:
     // reference); drawn receives the rectangle of the screen the frame covers. Rows
     // the data does not reach stay as they were. On a reduced canvas each canvas
     // pixel takes the average of its box, the frame's opaque pixels over what the box
-    // showed; an interlaced frame gives each canvas row the middle one of its rows,
-    // so that no more than a row is held whatever order the rows come in.
+    // showed. The rows of an interlaced frame come pass by pass: its sums are kept for
+    // a band of canvas rows at a time, as many as kInterlacedSumBytes hold, the frame
+    // decoded once for each band.
     QImage draw(QImage image, int index, QRect *drawn)
     {
         *drawn = QRect();
@@ -549,64 +563,101 @@ public:
         const int from = onScreen.left() - left;
         const int to = onScreen.right() + 1 - left;
         const bool interlaced = desc.Interlace;
-        const int firstColumn = reduced() ? columnOf[size_t(onScreen.left())] : 0;
-        std::vector<quint64> sums;
-        if (reduced())
-            sums.assign(size_t(columnOf[size_t(onScreen.right())] - firstColumn + 1) * 4, 0);
-        int summed = -1;
-        auto place = [&](int y) {
-            const int sy = top + y;
-            if (sy < onScreen.top() || sy > onScreen.bottom())
-                return;
-            if (!reduced()) {
+
+        // Each row is placed once the next is asked for, the last after a whole read:
+        // a row the data ends in holds what the row before it left beyond its pixels.
+        auto readPlaced = [&](GifFileType *frame, const std::function<void(int)> &place) {
+            int pending = -1;
+            const bool whole = Gif::readRows(frame, w, h, interlaced, [&](int y) {
+                if (pending >= 0)
+                    place(pending);
+                pending = y;
+                return line.data();
+            });
+            if (pending >= 0 && whole)
+                place(pending);
+        };
+
+        if (!reduced()) {
+            readPlaced(gif, [&](int y) {
+                const int sy = top + y;
+                if (sy < onScreen.top() || sy > onScreen.bottom())
+                    return;
                 auto *out = reinterpret_cast<QRgb *>(image.scanLine(sy)) + left;
                 for (int x = from; x < to; ++x) {
                     const QRgb color = colors[line[size_t(x)]];
                     if (qAlpha(color) != 0)
                         out[x] = color;
                 }
-                return;
-            }
-            const int row = rowOf[size_t(sy)];
-            const int rowsFrom = qMax(onScreen.top(), rowStart[size_t(row)]);
-            const int rowsTo = qMin(onScreen.bottom() + 1, rowStart[size_t(row) + 1]);
-            quint64 weight = 1;
-            if (interlaced) {
-                if (sy != (rowsFrom + rowsTo - 1) / 2)
-                    return;
-                weight = quint64(rowsTo - rowsFrom);
-            }
-            if (summed != row && summed >= 0)
-                mergeRow(image, summed, firstColumn, sums);
-            summed = row;
+            });
+            return image;
+        }
+
+        const int firstColumn = columnOf[size_t(onScreen.left())];
+        const int columns = columnOf[size_t(onScreen.right())] - firstColumn + 1;
+        const int firstRow = rowOf[size_t(onScreen.top())];
+        const int rows = rowOf[size_t(onScreen.bottom())] - firstRow + 1;
+        const int bandRows =
+            interlaced ? int(qBound<qint64>(1, kInterlacedSumBytes / (qint64(columns) * 4 * 8), rows)) : 1;
+        std::vector<quint64> sums;
+        try {
+            sums.assign(size_t(bandRows) * size_t(columns) * 4, 0);
+        } catch (const std::bad_alloc &) {
+            return QImage();
+        }
+        auto add = [&](quint64 *rowSums) {
             for (int x = from; x < to; ++x) {
                 const QRgb color = colors[line[size_t(x)]];
                 if (qAlpha(color) == 0)
                     continue;
-                quint64 *sum = &sums[size_t(columnOf[size_t(left + x)] - firstColumn) * 4];
-                sum[0] += quint64(qRed(color)) * weight;
-                sum[1] += quint64(qGreen(color)) * weight;
-                sum[2] += quint64(qBlue(color)) * weight;
-                sum[3] += weight;
-            }
-            if (interlaced || sy == rowsTo - 1) {
-                mergeRow(image, row, firstColumn, sums);
-                summed = -1;
+                quint64 *sum = rowSums + size_t(columnOf[size_t(left + x)] - firstColumn) * 4;
+                sum[0] += quint64(qRed(color));
+                sum[1] += quint64(qGreen(color));
+                sum[2] += quint64(qBlue(color));
+                sum[3] += 1;
             }
         };
-        int pending = -1;
-        // Each row is placed once the next is asked for, the last after a whole read:
-        // a row the data ends in holds what the row before it left beyond its pixels.
-        const bool whole = Gif::readRows(gif, w, h, interlaced, [&](int y) {
-            if (pending >= 0)
-                place(pending);
-            pending = y;
-            return line.data();
-        });
-        if (pending >= 0 && whole)
-            place(pending);
-        if (summed >= 0)
-            mergeRow(image, summed, firstColumn, sums);
+
+        if (!interlaced) {
+            // The rows come in order: one canvas row of sums, merged once its box's last
+            // row is in (or the data gives out).
+            int summed = -1;
+            readPlaced(gif, [&](int y) {
+                const int sy = top + y;
+                if (sy < onScreen.top() || sy > onScreen.bottom())
+                    return;
+                const int row = rowOf[size_t(sy)];
+                if (summed != row && summed >= 0)
+                    mergeRow(image, summed, firstColumn, sums.data(), columns);
+                summed = row;
+                add(sums.data());
+                if (sy == qMin(onScreen.bottom() + 1, rowStart[size_t(row) + 1]) - 1) {
+                    mergeRow(image, row, firstColumn, sums.data(), columns);
+                    summed = -1;
+                }
+            });
+            if (summed >= 0)
+                mergeRow(image, summed, firstColumn, sums.data(), columns);
+            return image;
+        }
+
+        for (int band = firstRow; band < firstRow + rows; band += bandRows) {
+            FrameReader again;
+            GifFileType *frame = band == firstRow ? gif : openFrame(index, again);
+            if (!frame)
+                break;
+            const int bandEnd = qMin(band + bandRows, firstRow + rows);
+            readPlaced(frame, [&](int y) {
+                const int sy = top + y;
+                if (sy < onScreen.top() || sy > onScreen.bottom())
+                    return;
+                const int row = rowOf[size_t(sy)];
+                if (row >= band && row < bandEnd)
+                    add(sums.data() + size_t(row - band) * size_t(columns) * 4);
+            });
+            for (int row = band; row < bandEnd; ++row)
+                mergeRow(image, row, firstColumn, sums.data() + size_t(row - band) * size_t(columns) * 4, columns);
+        }
         return image;
     }
 
@@ -718,14 +769,19 @@ public:
             return QImage();
         }
         QRect drawn;
-        QImage image = draw(state, index, &drawn);
-        if (image.isNull())
-            return image;
         // The frame drawn is the screen before the next one, unless the frame is
-        // cleared or taken back after it: a walk onwards decodes each frame once.
+        // cleared or taken back after it: a walk onwards decodes each frame once, and
+        // a frame that stays is drawn on the state itself.
         const int disposal = blocks.at(index).disposal;
+        const bool stays = disposal != 2 && disposal != 3;
+        QImage image = stays ? draw(std::move(state), index, &drawn) : draw(state, index, &drawn);
+        if (image.isNull()) {
+            if (stays)
+                cursor = -1;
+            return image;
+        }
         if (disposal != 2) {
-            if (disposal != 3)
+            if (stays)
                 state = image;
             stepped();
         }

@@ -33,14 +33,16 @@ public:
         int transparent = -1;
         qint64 descriptor = 0; // offset of the image descriptor
         qint64 end = 0;        // offset just past the image data
+        bool cut = false;      // the data ends inside the image's picture data
     };
     // The images of a GIF in order, at most maxFrames, without decoding any: the walk
     // stops at the trailer or the first block that does not parse. screenEnd, when
     // given, receives the offset past the screen descriptor and global palette (-1
     // when the data is no GIF); found, when given, the number of images the walk
     // finds, those past maxFrames included; cut, whether the data ends inside one of
-    // the first maxFrames images (which is not among them); loops, the repeats the
-    // file's looping block asks for (loopCount()).
+    // the first maxFrames images (which is not among them, unless it is the first
+    // image and the data reaches its picture data: it is then the one block, marked
+    // cut); loops, the repeats the file's looping block asks for (loopCount()).
     static QList<Block> walkBlocks(QIODevice *device, int maxFrames, qint64 *screenEnd = nullptr,
                                    int *found = nullptr, bool *cut = nullptr, int *loops = nullptr);
 

@@ -516,6 +516,18 @@ void readOwn(QIODevice *device, const QString &id, const QSize &stated, qint64 w
         *damaged = decoded.damaged;
 }
 
+bool everyPixelOpaque(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(row[x]) != 255)
+                return false;
+        }
+    }
+    return true;
+}
+
 QSize gifScreen(const QByteArray &head)
 {
     if (head.size() < 10 || (!head.startsWith("GIF87a") && !head.startsWith("GIF89a")))
@@ -650,25 +662,41 @@ void Image::_readImage(QIODevice *device, const QSize &size, unsigned int maxPix
         readOwn(device, header.large ? QStringLiteral("psb") : QStringLiteral("psd"), header.size, header.workBytes,
                 size, maxPixels, budget, Psd::read, format, originalSize, image, imageCount, damaged, tooLarge);
         return;
-    } else if (const QSize screen = gifScreen(head); screen.isValid()) {
-        // Through the frames store, which composes a screen no larger than it keeps;
-        // a small screen read at its own size stays with Qt's reader.
-        const QSize target = GifAnimation::fitted(targetSize(screen, size, maxPixels));
-        if (target != screen) {
-            const qint64 fileBytes = device->isSequential() ? 0 : device->size() - device->pos();
-            const DecodeBudget::Hold hold(budget, 3 * pixelBytes(GifAnimation::fitted(screen)) + pixelBytes(target)
-                                                      + fileBytes + kReadOverhead);
-            if (!hold.isGranted())
-                return refuseForPreview(screen, QStringLiteral("gif"), format, originalSize, tooLarge);
+    } else if (head.startsWith("GIF87a") || head.startsWith("GIF89a")) {
+        // Full and reduced reads alike through the frames store, which composes a
+        // screen no larger than it keeps (GifAnimation::fitted): every view of a file
+        // shows one picture, and a file cut short is shown with what it has, damaged.
+        *format = QStringLiteral("gif");
+        const QSize stated = gifScreen(head);
+        *originalSize = stated;
+        // A screen of no size takes its first frame's extent, unknown before the walk.
+        const QSize canvas = stated.isValid() ? GifAnimation::fitted(targetSize(stated, size, maxPixels))
+                                              : QSize(1, int(GifAnimation::kMaxCanvasPixels));
+        const qint64 fileBytes = device->isSequential() ? 0 : device->size() - device->pos();
+        // The file is held whole, and its first frame composed on one canvas in place
+        // (a second while it is given at another size than its canvas).
+        const DecodeBudget::Hold hold(budget, 2 * pixelBytes(canvas) + fileBytes + kReadOverhead);
+        if (!hold.isGranted())
+            return refuseForPreview(stated, QStringLiteral("gif"), format, originalSize, tooLarge);
+        QImage frame;
+        {
+            // Let go of before the frame is looked at, so that the frame is its own.
             const GifAnimation animation = GifAnimation::fromData(device->readAll(), 1, 0);
-            *format = QStringLiteral("gif");
+            if (animation.isNull())
+                return;
+            const QSize screen = animation.screenSize();
             *originalSize = screen;
-            if (!animation.isNull()) {
-                *image = target == animation.size() ? animation.frame(0) : animation.frame(0, target);
-                *imageCount = qMax(1, animation.fileFrameCount());
-            }
-            return;
+            const QSize target = GifAnimation::fitted(targetSize(screen, size, maxPixels));
+            frame = target == animation.size() ? animation.frame(0) : animation.frame(0, target);
+            *imageCount = qMax(1, animation.fileFrameCount());
+            if (damaged)
+                *damaged = animation.isDamaged();
         }
+        // A screen its first frame covers in opaque pixels is as opaque as a photo.
+        if (frame.format() == QImage::Format_ARGB32 && everyPixelOpaque(frame))
+            frame.reinterpretAsFormat(QImage::Format_RGB32);
+        *image = frame;
+        return;
     }
 
     if (!_pngChunksFit(device))

@@ -149,16 +149,16 @@ public:
     // PSD row by row through their own readers (which also give every whole read of
     // them, with a TIFF's profile converted into sRGB, and mark a TIFF or BMP with
     // missing data damaged), GIF through the frames store (GifAnimation) composed at
-    // the size; other formats through Qt's readers deciding by content, scaled on
-    // the way where the reader can. A GIF screen is never composed above
-    // GifAnimation::kMaxCanvasPixels. damaged as Jpeg::readImage gives it, and for a
-    // PNG whose data gives out (the rows before are there). With a budget, the
-    // decode holds its
-    // estimated bytes from it while it runs, and the picture comes back at the target
-    // size (scaled here when the reader could not), so that nothing larger outlives
-    // the hold; a picture whose decode is estimated at more than the whole budget is
-    // not decoded: image stays null, format and originalSize are the file's, and
-    // tooLarge is set.
+    // the size, its own included; other formats through Qt's readers deciding by
+    // content, scaled on the way where the reader can. A GIF screen is never
+    // composed above GifAnimation::kMaxCanvasPixels. damaged as Jpeg::readImage gives
+    // it, for a PNG whose data gives out (the rows before are there) and for a GIF
+    // whose first frame the data ends in or gives out in (GifAnimation::isDamaged).
+    // With a budget, the decode holds its estimated bytes from it while it runs, and
+    // the picture comes back at the target size (scaled here when the reader could
+    // not), so that nothing larger outlives the hold; a picture whose decode is
+    // estimated at more than the whole budget is not decoded: image stays null,
+    // format and originalSize are the file's, and tooLarge is set.
     static void _readImage(QIODevice *device, const QSize &size, unsigned int maxPixels, QString *format,
                            QSize *originalSize, ImageType *imageType, int *imageCount, QImage *image, int flags,
                            bool *damaged = nullptr, DecodeBudget *budget = nullptr, bool *tooLarge = nullptr);

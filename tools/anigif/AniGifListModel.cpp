@@ -124,8 +124,8 @@ PictureFileReader::FilePictures AniGifListModel::readFrames(const QString &path,
         return file;
     }
     // A GIF is held as its animation, its frames composed (and held to the size
-    // limit) when they are shown; data that does not open as one is read frame by
-    // frame.
+    // limit) when they are shown; a file of another kind under a GIF name is read as
+    // the picture it is.
     file.gif = true;
     file.animation =
         PictureFileReader::openGif(path, &file.report, PictureFileReader::kMaxFrames, 0, &limitedSize);
@@ -137,10 +137,7 @@ PictureFileReader::FilePictures AniGifListModel::readFrames(const QString &path,
     const PictureFileReader::GifFrames gif =
         PictureFileReader::readGif(path, PictureFileReader::kMaxFrames, PictureFileReader::frameBudget(),
                                    [](const QImage &frame) { return limitSize(frame); });
-    if (gif.frames.isEmpty())
-        file.report.addRefused(path);
-    else if (gif.leftOut > 0)
-        file.report.addFramesLeftOut(path, gif.frames.size(), gif.announced);
+    PictureFileReader::reportGif(path, gif, &file.report);
     file.pictures = gif.frames;
     file.delays = gif.delays;
     file.announced = gif.announced;

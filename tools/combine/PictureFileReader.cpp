@@ -5,10 +5,10 @@
 #include "IMGDecodeBudget.h"
 #include "IMGGifAnimation.h"
 #include "IMGImage.h"
+#include "IMGSys.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QThread>
 #include <QVector>
 
@@ -26,12 +26,8 @@ QList<QImage> PictureFileReader::read(const QString &path, bool *isGif, IMG::Loa
         *isGif = gif;
     if (gif) {
         const GifFrames gifFrames = readGif(path, kMaxFrames, frameBudget());
-        if (report) {
-            if (gifFrames.frames.isEmpty())
-                report->addRefused(path);
-            else if (gifFrames.leftOut > 0)
-                report->addFramesLeftOut(path, gifFrames.frames.size(), gifFrames.announced);
-        }
+        if (report)
+            reportGif(path, gifFrames, report);
         return gifFrames.frames;
     }
     const IMG::Image image = readStill(path, report);
@@ -76,6 +72,18 @@ IMG::Image PictureFileReader::readStill(const QString &path, IMG::LoadReport *re
             report->addReducedPicture(path, image.originalSize(), fileBytes, image.size());
     }
     return image;
+}
+
+void PictureFileReader::reportGif(const QString &path, const GifFrames &frames, IMG::LoadReport *report)
+{
+    if (frames.frames.isEmpty()) {
+        report->addRefused(path, frames.damaged);
+        return;
+    }
+    if (frames.leftOut > 0)
+        report->addFramesLeftOut(path, frames.frames.size(), frames.announced);
+    if (frames.damaged)
+        report->addDamaged(path);
 }
 
 qint64 PictureFileReader::frameBudget()
@@ -153,43 +161,39 @@ PictureFileReader::GifFrames PictureFileReader::readGif(const QString &path, int
                                                         const FrameFilter &filter, qint64 maxFramePixels)
 {
     GifFrames result;
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    reader.setQuality(100);
-    const int count = reader.imageCount();
-    result.announced = count;
-    QList<int> stored;
-    {
+    // Through the frames store, which composes each screen within its own budget:
+    // the frames are those every other view of the file shows.
+    const IMG::GifAnimation animation = IMG::GifAnimation::open(path, maxFrames, maxFramePixels);
+    if (animation.isNull()) {
+        // A file of another kind under a GIF name is the picture its reader gives.
         QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            stored = gifDelays(&file, maxFrames);
+        const bool gif = file.open(QIODevice::ReadOnly) && IMG::Sys::formatFromHeader(file.read(16)) == "gif";
+        if (gif)
+            return result;
+        const IMG::Image still = readStill(path);
+        if (still.isNull())
+            return result;
+        result.frames << (filter ? filter(still.qImage()) : still.qImage());
+        result.delays << 0;
+        result.announced = 1;
+        result.damaged = still.isDamaged();
+        return result;
     }
+    result.announced = animation.fileFrameCount();
+    result.damaged = animation.isDamaged();
+    bool bounded = animation.fileFrameCount() > animation.count();
+    // Each frame is as large as the screen; one that would pass the budget is not
+    // composed at all.
+    const qint64 frameBytes = qint64(animation.size().width()) * animation.size().height() * 4;
     qint64 bytes = 0;
-    bool bounded = false;
-    for (int i = 0; i < count; ++i) {
-        if (result.frames.size() >= maxFrames) {
+    for (int i = 0; i < animation.count(); ++i) {
+        if (bytes + frameBytes > maxBytes) {
             bounded = true;
             break;
         }
-        // The next frame is as large as the screen; one that would pass the budget is
-        // not decoded at all.
-        const QSize size = reader.size();
-        if (size.isValid() && bytes + qint64(size.width()) * size.height() * 4 > maxBytes) {
-            bounded = true;
-            break;
-        }
-        if (maxFramePixels > 0 && size.isValid() && qint64(size.width()) * size.height() > maxFramePixels) {
-            bounded = true;
-            break;
-        }
-        QImage frame = reader.read();
+        QImage frame = animation.frame(i);
         if (frame.isNull())
             break;
-        if (maxFramePixels > 0 && qint64(frame.width()) * frame.height() > maxFramePixels) {
-            bounded = true;
-            break;
-        }
-        const int delay = i < stored.size() ? stored.at(i) : reader.nextImageDelay();
         if (filter)
             frame = filter(frame);
         bytes += frame.sizeInBytes();
@@ -198,10 +202,10 @@ PictureFileReader::GifFrames PictureFileReader::readGif(const QString &path, int
             break;
         }
         result.frames << frame;
-        result.delays << delay;
+        result.delays << animation.delay(i);
     }
     if (bounded)
-        result.leftOut = qMax(0, count - result.frames.size());
+        result.leftOut = qMax(0, result.announced - result.frames.size());
     return result;
 }
 

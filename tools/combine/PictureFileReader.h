@@ -67,15 +67,19 @@ public:
         // The frames after the last one kept that were not read because a bound
         // (frames, bytes or a frame's pixels) stopped the reading.
         int leftOut = 0;
+        // The file's data gives out inside the frames read: they show what it has.
+        bool damaged = false;
     };
     using FrameFilter = std::function<QImage(const QImage &)>;
-    // The delays are the ones stored in the file (the image reader's own stand in
-    // only for frames the file's blocks do not reach), so that short delays stay as
-    // stored.
-    // A frame larger than maxFramePixels (when above 0) is not decoded and ends the
-    // reading.
+    // The frames as the frames store composes them (IMG::GifAnimation: a screen above
+    // its budget fitted into it), with the delays stored in the file. A screen larger
+    // than maxFramePixels (when above 0) is not composed at all. A file of another
+    // kind under a GIF name gives the one picture its reader makes.
     static GifFrames readGif(const QString &path, int maxFrames, qint64 maxBytes,
                              const FrameFilter &filter = FrameFilter(), qint64 maxFramePixels = 0);
+    // Tells report of what readGif gave: nothing (refused, damaged where the data gave
+    // out), frames left out, frames that are damaged.
+    static void reportGif(const QString &path, const GifFrames &frames, IMG::LoadReport *report);
 
     // The delay (ms) of each image of a GIF in order, at most maxFrames, from its
     // graphic control blocks (0 for an image without one), without decoding any;

@@ -62,8 +62,8 @@ bool PrintListModel::loadPath(const QString &path, QList<PrintListItem> &items, 
         return true;
     }
     // A GIF is held as its animation, its frames composed when they are drawn or
-    // printed; data that does not open as one is read frame by frame. The screen, and
-    // every frame Qt's GIF reader gives, is held to the image layer's pixel bound.
+    // printed; a file of another kind under a GIF name is read as the picture it is.
+    // The screen is held to the image layer's pixel bound.
     PictureFileReader::FilePictures file;
     file.animation = PictureFileReader::openGif(path, &loadReport(), kMaxGifFrames, IMG::Image::pixelBound());
     if (!file.animation.isNull()) {
@@ -74,10 +74,7 @@ bool PrintListModel::loadPath(const QString &path, QList<PrintListItem> &items, 
     const PictureFileReader::GifFrames gif =
         PictureFileReader::readGif(path, kMaxGifFrames, PictureFileReader::frameBudget(),
                                    PictureFileReader::FrameFilter(), IMG::Image::pixelBound());
-    if (gif.frames.isEmpty())
-        loadReport().addRefused(path);
-    else if (gif.leftOut > 0)
-        loadReport().addFramesLeftOut(path, gif.frames.size(), gif.announced);
+    PictureFileReader::reportGif(path, gif, &loadReport());
     loadFromPictures(path, gif.frames, true, items);
     return true;
 }

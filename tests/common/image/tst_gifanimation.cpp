@@ -305,16 +305,43 @@ private Q_SLOTS:
     }
 
     // On a reduced canvas an interlaced frame, whose rows come pass by pass, gives
-    // each canvas row the middle row of its box.
+    // each canvas pixel the average of its box, as the same frame stored row by row
+    // does: at even and uneven ratios, for a frame over part of the screen, and for
+    // one whose sums are kept a band of canvas rows at a time (1500 x 1000 canvas
+    // pixels of a 3000 x 2000 screen).
+    void interlacedOnAReducedCanvas_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<QRect>("rect");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("2 x 9 at 1 x 3") << QSize(2, 9) << QRect(0, 0, 2, 9) << QSize(1, 3);
+        QTest::newRow("uneven ratios") << QSize(97, 61) << QRect(0, 0, 97, 61) << QSize(29, 23);
+        QTest::newRow("part of the screen") << QSize(90, 70) << QRect(13, 9, 51, 47) << QSize(31, 20);
+        QTest::newRow("sums in bands") << QSize(3000, 2000) << QRect(0, 0, 3000, 2000) << QSize(1500, 1000);
+    }
     void interlacedOnAReducedCanvas()
     {
-        AnimationFrame f = spec({0, 0, 2, 9}, 0);
+        QFETCH(QSize, screen);
+        QFETCH(QRect, rect);
+        QFETCH(QSize, size);
+        AnimationFrame f = spec(rect, 0);
+        // Rows of one index for the narrow frame, a pattern across rows and columns else.
+        for (int y = 0; y < rect.height(); ++y)
+            for (int x = 0; x < rect.width(); ++x)
+                f.indices += char((y + (rect.width() > 2 ? x / 3 + (x * y) % 5 : 0)) % 4);
+        const QImage progressive = IMG::GifAnimation::fromData(writeAnimation(screen, {f}), 10, 0).scaled(size).frame(0);
         f.interlaced = true;
-        for (int y = 0; y < 9; ++y)
-            f.indices += QByteArray(2, char(y % 4));
-        const IMG::GifAnimation animation =
-            IMG::GifAnimation::fromData(writeAnimation(QSize(2, 9), {f}), 10, 0).scaled(QSize(1, 3));
-        QCOMPARE(screenLetters(animation.frame(0)), QStringLiteral("g/r/y"));
+        const IMG::GifAnimation interlaced = IMG::GifAnimation::fromData(writeAnimation(screen, {f}), 10, 0);
+        QVERIFY(!progressive.isNull());
+        QCOMPARE(progressive.size(), size);
+        QCOMPARE(interlaced.scaled(size).frame(0), progressive);
+        QCOMPARE(interlaced.frame(0, size), progressive);
+        if (screen == QSize(2, 9)) {
+            // Rows r g b y r g b y r: each box of three rows their mean.
+            QCOMPARE(progressive.pixel(0, 0), qRgb(85, 85, 85));
+            QCOMPARE(progressive.pixel(0, 1), qRgb(170, 170, 0));
+            QCOMPARE(progressive.pixel(0, 2), qRgb(170, 85, 85));
+        }
     }
 
     // A screen above the budget of composed screens is composed at the size that
@@ -392,6 +419,11 @@ private Q_SLOTS:
         const int second = encoded.indexOf(corner, encoded.indexOf(corner) + 1);
         QVERIFY(second > 0 && second + 400 < encoded.indexOf(QByteArray::fromHex("2c0a001400")));
         QTest::newRow("cut inside the second frame") << encoded.left(second + 400) << 1 << true;
+        // A file that ends inside its first frame still has that frame to show.
+        const int first = encoded.indexOf(corner);
+        QTest::newRow("cut inside the first frame") << encoded.left(first + (second - first) / 2) << 1 << true;
+        const QByteArray one = writeAnimation(QSize(300, 200), {noisy});
+        QTest::newRow("the picture data never ending") << one.left(one.size() - 2) << 1 << true;
         QTest::newRow("every pixel of codes one by one")
             << LvTest::gifWithCodes(QSize(4, 2), {256, 10, 20, 30, 40, 50, 60, 70, 80, 257}) << 1 << false;
         QTest::newRow("every pixel, strings of the table included")
@@ -415,6 +447,7 @@ private Q_SLOTS:
         QCOMPARE(animation.isDamaged(), damaged);
         QCOMPARE(animation.scaled(animation.size() / 2).isDamaged(), damaged);
         QVERIFY(!animation.frame(frames - 1).isNull());
+        QVERIFY(!animation.frame(frames - 1, animation.size() / 3).isNull());
     }
 
     // Runs of clear codes, which giflib meets by resetting its whole code table each

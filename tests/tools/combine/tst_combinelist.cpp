@@ -10,6 +10,7 @@
 #include "CombineListModel.h"
 #include "PictureFileReader.h"
 
+#include <QBuffer>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QUrl>
@@ -365,6 +366,59 @@ private Q_SLOTS:
         QCOMPARE(model.loadFiles({shortFrame}, -1, nullptr, nullptr), 1);
         QCOMPARE(reports.count(), 1);
         QCOMPARE(reports.at(0).at(0).toString(), CoLanguage::value(QStringLiteral("msg/damagedphoto")).arg("short.gif"));
+    }
+
+    // A GIF the file ends in, inside its first frame or in picture data whose
+    // sub-blocks never end, is added with what it has and the user is told it is
+    // damaged, whether it is held as its animation or split up front
+    // (PictureFileReader::readGif); a picture of another kind under a GIF name is the
+    // one picture it is, without a word.
+    void gifsCutShortAreShownDamaged_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("damaged");
+        // 8 x 4 pixels of greys 0, 8, 16, ...: 32 codes after the clear code.
+        QVector<int> codes{256};
+        for (int i = 0; i < 32; ++i)
+            codes << i * 8;
+        codes << 257;
+        const QByteArray whole = LvTest::gifWithCodes(QSize(8, 4), codes);
+        QTest::newRow("whole") << whole << false;
+        QTest::newRow("ending inside its first frame") << whole.left(whole.size() - 12) << true;
+        QTest::newRow("picture data never ending") << whole.left(whole.size() - 2) << true;
+        QImage photo(8, 4, QImage::Format_RGB32);
+        photo.fill(qRgb(10, 200, 30));
+        QByteArray png;
+        QBuffer buffer(&png);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && photo.save(&buffer, "PNG"));
+        QTest::newRow("a PNG under a GIF name") << png << false;
+    }
+    void gifsCutShortAreShownDamaged()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, damaged);
+        CoLanguage::setResourcePath(LvTest::sourceDir() + QStringLiteral("/resources/res"));
+        CoLanguage::load(QStringLiteral("en"));
+        const QString path = mDir + QStringLiteral("/cut.gif");
+        QVERIFY(LvTest::writeFile(path, bytes));
+        const PictureFileReader::GifFrames split = PictureFileReader::readGif(path, 100, qint64(1) << 30);
+        QCOMPARE(split.frames.size(), 1);
+        QCOMPARE(split.damaged, damaged);
+        QCOMPARE(split.frames.first().size(), QSize(8, 4));
+        // The first row is there whatever became of the rest.
+        const QRgb first = split.frames.first().pixel(3, 0);
+        QCOMPARE(first, bytes.startsWith("GIF") ? qRgb(24, 24, 24) : qRgb(10, 200, 30));
+        IMG::LoadReport report;
+        PictureFileReader::reportGif(path, split, &report);
+        QCOMPARE(report.damagedNames(), damaged ? QStringList{QStringLiteral("cut.gif")} : QStringList());
+
+        CombineListModel model;
+        QSignalSpy reports(&model, &HIconListModel::loadReported);
+        QCOMPARE(model.loadFiles({path}, -1, nullptr, nullptr), 1);
+        QCOMPARE(model.item(0)->sourceImage().pixel(3, 0), first);
+        QCOMPARE(reports.count(), damaged ? 1 : 0);
+        if (damaged)
+            QCOMPARE(reports.at(0).at(0).toString(), CoLanguage::value(QStringLiteral("msg/damagedphoto")).arg("cut.gif"));
     }
 
     void gifFramesAreBounded()
