@@ -1,0 +1,371 @@
+// One picture a file, whichever way it is read: the full read (the viewer zoomed in,
+// the editor), the fitted read (the viewer, the tool strips) and the grid's stream
+// read (the thumbnails) of one PNG or GIF. The full read is held against the
+// pixels the file was written from; each reduced read against the full read
+// averaged over its cells. And one verdict on a damaged file: every read shows what
+// the file has, marked damaged.
+#include "LvTest.h"
+
+#include "IMGDecodeBudget.h"
+#include "IMGImage.h"
+#include "ImageFixture.h"
+#include "PngFixture.h"
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <functional>
+
+#include <gif_lib.h>
+#include <png.h>
+
+namespace {
+
+constexpr QSize kSize(301, 203);
+
+// A sample of the depth at (x, y): smooth ramps with a fine grain, so that cells
+// differ from their neighbours and pixels within a cell differ too.
+int rampSample(int x, int y, int channel, int depth)
+{
+    const int max = (1 << depth) - 1;
+    const double ramp = channel == 0 ? double(x) / kSize.width()
+                        : channel == 1 ? double(y) / kSize.height()
+                                       : double(x + y) / (kSize.width() + kSize.height());
+    const double grain = ((x * 7 + y * 13 + channel * 5) % 9 - 4) / 64.0;
+    return qBound(0, int((ramp * 0.9 + 0.05 + grain * 0.1) * max + 0.5), max);
+}
+
+// The 16-bit colour a transparency chunk names, and whether a pixel has it: every
+// third column, while the columns beside them differ from it only below 8 bits (an
+// 8-bit comparison would clear them too).
+constexpr int kClear[3] = {0x8040, 0x40C0, 0xC020};
+int transparencySample(int x, int y, int channel)
+{
+    if (x % 3 == 0)
+        return kClear[channel];
+    if (x % 3 == 1)
+        return kClear[channel] + 1 + (y % 7);
+    return rampSample(x, y, channel, 16);
+}
+
+int to8(int sample, int depth)
+{
+    if (depth == 16)
+        return (sample * 255 + 32895) >> 16;
+    return sample * 255 / ((1 << depth) - 1);
+}
+
+struct PngCase
+{
+    int type = PNG_COLOR_TYPE_RGB;
+    int depth = 8;
+    PngFixture::PngOptions options;
+    bool transparentColour = false;
+};
+
+// The pixels a PNG of the case was written from, in sRGB: what its full read must
+// show (converted by Qt where the file names a colour space).
+QImage pngTruth(const PngCase &c, const std::function<int(int, int, int)> &sample)
+{
+    QImage truth(kSize, QImage::Format_ARGB32);
+    for (int y = 0; y < kSize.height(); ++y)
+        for (int x = 0; x < kSize.width(); ++x) {
+            QRgb p = 0;
+            switch (c.type) {
+            case PNG_COLOR_TYPE_PALETTE:
+                p = PngFixture::pngPaletteColour(sample(x, y, 0));
+                break;
+            case PNG_COLOR_TYPE_GRAY: {
+                const int g = to8(sample(x, y, 0), c.depth);
+                p = qRgb(g, g, g);
+                break;
+            }
+            case PNG_COLOR_TYPE_GRAY_ALPHA: {
+                const int g = to8(sample(x, y, 0), c.depth);
+                p = qRgba(g, g, g, to8(sample(x, y, 1), c.depth));
+                break;
+            }
+            case PNG_COLOR_TYPE_RGB: {
+                const bool clear = c.transparentColour && sample(x, y, 0) == kClear[0]
+                                   && sample(x, y, 1) == kClear[1] && sample(x, y, 2) == kClear[2];
+                p = qRgba(to8(sample(x, y, 0), c.depth), to8(sample(x, y, 1), c.depth), to8(sample(x, y, 2), c.depth),
+                          clear ? 0 : 255);
+                break;
+            }
+            default:
+                p = qRgba(to8(sample(x, y, 0), c.depth), to8(sample(x, y, 1), c.depth), to8(sample(x, y, 2), c.depth),
+                          to8(sample(x, y, 3), c.depth));
+                break;
+            }
+            truth.setPixel(x, y, p);
+        }
+    QColorSpace space;
+    if (c.options.colour == QLatin1String("gamma"))
+        space = QColorSpace(QColorSpace::Primaries::SRgb, float(1.0 / c.options.gamma));
+    else if (c.options.colour == QLatin1String("icc"))
+        space = QColorSpace::fromIccProfile(c.options.icc);
+    if (space.isValid()) {
+        truth.setColorSpace(space);
+        truth.convertToColorSpace(QColorSpace(QColorSpace::SRgb));
+        truth.setColorSpace(QColorSpace());
+    }
+    return truth;
+}
+
+int writeGifBytes(GifFileType *gif, const GifByteType *data, int length)
+{
+    static_cast<QByteArray *>(gif->UserData)->append(reinterpret_cast<const char *>(data), length);
+    return length;
+}
+
+// The palette of the GIFs: a spread of 256 colours.
+QRgb gifColour(int index)
+{
+    return qRgb((index * 37) & 255, (index * 11 + 40) & 255, 255 - index);
+}
+
+// The index of a GIF pixel: bands of neighbouring colours across and down, which
+// differ from row to row (an interlaced file stores the rows out of order).
+int gifIndex(int x, int y)
+{
+    return (x / 5 + (y / 3) * 7 + (x * y) % 3) & 255;
+}
+
+QByteArray gifFile(bool interlaced)
+{
+    QByteArray out;
+    int error = 0;
+    GifFileType *gif = EGifOpen(&out, writeGifBytes, &error);
+    if (!gif)
+        return QByteArray();
+    GifColorType colours[256];
+    for (int i = 0; i < 256; ++i)
+        colours[i] = {GifByteType(qRed(gifColour(i))), GifByteType(qGreen(gifColour(i))),
+                      GifByteType(qBlue(gifColour(i)))};
+    ColorMapObject *map = GifMakeMapObject(256, colours);
+    EGifSetGifVersion(gif, true);
+    bool ok = EGifPutScreenDesc(gif, kSize.width(), kSize.height(), 8, 0, map) == GIF_OK
+              && EGifPutImageDesc(gif, 0, 0, kSize.width(), kSize.height(), interlaced, nullptr) == GIF_OK;
+    QList<int> rows;
+    for (int pass = 0; pass < (interlaced ? 4 : 1); ++pass)
+        for (int y = interlaced ? QList<int>{0, 4, 2, 1}[pass] : 0; y < kSize.height();
+             y += interlaced ? QList<int>{8, 8, 4, 2}[pass] : 1)
+            rows << y;
+    QByteArray line(kSize.width(), '\0');
+    for (int y : rows) {
+        for (int x = 0; x < kSize.width(); ++x)
+            line[x] = char(gifIndex(x, y));
+        ok = ok && EGifPutLine(gif, reinterpret_cast<GifPixelType *>(line.data()), kSize.width()) == GIF_OK;
+    }
+    EGifCloseFile(gif, &error);
+    GifFreeMapObject(map);
+    return ok ? out : QByteArray();
+}
+
+QImage gifTruth()
+{
+    QImage truth(kSize, QImage::Format_RGB32);
+    for (int y = 0; y < kSize.height(); ++y)
+        for (int x = 0; x < kSize.width(); ++x)
+            truth.setPixel(x, y, gifColour(gifIndex(x, y)));
+    return truth;
+}
+
+// The grid's read of a file: the stream read within a pixel budget and a shared
+// decode budget, as the thumbnail engine makes it.
+QImage gridRead(const QString &path, unsigned int maxPixels, bool *damaged, QSize *original)
+{
+    static IMG::DecodeBudget budget(qint64(256) << 20);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QImage();
+    QString format;
+    IMG::Image::ImageType type = IMG::Image::Normal;
+    int count = 0;
+    QImage picture;
+    IMG::Image::_readImage(&file, QSize(), maxPixels, &format, original, &type, &count, &picture, 0, damaged,
+                           &budget);
+    return picture;
+}
+
+} // namespace
+
+class TstReadsAgree : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(mTmp.isValid());
+    }
+
+    // Each PNG and GIF shape: the full read against the pixels written (within what
+    // 16-bit rounding and a colour conversion move them), each reduced read against
+    // the full read averaged over its cells, within a level on average.
+    void reducedReadsShowTheFullPicture_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QImage>("truth");
+        QTest::addColumn<int>("tolerance");
+        auto png = [](const PngCase &c, const std::function<int(int, int, int)> &sample) {
+            return PngFixture::libpngFile(kSize, c.type, c.depth, sample, c.options);
+        };
+        auto ramps = [](int depth) { return [depth](int x, int y, int c) { return rampSample(x, y, c, depth); }; };
+        const auto indices = [](int x, int y, int) { return (x / 4 + y / 3 * 5) & 255; };
+        auto add = [&](const char *name, const PngCase &c, const std::function<int(int, int, int)> &sample,
+                       int tolerance) {
+            QTest::newRow(name) << png(c, sample) << pngTruth(c, sample) << tolerance;
+        };
+        PngCase c;
+        add("PNG RGB, 8-bit", c, ramps(8), 0);
+        c.depth = 16;
+        add("PNG RGB, 16-bit", c, ramps(16), 1);
+        c.options.transparent = {kClear[0], kClear[1], kClear[2]};
+        c.transparentColour = true;
+        add("PNG RGB, 16-bit, a transparent colour", c, transparencySample, 1);
+        c = PngCase();
+        c.type = PNG_COLOR_TYPE_GRAY;
+        add("PNG grey, 8-bit", c, ramps(8), 0);
+        c.depth = 16;
+        add("PNG grey, 16-bit", c, ramps(16), 1);
+        c.type = PNG_COLOR_TYPE_GRAY_ALPHA;
+        c.depth = 8;
+        add("PNG grey and alpha", c, ramps(8), 0);
+        c = PngCase();
+        c.type = PNG_COLOR_TYPE_PALETTE;
+        add("PNG palette with transparency", c, indices, 0);
+        c = PngCase();
+        c.options.colour = QStringLiteral("gamma");
+        c.options.gamma = 0.45455;
+        add("PNG gamma 0.45455", c, ramps(8), 2);
+        c.options.gamma = 1.0;
+        add("PNG gamma 1.0", c, ramps(8), 2);
+        c.options.colour = QStringLiteral("icc");
+        c.options.icc = QColorSpace(QColorSpace::ProPhotoRgb).iccProfile();
+        add("PNG ICC profile", c, ramps(8), 2);
+        c = PngCase();
+        c.options.interlaced = true;
+        c.type = PNG_COLOR_TYPE_RGB_ALPHA;
+        add("PNG interlaced RGBA", c, ramps(8), 0);
+        c.type = PNG_COLOR_TYPE_GRAY;
+        add("PNG interlaced grey", c, ramps(8), 0);
+        c.type = PNG_COLOR_TYPE_PALETTE;
+        add("PNG interlaced palette", c, indices, 0);
+        c.type = PNG_COLOR_TYPE_RGB;
+        c.depth = 16;
+        c.options.colour = QStringLiteral("gamma");
+        c.options.gamma = 1.0;
+        add("PNG interlaced 16-bit, gamma 1.0", c, ramps(16), 2);
+        QTest::newRow("GIF") << gifFile(false) << gifTruth() << 0;
+        QTest::newRow("GIF interlaced") << gifFile(true) << gifTruth() << 0;
+    }
+    void reducedReadsShowTheFullPicture()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QImage, truth);
+        QFETCH(int, tolerance);
+        QVERIFY(!bytes.isEmpty());
+        const QString path = mTmp.path() + QStringLiteral("/shape%1").arg(QTest::currentDataTag()).remove(' ');
+        QVERIFY(LvTest::writeFile(path, bytes));
+
+        const IMG::Image full(path);
+        QVERIFY(!full.isNull());
+        QVERIFY(!full.isDamaged());
+        QCOMPARE(full.size(), kSize);
+        QVERIFY(!full.qImage().colorSpace().isValid());
+        const int off = ImageFixture::maxDifference(full.qImage(), truth);
+        QVERIFY2(off <= tolerance, qPrintable(QStringLiteral("full read %1 off").arg(off)));
+        // The bytes read the same.
+        QCOMPARE(IMG::Image(bytes).qImage().convertToFormat(QImage::Format_ARGB32),
+                 full.qImage().convertToFormat(QImage::Format_ARGB32));
+
+        // A box of the full picture: within rounding everywhere, so within a level on
+        // average.
+        auto agrees = [&](const QImage &reduced, const char *how) {
+            const QImage boxed = ImageFixture::boxAverage(full.qImage(), reduced.size());
+            const double mean = ImageFixture::meanDifference(reduced, boxed);
+            const int most = ImageFixture::maxDifference(reduced, boxed);
+            QVERIFY2(mean <= 1.0 && most <= 1, qPrintable(QStringLiteral("%1 %2x%3: %4 off on average, %5 at most")
+                                                              .arg(QLatin1String(how))
+                                                              .arg(reduced.width())
+                                                              .arg(reduced.height())
+                                                              .arg(mean)
+                                                              .arg(most)));
+        };
+        for (const QSize box : {QSize(97, 97), QSize(150, 150), QSize(300, 40)}) {
+            IMG::Image fitted;
+            fitted.readFile(path, box, 0);
+            QCOMPARE(fitted.size(), kSize.scaled(box, Qt::KeepAspectRatio));
+            QCOMPARE(fitted.originalSize(), kSize);
+            QVERIFY(!fitted.isDamaged());
+            agrees(fitted.qImage(), "fitted");
+        }
+        bool damaged = true;
+        QSize original;
+        const QImage thumbnail = gridRead(path, 4096, &damaged, &original);
+        QVERIFY(!damaged);
+        QCOMPARE(original, kSize);
+        QVERIFY(qint64(thumbnail.width()) * thumbnail.height() <= 4096);
+        agrees(thumbnail, "grid");
+    }
+
+    // A file cut short or damaged in its picture data is shown with what it has,
+    // marked damaged, by every read: the full one, the fitted one, the bytes' and the
+    // grid's; its first rows are the rows written.
+    void damagedFilesGiveOneVerdict_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QImage>("truth");
+        const auto ramps = [](int x, int y, int c) { return rampSample(x, y, c, 8); };
+        PngCase c;
+        const QByteArray png = PngFixture::libpngFile(kSize, c.type, c.depth, ramps, c.options);
+        QTest::newRow("PNG cut inside its image data") << png.left(png.size() * 2 / 3) << pngTruth(c, ramps);
+        QByteArray garbled = png;
+        const int at = png.indexOf("IDAT") + png.size() / 2;
+        garbled[at] = char(garbled.at(at) ^ 0x5a);
+        QTest::newRow("PNG with a damaged image data chunk") << garbled << pngTruth(c, ramps);
+        c.options.interlaced = true;
+        const QByteArray interlaced = PngFixture::libpngFile(kSize, c.type, c.depth, ramps, c.options);
+        QTest::newRow("interlaced PNG cut in its last pass")
+            << interlaced.left(interlaced.size() * 4 / 5) << pngTruth(c, ramps);
+        const QByteArray gif = gifFile(false);
+        QTest::newRow("GIF cut inside its frame") << gif.left(gif.size() / 2) << gifTruth();
+        QTest::newRow("GIF whose picture data never ends") << gif.left(gif.size() - 2) << gifTruth();
+        const QByteArray interlacedGif = gifFile(true);
+        QTest::newRow("interlaced GIF cut") << interlacedGif.left(interlacedGif.size() * 3 / 4) << gifTruth();
+    }
+    void damagedFilesGiveOneVerdict()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QImage, truth);
+        const QString path = mTmp.path() + QStringLiteral("/damaged%1").arg(QTest::currentDataTag()).remove(' ');
+        QVERIFY(LvTest::writeFile(path, bytes));
+        const IMG::Image full(path);
+        QVERIFY(!full.isNull());
+        QVERIFY(full.isDamaged());
+        QCOMPARE(full.size(), kSize);
+        QCOMPARE(ImageFixture::maxDifference(full.qImage().copy(0, 0, kSize.width(), 8), truth.copy(0, 0, kSize.width(), 8)),
+                 0);
+        const IMG::Image read(bytes);
+        QVERIFY(!read.isNull());
+        QVERIFY(read.isDamaged());
+        IMG::Image fitted;
+        fitted.readFile(path, QSize(97, 97), 0);
+        QVERIFY(!fitted.isNull());
+        QVERIFY(fitted.isDamaged());
+        bool damaged = false;
+        QSize original;
+        QVERIFY(!gridRead(path, 4096, &damaged, &original).isNull());
+        QVERIFY(damaged);
+        QCOMPARE(original, kSize);
+    }
+
+private:
+    QTemporaryDir mTmp;
+};
+
+LV_TEST_CLASS(TstReadsAgree)
+#include "tst_readsagree.moc"
