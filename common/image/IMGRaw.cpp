@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -442,10 +443,74 @@ int watchedUnpack(const Developer &raw, qint64 slack, bool *damaged, Step step)
     return code;
 }
 
-// The raw data unpacked, watched; the result of LibRaw's unpack.
+bool allZero(const uchar *bytes, size_t length)
+{
+    quint64 any = 0;
+    size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        quint64 word;
+        std::memcpy(&word, bytes + i, 8);
+        any |= word;
+        if (any)
+            return false;
+    }
+    for (; i < length; ++i)
+        any |= bytes[i];
+    return any == 0;
+}
+
+// Whether the unpacked raw data holds no sample but 0, which develops to black: a
+// decoder that gave up in silence, or raw data the file holds as zeros. No sensor
+// reads 0 everywhere (black sits above 0, and noise above that).
+bool unpackedBlank(const LibRaw &raw)
+{
+    const libraw_rawdata_t &data = raw.imgdata.rawdata;
+    const size_t length = size_t(raw.imgdata.sizes.raw_pitch) * size_t(raw.imgdata.sizes.raw_height);
+    const void *samples = data.raw_image ? static_cast<const void *>(data.raw_image)
+                          : data.color4_image ? static_cast<const void *>(data.color4_image)
+                          : data.color3_image ? static_cast<const void *>(data.color3_image)
+                                              : nullptr;
+    return samples && length > 0 && allZero(static_cast<const uchar *>(samples), length);
+}
+
+// The raw data unpacked, watched; the result of LibRaw's unpack. Raw data that
+// develops to black (unpackedBlank) is damaged too.
 int unpackRaw(const Developer &raw, bool *damaged)
 {
-    return watchedUnpack(raw, kReadAheadBytes, damaged, [](LibRaw &developer) { return developer.unpack(); });
+    const int code =
+        watchedUnpack(raw, kReadAheadBytes, damaged, [](LibRaw &developer) { return developer.unpack(); });
+    if (code == LIBRAW_SUCCESS && damaged && unpackedBlank(*raw))
+        *damaged = true;
+    return code;
+}
+
+// For a read that takes the stored preview and leaves the raw data alone: whether
+// the raw data's bytes, as far as the file holds them, are zeros at every one of a
+// spread of probes, as raw data the file holds as zeros is, which develops to black.
+bool rawDataLooksBlank(const Developer &raw)
+{
+    constexpr int kProbes = 64;
+    constexpr qint64 kProbeBytes = 64;
+    DeveloperData &data = *raw.data();
+    if (!data.stream)
+        return false;
+    const qint64 size = data.stream->size();
+    const libraw_internal_data_t *internal = data.raw.get_internal_data_pointer();
+    const qint64 start = internal ? qint64(internal->unpacker_data.data_offset) : 0;
+    qint64 end = data.raw.rawDataEnd();
+    if (end <= start || end > size)
+        end = size;
+    if (start <= 0 || end - start < kProbeBytes)
+        return false;
+    uchar probe[kProbeBytes];
+    for (int i = 0; i < kProbes; ++i) {
+        const qint64 at = start + (end - start - kProbeBytes) * i / (kProbes - 1);
+        if (data.stream->seek(at, SEEK_SET) != 0
+            || data.stream->read(probe, 1, size_t(kProbeBytes)) != int(kProbeBytes)
+            || !allZero(probe, size_t(kProbeBytes)))
+            return false;
+    }
+    return true;
 }
 
 // The stored preview unpacked, watched: it is read whole in one piece, so any byte
@@ -643,7 +708,7 @@ QImage storedPreview(const Developer &raw, unsigned int maxPixels, bool *damaged
     int error = 0;
     const MemImage preview(raw->dcraw_make_mem_thumb(&error));
     QImage picture = convert(preview.get(), raw->imgdata.sizes.flip, maxPixels, QSize(), &hurt);
-    if (!picture.isNull() && hurt && damaged)
+    if (!picture.isNull() && (hurt || rawDataLooksBlank(raw)) && damaged)
         *damaged = true;
     return picture;
 }
@@ -681,7 +746,7 @@ QImage fittedPreview(const Developer &developer, const QSize &box, unsigned int 
     if (picture.size() != target)
         picture = picture.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     *full = whole;
-    if (hurt && damaged)
+    if ((hurt || rawDataLooksBlank(developer)) && damaged)
         *damaged = true;
     return picture;
 }
@@ -690,7 +755,8 @@ QImage fittedPreview(const Developer &developer, const QSize &box, unsigned int 
 // data the developer cannot identify: decoded fitted to the upright box (both sides
 // above 0) or within maxPixels (0: whole) and turned upright; size receives the
 // picture's upright size where the boxes tell it, else the preview's. damaged, when
-// given, is set when the preview decodes damaged.
+// given, is set when the preview decodes damaged or the file ends inside a box (it
+// was cut short: its raw data, the last box, is not all there).
 QImage canonBoxPreview(const RawContainer::CanonBoxes &boxes, const QSize &box, unsigned int maxPixels, QSize *size,
                        bool *damaged = nullptr)
 {
@@ -707,7 +773,7 @@ QImage canonBoxPreview(const RawContainer::CanonBoxes &boxes, const QSize &box, 
     bool cut = false;
     if (!Jpeg::readImage(&buffer, storedBox, maxPixels, &stored, &picture, 0, &cut))
         return QImage();
-    if (cut && damaged)
+    if ((cut || boxes.cut) && damaged)
         *damaged = true;
     if (size)
         *size = boxes.size.width() > 0 ? boxes.size : (flip == 5 || flip == 6 ? stored.transposed() : stored);

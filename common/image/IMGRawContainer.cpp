@@ -90,6 +90,24 @@ bool readBox(QIODevice *device, qint64 pos, qint64 end, Box *box)
     return true;
 }
 
+// Whether the box whose header stands at pos reaches past the end of the data (its
+// header, or the size it declares): the file was cut inside it.
+bool runsPastTheEnd(QIODevice *device, qint64 pos)
+{
+    const qint64 size = device->size();
+    const QByteArray head = readAt(device, pos, 16);
+    if (head.size() < 8)
+        return true;
+    const quint32 size32 = qFromBigEndian<quint32>(head.constData());
+    if (size32 == 1) {
+        if (head.size() < 16)
+            return true;
+        const quint64 size64 = qFromBigEndian<quint64>(head.constData() + 8);
+        return size64 > quint64(size - pos);
+    }
+    return size32 > 1 && qint64(size32) > size - pos;
+}
+
 // Where the developer reads the children of a box in its payload, by the path of
 // box types down to it (as "moovtrak"); -1 for a box whose children it does not
 // read. Its list of containers, and the fields that some of them hold before their
@@ -157,8 +175,11 @@ public:
             if (++mBoxes > kMaxBoxes)
                 return false;
             Box box;
-            if (!readBox(mDevice, pos, end, &box))
+            if (!readBox(mDevice, pos, end, &box)) {
+                if (runsPastTheEnd(mDevice, pos))
+                    mCut = true;
                 return false;
+            }
             const QByteArray here = path + box.type;
             const qint64 skip = mChildren(box, here);
             if (skip >= 0) {
@@ -175,6 +196,8 @@ public:
         return whole;
     }
 
+    // A box walked reached past the end of the data.
+    bool cut() const { return mCut; }
     QByteArray preview() const { return mPreview; }
     QByteArray tiff() const { return mTiff; }
     QByteArray exif() const { return mExif; }
@@ -212,6 +235,7 @@ private:
     Children mChildren;
     bool mStrict;
     int mBoxes = 0;
+    bool mCut = false;
     QByteArray mPreview;
     QByteArray mTiff;
     QByteArray mExif;
@@ -436,6 +460,7 @@ RawContainer::CanonBoxes RawContainer::canonBoxes(QIODevice *device)
         return boxes;
     BoxWalk walk(device, makerChildren, false);
     walk.walk(0, device->size(), 0, QByteArray());
+    boxes.cut = walk.cut();
     boxes.preview = walk.preview();
     const TiffDirectory first(walk.tiff());
     boxes.size = tiffSize(first, &boxes.orientation);

@@ -34,9 +34,12 @@ public:
     // is kept (1 without one); (0, 0) without them), the camera's make and model from
     // it, and the capture time as the file writes it ("yyyy:MM:dd HH:mm:ss": the Exif
     // directory's (CMT2) time of taking, else of digitizing, else the first
-    // directory's time, the first that is a date; empty without one). A box that does not lie inside its parent
-    // is dropped with what follows it there; the rest is read. For files whose raw
-    // data the developer cannot identify, and for what it cannot tell.
+    // directory's time, the first that is a date; empty without one), and whether the
+    // file ends inside one of the boxes walked (cut: a file cut short anywhere past
+    // its file-type box ends inside the media data, the last box). A box that does
+    // not lie inside its parent is dropped with what follows it there; the rest is
+    // read. For files whose raw data the developer cannot identify, and for what it
+    // cannot tell.
     struct CanonBoxes
     {
         QByteArray preview;
@@ -45,6 +48,7 @@ public:
         QString make;
         QString model;
         QString dateTime;
+        bool cut = false;
     };
     static CanonBoxes canonBoxes(QIODevice *device);
     static CanonBoxes canonBoxesOfFile(const QString &path);

@@ -516,7 +516,7 @@ QByteArray canonRawFile(const CanonRawOptions &options)
             qToBigEndian<quint32>(quint32(preview.size()), preview.data());
         }
     }
-    const QByteArray media(4096, '\0');
+    const QByteArray media = options.media.isEmpty() ? QByteArray(4096, '\0') : options.media;
     // The chunk offset of the raw data depends on the boxes before it, whose sizes
     // do not.
     auto build = [&](quint64 mediaOffset) {

@@ -98,6 +98,8 @@ struct CanonRawOptions
     int rawVersion = 0x100;
     // Above 0: the size the raw sample description declares, in the 64-bit form.
     quint64 rawDescriptionSize = 0;
+    // The bytes of the media data (the raw data): zeros unless given.
+    QByteArray media;
 };
 QByteArray canonRawFile(const CanonRawOptions &options);
 

@@ -646,6 +646,93 @@ private Q_SLOTS:
         QCOMPARE(exif.dateTime().date(), QDate(2018, 2, 21));
     }
 
+    // A CR3 of a coding the developer does not read, as a Canon EOS R6 writes it, cut
+    // short anywhere past its file-type box (49 cuts, from inside the movie box to the
+    // last byte of its raw data), gives in every read nothing or what it still has
+    // marked damaged: the boxes' own reading tells that the file ends inside one of
+    // them (and the developer is never handed a cut container). Whole, it is sound.
+    void cr3CutsAreDamaged()
+    {
+        QImage green(160, 120, QImage::Format_RGB32);
+        green.fill(Qt::green);
+        MediaFixture::CanonRawOptions options;
+        options.model = "Canon EOS R6";
+        options.dateTime = "2021:05:06 07:08:09";
+        options.thumbnail = ImageFixture::encode(green);
+        options.preview = ImageFixture::encode(MediaFixture::halves(1620, 1080));
+        options.media = QByteArray(65536, '\x5a');
+        options.rawVersion = 0x300;
+        const QByteArray bytes = MediaFixture::canonRawFile(options);
+        const int start = bytes.indexOf("moov") + 4;
+        QList<int> cuts{int(bytes.size())};
+        for (int i = 0; i < 49; ++i)
+            cuts << start + int(qint64(bytes.size() - 1 - start) * i / 48);
+        for (const int cut : cuts) {
+            const bool whole = cut == bytes.size();
+            const QString path = mTmp.path() + QStringLiteral("/cut%1.cr3").arg(cut);
+            QVERIFY(LvTest::writeFile(path, bytes.left(cut)));
+            const QString where = QStringLiteral("cut at %1 of %2").arg(cut).arg(bytes.size());
+            QList<QPair<QString, QPair<QImage, bool>>> reads;
+            bool damaged = false;
+            const QImage developed = Raw::readFile(path, nullptr, nullptr, &damaged);
+            reads.append({QStringLiteral("developed"), {developed, damaged}});
+            damaged = false;
+            const QImage thumbnail = Raw::readThumbnail(path, 4096, nullptr, nullptr, nullptr, nullptr, &damaged);
+            reads.append({QStringLiteral("thumbnail"), {thumbnail, damaged}});
+            IMG::Image fitted;
+            fitted.readFile(path, QSize(300, 300), 0);
+            reads.append({QStringLiteral("fitted"), {fitted.qImage(), fitted.isDamaged()}});
+            const IMG::Image image(path);
+            reads.append({QStringLiteral("full"), {image.qImage(), image.isDamaged()}});
+            for (const auto &read : reads) {
+                const bool shown = !read.second.first.isNull();
+                QVERIFY2(whole ? shown && !read.second.second : !shown || read.second.second,
+                         qPrintable(QStringLiteral("%1, %2: %3, %4")
+                                        .arg(where, read.first, shown ? "shown" : "none",
+                                             read.second.second ? "damaged" : "sound")));
+            }
+        }
+    }
+
+    // Raw data the file holds as zeros develops to black: it is damaged, in the
+    // development and in the reads that take the stored preview instead, which look
+    // at the raw data's bytes; the same file with its samples is sound.
+    void rawDataOfZerosIsDamaged_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("rawOffset");
+        QTest::addColumn<bool>("zeros");
+        const MediaFixture::LaidOutRaw plain = MediaFixture::laidOutDng(QSize(64, 48));
+        const MediaFixture::LaidOutRaw previewed = MediaFixture::laidOutDng(
+            QSize(640, 480), ImageFixture::encode(MediaFixture::halves(320, 240)), QSize(320, 240));
+        QTest::newRow("DNG") << plain.bytes << plain.rawOffset << false;
+        QTest::newRow("DNG of zeros") << plain.bytes << plain.rawOffset << true;
+        QTest::newRow("DNG with a preview") << previewed.bytes << previewed.rawOffset << false;
+        QTest::newRow("DNG with a preview, of zeros") << previewed.bytes << previewed.rawOffset << true;
+    }
+    void rawDataOfZerosIsDamaged()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, rawOffset);
+        QFETCH(bool, zeros);
+        if (zeros)
+            bytes.replace(rawOffset, bytes.size() - rawOffset, QByteArray(bytes.size() - rawOffset, '\0'));
+        const QString path = mTmp.path() + QStringLiteral("/zeros%1%2.dng").arg(zeros).arg(bytes.size());
+        QVERIFY(LvTest::writeFile(path, bytes));
+        bool damaged = !zeros;
+        const QImage developed = Raw::readFile(path, nullptr, nullptr, &damaged);
+        QVERIFY(!developed.isNull());
+        QCOMPARE(damaged, zeros);
+        damaged = !zeros;
+        QVERIFY(!Raw::readThumbnail(path, 4096, nullptr, nullptr, nullptr, nullptr, &damaged).isNull());
+        QCOMPARE(damaged, zeros);
+        QCOMPARE(IMG::Image(path).isDamaged(), zeros);
+        IMG::Image fitted;
+        fitted.readFile(path, QSize(160, 160), 0);
+        QVERIFY(!fitted.isNull());
+        QCOMPARE(fitted.isDamaged(), zeros);
+    }
+
     // A read into a thumbnail-sized box (256 at most) of a raw file whose stored
     // preview cannot serve it (here only a one-channel mask) is a development at half
     // size, fitted and upright, with the full size; a larger box is left to the full
