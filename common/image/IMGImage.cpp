@@ -615,11 +615,17 @@ void Image::_readImage(QIODevice *device, const QSize &size, unsigned int maxPix
         // Bounded before the reader allocates: a header may claim any size.
         if (qint64(target.width()) * target.height() > Jpeg::kMaxPixels)
             return;
-        const DecodeBudget::Hold hold(budget, Png::readBytes(header, target));
+        // Within a budget the read keeps what it holds to the bytes it was granted: an
+        // interlaced file's sums on a coarser grid where those of the target would not
+        // fit in the whole budget.
+        const qint64 bytes = Png::readBytes(header, target, budget ? budget->capacity() : 0);
+        const DecodeBudget::Hold hold(budget, bytes);
         if (!hold.isGranted())
             return refuseForPreview(header.size, QStringLiteral("png"), format, originalSize, tooLarge);
         Png::Outcome outcome = Png::Outcome::Failed;
-        *image = Png::read(device, target, 0, &outcome);
+        *image = Png::read(device, target, budget ? bytes : 0, &outcome);
+        if (outcome == Png::Outcome::TooLarge)
+            return refuseForPreview(header.size, QStringLiteral("png"), format, originalSize, tooLarge);
         if (damaged)
             *damaged = outcome == Png::Outcome::Damaged;
         return;

@@ -221,28 +221,29 @@ qint64 imageBytes(const QSize &size, int bytesPerPixel = 4)
     return qint64(qMax(0, size.width())) * qMax(0, size.height()) * bytesPerPixel;
 }
 
-// The grid an interlaced file's sums are kept on for a result of size: the size
-// itself when its sums fit in allowed bytes, else the largest of its aspect whose
-// sums do, each side at least 1.
-QSize sumGrid(const QSize &size, BoxReducer::Layout layout, qint64 allowed)
+// The grid an interlaced file's sums are kept on for a result of size, with rows of
+// rowBytes, within maxBytes in all: the size itself when the result, its sums and a
+// row fit, else the largest grid of its aspect whose sums fit beside the result
+// and the grid's own picture (each side at least 1); invalid when not even that
+// fits. With maxBytes 0 the sums alone are held to kMaxInterlacedSums.
+QSize sumGrid(const QSize &size, BoxReducer::Layout layout, qint64 rowBytes, qint64 maxBytes)
 {
     const qint64 exact = BoxReducer::sumBytes(size, layout, true);
-    if (exact <= allowed)
+    qint64 allowed = kMaxInterlacedSums;
+    if (maxBytes > 0) {
+        if (imageBytes(size) + exact + rowBytes + kReadOverhead <= maxBytes)
+            return size;
+        allowed = maxBytes - 2 * imageBytes(size) - rowBytes - kReadOverhead;
+        if (allowed < BoxReducer::sumBytes(QSize(1, 1), layout, true))
+            return QSize();
+    } else if (exact <= allowed) {
         return size;
-    const double f = std::sqrt(double(qMax<qint64>(allowed, 0)) / double(exact));
+    }
+    const double f = std::sqrt(double(allowed) / double(exact));
     QSize grid(qMax(1, int(size.width() * f)), qMax(1, int(size.height() * f)));
     while (BoxReducer::sumBytes(grid, layout, true) > allowed && (grid.width() > 1 || grid.height() > 1))
         grid = QSize(qMax(1, grid.width() - 1), qMax(1, grid.height() - 1));
     return grid;
-}
-
-// What an interlaced reduced read may keep in sums within maxBytes besides its two
-// pictures (the one of the grid and the one of the size) and a row.
-qint64 allowedSums(const QSize &size, qint64 rowBytes, qint64 maxBytes)
-{
-    if (maxBytes <= 0)
-        return kMaxInterlacedSums;
-    return maxBytes - 2 * imageBytes(size) - rowBytes - kReadOverhead;
 }
 
 } // namespace
@@ -282,8 +283,12 @@ qint64 readBytes(const Header &header, const QSize &size, qint64 maxBytes)
         return imageBytes(header.size) + rows + kReadOverhead;
     if (!header.interlaced)
         return imageBytes(size) + BoxReducer::sumBytes(size, BoxReducer::Rgba, false) + rows + kReadOverhead;
-    const QSize grid = sumGrid(size, BoxReducer::Rgba, allowedSums(size, rows, maxBytes));
-    const qint64 pictures = grid == size ? imageBytes(size) : imageBytes(size) + imageBytes(grid);
+    QSize grid = sumGrid(size, BoxReducer::Rgba, rows, maxBytes);
+    // Not even a coarse grid fits: the exact one, more than maxBytes, is the answer.
+    if (!grid.isValid())
+        grid = size;
+    // A coarse grid holds its own picture too while it is scaled to the size.
+    const qint64 pictures = grid == size ? imageBytes(size) : 2 * imageBytes(size);
     return pictures + BoxReducer::sumBytes(grid, BoxReducer::Rgba, true) + rows + kReadOverhead;
 }
 
@@ -356,14 +361,16 @@ QImage read(QIODevice *device, const QSize &size, qint64 maxBytes, Outcome *outc
             d.whole.fill(0);
     } else {
         if (d.interlaced) {
-            grid = sumGrid(size, layout, allowedSums(size, rowBytes, maxBytes));
-            if (maxBytes > 0
-                && imageBytes(size) + (grid == size ? 0 : imageBytes(grid)) + BoxReducer::sumBytes(grid, layout, true)
-                           + rowBytes + kReadOverhead
-                       > maxBytes) {
+            grid = sumGrid(size, layout, rowBytes, maxBytes);
+            if (!grid.isValid()) {
                 result = Outcome::TooLarge;
                 return QImage();
             }
+        } else if (maxBytes > 0
+                   && imageBytes(size) + BoxReducer::sumBytes(size, layout, false) + rowBytes + kReadOverhead
+                          > maxBytes) {
+            result = Outcome::TooLarge;
+            return QImage();
         }
         d.reducer = std::make_unique<BoxReducer>(source, grid, layout, d.interlaced);
         if (!d.reducer->isValid())

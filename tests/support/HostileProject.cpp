@@ -136,18 +136,34 @@ QByteArray deflatedZeros(qint64 count, bool zlib)
     return out;
 }
 
-QByteArray flatPng(int width, int height, int chunkBytes)
+QByteArray flatPng(int width, int height, int chunkBytes, int colourType, bool interlaced)
 {
     QByteArray header;
     append(header, quint32(width), true);
     append(header, quint32(height), true);
     header.append(char(8)); // bits per sample
-    header.append(char(2)); // RGB
-    header.append(3, '\0'); // deflate, adaptive filters, no interlace
-    // Every row: its filter byte ("none") and three zero bytes a pixel.
-    const qint64 data = qint64(height) * (1 + 3 * qint64(width));
+    header.append(char(colourType));
+    header.append(2, '\0'); // deflate, adaptive filters
+    header.append(char(interlaced ? 1 : 0));
+    // Every row: its filter byte ("none") and zero bytes for its pixels; an
+    // interlaced file has the rows of its seven passes.
+    const int bytesPerPixel = colourType == 6 ? 4 : colourType == 2 ? 3 : colourType == 4 ? 2 : 1;
+    qint64 data = qint64(height) * (1 + bytesPerPixel * qint64(width));
+    if (interlaced) {
+        static const int startX[7] = {0, 4, 0, 2, 0, 1, 0}, stepX[7] = {8, 8, 4, 4, 2, 2, 1};
+        static const int startY[7] = {0, 0, 4, 0, 2, 0, 1}, stepY[7] = {8, 8, 8, 4, 4, 2, 2};
+        data = 0;
+        for (int pass = 0; pass < 7; ++pass) {
+            const qint64 columns = width > startX[pass] ? (width - startX[pass] + stepX[pass] - 1) / stepX[pass] : 0;
+            const qint64 rows = height > startY[pass] ? (height - startY[pass] + stepY[pass] - 1) / stepY[pass] : 0;
+            if (columns > 0)
+                data += rows * (1 + bytesPerPixel * columns);
+        }
+    }
     const QByteArray stream = deflatedZeros(data, true);
     QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header);
+    if (colourType == 3)
+        png += pngChunk("PLTE", QByteArray(3, '\0'));
     const int step = chunkBytes > 0 ? chunkBytes : stream.size();
     for (int at = 0; at < stream.size(); at += step)
         png += pngChunk("IDAT", stream.mid(at, step));

@@ -20,8 +20,9 @@ QByteArray deflatedZeros(qint64 count, bool zlib);
 // A PNG of width x height black pixels (8-bit RGB) with all of its image data: a
 // decoder makes every pixel of it. 12000 x 12000 pixels are a few hundred kilobytes.
 // With chunkBytes above 0 the deflate stream is split into IDAT chunks of that many
-// bytes, as common writers store it.
-QByteArray flatPng(int width, int height, int chunkBytes = 0);
+// bytes, as common writers store it. Other colour types (0 grey, 3 palette of one
+// black entry, 4 grey and alpha, 6 RGBA, all samples 0) and interlaced files alike.
+QByteArray flatPng(int width, int height, int chunkBytes = 0, int colourType = 2, bool interlaced = false);
 
 // A deflated TIFF of width x height black pixels (8-bit RGB) in strips of 16 rows,
 // written by libtiff: 8192 x 8192 pixels are a few hundred kilobytes.

@@ -5,6 +5,7 @@
 #include "LvTest.h"
 
 #include "HostileProject.h"
+#include "IMGDecodeBudget.h"
 #include "IMGImage.h"
 #include "IMGLVQ.h"
 #include "IMGPng.h"
@@ -13,6 +14,7 @@
 
 #include <QBuffer>
 #include <QColorSpace>
+#include <QTemporaryDir>
 
 #include <QtEndian>
 
@@ -316,6 +318,94 @@ private Q_SLOTS:
         QVERIFY(readReduced(png, size).isNull());
         QCOMPARE(IMG::LVQ::decodeImage(png, 4000000, size).size(), size);
         QVERIFY(IMG::LVQ::decodeImage(png, 2000000, size).isNull());
+    }
+
+    // Within a byte budget a reduced read holds no more than it. An interlaced file's
+    // sums are kept on the result's own grid where they fit (each pixel the mean of
+    // its cell), else on a coarser grid scaled to the size (close, not a box); a read
+    // whose result and sums cannot fit at all is refused before anything decodes.
+    // A file stored row by row needs one result row of sums.
+    void readsWithinTheirBudget_data()
+    {
+        QTest::addColumn<bool>("interlaced");
+        QTest::addColumn<qint64>("maxBytes");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<bool>("boxed");
+        const QSize target(200, 150);
+        const qint64 result = qint64(target.width()) * target.height() * 4;
+        const qint64 wholeSums = qint64(target.width()) * target.height() * 4 * 8;
+        constexpr qint64 kSlack = qint64(1) << 20; // rows and libpng's own
+        const int whole = int(IMG::Png::Outcome::Whole);
+        const int refused = int(IMG::Png::Outcome::TooLarge);
+        QTest::newRow("interlaced, sums of the result fit") << true << result + wholeSums + 2 * kSlack << whole << true;
+        QTest::newRow("interlaced, on a coarser grid") << true << 2 * result + wholeSums / 3 + kSlack << whole << false;
+        QTest::newRow("interlaced, not even the result") << true << result << refused << false;
+        QTest::newRow("row by row") << false << result + 2 * kSlack << whole << true;
+        QTest::newRow("row by row, not the result") << false << result / 2 << refused << false;
+        QTest::newRow("no budget") << true << qint64(0) << whole << true;
+    }
+    void readsWithinTheirBudget()
+    {
+        QFETCH(bool, interlaced);
+        QFETCH(qint64, maxBytes);
+        QFETCH(int, outcome);
+        QFETCH(bool, boxed);
+        const QByteArray png = libpngFile(QSize(800, 600), PNG_COLOR_TYPE_RGB_ALPHA, 8, interlaced);
+        QImage whole;
+        QVERIFY(whole.loadFromData(png, "PNG"));
+        const QSize target(200, 150);
+        QBuffer buffer;
+        buffer.setData(png);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        const IMG::Png::Header header = IMG::Png::readHeader(&buffer);
+        const qint64 estimate = IMG::Png::readBytes(header, target, maxBytes);
+        IMG::Png::Outcome got = IMG::Png::Outcome::Failed;
+        const QImage reduced = IMG::Png::read(&buffer, target, maxBytes, &got);
+        QCOMPARE(int(got), outcome);
+        if (outcome == int(IMG::Png::Outcome::TooLarge)) {
+            QVERIFY(reduced.isNull());
+            QVERIFY(maxBytes > 0 && estimate > maxBytes);
+            return;
+        }
+        QVERIFY(maxBytes == 0 || estimate <= maxBytes);
+        QCOMPARE(reduced.size(), target);
+        const QImage expected = ImageFixture::boxAverage(whole, target);
+        const int most = ImageFixture::maxDifference(reduced, expected);
+        QVERIFY2(boxed ? most <= 0 : most > 0, qPrintable(QString::number(most)));
+        QVERIFY(ImageFixture::meanDifference(reduced, expected) < 12);
+    }
+
+    // The viewer's fitted read of an interlaced 16384 x 16384 PNG of a megabyte, an
+    // RGBA, grey and palette one, holds no more than the budget of previews: its
+    // result and sums, on a coarser grid where those of the result would pass the
+    // budget, never the whole picture.
+    void interlacedGiantsWithinThePreviewBudget_data()
+    {
+        QTest::addColumn<int>("colourType");
+        QTest::addColumn<QSize>("box");
+        QTest::newRow("RGBA at 4096, on a coarser grid") << 6 << QSize(4096, 4096);
+        QTest::newRow("grey at 2048") << 0 << QSize(2048, 2048);
+        QTest::newRow("palette at 4096, on a coarser grid") << 3 << QSize(4096, 4096);
+    }
+    void interlacedGiantsWithinThePreviewBudget()
+    {
+        QFETCH(int, colourType);
+        QFETCH(QSize, box);
+        const QByteArray png = LvTest::flatPng(16384, 16384, 8192, colourType, true);
+        QVERIFY(png.size() < 2 << 20);
+        QTemporaryDir dir;
+        const QString path = dir.path() + QStringLiteral("/giant.png");
+        QVERIFY(LvTest::writeFile(path, png));
+        const LvTest::PeakMemory peak;
+        IMG::Image fitted;
+        fitted.readFile(path, box, 0, &IMG::DecodeBudget::previews());
+        QCOMPARE(fitted.size(), box);
+        QCOMPARE(fitted.originalSize(), QSize(16384, 16384));
+        QVERIFY(!fitted.isDamaged() && !fitted.isTooLargeToPreview());
+        QCOMPARE(qRed(fitted.qImage().pixel(box.width() / 2, box.height() / 2)), 0);
+        if (peak.ok())
+            QVERIFY2(peak.aboveMb() < double(IMG::DecodeBudget::kPreviewBytes >> 20) + 32,
+                     qPrintable(QString::number(peak.aboveMb())));
     }
 
     void reducedReadRefusals()
