@@ -1,9 +1,15 @@
 // Reading encoded bytes of any format into an image, at full size, into a box and
-// under a pixel budget.
+// under a pixel budget; and the stream read of the previews within a small byte
+// budget, which reduced readers keep to (coarser sums) or refuse.
 #include "FuzzSupport.h"
 #include "LeakSuppressions.h"
 
+#include "IMGDecodeBudget.h"
 #include "IMGImage.h"
+
+#include <QBuffer>
+
+#include <cstdlib>
 
 LV_FUZZ_INITIALIZE
 
@@ -14,7 +20,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QByteArray bytes;
     if (!LvFuzz::splitInput(data, size, 4 * 1024 * 1024, &control, &bytes))
         return 0;
-    const int mode = control % 4;
+    const int mode = control % 5;
+    if (mode == 4) {
+        static IMG::DecodeBudget budget(qint64(2) << 20);
+        QBuffer buffer;
+        buffer.setData(bytes);
+        if (!buffer.open(QIODevice::ReadOnly))
+            return 0;
+        QString format;
+        QSize original;
+        IMG::Image::ImageType type = IMG::Image::Normal;
+        int count = 0;
+        QImage picture;
+        bool damaged = false;
+        bool tooLarge = false;
+        IMG::Image::_readImage(&buffer, QSize(256, 256), 0, &format, &original, &type, &count, &picture, 0, &damaged,
+                               &budget, &tooLarge);
+        // A refused read decodes nothing; a read given is no larger than its box.
+        if ((tooLarge && !picture.isNull()) || picture.width() > 256 || picture.height() > 256)
+            std::abort();
+        return 0;
+    }
     IMG::Image image;
     switch (mode) {
     case 0:

@@ -7,11 +7,15 @@ usage: fuzz/reducedseeds.py <fuzz/seeds folder>
 
 fuzz_imagemem takes a first byte of 3 (a box of 1 x 300, which reduces each of
 them) in front: PNGs of every row layout (plain, interlaced, a palette with
-transparency, 16-bit grey with alpha), a still and an animated WebP, a GIF of two
-frames and a TIFF in strips. fuzz_embeddedreader takes a first byte of 1 (a ".png" name and a budget
-of 4096 pixels) or 4 (".lvqprj"): an animated WebP of a 2048 x 2048 canvas under a
-PNG name, a flat PNG of 3000 x 3000 in small image chunks, and a project whose
-thumbnail entry is a PNG of 300 x 300. fuzz_rowreaders takes a first byte naming the
+transparency, 16-bit grey with alpha, 16-bit RGB with a transparent colour, a
+gamma), a still and an animated WebP, GIFs of two frames and of one interlaced
+frame, and a TIFF in strips; a first byte of 0 (the full read) for the PNGs of a
+transparent colour and of a gamma and for GIFs interlaced or cut inside their
+frame; a first byte of 4 (the previews' stream read within a small budget) for an
+interlaced PNG whose sums take a coarser grid and a GIF. fuzz_embeddedreader takes a
+first byte of 1 (a ".png" name and a budget of 4096 pixels) or 4 (".lvqprj"): an
+animated WebP of a 2048 x 2048 canvas under a PNG name, a flat PNG of 3000 x 3000 in
+small image chunks, and a project whose thumbnail entry is a PNG of 300 x 300. fuzz_rowreaders takes a first byte naming the
 reader and a reduced read (4 for TIFF, 5 for BMP, 6 for PSD): TIFFs in tiles, in
 planes, of 16 bits with alpha; BMPs of run-length rows (8 and 4 bits, with a jump),
 bit fields with alpha and top-down rows; PSDs of run-length and raw planes.
@@ -27,7 +31,7 @@ import zlib
 
 # The packing of codes into a frame's picture data is the resource GIFs' own.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources"))
-from generate_loading_gif import pack_codes  # noqa: E402
+from generate_loading_gif import lzw, pack_codes  # noqa: E402
 
 
 def png_chunk(kind, data):
@@ -132,6 +136,16 @@ def gif_two_frames():
         frames += b"\x2c" + struct.pack("<HHHHB", k * 50, k * 40, 2, 2, 0)
         frames += pack_codes([(4, 3), (1, 3)] * 4 + [(5, 3)], 2)
     return head + frames + b";"
+
+
+def gif_interlaced(width, height):
+    """One interlaced frame of a 256-colour palette, its rows stored pass by pass."""
+    head = b"GIF89a" + struct.pack("<HHBBB", width, height, 0xF7, 0, 0)
+    head += b"".join(bytes([k, (k * 7) & 255, 255 - k]) for k in range(256))
+    rows = [y for start, step in ((0, 8), (4, 8), (2, 4), (1, 2)) for y in range(start, height, step)]
+    indices = [(x // 3 + y * 5) & 255 for y in rows for x in range(width)]
+    frame = b"\x2c" + struct.pack("<HHHHB", 0, 0, width, height, 0x40) + lzw(indices, 8)
+    return head + frame + b";"
 
 
 def tiff_strips(width, height, rows_per_strip):
@@ -289,6 +303,23 @@ def main():
         "reduced-two-frames.gif": gif_two_frames(),
         "reduced-strips.tif": tiff_strips(60, 45, 4),
     }
+    trns16 = png_chunk(b"tRNS", struct.pack(">HHH", 0x8040, 0x40C0, 0xC020))
+    deep_trns = png(40, 30, 2, 16, samples(40, 30, 3, 16), extra=trns16)
+    gamma = png(40, 30, 2, 8, samples(40, 30, 3, 8), extra=png_chunk(b"gAMA", struct.pack(">I", 100000)))
+    memory["reduced-rgb16-transparent.png"] = deep_trns
+    memory["reduced-gamma.png"] = gamma
+    memory["reduced-interlaced.gif"] = gif_interlaced(60, 45)
+    interlaced_gif = gif_interlaced(60, 45)
+    full = {
+        "full-rgb16-transparent.png": deep_trns,
+        "full-gamma.png": gamma,
+        "full-interlaced.gif": interlaced_gif,
+        "full-cut-in-frame.gif": interlaced_gif[:len(interlaced_gif) * 2 // 3],
+    }
+    budget = {
+        "budget-interlaced-rgba.png": png(600, 600, 6, 8, adam7_rows(600, 600, 4), interlaced=True),
+        "budget-interlaced.gif": gif_interlaced(300, 200),
+    }
     embedded = {
         "canvas-2048-named-png.png": b"\x01" + webp_animation(still, 2048, 2),
         "flat-3000-chunks.png": b"\x01" + png(3000, 3000, 2, 8, flat_rows(3000, 3000), chunk=8192),
@@ -312,7 +343,8 @@ def main():
         "\x06raw-rgb.psd": psd(9, 5, 3, 0),
     }
     rows = {name[1:]: name[0].encode("latin-1") + data for name, data in rows.items()}
-    for folder, files, prefix in (("fuzz_imagemem", memory, b"\x03"), ("fuzz_embeddedreader", embedded, b""),
+    for folder, files, prefix in (("fuzz_imagemem", memory, b"\x03"), ("fuzz_imagemem", full, b"\x00"),
+                                  ("fuzz_imagemem", budget, b"\x04"), ("fuzz_embeddedreader", embedded, b""),
                                   ("fuzz_rowreaders", rows, b"")):
         os.makedirs(os.path.join(root, folder), exist_ok=True)
         for name, data in files.items():

@@ -194,7 +194,8 @@ CodeWalk walkCodes(const uchar *data, const uchar *end, Kept kept)
 // ended.
 QByteArray withoutEmptyClears(const uchar *data, const uchar *end, bool cut)
 {
-    if (data >= end)
+    // giflib takes no code size above 8.
+    if (data >= end || *data > 8)
         return QByteArray();
     if (!cut && walkCodes(data, end, [](int, int) {}).emptyClears <= kMaxEmptyClears)
         return QByteArray();
