@@ -5,6 +5,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 
 namespace IMG {
@@ -176,7 +177,27 @@ bool ColorProfile::convertToSrgb(QImage &image, const QByteArray &iccProfile)
     return transformImage(image, iccProfile, false, true);
 }
 
-ColorProfile::SrgbRows::SrgbRows(const QByteArray &iccProfile, bool alpha)
+namespace {
+
+// Whether two RGB profiles name the same primaries (their colorant tags): between
+// such profiles each channel goes through a tone curve of its own, whatever the
+// others hold.
+bool sameColorants(cmsHPROFILE a, cmsHPROFILE b)
+{
+    for (const cmsTagSignature tag : {cmsSigRedColorantTag, cmsSigGreenColorantTag, cmsSigBlueColorantTag}) {
+        const auto *x = static_cast<const cmsCIEXYZ *>(cmsReadTag(a, tag));
+        const auto *y = static_cast<const cmsCIEXYZ *>(cmsReadTag(b, tag));
+        constexpr double kClose = 0.002;
+        if (!x || !y || std::abs(x->X - y->X) > kClose || std::abs(x->Y - y->Y) > kClose
+            || std::abs(x->Z - y->Z) > kClose)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+ColorProfile::SrgbRows::SrgbRows(const QByteArray &iccProfile, bool alpha) : mAlpha(alpha)
 {
     if (iccProfile.isEmpty())
         return;
@@ -186,6 +207,19 @@ ColorProfile::SrgbRows::SrgbRows(const QByteArray &iccProfile, bool alpha)
     Lcms::Profile srgb(cmsCreate_sRGBProfile());
     const cmsUInt32Number layout = alpha ? TYPE_RGBA_8 : TYPE_RGB_8;
     mTransform = cmsCreateTransform(profile.handle, layout, srgb.handle, layout, INTENT_PERCEPTUAL, 0);
+    if (!mTransform || !sameColorants(profile.handle, srgb.handle))
+        return;
+    // A profile of sRGB's primaries (a file's gamma over them) differs in its tone
+    // curves alone: the transform of the greys gives each channel's table, and a
+    // row takes three lookups a pixel.
+    uchar greys[256 * 4];
+    for (int v = 0; v < 256; ++v)
+        std::fill(greys + v * (alpha ? 4 : 3), greys + (v + 1) * (alpha ? 4 : 3), uchar(v));
+    cmsDoTransform(static_cast<cmsHTRANSFORM>(mTransform), greys, greys, 256);
+    mTables.resize(3 * 256);
+    for (int v = 0; v < 256; ++v)
+        for (int c = 0; c < 3; ++c)
+            mTables[size_t(c * 256 + v)] = greys[v * (alpha ? 4 : 3) + c];
 }
 
 ColorProfile::SrgbRows::~SrgbRows()
@@ -196,9 +230,22 @@ ColorProfile::SrgbRows::~SrgbRows()
 
 void ColorProfile::SrgbRows::convert(uchar *samples, int pixels) const
 {
-    // In place, the alpha bytes are not written: they stay as they were.
-    if (mTransform && samples && pixels > 0)
+    if (!mTransform || !samples || pixels <= 0)
+        return;
+    // In place; the alpha bytes are not written: they stay as they were.
+    if (mTables.empty()) {
         cmsDoTransform(static_cast<cmsHTRANSFORM>(mTransform), samples, samples, cmsUInt32Number(pixels));
+        return;
+    }
+    const uchar *red = mTables.data();
+    const uchar *green = red + 256;
+    const uchar *blue = green + 256;
+    const int step = mAlpha ? 4 : 3;
+    for (int i = 0; i < pixels; ++i, samples += step) {
+        samples[0] = red[samples[0]];
+        samples[1] = green[samples[1]];
+        samples[2] = blue[samples[2]];
+    }
 }
 
 } // namespace IMG

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QImage>
 
+#include <vector>
+
 namespace IMG {
 
 // Colour conversions through Little CMS: single colours between RGB and CMYK
@@ -46,6 +48,10 @@ public:
 
     private:
         void *mTransform = nullptr;
+        bool mAlpha = false;
+        // For a profile of sRGB's primaries: a table of 256 entries for each of red,
+        // green and blue, which the transform fills once.
+        std::vector<uchar> mTables;
     };
 };
 
