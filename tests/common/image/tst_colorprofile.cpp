@@ -4,6 +4,8 @@
 #include "IMGImage.h"
 #include "ImageFixture.h"
 
+#include <QColorSpace>
+
 #include <lcms2.h>
 
 using IMG::ColorProfile;
@@ -141,6 +143,62 @@ private Q_SLOTS:
         QVERIFY2(qAbs(qRed(got) - qRed(expected)) <= 3 && qAbs(qGreen(got) - qGreen(expected)) <= 3
                      && qAbs(qBlue(got) - qBlue(expected)) <= 3,
                  qPrintable(QString("%1 %2").arg(got, 0, 16).arg(expected, 0, 16)));
+    }
+
+    // Rows converted as they come (RGB and RGBA samples, the alpha left alone) get
+    // the colours the whole picture's conversion gives: through a table of each
+    // channel for a gamma over sRGB's primaries, through the transform for other
+    // primaries; profiles that are no RGB profile convert nothing.
+    void rowsConvertAsTheWholePicture_data()
+    {
+        QTest::addColumn<QByteArray>("profile");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("gamma 1.0 over sRGB's primaries")
+            << QColorSpace(QColorSpace::Primaries::SRgb, 1.0f).iccProfile() << true;
+        QTest::newRow("gamma 2.2 over sRGB's primaries")
+            << QColorSpace(QColorSpace::Primaries::SRgb, 2.2f).iccProfile() << true;
+        QTest::newRow("Adobe RGB") << QColorSpace(QColorSpace::AdobeRgb).iccProfile() << true;
+        QTest::newRow("linear of other primaries") << ImageFixture::linearRgbProfile() << true;
+        QTest::newRow("grey") << greyProfile() << false;
+        QTest::newRow("empty") << QByteArray() << false;
+    }
+    void rowsConvertAsTheWholePicture()
+    {
+        QFETCH(QByteArray, profile);
+        QFETCH(bool, valid);
+        QImage picture(64, 48, QImage::Format_ARGB32);
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x)
+                picture.setPixel(x, y, qRgba(x * 4, y * 5, (x * y) & 255, (x * 7 + y) & 255));
+        QImage whole = picture;
+        QCOMPARE(ColorProfile::convertToSrgb(whole, profile), valid);
+        for (const bool alpha : {false, true}) {
+            const ColorProfile::SrgbRows rows(profile, alpha);
+            QCOMPARE(rows.isValid(), valid);
+            if (!valid)
+                continue;
+            int worst = 0;
+            for (int y = 0; y < 48; ++y) {
+                QByteArray samples;
+                for (int x = 0; x < 64; ++x) {
+                    const QRgb p = picture.pixel(x, y);
+                    samples += char(qRed(p));
+                    samples += char(qGreen(p));
+                    samples += char(qBlue(p));
+                    if (alpha)
+                        samples += char(qAlpha(p));
+                }
+                rows.convert(reinterpret_cast<uchar *>(samples.data()), 64);
+                for (int x = 0; x < 64; ++x) {
+                    const auto *s = reinterpret_cast<const uchar *>(samples.constData()) + x * (alpha ? 4 : 3);
+                    const QRgb e = whole.pixel(x, y);
+                    worst = qMax(worst, qMax(qAbs(s[0] - qRed(e)), qMax(qAbs(s[1] - qGreen(e)), qAbs(s[2] - qBlue(e)))));
+                    if (alpha)
+                        QCOMPARE(int(s[3]), qAlpha(picture.pixel(x, y)));
+                }
+            }
+            QVERIFY2(worst <= 1, qPrintable(QString::number(worst)));
+        }
     }
 };
 

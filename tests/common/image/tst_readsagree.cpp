@@ -173,11 +173,10 @@ QImage gifTruth()
     return truth;
 }
 
-// The grid's read of a file: the stream read within a pixel budget and a shared
-// decode budget, as the thumbnail engine makes it.
+// The grid's read of a file: the stream read within a pixel budget and the budget
+// of previews, as the thumbnail engine makes it.
 QImage gridRead(const QString &path, unsigned int maxPixels, bool *damaged, QSize *original)
 {
-    static IMG::DecodeBudget budget(qint64(256) << 20);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QImage();
@@ -186,7 +185,7 @@ QImage gridRead(const QString &path, unsigned int maxPixels, bool *damaged, QSiz
     int count = 0;
     QImage picture;
     IMG::Image::_readImage(&file, QSize(), maxPixels, &format, original, &type, &count, &picture, 0, damaged,
-                           &budget);
+                           &IMG::DecodeBudget::previews());
     return picture;
 }
 
