@@ -70,7 +70,28 @@ bool transformImage(QImage &image, const QByteArray &iccProfile, bool toProfile,
 
 } // namespace
 
-ProfileTransform::ProfileTransform(const QByteArray &iccProfile, bool toProfile)
+namespace {
+
+// Whether two RGB profiles name the same primaries (their colorant tags): between
+// such profiles each channel goes through a tone curve of its own, whatever the
+// others hold.
+bool sameColorants(cmsHPROFILE a, cmsHPROFILE b)
+{
+    for (const cmsTagSignature tag : {cmsSigRedColorantTag, cmsSigGreenColorantTag, cmsSigBlueColorantTag}) {
+        const auto *x = static_cast<const cmsCIEXYZ *>(cmsReadTag(a, tag));
+        const auto *y = static_cast<const cmsCIEXYZ *>(cmsReadTag(b, tag));
+        constexpr double kClose = 0.002;
+        if (!x || !y || std::abs(x->X - y->X) > kClose || std::abs(x->Y - y->Y) > kClose
+            || std::abs(x->Z - y->Z) > kClose)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+ProfileTransform::ProfileTransform(const QByteArray &iccProfile, bool toProfile, Samples samples)
+    : mSamples(samples)
 {
     if (iccProfile.isEmpty())
         return;
@@ -78,9 +99,21 @@ ProfileTransform::ProfileTransform(const QByteArray &iccProfile, bool toProfile)
     if (!profile.handle || cmsGetColorSpace(profile.handle) != cmsSigRgbData)
         return;
     Lcms::Profile srgb(cmsCreate_sRGBProfile());
-    mTransform = toProfile
-        ? cmsCreateTransform(srgb.handle, TYPE_BGRA_8, profile.handle, TYPE_BGRA_8, INTENT_PERCEPTUAL, 0)
-        : cmsCreateTransform(profile.handle, TYPE_BGRA_8, srgb.handle, TYPE_BGRA_8, INTENT_PERCEPTUAL, 0);
+    const cmsUInt32Number layout = samples == Rgb ? TYPE_RGB_8 : samples == Rgba ? TYPE_RGBA_8 : TYPE_BGRA_8;
+    mTransform = toProfile ? cmsCreateTransform(srgb.handle, layout, profile.handle, layout, INTENT_PERCEPTUAL, 0)
+                           : cmsCreateTransform(profile.handle, layout, srgb.handle, layout, INTENT_PERCEPTUAL, 0);
+    if (!mTransform || !sameColorants(profile.handle, srgb.handle))
+        return;
+    // The transform of the greys gives each channel's table.
+    const int step = samples == Rgb ? 3 : 4;
+    std::vector<uchar> greys(size_t(256 * step));
+    for (int v = 0; v < 256; ++v)
+        std::fill(greys.begin() + v * step, greys.begin() + (v + 1) * step, uchar(v));
+    cmsDoTransform(cmsHTRANSFORM(mTransform), greys.data(), greys.data(), 256);
+    mTables.resize(3 * 256);
+    for (int v = 0; v < 256; ++v)
+        for (int c = 0; c < 3; ++c)
+            mTables[size_t(c * 256 + v)] = greys[size_t(v * step + c)];
 }
 
 ProfileTransform::~ProfileTransform()
@@ -93,9 +126,27 @@ void ProfileTransform::apply(uchar *pixels, int width, int rows, qsizetype strid
 {
     if (!mTransform || !pixels || width < 1 || rows < 1)
         return;
-    // The words of QImage's ARGB32 are B, G, R, A in memory on the hosts we build for.
-    cmsDoTransformLineStride(cmsHTRANSFORM(mTransform), pixels, pixels, cmsUInt32Number(width),
-                             cmsUInt32Number(rows), cmsUInt32Number(stride), cmsUInt32Number(stride), 0, 0);
+    if (mTables.empty()) {
+        // The words of QImage's ARGB32 are B, G, R, A in memory on the hosts we build
+        // for; the alpha bytes are not written.
+        cmsDoTransformLineStride(cmsHTRANSFORM(mTransform), pixels, pixels, cmsUInt32Number(width),
+                                 cmsUInt32Number(rows), cmsUInt32Number(stride), cmsUInt32Number(stride), 0, 0);
+        return;
+    }
+    // The tables are of the samples in the transform's order: for ARGB32 words, the
+    // first is blue's.
+    const uchar *first = mTables.data();
+    const uchar *second = first + 256;
+    const uchar *third = second + 256;
+    const int step = mSamples == Rgb ? 3 : 4;
+    for (int y = 0; y < rows; ++y) {
+        uchar *p = pixels + qsizetype(y) * stride;
+        for (int x = 0; x < width; ++x, p += step) {
+            p[0] = first[p[0]];
+            p[1] = second[p[1]];
+            p[2] = third[p[2]];
+        }
+    }
 }
 
 cmsHPROFILE Lcms::openGenericCmykProfile()
@@ -177,75 +228,6 @@ bool ColorProfile::convertToSrgb(QImage &image, const QByteArray &iccProfile)
     return transformImage(image, iccProfile, false, true);
 }
 
-namespace {
 
-// Whether two RGB profiles name the same primaries (their colorant tags): between
-// such profiles each channel goes through a tone curve of its own, whatever the
-// others hold.
-bool sameColorants(cmsHPROFILE a, cmsHPROFILE b)
-{
-    for (const cmsTagSignature tag : {cmsSigRedColorantTag, cmsSigGreenColorantTag, cmsSigBlueColorantTag}) {
-        const auto *x = static_cast<const cmsCIEXYZ *>(cmsReadTag(a, tag));
-        const auto *y = static_cast<const cmsCIEXYZ *>(cmsReadTag(b, tag));
-        constexpr double kClose = 0.002;
-        if (!x || !y || std::abs(x->X - y->X) > kClose || std::abs(x->Y - y->Y) > kClose
-            || std::abs(x->Z - y->Z) > kClose)
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
-ColorProfile::SrgbRows::SrgbRows(const QByteArray &iccProfile, bool alpha) : mAlpha(alpha)
-{
-    if (iccProfile.isEmpty())
-        return;
-    Lcms::Profile profile(cmsOpenProfileFromMem(iccProfile.constData(), cmsUInt32Number(iccProfile.size())));
-    if (!profile.handle || cmsGetColorSpace(profile.handle) != cmsSigRgbData)
-        return;
-    Lcms::Profile srgb(cmsCreate_sRGBProfile());
-    const cmsUInt32Number layout = alpha ? TYPE_RGBA_8 : TYPE_RGB_8;
-    mTransform = cmsCreateTransform(profile.handle, layout, srgb.handle, layout, INTENT_PERCEPTUAL, 0);
-    if (!mTransform || !sameColorants(profile.handle, srgb.handle))
-        return;
-    // A profile of sRGB's primaries (a file's gamma over them) differs in its tone
-    // curves alone: the transform of the greys gives each channel's table, and a
-    // row takes three lookups a pixel.
-    uchar greys[256 * 4];
-    for (int v = 0; v < 256; ++v)
-        std::fill(greys + v * (alpha ? 4 : 3), greys + (v + 1) * (alpha ? 4 : 3), uchar(v));
-    cmsDoTransform(static_cast<cmsHTRANSFORM>(mTransform), greys, greys, 256);
-    mTables.resize(3 * 256);
-    for (int v = 0; v < 256; ++v)
-        for (int c = 0; c < 3; ++c)
-            mTables[size_t(c * 256 + v)] = greys[v * (alpha ? 4 : 3) + c];
-}
-
-ColorProfile::SrgbRows::~SrgbRows()
-{
-    if (mTransform)
-        cmsDeleteTransform(static_cast<cmsHTRANSFORM>(mTransform));
-}
-
-void ColorProfile::SrgbRows::convert(uchar *samples, int pixels) const
-{
-    if (!mTransform || !samples || pixels <= 0)
-        return;
-    // In place; the alpha bytes are not written: they stay as they were.
-    if (mTables.empty()) {
-        cmsDoTransform(static_cast<cmsHTRANSFORM>(mTransform), samples, samples, cmsUInt32Number(pixels));
-        return;
-    }
-    const uchar *red = mTables.data();
-    const uchar *green = red + 256;
-    const uchar *blue = green + 256;
-    const int step = mAlpha ? 4 : 3;
-    for (int i = 0; i < pixels; ++i, samples += step) {
-        samples[0] = red[samples[0]];
-        samples[1] = green[samples[1]];
-        samples[2] = blue[samples[2]];
-    }
-}
 
 } // namespace IMG

@@ -30,39 +30,22 @@ public:
     // The way back for decoders: pixels stored in the profile's RGB space into sRGB.
     // Opaque images stay opaque (RGB32). Same failures as convertImage.
     static bool convertToSrgb(QImage &image, const QByteArray &iccProfile);
-
-    // The same way back, row by row, for decoders that convert each row as it comes
-    // (so that a picture reduced from the rows and one kept whole show the same
-    // colours): 8-bit samples in the order red, green, blue (and alpha, not
-    // premultiplied and left as it is), converted in place. Invalid for an empty,
-    // unreadable or non-RGB profile. One per decode: not shared between threads.
-    class SrgbRows
-    {
-    public:
-        SrgbRows(const QByteArray &iccProfile, bool alpha);
-        ~SrgbRows();
-        SrgbRows(const SrgbRows &) = delete;
-        SrgbRows &operator=(const SrgbRows &) = delete;
-        bool isValid() const { return mTransform != nullptr; }
-        void convert(uchar *samples, int pixels) const;
-
-    private:
-        void *mTransform = nullptr;
-        bool mAlpha = false;
-        // For a profile of sRGB's primaries: a table of 256 entries for each of red,
-        // green and blue, which the transform fills once.
-        std::vector<uchar> mTables;
-    };
 };
 
 // One conversion between sRGB and the RGB space of an ICC profile, built once and
-// applied to rows of straight ARGB32 pixels (alpha left alone): what convertImage
-// and convertToSrgb do to a whole image, for readers that make their picture row by
-// row. Invalid for an empty, unreadable or non-RGB profile. One thread at a time.
+// applied to rows of pixels (alpha left alone): what convertImage and convertToSrgb
+// do to a whole image, for readers that make their picture row by row, so that a
+// picture reduced from the rows and one kept whole show the same colours. The
+// pixels are straight ARGB32 words, or 8-bit samples in the order red, green, blue
+// (and alpha, not premultiplied) as decoders give them. Between profiles of the same
+// primaries (a file's gamma over sRGB's) each channel goes through a table made once
+// from the transform. Invalid for an empty, unreadable or non-RGB profile. One
+// thread at a time.
 class ProfileTransform
 {
 public:
-    ProfileTransform(const QByteArray &iccProfile, bool toProfile);
+    enum Samples { Argb32, Rgb, Rgba };
+    ProfileTransform(const QByteArray &iccProfile, bool toProfile, Samples samples = Argb32);
     ~ProfileTransform();
     ProfileTransform(const ProfileTransform &) = delete;
     ProfileTransform &operator=(const ProfileTransform &) = delete;
@@ -73,6 +56,9 @@ public:
 
 private:
     void *mTransform = nullptr;
+    Samples mSamples = Argb32;
+    // Of the same primaries: 256 entries for each of red, green and blue.
+    std::vector<uchar> mTables;
 };
 
 } // namespace IMG

@@ -26,6 +26,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 
 namespace IMG {
 
@@ -485,27 +486,35 @@ qint64 targetBound(const QSize &box, unsigned int maxPixels)
     return qint64(maxPixels);
 }
 
-// A format with a reader of our own (TIFF, BMP, PSD), whole or reduced through it,
-// its header's size stated (invalid when the reader does not take the file) and the
-// bytes it holds besides its result. A whole picture is bounded by the pixel bound;
-// a reduced one by the budget of the previews it is read for (without one, by
-// kReducedReadBytes), and refused for the preview beyond it.
-void readOwn(QIODevice *device, const QString &id, const QSize &stated, qint64 workBytes, const QSize &box,
+// A format with a reader of our own (PNG, TIFF, BMP, PSD), whole or reduced through
+// it, its header's size stated (invalid when the reader does not take the file), and
+// the bytes it holds besides its result for a target within a limit (workBytes). A
+// whole picture is bounded by the pixel bound; a reduced one by the budget of the
+// previews it is read for (without one, by kReducedReadBytes), and refused for the
+// preview beyond it. The size stated is told even when the picture is not read.
+void readOwn(QIODevice *device, const QString &id, const QSize &stated,
+             const std::function<qint64(const QSize &target, qint64 limit)> &workBytes, const QSize &box,
              unsigned int maxPixels, DecodeBudget *budget, Decoded (*read)(QIODevice *, const QSize &, qint64),
              QString *format, QSize *originalSize, QImage *image, int *imageCount, bool *damaged, bool *tooLarge)
 {
     if (!stated.isValid())
         return;
     *format = id;
+    *originalSize = stated;
     const QSize target = Image::targetSize(stated, box, maxPixels);
     const bool reduced = target != stated;
     const qint64 pixels = qint64(stated.width()) * stated.height();
     if (pixels > (reduced ? kMaxReducedPixels : Jpeg::kMaxPixels))
         return;
-    const DecodeBudget::Hold hold(budget, pixelBytes(target) + workBytes + kReadOverhead);
+    // Within a budget, what the read may hold besides its result is what the budget
+    // leaves beside it, so that a reader that keeps its work to the limit (a PNG's
+    // coarser grid of sums) fits.
+    const qint64 limit = !reduced ? 0
+                         : budget ? qMax<qint64>(1, budget->capacity() - pixelBytes(target) - kReadOverhead)
+                                  : kReducedReadBytes;
+    const DecodeBudget::Hold hold(budget, pixelBytes(target) + workBytes(target, limit) + kReadOverhead);
     if (!hold.isGranted())
         return refuseForPreview(stated, id, format, originalSize, tooLarge);
-    const qint64 limit = !reduced ? 0 : budget ? budget->capacity() : kReducedReadBytes;
     const Decoded decoded = read(device, target, limit);
     if (decoded.refused)
         return refuseForPreview(stated, id, format, originalSize, tooLarge);
@@ -514,6 +523,12 @@ void readOwn(QIODevice *device, const QString &id, const QSize &stated, qint64 w
     *imageCount = decoded.frames;
     if (damaged)
         *damaged = decoded.damaged;
+}
+
+// The bytes a reader's header states it holds besides its result, whatever the target.
+std::function<qint64(const QSize &, qint64)> statedWork(qint64 workBytes)
+{
+    return [workBytes](const QSize &, qint64) { return workBytes; };
 }
 
 bool everyPixelOpaque(const QImage &image)
@@ -607,27 +622,9 @@ void Image::_readImage(QIODevice *device, const QSize &size, unsigned int maxPix
         if (!_pngChunksFit(device))
             return;
         const Png::Header header = Png::readHeader(device);
-        if (!header.size.isValid())
-            return;
-        *format = QStringLiteral("png");
-        *originalSize = header.size;
-        const QSize target = targetSize(header.size, size, maxPixels);
-        // Bounded before the reader allocates: a header may claim any size.
-        if (qint64(target.width()) * target.height() > Jpeg::kMaxPixels)
-            return;
-        // Within a budget the read keeps what it holds to the bytes it was granted: an
-        // interlaced file's sums on a coarser grid where those of the target would not
-        // fit in the whole budget.
-        const qint64 bytes = Png::readBytes(header, target, budget ? budget->capacity() : 0);
-        const DecodeBudget::Hold hold(budget, bytes);
-        if (!hold.isGranted())
-            return refuseForPreview(header.size, QStringLiteral("png"), format, originalSize, tooLarge);
-        Png::Outcome outcome = Png::Outcome::Failed;
-        *image = Png::read(device, target, budget ? bytes : 0, &outcome);
-        if (outcome == Png::Outcome::TooLarge)
-            return refuseForPreview(header.size, QStringLiteral("png"), format, originalSize, tooLarge);
-        if (damaged)
-            *damaged = outcome == Png::Outcome::Damaged;
+        readOwn(device, QStringLiteral("png"), header.size,
+                [&header](const QSize &target, qint64 limit) { return Png::workBytes(header, target, limit); }, size,
+                maxPixels, budget, Png::read, format, originalSize, image, imageCount, damaged, tooLarge);
         return;
     } else if (Webp::isWebp(head)) {
         const Webp::Header header = Webp::readHeader(device);
@@ -655,18 +652,19 @@ void Image::_readImage(QIODevice *device, const QSize &size, unsigned int maxPix
     } else if (Tiff::isTiff(head)) {
         // What libtiff does not open is no picture to any reader.
         const Tiff::Header header = Tiff::readHeader(device);
-        readOwn(device, QStringLiteral("tiff"), header.size, header.workBytes, size, maxPixels, budget, Tiff::read,
-                format, originalSize, image, imageCount, damaged, tooLarge);
+        readOwn(device, QStringLiteral("tiff"), header.size, statedWork(header.workBytes), size, maxPixels, budget,
+                Tiff::read, format, originalSize, image, imageCount, damaged, tooLarge);
         return;
     } else if (Bmp::isBmp(head)) {
         const Bmp::Header header = Bmp::readHeader(device);
-        readOwn(device, QStringLiteral("bmp"), header.size, header.workBytes, size, maxPixels, budget, Bmp::read,
-                format, originalSize, image, imageCount, damaged, tooLarge);
+        readOwn(device, QStringLiteral("bmp"), header.size, statedWork(header.workBytes), size, maxPixels, budget,
+                Bmp::read, format, originalSize, image, imageCount, damaged, tooLarge);
         return;
     } else if (Psd::isPsd(head)) {
         const Psd::Header header = Psd::readHeader(device);
-        readOwn(device, header.large ? QStringLiteral("psb") : QStringLiteral("psd"), header.size, header.workBytes,
-                size, maxPixels, budget, Psd::read, format, originalSize, image, imageCount, damaged, tooLarge);
+        readOwn(device, header.large ? QStringLiteral("psb") : QStringLiteral("psd"), header.size,
+                statedWork(header.workBytes), size, maxPixels, budget, Psd::read, format, originalSize, image,
+                imageCount, damaged, tooLarge);
         return;
     } else if (head.startsWith("GIF87a") || head.startsWith("GIF89a")) {
         // Full and reduced reads alike through the frames store, which composes a

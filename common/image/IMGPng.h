@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IMGDecoded.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -54,14 +56,6 @@ struct Header
 };
 Header readHeader(QIODevice *device);
 
-// How a read ended.
-enum class Outcome {
-    Whole,    // every row decoded
-    Damaged,  // the data gave out or failed its checks: the rows before are there, the rest clear
-    TooLarge, // the read would hold more than its byte budget: nothing was decoded
-    Failed,   // no PNG, no row decoded, or memory ran short
-};
-
 // Decodes the PNG at the device's position into a picture of size: the file's own
 // for a full read, or a smaller one (no side above the file's, none below 1) whose
 // pixels are each the mean of the file's pixels they cover, colours weighted by
@@ -72,16 +66,19 @@ enum class Outcome {
 // give one picture. A full read is Grayscale8 for grey without alpha, RGB32 for
 // other opaque files and ARGB32 with alpha, with the file's texts; a reduced one
 // is RGB32, or ARGB32_Premultiplied with alpha; both take the file's density.
+// Rows the data does not reach (cut short, or failing its checks) are left clear
+// and mark the picture damaged; without a row, the image is null.
 //
 // A reduced read holds its result and the sums of one result row; an interlaced
 // file, whose passes come in any order, needs sums for the whole result, kept on a
-// coarser grid (scaled to size at the end) where they would not fit the budget.
-// maxBytes bounds all that a read holds (result, sums, rows); a read that cannot be
-// done within it is refused as TooLarge before anything decodes. With maxBytes 0
-// only the sums of an interlaced file are bounded, to kMaxInterlacedSums.
-QImage read(QIODevice *device, const QSize &size, qint64 maxBytes = 0, Outcome *outcome = nullptr);
-// The bytes read() holds for a result of size within maxBytes (0: as read takes it).
-qint64 readBytes(const Header &header, const QSize &size, qint64 maxBytes = 0);
+// coarser grid (scaled to size at the end) where they would pass the limit. limit
+// bounds what a read holds besides its result (sums, rows, a coarser grid's
+// picture): one that cannot keep within it is refused before anything decodes.
+// With limit 0 only the sums of an interlaced file are bounded, to
+// kMaxInterlacedSums.
+Decoded read(QIODevice *device, const QSize &size, qint64 limit);
+// The bytes read() holds besides its result at size within limit.
+qint64 workBytes(const Header &header, const QSize &size, qint64 limit);
 
 constexpr qint64 kMaxInterlacedSums = qint64(64) << 20;
 // The bytes of sums a reduced read of size holds on the result's own grid.

@@ -66,7 +66,7 @@ struct Decode {
     std::vector<png_byte> row;
     // Rows in the file's colour space go through this into sRGB before anything
     // else sees them.
-    std::unique_ptr<ColorProfile::SrgbRows> colour;
+    std::unique_ptr<ProfileTransform> colour;
     // A reduced read sums the rows here; a full one places them in whole.
     std::unique_ptr<BoxReducer> reducer;
     QImage whole;
@@ -104,7 +104,7 @@ void takeRow(Decode *d, int y, int start, int step, int count)
 {
     png_bytep row = d->row.data();
     if (d->colour)
-        d->colour->convert(row, count);
+        d->colour->apply(row, count, 1, qsizetype(d->row.size()));
     if (d->reducer)
         d->reducer->addRow(y, row, start, step, count);
     else
@@ -222,18 +222,18 @@ qint64 imageBytes(const QSize &size, int bytesPerPixel = 4)
 }
 
 // The grid an interlaced file's sums are kept on for a result of size, with rows of
-// rowBytes, within maxBytes in all: the size itself when the result, its sums and a
-// row fit, else the largest grid of its aspect whose sums fit beside the result
-// and the grid's own picture (each side at least 1); invalid when not even that
-// fits. With maxBytes 0 the sums alone are held to kMaxInterlacedSums.
-QSize sumGrid(const QSize &size, BoxReducer::Layout layout, qint64 rowBytes, qint64 maxBytes)
+// rowBytes, when the read may hold limit bytes besides its result: the size itself
+// when its sums and a row fit, else the largest grid of its aspect whose sums fit
+// beside the grid's own picture (each side at least 1); invalid when not even that
+// fits. With limit 0 the sums alone are held to kMaxInterlacedSums.
+QSize sumGrid(const QSize &size, BoxReducer::Layout layout, qint64 rowBytes, qint64 limit)
 {
     const qint64 exact = BoxReducer::sumBytes(size, layout, true);
     qint64 allowed = kMaxInterlacedSums;
-    if (maxBytes > 0) {
-        if (imageBytes(size) + exact + rowBytes + kReadOverhead <= maxBytes)
+    if (limit > 0) {
+        if (exact + rowBytes + kReadOverhead <= limit)
             return size;
-        allowed = maxBytes - 2 * imageBytes(size) - rowBytes - kReadOverhead;
+        allowed = limit - imageBytes(size) - rowBytes - kReadOverhead;
         if (allowed < BoxReducer::sumBytes(QSize(1, 1), layout, true))
             return QSize();
     } else if (exact <= allowed) {
@@ -274,57 +274,52 @@ qint64 reducedSumBytes(const Header &header, const QSize &size)
     return BoxReducer::sumBytes(size, BoxReducer::Rgba, header.interlaced);
 }
 
-qint64 readBytes(const Header &header, const QSize &size, qint64 maxBytes)
+qint64 workBytes(const Header &header, const QSize &size, qint64 limit)
 {
     // A row of 16-bit RGBA samples as libpng reads it, and the row before for its
     // filters.
     const qint64 rows = 2 * qint64(qMax(0, header.size.width())) * 8;
     if (!header.size.isValid() || size == header.size)
-        return imageBytes(header.size) + rows + kReadOverhead;
+        return rows + kReadOverhead;
     if (!header.interlaced)
-        return imageBytes(size) + BoxReducer::sumBytes(size, BoxReducer::Rgba, false) + rows + kReadOverhead;
-    QSize grid = sumGrid(size, BoxReducer::Rgba, rows, maxBytes);
-    // Not even a coarse grid fits: the exact one, more than maxBytes, is the answer.
+        return BoxReducer::sumBytes(size, BoxReducer::Rgba, false) + rows + kReadOverhead;
+    QSize grid = sumGrid(size, BoxReducer::Rgba, rows, limit);
+    // Not even a coarse grid fits: the exact one, more than the limit, is the answer.
     if (!grid.isValid())
         grid = size;
-    // A coarse grid holds its own picture too while it is scaled to the size.
-    const qint64 pictures = grid == size ? imageBytes(size) : 2 * imageBytes(size);
-    return pictures + BoxReducer::sumBytes(grid, BoxReducer::Rgba, true) + rows + kReadOverhead;
+    // A coarse grid holds its own picture while it is scaled to the size.
+    const qint64 picture = grid == size ? 0 : imageBytes(size);
+    return picture + BoxReducer::sumBytes(grid, BoxReducer::Rgba, true) + rows + kReadOverhead;
 }
 
-QImage read(QIODevice *device, const QSize &size, qint64 maxBytes, Outcome *outcome)
+Decoded read(QIODevice *device, const QSize &size, qint64 limit)
 {
-    Outcome ignored = Outcome::Failed;
-    Outcome &result = outcome ? *outcome : ignored;
-    result = Outcome::Failed;
+    Decoded result;
     const Header header = readHeader(device);
     const QSize source = header.size;
+    result.size = source;
     if (!source.isValid() || size.width() < 1 || size.height() < 1 || size.width() > source.width()
         || size.height() > source.height())
-        return QImage();
+        return result;
     const bool full = size == source;
-    if (maxBytes > 0 && imageBytes(size) + kReadOverhead > maxBytes) {
-        result = Outcome::TooLarge;
-        return QImage();
-    }
 
     ReadStruct s;
     s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning);
     if (!s.png)
-        return QImage();
+        return result;
     s.info = png_create_info_struct(s.png);
     s.end = png_create_info_struct(s.png);
     if (!s.info || !s.end)
-        return QImage();
+        return result;
     png_set_read_fn(s.png, device, readData);
     if (!readInfo(s.png, s.info))
-        return QImage();
+        return result;
     QColorSpace space;
     if (!readColorSpace(s.png, s.info, &space))
-        return QImage();
+        return result;
     const bool convert = space.isValid() && space != QColorSpace(QColorSpace::SRgb);
     if (!setTransforms(s.png, s.info, convert))
-        return QImage();
+        return result;
 
     Decode d;
     d.png = s.png;
@@ -334,18 +329,19 @@ QImage read(QIODevice *device, const QSize &size, qint64 maxBytes, Outcome *outc
     d.interlaced = png_get_interlace_type(s.png, s.info) != PNG_INTERLACE_NONE;
     d.channels = png_get_channels(s.png, s.info);
     if (d.channels < 1 || d.channels > 4 || png_get_bit_depth(s.png, s.info) != 8)
-        return QImage();
+        return result;
     const auto layout = BoxReducer::Layout(d.channels);
     const qint64 rowBytes = qint64(png_get_rowbytes(s.png, s.info));
     if (convert) {
-        d.colour = std::make_unique<ColorProfile::SrgbRows>(space.iccProfile(), d.channels == 4);
+        d.colour = std::make_unique<ProfileTransform>(space.iccProfile(), false,
+                                                      d.channels == 4 ? ProfileTransform::Rgba : ProfileTransform::Rgb);
         if (!d.colour->isValid())
             d.colour.reset();
     }
     try {
         d.row.resize(size_t(rowBytes));
     } catch (const std::bad_alloc &) {
-        return QImage();
+        return result;
     }
 
     QSize grid = size;
@@ -355,31 +351,29 @@ QImage read(QIODevice *device, const QSize &size, qint64 maxBytes, Outcome *outc
                                                         : QImage::Format_ARGB32;
         d.whole = QImage(source, format);
         if (d.whole.isNull())
-            return QImage();
+            return result;
         // Where the passes or the data do not reach stays clear.
         if (d.interlaced)
             d.whole.fill(0);
     } else {
         if (d.interlaced) {
-            grid = sumGrid(size, layout, rowBytes, maxBytes);
+            grid = sumGrid(size, layout, rowBytes, limit);
             if (!grid.isValid()) {
-                result = Outcome::TooLarge;
-                return QImage();
+                result.refused = true;
+                return result;
             }
-        } else if (maxBytes > 0
-                   && imageBytes(size) + BoxReducer::sumBytes(size, layout, false) + rowBytes + kReadOverhead
-                          > maxBytes) {
-            result = Outcome::TooLarge;
-            return QImage();
+        } else if (!result.admits(size, BoxReducer::sumBytes(size, layout, false) + rowBytes + kReadOverhead,
+                                  limit)) {
+            return result;
         }
         d.reducer = std::make_unique<BoxReducer>(source, grid, layout, d.interlaced);
         if (!d.reducer->isValid())
-            return QImage();
+            return result;
     }
 
     const bool whole = decodeRows(&d);
     if (d.rowsDone == 0)
-        return QImage();
+        return result;
     QImage picture;
     if (d.reducer) {
         picture = d.reducer->result();
@@ -399,7 +393,7 @@ QImage read(QIODevice *device, const QSize &size, qint64 maxBytes, Outcome *outc
             takeTexts(s.png, s.end, picture);
     }
     if (picture.isNull())
-        return QImage();
+        return result;
     png_uint_32 xDensity = 0;
     png_uint_32 yDensity = 0;
     int unit = 0;
@@ -409,8 +403,9 @@ QImage read(QIODevice *device, const QSize &size, qint64 maxBytes, Outcome *outc
         picture.setDotsPerMeterX(int(xDensity));
         picture.setDotsPerMeterY(int(yDensity));
     }
-    result = whole ? Outcome::Whole : Outcome::Damaged;
-    return picture;
+    result.image = picture;
+    result.damaged = !whole;
+    return result;
 }
 
 QImage readReduced(QIODevice *device, const QSize &size)
@@ -418,9 +413,8 @@ QImage readReduced(QIODevice *device, const QSize &size)
     const Header header = readHeader(device);
     if (!header.size.isValid() || reducedSumBytes(header, size) > kMaxInterlacedSums)
         return QImage();
-    Outcome outcome = Outcome::Failed;
-    const QImage picture = read(device, size, 0, &outcome);
-    return outcome == Outcome::Whole ? picture : QImage();
+    const Decoded read = Png::read(device, size, 0);
+    return read.damaged || read.refused ? QImage() : read.image;
 }
 
 } // namespace Png

@@ -145,10 +145,10 @@ private Q_SLOTS:
                  qPrintable(QString("%1 %2").arg(got, 0, 16).arg(expected, 0, 16)));
     }
 
-    // Rows converted as they come (RGB and RGBA samples, the alpha left alone) get
-    // the colours the whole picture's conversion gives: through a table of each
-    // channel for a gamma over sRGB's primaries, through the transform for other
-    // primaries; profiles that are no RGB profile convert nothing.
+    // Rows converted as they come (ARGB32 words, RGB and RGBA samples, the alpha left
+    // alone) get the colours the whole picture's conversion gives: through a table
+    // of each channel for a gamma over sRGB's primaries, through the transform for
+    // other primaries; profiles that are no RGB profile convert nothing.
     void rowsConvertAsTheWholePicture_data()
     {
         QTest::addColumn<QByteArray>("profile");
@@ -172,31 +172,34 @@ private Q_SLOTS:
                 picture.setPixel(x, y, qRgba(x * 4, y * 5, (x * y) & 255, (x * 7 + y) & 255));
         QImage whole = picture;
         QCOMPARE(ColorProfile::convertToSrgb(whole, profile), valid);
-        for (const bool alpha : {false, true}) {
-            const ColorProfile::SrgbRows rows(profile, alpha);
+        for (const auto samples : {IMG::ProfileTransform::Argb32, IMG::ProfileTransform::Rgb,
+                                   IMG::ProfileTransform::Rgba}) {
+            const IMG::ProfileTransform rows(profile, false, samples);
             QCOMPARE(rows.isValid(), valid);
             if (!valid)
                 continue;
-            int worst = 0;
-            for (int y = 0; y < 48; ++y) {
-                QByteArray samples;
+            const int step = samples == IMG::ProfileTransform::Rgb ? 3 : 4;
+            QByteArray bytes;
+            for (int y = 0; y < 48; ++y)
                 for (int x = 0; x < 64; ++x) {
                     const QRgb p = picture.pixel(x, y);
-                    samples += char(qRed(p));
-                    samples += char(qGreen(p));
-                    samples += char(qBlue(p));
-                    if (alpha)
-                        samples += char(qAlpha(p));
+                    const char r = char(qRed(p)), g = char(qGreen(p)), b = char(qBlue(p)), a = char(qAlpha(p));
+                    const char word[4] = {b, g, r, a};
+                    const char samplesOf[4] = {r, g, b, a};
+                    bytes.append(samples == IMG::ProfileTransform::Argb32 ? word : samplesOf, step);
                 }
-                rows.convert(reinterpret_cast<uchar *>(samples.data()), 64);
+            rows.apply(reinterpret_cast<uchar *>(bytes.data()), 64, 48, 64 * step);
+            int worst = 0;
+            for (int y = 0; y < 48; ++y)
                 for (int x = 0; x < 64; ++x) {
-                    const auto *s = reinterpret_cast<const uchar *>(samples.constData()) + x * (alpha ? 4 : 3);
+                    const auto *s = reinterpret_cast<const uchar *>(bytes.constData()) + (y * 64 + x) * step;
+                    const bool words = samples == IMG::ProfileTransform::Argb32;
+                    const int r = s[words ? 2 : 0], g = s[1], b = s[words ? 0 : 2];
                     const QRgb e = whole.pixel(x, y);
-                    worst = qMax(worst, qMax(qAbs(s[0] - qRed(e)), qMax(qAbs(s[1] - qGreen(e)), qAbs(s[2] - qBlue(e)))));
-                    if (alpha)
+                    worst = qMax(worst, qMax(qAbs(r - qRed(e)), qMax(qAbs(g - qGreen(e)), qAbs(b - qBlue(e)))));
+                    if (step == 4)
                         QCOMPARE(int(s[3]), qAlpha(picture.pixel(x, y)));
                 }
-            }
             QVERIFY2(worst <= 1, qPrintable(QString::number(worst)));
         }
     }

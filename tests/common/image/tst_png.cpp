@@ -320,35 +320,33 @@ private Q_SLOTS:
         QVERIFY(IMG::LVQ::decodeImage(png, 2000000, size).isNull());
     }
 
-    // Within a byte budget a reduced read holds no more than it. An interlaced file's
-    // sums are kept on the result's own grid where they fit (each pixel the mean of
-    // its cell), else on a coarser grid scaled to the size (close, not a box); a read
-    // whose result and sums cannot fit at all is refused before anything decodes.
-    // A file stored row by row needs one result row of sums.
-    void readsWithinTheirBudget_data()
+    // Within a limit a reduced read holds no more than it besides its result. An
+    // interlaced file's sums are kept on the result's own grid where they fit (each
+    // pixel the mean of its cell), else on a coarser grid scaled to the size (close,
+    // not a box); a read that cannot keep within the limit at all is refused before
+    // anything decodes. A file stored row by row needs one result row of sums.
+    void readsWithinTheirLimit_data()
     {
         QTest::addColumn<bool>("interlaced");
-        QTest::addColumn<qint64>("maxBytes");
-        QTest::addColumn<int>("outcome");
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<bool>("refused");
         QTest::addColumn<bool>("boxed");
         const QSize target(200, 150);
         const qint64 result = qint64(target.width()) * target.height() * 4;
         const qint64 wholeSums = qint64(target.width()) * target.height() * 4 * 8;
         constexpr qint64 kSlack = qint64(1) << 20; // rows and libpng's own
-        const int whole = int(IMG::Png::Outcome::Whole);
-        const int refused = int(IMG::Png::Outcome::TooLarge);
-        QTest::newRow("interlaced, sums of the result fit") << true << result + wholeSums + 2 * kSlack << whole << true;
-        QTest::newRow("interlaced, on a coarser grid") << true << 2 * result + wholeSums / 3 + kSlack << whole << false;
-        QTest::newRow("interlaced, not even the result") << true << result << refused << false;
-        QTest::newRow("row by row") << false << result + 2 * kSlack << whole << true;
-        QTest::newRow("row by row, not the result") << false << result / 2 << refused << false;
-        QTest::newRow("no budget") << true << qint64(0) << whole << true;
+        QTest::newRow("interlaced, sums of the result fit") << true << wholeSums + 2 * kSlack << false << true;
+        QTest::newRow("interlaced, on a coarser grid") << true << result + wholeSums / 3 + kSlack << false << false;
+        QTest::newRow("interlaced, not even a coarse grid") << true << result << true << false;
+        QTest::newRow("row by row") << false << 2 * kSlack << false << true;
+        QTest::newRow("row by row, not a row") << false << qint64(1000) << true << false;
+        QTest::newRow("no limit") << true << qint64(0) << false << true;
     }
-    void readsWithinTheirBudget()
+    void readsWithinTheirLimit()
     {
         QFETCH(bool, interlaced);
-        QFETCH(qint64, maxBytes);
-        QFETCH(int, outcome);
+        QFETCH(qint64, limit);
+        QFETCH(bool, refused);
         QFETCH(bool, boxed);
         const QByteArray png = libpngFile(QSize(800, 600), PNG_COLOR_TYPE_RGB_ALPHA, 8, interlaced);
         QImage whole;
@@ -358,21 +356,22 @@ private Q_SLOTS:
         buffer.setData(png);
         QVERIFY(buffer.open(QIODevice::ReadOnly));
         const IMG::Png::Header header = IMG::Png::readHeader(&buffer);
-        const qint64 estimate = IMG::Png::readBytes(header, target, maxBytes);
-        IMG::Png::Outcome got = IMG::Png::Outcome::Failed;
-        const QImage reduced = IMG::Png::read(&buffer, target, maxBytes, &got);
-        QCOMPARE(int(got), outcome);
-        if (outcome == int(IMG::Png::Outcome::TooLarge)) {
-            QVERIFY(reduced.isNull());
-            QVERIFY(maxBytes > 0 && estimate > maxBytes);
+        const qint64 estimate = IMG::Png::workBytes(header, target, limit);
+        const IMG::Decoded read = IMG::Png::read(&buffer, target, limit);
+        QCOMPARE(read.refused, refused);
+        QCOMPARE(read.size, QSize(800, 600));
+        if (refused) {
+            QVERIFY(read.image.isNull());
+            QVERIFY(limit > 0 && estimate > limit);
             return;
         }
-        QVERIFY(maxBytes == 0 || estimate <= maxBytes);
-        QCOMPARE(reduced.size(), target);
+        QVERIFY(!read.damaged);
+        QVERIFY(limit == 0 || estimate <= limit);
+        QCOMPARE(read.image.size(), target);
         const QImage expected = ImageFixture::boxAverage(whole, target);
-        const int most = ImageFixture::maxDifference(reduced, expected);
+        const int most = ImageFixture::maxDifference(read.image, expected);
         QVERIFY2(boxed ? most <= 0 : most > 0, qPrintable(QString::number(most)));
-        QVERIFY(ImageFixture::meanDifference(reduced, expected) < 12);
+        QVERIFY(ImageFixture::meanDifference(read.image, expected) < 12);
     }
 
     // The viewer's fitted read of an interlaced 16384 x 16384 PNG of a megabyte, an
