@@ -591,10 +591,13 @@ void Image::_readImage(QIODevice *device, const QSize &size, unsigned int maxPix
 
     if (uchar(head.at(0)) == 0xFF && uchar(head.at(1)) == 0xD8) {
         *format = QStringLiteral("jpeg");
-        // The picture as the DCT scale decodes it, and for a progressive file the
-        // coefficients of the whole picture (two bytes a sample), which the decoder
-        // keeps through all its scans whatever the scale. Without a frame header
-        // to read, a DCT-scaled decode is taken as at most twice the target a side.
+        // The picture as the DCT scale decodes it, and where the decoder keeps them
+        // through all its scans whatever the scale (a progressive file, or one of a
+        // scan a component) the coefficients of the whole picture, two bytes a
+        // sample. Without a frame header to read, a DCT-scaled decode is taken as at
+        // most twice the target a side. Within a budget the decoder is held to what
+        // the read holds, so that a file whose header the estimate missed is refused
+        // by the decoder instead.
         const Jpeg::Header header = Jpeg::readHeader(device);
         const qint64 bound = targetBound(size, maxPixels);
         qint64 bytes = bound > 0 ? 16 * bound + kReadOverhead : Jpeg::kMaxPixels * 4;
@@ -603,13 +606,16 @@ void Image::_readImage(QIODevice *device, const QSize &size, unsigned int maxPix
             const int scale = Jpeg::scaleDenominator(header.size, target);
             const QSize decoded((header.size.width() + scale - 1) / scale, (header.size.height() + scale - 1) / scale);
             bytes = pixelBytes(decoded) + pixelBytes(target) + kReadOverhead;
-            if (header.progressive)
+            if (header.wholeCoefficients)
                 bytes += qint64(2.0 * header.samplesPerPixel * double(header.size.width()) * header.size.height());
         }
         const DecodeBudget::Hold hold(budget, bytes);
         if (!hold.isGranted())
             return refuseForPreview(header.size, *format, format, originalSize, tooLarge);
-        Jpeg::readImage(device, size, maxPixels, originalSize, image, flags, damaged);
+        bool overLimit = false;
+        Jpeg::readImage(device, size, maxPixels, originalSize, image, flags, damaged, budget ? bytes : 0, &overLimit);
+        if (overLimit)
+            refuseForPreview(*originalSize, *format, format, originalSize, tooLarge);
         return;
     }
 

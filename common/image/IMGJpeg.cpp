@@ -121,6 +121,9 @@ struct ErrorManager
     jmp_buf jump;
     void (*standardEmit)(j_common_ptr, int) = nullptr;
     bool damaged = false;
+    // The decoder stopped for want of memory within its limit: without backing
+    // store, a buffer that does not fit asks for one.
+    bool overLimit = false;
 };
 
 // Warnings that mean picture data is missing or garbled: the entropy decoder ran
@@ -150,8 +153,11 @@ void emitMessage(j_common_ptr cinfo, int level)
 
 void errorExit(j_common_ptr cinfo)
 {
-    (*cinfo->err->output_message)(cinfo);
     auto *err = reinterpret_cast<ErrorManager *>(cinfo->err);
+    if (err->pub.msg_code == JERR_NO_BACKING_STORE)
+        err->overLimit = true;
+    else
+        (*cinfo->err->output_message)(cinfo);
     jpeg_destroy(cinfo);
     longjmp(err->jump, 1);
 }
@@ -222,7 +228,8 @@ cmsHTRANSFORM createTransform(const JOCTET *icc, unsigned int iccLength, bool cm
 
 // The libjpeg part of a decode. setjmp lives here, so nothing with a destructor
 // may be alive in this frame while libjpeg runs: every owned resource is in dec.
-bool decode(Decoder *dec, const QSize &box, unsigned int maxPixels, QSize *sourceSize, QImage *image, int flags)
+bool decode(Decoder *dec, const QSize &box, unsigned int maxPixels, QSize *sourceSize, QImage *image, int flags,
+            long memoryLimit)
 {
     j_decompress_ptr cinfo = &dec->cinfo;
     cinfo->err = jpeg_std_error(&dec->error.pub);
@@ -233,7 +240,7 @@ bool decode(Decoder *dec, const QSize &box, unsigned int maxPixels, QSize *sourc
         return false;
 
     jpeg_create_decompress(cinfo);
-    cinfo->mem->max_memory_to_use = kMaxDecoderMemory;
+    cinfo->mem->max_memory_to_use = memoryLimit > 0 ? qMin(memoryLimit, kMaxDecoderMemory) : kMaxDecoderMemory;
     dec->progress.progress_monitor = progressMonitor;
     cinfo->progress = &dec->progress;
     cinfo->src = &dec->source.pub;
@@ -436,7 +443,10 @@ Jpeg::Header Jpeg::readHeader(QIODevice *device)
         device->seek(start);
         return header;
     }
-    // Segment after segment (a marker, its length, its bytes) up to the frame header.
+    // Segment after segment (a marker, its length, its bytes) up to the frame header
+    // and on to the first scan's header.
+    int frameComponents = 0;
+    int scanComponents = 0;
     for (int segment = 0; segment < 4096; ++segment) {
         uchar byte = 0;
         do {
@@ -447,8 +457,14 @@ Jpeg::Header Jpeg::readHeader(QIODevice *device)
             if (!readByte(&marker))
                 break;
         } while (marker == 0xFF);
-        if (byte != 0xFF || marker == 0xFF || marker == 0xD9 || marker == 0xDA)
+        if (byte != 0xFF || marker == 0xFF || marker == 0xD9)
             break;
+        if (marker == 0xDA) {
+            uchar scan[3];
+            if (device->read(reinterpret_cast<char *>(scan), 3) == 3)
+                scanComponents = scan[2];
+            break;
+        }
         if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8))
             continue;
         uchar length[2];
@@ -463,6 +479,8 @@ Jpeg::Header Jpeg::readHeader(QIODevice *device)
                 break;
             continue;
         }
+        if (header.size.isValid())
+            break; // a second frame header: the decoder fails on it
         const QByteArray data = device->read(bytes);
         const auto *f = reinterpret_cast<const uchar *>(data.constData());
         const int components = data.size() >= 6 ? f[5] : 0;
@@ -479,14 +497,19 @@ Jpeg::Header Jpeg::readHeader(QIODevice *device)
             samples += double(qMax(1, f[7 + 3 * c] >> 4) * qMax(1, f[7 + 3 * c] & 15)) / (hMax * vMax);
         const int height = f[1] << 8 | f[2];
         const int width = f[3] << 8 | f[4];
-        if (width > 0 && height > 0) {
-            header.size = QSize(width, height);
-            // SOF2, SOF6, SOF10 and SOF14 are the progressive frames.
-            header.progressive = (marker & 3) == 2;
-            header.samplesPerPixel = samples;
-        }
-        break;
+        if (width <= 0 || height <= 0)
+            break;
+        header.size = QSize(width, height);
+        // SOF2, SOF6, SOF10 and SOF14 are the progressive frames.
+        header.progressive = (marker & 3) == 2;
+        header.wholeCoefficients = header.progressive;
+        header.samplesPerPixel = samples;
+        frameComponents = components;
     }
+    // A first scan of fewer components than the frame makes the decoder buffer
+    // the whole picture as a progressive one does.
+    if (header.size.isValid() && !header.progressive && scanComponents > 0 && scanComponents < frameComponents)
+        header.wholeCoefficients = true;
     device->seek(start);
     return header;
 }
@@ -513,10 +536,12 @@ my_jpeg_destination_mgr::my_jpeg_destination_mgr(QIODevice *device) : device(dev
 }
 
 bool Jpeg::readImage(QIODevice *device, const QSize &box, unsigned int maxPixels, QSize *sourceSize, QImage *image,
-                     int flags, bool *damaged)
+                     int flags, bool *damaged, qint64 memoryLimit, bool *overLimit)
 {
     if (damaged)
         *damaged = false;
+    if (overLimit)
+        *overLimit = false;
     if (!image)
         return false;
     if (!device || !device->isReadable()) {
@@ -528,10 +553,13 @@ bool Jpeg::readImage(QIODevice *device, const QSize &box, unsigned int maxPixels
         *image = QImage();
         return false;
     }
-    const bool decoded = decode(dec.get(), box, maxPixels, sourceSize, image, flags);
+    const bool decoded =
+        decode(dec.get(), box, maxPixels, sourceSize, image, flags, long(qMin<qint64>(memoryLimit, kMaxDecoderMemory)));
     dec->prefault.reset(); // done with the picture's memory before it may go
     if (!decoded) {
         *image = QImage();
+        if (overLimit)
+            *overLimit = dec->error.overLimit;
         return false;
     }
     if (damaged)

@@ -22,8 +22,12 @@ namespace Jpeg {
 // consumed (a sequential device is not moved back). damaged, when given, tells
 // whether picture data was missing or garbled (a file cut short, corrupt
 // entropy-coded data): the decode still succeeds, but part of the picture is made up.
+// memoryLimit, when above 0, is the most the decoder may allocate for itself (its
+// coefficient buffers above all); a picture that needs more is not decoded, and
+// overLimit, when given, tells so (a failure of its own, not damage). sourceSize
+// is set even then.
 bool readImage(QIODevice *device, const QSize &box, unsigned int maxPixels, QSize *sourceSize, QImage *image,
-               int flags, bool *damaged = nullptr);
+               int flags, bool *damaged = nullptr, qint64 memoryLimit = 0, bool *overLimit = nullptr);
 
 // The DCT scale (1, 2, 4 or 8 as the denominator) that decodes source at no less
 // than target.
@@ -35,6 +39,9 @@ int scaleDenominator(const QSize &source, const QSize &target);
 struct Header {
     QSize size;
     bool progressive = false;
+    // The decoder keeps the coefficients of the whole picture through its scans: a
+    // progressive frame, or a first scan of fewer components than the frame has.
+    bool wholeCoefficients = false;
     // The samples of all components for each pixel (1 for grey, 1.5 for 4:2:0
     // colour, 3 for 4:4:4).
     double samplesPerPixel = 0;

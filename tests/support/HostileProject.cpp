@@ -2,7 +2,10 @@
 
 #include "IMGLVQ.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
+#include <QImageWriter>
 #include <QTemporaryFile>
 #include <QVariantMap>
 #include <QtEndian>
@@ -262,12 +265,13 @@ QByteArray animatedWebp(const QSize &canvas, int frames, QRgb colour, int frameS
     return file + body;
 }
 
-QByteArray flatProject(const QSize &picture, const QSize &thumbnail)
+QByteArray flatProject(const QSize &picture, const QSize &thumbnail, const QSize &stated)
 {
+    const QSize told = stated.isValid() ? stated : picture;
     const QVariantMap info{{"version", 1},
                            {"format", "lvqproject"},
-                           {"width", picture.width()},
-                           {"height", picture.height()},
+                           {"width", told.width()},
+                           {"height", told.height()},
                            {"image", "image.png"},
                            {"thumbnail", "thumbnail.png"}};
     return zipOf({deflatedEntry(QStringLiteral("lvqinfo.json"), IMG::LVQ::encodeInfo(info)),
@@ -310,6 +314,244 @@ QByteArray zipWithZeros(const QList<QPair<QString, QByteArray>> &entries, const 
     }
     zip.append(ZipEntry{zerosName.toUtf8(), deflatedZeros(count, false), quint32(crc), quint32(count)});
     return zipOf(zip);
+}
+
+namespace {
+
+// Bits written least significant first, as lossless WebP reads them.
+class BitWriter
+{
+public:
+    void put(quint32 value, int bits)
+    {
+        for (int i = 0; i < bits; ++i) {
+            if (mUsed == 0)
+                mBytes.append('\0');
+            if (value >> i & 1)
+                mBytes[mBytes.size() - 1] = char(uchar(mBytes.at(mBytes.size() - 1)) | (1 << mUsed));
+            mUsed = (mUsed + 1) % 8;
+        }
+    }
+    QByteArray bytes() const { return mBytes; }
+
+private:
+    QByteArray mBytes;
+    int mUsed = 0;
+};
+
+// One TIFF directory entry: its tag, type (3 SHORT, 4 LONG) and values.
+struct TiffEntry
+{
+    quint16 tag;
+    quint16 type;
+    QList<quint32> values;
+};
+
+// A little-endian TIFF of one directory, its data after it.
+QByteArray tiffOf(const QList<TiffEntry> &entries, const QByteArray &data, quint16 offsetTag)
+{
+    const quint32 ifdAt = 8;
+    const quint32 ifdSize = 2 + 12 * quint32(entries.size()) + 4;
+    QByteArray extra; // values that do not fit their entry
+    QByteArray ifd;
+    append(ifd, quint16(entries.size()));
+    const quint32 extraAt = ifdAt + ifdSize;
+    quint32 extraBytes = 0;
+    for (const TiffEntry &e : entries)
+        if (e.values.size() * (e.type == 3 ? 2 : 4) > 4)
+            extraBytes += quint32(e.values.size()) * (e.type == 3 ? 2 : 4);
+    const quint32 dataAt = extraAt + extraBytes;
+    for (const TiffEntry &e : entries) {
+        append(ifd, e.tag);
+        append(ifd, e.type);
+        append(ifd, quint32(e.values.size()));
+        QByteArray values;
+        for (quint32 v : e.values) {
+            const quint32 value = e.tag == offsetTag ? dataAt + v : v;
+            if (e.type == 3)
+                append(values, quint16(value));
+            else
+                append(values, value);
+        }
+        if (values.size() > 4) {
+            append(ifd, quint32(extraAt + quint32(extra.size())));
+            extra += values;
+        } else {
+            ifd += values.leftJustified(4, '\0');
+        }
+    }
+    append(ifd, quint32(0)); // no next directory
+    QByteArray tiff("II*\0", 4);
+    append(tiff, ifdAt);
+    return tiff + ifd + extra + data;
+}
+
+} // namespace
+
+QByteArray cutProgressiveJpeg(const QSize &size, int bytes)
+{
+    // A small picture of every colour is written progressive; its frame header is
+    // then given the size.
+    QImage small(64, 64, QImage::Format_RGB32);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            small.setPixel(x, y, qRgb(x * 4, y * 4, (x * y) & 255));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.setQuality(90);
+    if (!writer.write(small))
+        return QByteArray();
+    const int frame = jpeg.indexOf("\xFF\xC2");
+    const int scan = jpeg.indexOf("\xFF\xDA");
+    if (frame < 0 || scan < 0)
+        return QByteArray();
+    // Marker, length, precision, then height and width.
+    uchar *sides = reinterpret_cast<uchar *>(jpeg.data()) + frame + 5;
+    qToBigEndian(quint16(size.height()), sides);
+    qToBigEndian(quint16(size.width()), sides + 2);
+    const int scanHeader = 2 + int(qFromBigEndian<quint16>(jpeg.constData() + scan + 2));
+    return jpeg.left(qMax(bytes, scan + scanHeader + 8));
+}
+
+QByteArray losslessWebp(const QSize &size, QRgb colour)
+{
+    BitWriter bits;
+    bits.put(0x2f, 8); // signature
+    bits.put(quint32(size.width() - 1), 14);
+    bits.put(quint32(size.height() - 1), 14);
+    bits.put(qAlpha(colour) != 255 ? 1 : 0, 1);
+    bits.put(0, 3); // version
+    bits.put(0, 1); // no transform
+    bits.put(0, 1); // no colour cache
+    bits.put(0, 1); // no meta prefix codes
+    // Green, red, blue, alpha, distance: simple codes of one 8-bit symbol each (the
+    // distance's a 1-bit 0), which take no bits to read.
+    for (int channel : {qGreen(colour), qRed(colour), qBlue(colour), qAlpha(colour)}) {
+        bits.put(1, 1);
+        bits.put(0, 1);
+        bits.put(1, 1);
+        bits.put(quint32(channel), 8);
+    }
+    bits.put(1, 1);
+    bits.put(0, 1);
+    bits.put(0, 1);
+    bits.put(0, 1);
+    // The file is one RIFF chunk.
+    return riffChunk("RIFF", QByteArray("WEBP") + riffChunk("VP8L", bits.bytes()));
+}
+
+QByteArray rleBmp(const QSize &size)
+{
+    constexpr quint32 kPalette = 256 * 4;
+    constexpr quint32 kDataAt = 14 + 40 + kPalette;
+    const QByteArray data("\x00\x01", 2); // the end of the picture
+    QByteArray bmp("BM");
+    append(bmp, quint32(kDataAt + quint32(data.size())));
+    append(bmp, quint32(0));
+    append(bmp, kDataAt);
+    append(bmp, quint32(40));
+    append(bmp, qint32(size.width()));
+    append(bmp, qint32(size.height()));
+    append(bmp, quint16(1));  // planes
+    append(bmp, quint16(8));  // bits a pixel
+    append(bmp, quint32(1));  // RLE8
+    append(bmp, quint32(data.size()));
+    append(bmp, qint32(2835)); // 72 dots an inch
+    append(bmp, qint32(2835));
+    append(bmp, quint32(256));
+    append(bmp, quint32(0));
+    for (int i = 0; i < 256; ++i)
+        append(bmp, quint32(qRgb(i, i, i)) & 0xFFFFFF);
+    return bmp + data;
+}
+
+QByteArray rlePsd(const QSize &size)
+{
+    constexpr int kChannels = 3;
+    // A row of zeros: runs of 128 (header -127), the last one shorter.
+    QByteArray row;
+    for (int left = size.width(); left > 0; left -= 128) {
+        const int run = qMin(128, left);
+        row.append(char(1 - run));
+        row.append('\0');
+    }
+    QByteArray psd("8BPS");
+    append(psd, quint16(1), true);
+    psd.append(6, '\0');
+    append(psd, quint16(kChannels), true);
+    append(psd, quint32(size.height()), true);
+    append(psd, quint32(size.width()), true);
+    append(psd, quint16(8), true); // depth
+    append(psd, quint16(3), true); // RGB
+    append(psd, quint32(0), true); // colour mode data
+    append(psd, quint32(0), true); // image resources
+    append(psd, quint32(0), true); // layers and masks
+    append(psd, quint16(1), true); // RLE
+    const qint64 rows = qint64(kChannels) * size.height();
+    QByteArray counts;
+    counts.reserve(int(rows * 2));
+    for (qint64 i = 0; i < rows; ++i)
+        append(counts, quint16(row.size()), true);
+    psd.reserve(psd.size() + counts.size() + int(rows * row.size()));
+    psd += counts;
+    for (qint64 i = 0; i < rows; ++i)
+        psd += row;
+    return psd;
+}
+
+QByteArray oneStripTiff(const QSize &size, int samples, bool tiled)
+{
+    const quint32 w = quint32(size.width());
+    const quint32 h = quint32(size.height());
+    const QByteArray data = deflatedZeros(qint64(w) * h * samples, true);
+    QList<quint32> depth;
+    for (int i = 0; i < samples; ++i)
+        depth << 8;
+    QList<TiffEntry> entries{{256, 4, {w}}, {257, 4, {h}}, {258, 3, depth}, {259, 3, {8}},
+                             {262, 3, {samples == 1 ? 1u : 2u}}};
+    quint16 offsetTag = 273;
+    if (tiled) {
+        entries << TiffEntry{277, 3, {quint32(samples)}} << TiffEntry{284, 3, {1}} << TiffEntry{322, 4, {w}}
+                << TiffEntry{323, 4, {h}} << TiffEntry{324, 4, {0}}
+                << TiffEntry{325, 4, {quint32(data.size())}};
+        offsetTag = 324;
+    } else {
+        entries << TiffEntry{273, 4, {0}} << TiffEntry{277, 3, {quint32(samples)}} << TiffEntry{278, 4, {h}}
+                << TiffEntry{279, 4, {quint32(data.size())}} << TiffEntry{284, 3, {1}};
+    }
+    return tiffOf(entries, data, offsetTag);
+}
+
+QByteArray interlacedPng(const QSize &size, int colourType)
+{
+    const int bytesPerPixel = colourType == 6 ? 4 : 1;
+    // The seven passes: where each starts and how far apart its pixels lie.
+    static const int passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                     {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    qint64 raw = 0;
+    for (const auto &pass : passes) {
+        const qint64 columns = size.width() > pass[0] ? (size.width() - pass[0] + pass[2] - 1) / pass[2] : 0;
+        const qint64 rows = size.height() > pass[1] ? (size.height() - pass[1] + pass[3] - 1) / pass[3] : 0;
+        if (columns > 0 && rows > 0)
+            raw += rows * (1 + columns * bytesPerPixel);
+    }
+    QByteArray header;
+    append(header, quint32(size.width()), true);
+    append(header, quint32(size.height()), true);
+    header.append(char(8));
+    header.append(char(colourType));
+    header.append(2, '\0');
+    header.append(char(1)); // Adam7
+    QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header);
+    if (colourType == 3)
+        png += pngChunk("PLTE", QByteArray("\x20\x40\x60", 3));
+    const QByteArray stream = deflatedZeros(raw, true);
+    for (int at = 0; at < stream.size(); at += 8192)
+        png += pngChunk("IDAT", stream.mid(at, 8192));
+    return png + pngChunk("IEND", QByteArray());
 }
 
 } // namespace LvTest

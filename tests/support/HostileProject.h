@@ -1,6 +1,7 @@
-// Files of the shapes a hostile sender makes of project files, built here from
-// nothing: pictures that say far less than they decode to, and entries that inflate
-// far beyond the size of their file. Each is made in moments whatever it expands to.
+// Files of the shapes a hostile sender makes of project files and pictures, built
+// here from nothing: pictures that say far less than they decode to, and entries that
+// inflate far beyond the size of their file. Each is made in moments whatever it
+// expands to. Their headers are honest: each states the size it decodes to.
 #pragma once
 
 #include <QByteArray>
@@ -35,10 +36,37 @@ QByteArray flatTiff(int width, int height);
 QByteArray animatedWebp(const QSize &canvas, int frames, QRgb colour, int frameSide = 64,
                         const QPoint &first = QPoint());
 
-// A ".lvqprj" project file whose information, picture entry ("image.png") and
-// thumbnail entry ("thumbnail.png") are honest: flat PNGs of the sizes in small IDAT
-// chunks, within the file's pixel budget; a few kilobytes on disk.
-QByteArray flatProject(const QSize &picture, const QSize &thumbnail);
+// A ".lvqprj" project file whose picture entry ("image.png") and thumbnail entry
+// ("thumbnail.png") are honest: flat PNGs of the sizes in small IDAT chunks, within
+// the file's pixel budget; a few kilobytes on disk. Its information states the
+// picture's size, or stated where that is valid (a project that lies about it).
+QByteArray flatProject(const QSize &picture, const QSize &thumbnail, const QSize &stated = QSize());
+
+// A progressive JPEG of the size (three components, 4:2:0) cut after bytes bytes, a
+// little into its first scan: its tables and frame header whole, the picture data
+// missing; 539 bytes hold all of it before the data.
+QByteArray cutProgressiveJpeg(const QSize &size, int bytes = 539);
+
+// A lossless WebP still of the size (each side at most 16384) in one colour: every
+// prefix code holds one symbol, so its pixels take no bits at all and the file has 32
+// bytes whatever the size.
+QByteArray losslessWebp(const QSize &size, QRgb colour);
+
+// An 8-bit RLE BMP of the size whose data ends the picture at once (every pixel
+// the palette's first colour, black): 1,080 bytes.
+QByteArray rleBmp(const QSize &size);
+
+// A Photoshop document of the size, 8-bit RGB, its merged picture RLE-compressed
+// (rows of zeros in runs of 128 bytes): about 0.75 bytes for each pixel of a side.
+QByteArray rlePsd(const QSize &size);
+
+// A deflated TIFF of the size, black, 8-bit grey (samples 1) or RGB (3), in one
+// strip of the whole picture or, tiled, in one tile of it.
+QByteArray oneStripTiff(const QSize &size, int samples, bool tiled = false);
+
+// An interlaced PNG of the size, 8 bits a sample, of colour type 0 (grey), 3
+// (palette of one colour) or 6 (RGBA), all of its pixels zero.
+QByteArray interlacedPng(const QSize &size, int colourType);
 
 // An icon file whose one directory entry says side x side pixels while the picture
 // it holds is the PNG, which an icon reader decodes at the PNG's own size.

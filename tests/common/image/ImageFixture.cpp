@@ -278,6 +278,17 @@ QByteArray encode(const QImage &source, const Options &options)
         }
         if (options.progressive)
             jpeg_simple_progression(cinfo);
+        std::vector<jpeg_scan_info> scans(static_cast<size_t>(components));
+        if (options.scanPerComponent) {
+            for (int c = 0; c < components; ++c) {
+                scans[size_t(c)] = jpeg_scan_info{};
+                scans[size_t(c)].comps_in_scan = 1;
+                scans[size_t(c)].component_index[0] = c;
+                scans[size_t(c)].Se = 63;
+            }
+            cinfo->scan_info = scans.data();
+            cinfo->num_scans = components;
+        }
         if (options.densityUnit) {
             cinfo->write_JFIF_header = TRUE;
             cinfo->density_unit = UINT8(options.densityUnit);

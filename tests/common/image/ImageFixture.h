@@ -22,6 +22,8 @@ struct Options
     bool cmyk = false;     // write the pixels' RGB as inverted (Adobe) CMYK: C = R, M = G, Y = B, K = alpha
     bool grey = false;
     bool progressive = false;
+    // Sequential, but one scan for each component (which decoders buffer whole).
+    bool scanPerComponent = false;
     int densityUnit = 0;   // 1 dots per inch, 2 dots per centimetre
     int density = 0;
     QByteArray icc;        // written whole through jpeg_icc_write_profile

@@ -5,13 +5,17 @@
 #include "LvTest.h"
 
 #include "ExifFixture.h"
+#include "HostileProject.h"
 #include "IMGDecodeBudget.h"
 #include "IMGImage.h"
 #include "IMGWebp.h"
 #include "ImageFixture.h"
+#include "ResidentMemory.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
+
+#include <thread>
 
 using IMG::DecodeBudget;
 using IMG::Image;
@@ -28,6 +32,14 @@ QByteArray jpeg(int w, int h, bool progressive)
 {
     ImageFixture::Options options;
     options.progressive = progressive;
+    options.lumaSampling = QSize(1, 1);
+    return ImageFixture::encode(picture(w, h), options);
+}
+
+QByteArray scanPerComponent(int w, int h)
+{
+    ImageFixture::Options options;
+    options.scanPerComponent = true;
     options.lumaSampling = QSize(1, 1);
     return ImageFixture::encode(picture(w, h), options);
 }
@@ -62,6 +74,9 @@ private Q_SLOTS:
         // 1600 x 1200 at 4:4:4: 11.5 MB of coefficients; decoded at an eighth, 120 KB.
         QTest::newRow("progressive JPEG")
             << PreviewBudgetTest::jpeg(1600, 1200, true) << "a.jpg" << QSize(1600, 1200) << "jpeg" << true;
+        // Sequential, but a scan for each component: the decoder buffers them whole too.
+        QTest::newRow("JPEG of a scan a component") << PreviewBudgetTest::scanPerComponent(1600, 1200)
+                                                    << "g.jpg" << QSize(1600, 1200) << "jpeg" << true;
         QTest::newRow("baseline JPEG")
             << PreviewBudgetTest::jpeg(1600, 1200, false) << "b.jpg" << QSize(1600, 1200) << "jpeg" << false;
         // Lossless data decodes whole (7.7 MB); lossy data into the reduced picture.
@@ -125,6 +140,83 @@ private Q_SLOTS:
         image.readFile(path, box, 0);
         QVERIFY(!image.isTooLargeToPreview());
         QVERIFY(!image.isNull());
+    }
+
+    // Within a budget the JPEG decoder may allocate no more than the read holds: every
+    // honest file decodes as it does without one (progressive, or a scan a component,
+    // at sizes that are no whole number of blocks, in every sampling), and one whose
+    // frame header lies beyond the markers the estimate reads is refused by the
+    // decoder itself instead of decoding beyond its hold.
+    void theJpegDecoderIsHeldToItsHold_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("refused");
+        const auto jpeg = [](int w, int h, const QSize &sampling, bool grey, bool progressive) {
+            ImageFixture::Options options;
+            options.progressive = progressive;
+            options.scanPerComponent = !progressive;
+            options.lumaSampling = sampling;
+            options.grey = grey;
+            return ImageFixture::encode(PreviewBudgetTest::picture(w, h), options);
+        };
+        QTest::newRow("progressive 4:2:0, odd sides") << jpeg(1601, 1201, QSize(2, 2), false, true) << false;
+        QTest::newRow("progressive 4:2:2") << jpeg(997, 1313, QSize(2, 1), false, true) << false;
+        QTest::newRow("progressive 4:4:4") << jpeg(1920, 1080, QSize(1, 1), false, true) << false;
+        QTest::newRow("progressive grey") << jpeg(641, 479, QSize(1, 1), true, true) << false;
+        QTest::newRow("a scan a component, 4:2:0") << jpeg(1001, 777, QSize(2, 2), false, false) << false;
+        ImageFixture::Options hidden;
+        hidden.progressive = true;
+        hidden.lumaSampling = QSize(1, 1);
+        for (int i = 0; i < 4100; ++i)
+            hidden.app2 << QByteArray("x");
+        QTest::newRow("progressive behind 4,100 segments")
+            << ImageFixture::encode(PreviewBudgetTest::picture(1600, 1200), hidden) << true;
+    }
+    void theJpegDecoderIsHeldToItsHold()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, refused);
+        QTemporaryDir dir;
+        const QString path = ImageFixture::writeFile(dir.path(), QStringLiteral("p.jpg"), bytes);
+        const QSize box(300, 300);
+        Image unbounded;
+        unbounded.readFile(path, box, 0);
+        QVERIFY(!unbounded.isNull());
+        DecodeBudget budget(qint64(64) << 20);
+        Image within;
+        within.readFile(path, box, 0, &budget);
+        QCOMPARE(within.isTooLargeToPreview(), refused);
+        QCOMPARE(within.originalSize(), unbounded.originalSize());
+        QCOMPARE(budget.held(), qint64(0));
+        if (!refused)
+            QCOMPARE(within.qImage(), unbounded.qImage());
+    }
+
+    // A damaged decode gives every byte back when it ends, on any thread, and a refused
+    // one never takes them: a cut progressive JPEG of 8192 x 8192, whose coefficients
+    // alone are 200 MB.
+    void aDamagedOrRefusedDecodeGivesItsMemoryBack()
+    {
+        QTemporaryDir dir;
+        const QString path = ImageFixture::writeFile(
+            dir.path(), QStringLiteral("cut.jpg"), LvTest::cutProgressiveJpeg(QSize(8192, 8192)));
+        const qint64 before = LvTest::residentKb();
+        Image damaged;
+        std::thread([&] { damaged.readFile(path, QSize(512, 512), 0); }).join();
+        QVERIFY(damaged.isDamaged());
+        QVERIFY(!damaged.isNull());
+        damaged.clear();
+        const qint64 after = LvTest::residentKb();
+        QVERIFY2(after - before < 24 * 1024, qPrintable(QStringLiteral("%1 kB kept").arg(after - before)));
+
+        const LvTest::PeakMemory peak;
+        Image refused;
+        DecodeBudget budget(qint64(128) << 20);
+        std::thread([&] { refused.readFile(path, QSize(512, 512), 0, &budget); }).join();
+        QVERIFY(refused.isTooLargeToPreview());
+        QCOMPARE(refused.originalSize(), QSize(8192, 8192));
+        if (peak.ok())
+            QVERIFY2(peak.aboveMb() < 16, qPrintable(QString::number(peak.aboveMb())));
     }
 
     // A refused read still reads what the file says of itself: its metadata, and its
