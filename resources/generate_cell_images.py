@@ -80,6 +80,9 @@ def placeholders(c):
               stroke("M106 94 H174 V142", c["glyph"], 4) + stroke("M116 84 H184 V132", c["glyph"], 4))
     return {
         "viewer_file_img_broken": card(c) + photo_glyph(c) + crack(c),
+        # A picture too large to preview: the photo with arrows out of two corners.
+        "viewer_file_img_large": card(c) + photo_glyph(c) + stroke(
+            "M88 116 V98 H106 M88 98 L104 114 M168 140 V158 H150 M168 158 L152 142", c["broken"], 5),
         "viewer_file_psd_loading": layers + dots(c, 180),
         "viewer_file_mov_broken": card(c) + film_glyph(c) + crack(c),
         "viewer_file_mov_loading": card(c) + film_glyph(c) + dots(c),

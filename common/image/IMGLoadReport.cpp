@@ -7,9 +7,19 @@
 
 namespace IMG {
 
+QString tooLargeToPreviewText(const QSize &size, bool shortForm)
+{
+    return CoLanguage::value(shortForm ? QStringLiteral("msg/toolargepreviewshort")
+                                       : QStringLiteral("msg/toolargepreview"))
+        .arg(size.width())
+        .arg(size.height());
+}
+
 void LoadReport::add(const QString &path, const Image &image)
 {
-    if (image.isNull())
+    if (image.isTooLargeToPreview())
+        addLeftOut(path, tooLargeToPreviewText(image.originalSize()));
+    else if (image.isNull())
         addRefused(path, image.isDamaged());
     else if (image.isDamaged())
         addDamaged(path);

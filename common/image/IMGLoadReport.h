@@ -18,6 +18,10 @@ QString readFailureText(const QString &path, bool damaged, bool reducedRead);
 // What the file at path says of itself before it is decoded: why it cannot be a
 // picture (missing, empty, of no image format), or empty text where it may be one.
 QString headerFailureText(const QString &path);
+// What a picture of the size is told with when no reduced read of it fits the
+// budget of previews (Image::isTooLargeToPreview()); short, over two lines, for a
+// thumbnail's cell.
+QString tooLargeToPreviewText(const QSize &size, bool shortForm = false);
 // What a picture of original pixels, more than bound, read reduced to size is told
 // with (an animation: its screen, and the size its frames are given at).
 QString reducedReadText(const QSize &original, qint64 bound, const QSize &size, bool animation = false);
@@ -29,8 +33,9 @@ QString reducedReadText(const QSize &original, qint64 bound, const QSize &size, 
 class LoadReport
 {
 public:
-    // Records the outcome of reading path into image: refused when it is null,
-    // damaged when it decoded damaged; nothing for a whole picture.
+    // Records the outcome of reading path into image: refused when it is null (too
+    // large to preview when the read said so), damaged when it decoded damaged;
+    // nothing for a whole picture.
     void add(const QString &path, const Image &image);
     // A file that gave no picture although its reader ran (damaged: it was damaged),
     // read at full size: one above the pixel bound is said to be too large.

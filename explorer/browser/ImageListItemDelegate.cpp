@@ -4,9 +4,11 @@
 #include "CoStringUtil.h"
 #include "FS.h"
 #include "FileItem.h"
+#include "IMGLoadReport.h"
 #include "ImageFileModel.h"
 #include "MathUtil.h"
 #include "ScaledImageHolder.h"
+#include "ThumbnailImage.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -61,6 +63,7 @@ ImageListItemDelegate::ImageListItemDelegate(QObject *parent)
 {
     const std::pair<const char *, const char *> placeholders[] = {
         {"imageBroken", "viewer_file_img_broken.png"},   {"imageBigPsd", "viewer_file_psd_loading.png"},
+        {"imageTooLarge", "viewer_file_img_large.png"},
         {"videoBroken", "viewer_file_mov_broken.png"},   {"videoUnknown", "viewer_file_mov_loading.png"},
         {"videoNone", "viewer_file_mov_audio.png"},      {"audioBroken", "viewer_file_audio_broken.png"},
         {"audioUnknown", "viewer_file_audio.png"},       {"audioNone", "viewer_file_audio.png"},
@@ -157,6 +160,8 @@ QString ImageListItemDelegate::placeholderKey(const FileItem &item)
         return QStringLiteral("imageBigPsd");
     if ((item.fileType == 0 || item.fileType == 1) && item.thumbnailFlag == 2)
         return QStringLiteral("imageBroken");
+    if (item.fileType == 0 && item.thumbnailFlag == ThumbnailImage::StateTooLarge)
+        return QStringLiteral("imageTooLarge");
     if ((item.fileType == 2 || item.fileType == 3) && item.thumbnailFlag >= 2 && item.thumbnailFlag <= 4)
         return QLatin1String(media[item.fileType - 2][item.thumbnailFlag - 2]);
     return QString();
@@ -322,6 +327,8 @@ void ImageListItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
         painter->drawImage(target, picture);
     }
     painter->restore();
+    if (item.fileType == 0 && item.thumbnailFlag == ThumbnailImage::StateTooLarge)
+        drawTooLarge(painter, area, item);
 
     // 8. The number.
     if (mIconStyle.numbering) {
@@ -450,6 +457,29 @@ void ImageListItemDelegate::drawName(QPainter *painter, const QRectF &band, cons
         painter->drawText(QRect(int(text.x()), int(text.y() + text.height() / 2), int(text.width()),
                                 int(text.height() / 2)),
                           Qt::AlignBottom | Qt::AlignHCenter, lines.last());
+    }
+    painter->restore();
+}
+
+void ImageListItemDelegate::drawTooLarge(QPainter *painter, const QRectF &area, const FileItem &item) const
+{
+    // Under the placeholder's card, which fills the middle of its square, in lines
+    // that fit the cell or not at all.
+    const QStringList lines =
+        IMG::tooLargeToPreviewText(QSize(item.width, item.height), true).split(QLatin1Char('\n'));
+    const QFontMetricsF metrics(mTextFont);
+    const qreal lineHeight = metrics.height();
+    const qreal side = std::min(area.width(), area.height());
+    const qreal top = area.center().y() + side * 0.18;
+    if (top + lines.size() * lineHeight > area.bottom())
+        return;
+    painter->save();
+    painter->setFont(mTextFont);
+    painter->setPen(mBackgroundStyle.color);
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString line = metrics.elidedText(lines.at(i), Qt::ElideRight, area.width() - 4);
+        painter->drawText(QRectF(area.x() + 2, top + i * lineHeight, area.width() - 4, lineHeight),
+                          Qt::AlignHCenter | Qt::AlignTop, line);
     }
     painter->restore();
 }

@@ -70,8 +70,9 @@ public:
     QString checkMenu(const QModelIndex &index, const QRect &cellRect, const QPoint &point, QRect &badgeRect) const;
 
     // The placeholder a record shows instead of a thumbnail ("imageBroken",
-    // "imageBigPsd", "videoBroken", "videoUnknown", "videoNone", "audioBroken",
-    // "audioUnknown", "audioNone"), or an empty text when its thumbnail is shown.
+    // "imageBigPsd", "imageTooLarge", "videoBroken", "videoUnknown", "videoNone",
+    // "audioBroken", "audioUnknown", "audioNone"), or an empty text when its
+    // thumbnail is shown.
     static QString placeholderKey(const FileItem &item);
     // The tilt of a cell in whole degrees, from the file name: -7 to -2 or 2 to 6.
     static int tiltAngle(const QString &fileName);
@@ -99,6 +100,9 @@ Q_SIGNALS:
 
 private:
     void drawName(QPainter *painter, const QRectF &band, const FileItem &item, bool hoverMode, bool selected) const;
+    // "Too large to preview" and the size, under the placeholder of a picture that no
+    // reduced read of fits the budget of previews.
+    void drawTooLarge(QPainter *painter, const QRectF &area, const FileItem &item) const;
     void drawInfo(QPainter *painter, const QRectF &area, const FileItem &item) const;
     QRectF _imageArea(const QRectF &cell) const;
     QRect _badgeRect(const QRectF &imageArea) const;

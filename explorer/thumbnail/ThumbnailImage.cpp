@@ -240,6 +240,7 @@ void ThumbnailImage::_loadByContent(const QString &path, unsigned int maxPixels)
     }
     const Kind kind = sniff(head.left(8));
     bool damaged = false;
+    bool tooLarge = false;
     if (kind == Kind::Jpeg) {
         parseJpegExif(file);
         if (!file.seek(0))
@@ -247,7 +248,7 @@ void ThumbnailImage::_loadByContent(const QString &path, unsigned int maxPixels)
         QString format;
         IMG::Image::ImageType type = IMG::Image::Normal;
         IMG::Image::_readImage(&file, QSize(), maxPixels, &format, &mOriginalSize, &type, &mImageCount, &mImage,
-                               IMG::Image::KeepJpegColors, &damaged, &decodeBudget());
+                               IMG::Image::KeepJpegColors, &damaged, &decodeBudget(), &tooLarge);
     } else {
         if (kind == Kind::Tiff)
             parseTiffExif(file);
@@ -258,9 +259,15 @@ void ThumbnailImage::_loadByContent(const QString &path, unsigned int maxPixels)
         if (kind == Kind::Psd && file.size() > kLargePsdSize)
             _measureLargePsd(file);
         else
-            _decode(file, maxPixels, &damaged);
+            _decode(file, maxPixels, &damaged, &tooLarge);
     }
     file.close();
+    // Its size is known, and the grid says why it shows no picture.
+    if (tooLarge) {
+        mImage = placeholder();
+        mImageState = StateTooLarge;
+        mImageCount = 1;
+    }
     if (IMG::Exif::fixOrientation(mImage, mOrientation))
         mOriginalSize.transpose();
     // The made-up part of a damaged picture would pass for the photo: the file
@@ -284,7 +291,7 @@ void ThumbnailImage::_measureLargePsd(QFile &file)
         mOriginalSize = QSize(width, height);
 }
 
-void ThumbnailImage::_decode(QFile &file, unsigned int maxPixels, bool *damaged)
+void ThumbnailImage::_decode(QFile &file, unsigned int maxPixels, bool *damaged, bool *tooLarge)
 {
     // A header may claim any size, and some readers allocate the whole picture
     // even when asked for a smaller one: refuse what the image layer would not
@@ -300,7 +307,7 @@ void ThumbnailImage::_decode(QFile &file, unsigned int maxPixels, bool *damaged)
     int count = 1;
     QImage picture;
     IMG::Image::_readImage(&file, QSize(), maxPixels, &format, &size, &type, &count, &picture, 0, damaged,
-                           &decodeBudget());
+                           &decodeBudget(), tooLarge);
     mOriginalSize = size.isValid() ? size : picture.size();
     mImage = capped(picture, maxPixels);
     mImageCount = qMax(1, count);

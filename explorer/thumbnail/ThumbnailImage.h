@@ -36,6 +36,7 @@ public:
         StateBroken = 2,      // no image
         StateMediaLater = 3,  // 1x1 placeholder: the picture of a video or audio file comes later
         StateMediaNone = 4,   // 1x1 placeholder: a video or audio file without a picture, of known duration
+        StateTooLarge = 5,    // 1x1 placeholder: no reduced read of the picture fits the budget of previews
     };
     // File kinds (fileType()).
     enum FileType { FileStill = 0, FileRaw = 1, FileVideo = 2, FileAudio = 3 };
@@ -117,7 +118,7 @@ private:
     void _takeRawFields(const QList<QPair<QString, QVariant>> &fields);
     void _loadProject(const QString &path, unsigned int maxPixels);
     void _loadByContent(const QString &path, unsigned int maxPixels);
-    void _decode(QFile &file, unsigned int maxPixels, bool *damaged);
+    void _decode(QFile &file, unsigned int maxPixels, bool *damaged, bool *tooLarge);
     void _measureLargePsd(QFile &file);
 
     int mFileType = FileStill;

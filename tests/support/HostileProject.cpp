@@ -525,6 +525,16 @@ QByteArray oneStripTiff(const QSize &size, int samples, bool tiled)
     return tiffOf(entries, data, offsetTag);
 }
 
+bool writeBlankBitmap(const QString &path, const QSize &size)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray header = QStringLiteral("P4\n%1 %2\n").arg(size.width()).arg(size.height()).toLatin1();
+    return file.write(header) == header.size()
+           && file.resize(header.size() + qint64((size.width() + 7) / 8) * size.height());
+}
+
 QByteArray interlacedPng(const QSize &size, int colourType)
 {
     const int bytesPerPixel = colourType == 6 ? 4 : 1;

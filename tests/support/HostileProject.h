@@ -68,6 +68,11 @@ QByteArray oneStripTiff(const QSize &size, int samples, bool tiled = false);
 // (palette of one colour) or 6 (RGBA), all of its pixels zero.
 QByteArray interlacedPng(const QSize &size, int colourType);
 
+// Writes a blank binary bitmap ("P4") of the size to path, a format only the
+// toolkit's own reader reads, whole: its rows of zeros are a sparse file. False when
+// it cannot be written.
+bool writeBlankBitmap(const QString &path, const QSize &size);
+
 // An icon file whose one directory entry says side x side pixels while the picture
 // it holds is the PNG, which an icon reader decodes at the PNG's own size.
 QByteArray iconHolding(const QByteArray &png, int side = 16);

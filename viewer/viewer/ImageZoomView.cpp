@@ -3,6 +3,7 @@
 #include "CoIconButton.h"
 #include "CoResource.h"
 #include "CoSys.h"
+#include "IMGLoadReport.h"
 #include "ImageZoomViewDelegate.h"
 #include "ImageZoomViewLoader.h"
 #include "ImageZoomViewReducer.h"
@@ -322,6 +323,8 @@ void ImageZoomView::_fillDelegate(ImageZoomViewDelegate *delegate, const ImageZo
     delegate->setImage(data.path, data.failed ? QImage() : data.image.qImage(), loading, data.failed,
                        data.failed && data.image.isDamaged(), data.content);
     delegate->reduced = data.reduced && !data.failed;
+    delegate->tooLargeToPreview =
+        data.failed && data.image.isTooLargeToPreview() ? data.image.originalSize() : QSize();
 }
 
 void ImageZoomView::_followIndicators(const ImageZoomViewDelegate *delegate)
@@ -332,7 +335,9 @@ void ImageZoomView::_followIndicators(const ImageZoomViewDelegate *delegate)
         hideLoadingLabel();
     mFailedIcon->setVisible(delegate->failed);
     if (delegate->failed) {
-        mFailedText->setText(IMG::Image::readFailureText(delegate->path, delegate->damaged));
+        mFailedText->setText(delegate->tooLargeToPreview.isValid()
+                                 ? IMG::tooLargeToPreviewText(delegate->tooLargeToPreview)
+                                 : IMG::Image::readFailureText(delegate->path, delegate->damaged));
         mFailedText->adjustSize();
         _placeFailureLook();
     }

@@ -36,6 +36,9 @@ public:
     bool loading = false;
     bool failed = false;
     bool damaged = false; // failed because the file decoded damaged, not because it could not be read
+    // Failed because no reduced read of the picture fits the budget of previews: its
+    // size; invalid otherwise.
+    QSize tooLargeToPreview;
     bool reduced = false; // the pixels are a fitted copy whose full size can be asked for
     // The reduced copy asked of the view's worker: the request, the image's key and
     // the copy's scale (all 0 when none is pending).

@@ -4,7 +4,9 @@
 // file should have.
 #include "LvTest.h"
 
+#include "CoLanguage.h"
 #include "CoResource.h"
+#include "IMGLoadReport.h"
 #include "FileItem.h"
 #include "ImageFileModel.h"
 #include "ImageListItemDelegate.h"
@@ -108,8 +110,8 @@ private Q_SLOTS:
     void themeImagesLoad()
     {
         ImageListItemDelegate delegate;
-        for (const char *key : {"imageBroken", "imageBigPsd", "videoBroken", "videoUnknown", "videoNone", "audioBroken",
-                                "audioUnknown", "audioNone"})
+        for (const char *key : {"imageBroken", "imageBigPsd", "imageTooLarge", "videoBroken", "videoUnknown",
+                                "videoNone", "audioBroken", "audioUnknown", "audioNone"})
             QVERIFY2(!delegate.placeholder(QLatin1String(key)).isNull(), key);
         QVERIFY(delegate.badgeSize().width() > 0);
         QVERIFY(delegate.starSize().width() > 0);
@@ -196,6 +198,8 @@ private Q_SLOTS:
         QTest::newRow("broken photo") << 0 << 2 << "a.jpg" << "imageBroken";
         QTest::newRow("broken raw") << 1 << 2 << "a.cr2" << "imageBroken";
         QTest::newRow("big psd") << 0 << 1 << "big.PsD" << "imageBigPsd";
+        QTest::newRow("too large to preview") << 0 << 5 << "lossless.png" << "imageTooLarge";
+        QTest::newRow("raw flag too large") << 1 << 5 << "a.cr2" << "";
         QTest::newRow("big psb is no psd") << 0 << 1 << "big.psb" << "";
         QTest::newRow("raw placeholder flag") << 1 << 1 << "a.psd" << "";
         QTest::newRow("broken video") << 2 << 2 << "v.mp4" << "videoBroken";
@@ -232,6 +236,38 @@ private Q_SLOTS:
             const QImage waiting = paintCell(delegate, model.index(1), size);
             QCOMPARE(pixelsOtherThan(waiting, kGround, waiting.rect()), 0);
         }
+    }
+
+    // A picture too large to preview says so under its placeholder, with its size;
+    // where the cell has no room for the lines it shows the
+    // placeholder alone. A broken file's cell has no such lines.
+    void tooLargeToPreviewIsSaid()
+    {
+        CoLanguage::setResourcePath(LvTest::sourceDir() + QStringLiteral("/resources/res"));
+        CoLanguage::load(QStringLiteral("en"));
+        ImageListItemDelegate delegate;
+        withoutNumbers(delegate);
+        RecordModel model;
+        FileItem large = record("lossless.png", 0, 5);
+        large.width = 16383;
+        large.height = 16383;
+        model.items = {large, record("broken.jpg", 0, 2)};
+        const QSize size(260, 220);
+        const QImage said = paintCell(delegate, model.index(0), size);
+        const QImage broken = paintCell(delegate, model.index(1), size);
+        // The lines lie below the card, which fills the middle fifth of the cell.
+        const QRect below(0, size.height() * 7 / 10, size.width(), size.height() * 3 / 10);
+        const int inText = pixelsOtherThan(said, kGround, below);
+        QVERIFY2(inText > 200, qPrintable(QString::number(inText)));
+        QCOMPARE(pixelsOtherThan(broken, kGround, below), 0);
+        // Two lines do not fit a cell of 40 pixels: the placeholder alone.
+        const QImage tiny = paintCell(delegate, model.index(0), QSize(60, 40));
+        const QImage tinyBroken = paintCell(delegate, model.index(1), QSize(60, 40));
+        QVERIFY(pixelsOtherThan(tiny, kGround, tiny.rect()) > 0);
+        QCOMPARE(pixelsOtherThan(tiny, kGround, QRect(0, 30, 60, 10)),
+                 pixelsOtherThan(tinyBroken, kGround, QRect(0, 30, 60, 10)));
+        QCOMPARE(IMG::tooLargeToPreviewText(QSize(16383, 16383), true),
+                 QString::fromUtf8("Too large to preview\n16383 × 16383"));
     }
 
     void thumbnailIsFittedNotEnlarged()

@@ -6,6 +6,7 @@
 #include "DotGif.h"
 #include "HeifFixture.h"
 #include "HostileProject.h"
+#include "IMGDecodeBudget.h"
 #include "IMGLVQ.h"
 #include "MediaFixture.h"
 #include "MetaBuilder.h"
@@ -458,6 +459,37 @@ private Q_SLOTS:
         QCOMPARE(reader.imageCount(), count);
         QCOMPARE(reader.image().pixel(1, 1), corner);
         QCOMPARE(reader.image().pixel(300, 400), colour);
+    }
+
+    // Pictures whose reduced read needs more memory than all previews may hold (a
+    // progressive JPEG keeps every coefficient, a lossless WebP and a picture only the
+    // toolkit reads decode whole) are not decoded: the grid shows them as too large
+    // to preview, with their size, and the reader takes no more than a few rows.
+    void picturesTooLargeToPreviewAreNotDecoded_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QSize>("original");
+        const QSize huge(16384, 16384);
+        QTest::newRow("progressive JPEG") << write("cut.jpg", LvTest::cutProgressiveJpeg(huge)) << huge;
+        QTest::newRow("lossless WebP named .png")
+            << write("lossless.png", LvTest::losslessWebp(QSize(16383, 16383), qRgb(20, 120, 200)))
+            << QSize(16383, 16383);
+        const QString bitmap = mTmp.path() + "/blank.pbm";
+        QVERIFY(LvTest::writeBlankBitmap(bitmap, QSize(12000, 9000)));
+        QTest::newRow("a format only the toolkit reads") << bitmap << QSize(12000, 9000);
+    }
+    void picturesTooLargeToPreviewAreNotDecoded()
+    {
+        QFETCH(QString, path);
+        QFETCH(QSize, original);
+        const LvTest::PeakMemory peak;
+        const ThumbnailImage reader(path);
+        if (peak.ok())
+            QVERIFY2(peak.aboveMb() < 48, qPrintable(QString::number(peak.aboveMb())));
+        QCOMPARE(reader.imageState(), int(ThumbnailImage::StateTooLarge));
+        QCOMPARE(reader.originalSize(), original);
+        QCOMPARE(reader.image().size(), QSize(1, 1));
+        QCOMPARE(ThumbnailImage::decodeBudget().held(), qint64(0));
     }
 
     void jpegWalkReadsFirstExifAndLastXmp()

@@ -82,6 +82,8 @@ private Q_SLOTS:
         QVERIFY(!LvTest::writeDotGif(mDir + "/screen.gif", QSize(16384, 16384), 3).isEmpty());
         QVERIFY(LvTest::writeFile(mDir + "/flat.png", LvTest::flatPng(16384, 16384, 8192)));
         QVERIFY(LvTest::writeFile(mDir + "/anim.png", LvTest::animatedWebp(QSize(16384, 16384), 3, qRgb(9, 9, 9))));
+        QVERIFY(LvTest::writeFile(mDir + "/cut.jpeg", LvTest::cutProgressiveJpeg(QSize(16384, 16384))));
+        QVERIFY(LvTest::writeFile(mDir + "/lossless.png", LvTest::losslessWebp(QSize(16383, 16383), qRgb(9, 9, 9))));
     }
 
     void refusedAndDamagedFilesAreSaid_data()
@@ -131,6 +133,16 @@ private Q_SLOTS:
                 << QStringList{reduced("flat.png"), reduced("anim.png")} << 3;
         QTest::newRow("anigif, stills far larger than their files")
             << "anigif" << QStringList{"flat.png", "anim.png"} << QStringList{} << 2;
+        // Stills whose reduced read needs more than all previews may hold (a progressive
+        // JPEG keeps every coefficient, a lossless WebP decodes whole) are left out as
+        // too large to preview, in every strip.
+        const QStringList tooLarge{
+            QString::fromUtf8("cut.jpeg: Too large to preview: the picture has 16384 × 16384 pixels."),
+            QString::fromUtf8("lossless.png: Too large to preview: the picture has 16383 × 16383 pixels.")};
+        for (const char *tab : {"combine", "anigif", "print"})
+            QTest::newRow(qPrintable(QString("%1, stills too large to preview").arg(tab)))
+                << tab << QStringList{"cut.jpeg", "lossless.png", "good.png"}
+                << QStringList{"2 files were left out:", tooLarge.at(0), tooLarge.at(1)} << 1;
     }
 
     void refusedAndDamagedFilesAreSaid()
