@@ -342,7 +342,15 @@ void Image::_readFile(const QString &path, const QSize &size, unsigned int maxPi
         // A smaller picture is made while the project's picture decodes.
         QByteArray metadata;
         QSize full(-1, -1);
-        const QImage pixels = LVQ::readFile(path, size, maxPixels, &metadata, &full);
+        bool tooLarge = false;
+        const QImage pixels = LVQ::readFile(path, size, maxPixels, &metadata, &full, budget, &tooLarge);
+        if (tooLarge) {
+            d->format = QStringLiteral("lvqprj");
+            d->originalSize = full;
+            d->imageType = Project;
+            d->tooLarge = true;
+            return;
+        }
         if (pixels.isNull())
             return;
         takePicture(*d, pixels, QStringLiteral("lvqprj"), full, Project);

@@ -161,6 +161,27 @@ QImage decodeImage(const QByteArray &bytes, qint64 maxPixels, const QSize &size)
     return picture.isNull() ? picture : picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+qint64 decodeBytes(const QByteArray &head, const QSize &size)
+{
+    // A few rows and tables besides what is counted.
+    constexpr qint64 kOverhead = qint64(1) << 20;
+    const auto pixelBytes = [](const QSize &s) { return qint64(s.width()) * s.height() * 4; };
+    const QSize full = imageSize(head);
+    if (!full.isValid())
+        return 0;
+    if (size == full)
+        return pixelBytes(full) + kOverhead;
+    if (!isRawBlock(head)) {
+        QByteArray bytes = head;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        const qint64 sums = Png::reducedSumBytes(Png::readHeader(&buffer), size);
+        if (sums <= Png::kMaxInterlacedSums)
+            return pixelBytes(size) + sums + kOverhead;
+    }
+    return pixelBytes(full) + pixelBytes(size) + kOverhead;
+}
+
 QSize imageSize(const QByteArray &bytes)
 {
     if (!isRawBlock(bytes))

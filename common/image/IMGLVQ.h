@@ -8,6 +8,8 @@
 
 namespace IMG {
 
+class DecodeBudget;
+
 // The image encodings of project containers and the information entry of project
 // files. Stateless; safe on any thread.
 namespace LVQ {
@@ -32,6 +34,10 @@ QImage decodeImage(const QByteArray &bytes, qint64 maxPixels, const QSize &size)
 // The size decodeImage gives, from the header alone (nothing is decoded); an invalid
 // size for what it does not decode.
 QSize imageSize(const QByteArray &bytes);
+// What decodeImage holds besides the bytes while it makes a picture of size from
+// bytes whose first ones are head (the header is all it reads): the result, and the
+// whole picture where it is decoded whole.
+qint64 decodeBytes(const QByteArray &head, const QSize &size);
 
 // The project information entry ("lvqinfo.json") as indented JSON, and back; an
 // empty map when the text is not a JSON object.
@@ -46,15 +52,21 @@ bool isProjectPath(const QString &path);
 // call opens its own archive handle, so any thread may call them at once. Only the
 // small entries are read where the full picture is not needed.
 //
-// The picture's size from the information entry; (-1, -1) on any failure.
+// The picture's size as the header of its entry states it, which is what a read
+// of it decodes to (the information entry may state another), once the
+// information checks out; (-1, -1) on any failure.
 QSize readSize(const QString &path);
 // The full picture (null on failure); the metadata JPEG's bytes go to *metadata
 // when the project names one.
 QImage readFile(const QString &path, QByteArray *metadata);
 // The picture fitted to a box or, without one, a pixel budget (the rules of
 // IMG::Image::targetSize), read reduced as decodeImage reads it; *size receives the
-// size the picture's entry gives it, once read.
-QImage readFile(const QString &path, const QSize &box, unsigned int maxPixels, QByteArray *metadata, QSize *size);
+// size the header of the picture's entry gives it, before anything is decoded. With
+// a budget, the read holds the entry's bytes and what decodeImage holds from it,
+// and a picture of which that is more than the whole budget is not read at all
+// (null, with tooLarge set).
+QImage readFile(const QString &path, const QSize &box, unsigned int maxPixels, QByteArray *metadata, QSize *size,
+                DecodeBudget *budget = nullptr, bool *tooLarge = nullptr);
 // The stored thumbnail under a pixel budget (0: none), read reduced to it. A
 // thumbnail entry of more than kMaxThumbnailPixels is no thumbnail this program
 // writes and is not decoded. *size receives the full picture's size as soon as the

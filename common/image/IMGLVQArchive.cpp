@@ -72,5 +72,40 @@ bool Archive::read(const QString &name, QByteArray *out, qint64 maxSize) const
     }
 }
 
+qint64 Archive::entrySize(const QString &name) const
+{
+    const auto entry = mEntries.constFind(name);
+    if (entry == mEntries.constEnd() || !mZip)
+        return -1;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(mZip.get(), entry.value(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+        return -1;
+    return qint64(st.size);
+}
+
+bool Archive::readHead(const QString &name, int bytes, QByteArray *out) const
+{
+    out->clear();
+    const auto entry = mEntries.constFind(name);
+    if (entry == mEntries.constEnd() || !mZip || bytes < 0)
+        return false;
+    zip_file_t *file = zip_fopen_index(mZip.get(), entry.value(), 0);
+    if (!file)
+        return false;
+    out->resize(bytes);
+    qint64 got = 0;
+    while (got < bytes) {
+        const zip_int64_t n = zip_fread(file, out->data() + got, zip_uint64_t(bytes - got));
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    const bool failed = zip_error_code_zip(zip_file_get_error(file)) != ZIP_ER_OK;
+    zip_fclose(file);
+    out->resize(int(got));
+    return !failed;
+}
+
 } // namespace LVQ
 } // namespace IMG

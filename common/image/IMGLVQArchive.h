@@ -60,6 +60,11 @@ public:
     // The entry whole into *out; false (and *out empty) when it is missing, declares
     // more than maxSize bytes, or cannot be read.
     bool read(const QString &name, QByteArray *out, qint64 maxSize = kMaxEntrySize) const;
+    // The first bytes of the entry (fewer where it is shorter), inflating no more of
+    // it; false when it is missing or cannot be read.
+    bool readHead(const QString &name, int bytes, QByteArray *out) const;
+    // The size the entry declares; -1 when it is missing or declares none.
+    qint64 entrySize(const QString &name) const;
 
     // The open archive, for copying its entries into another.
     zip_t *get() const { return mZip.get(); }

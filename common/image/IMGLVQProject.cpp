@@ -1,3 +1,4 @@
+#include "IMGDecodeBudget.h"
 #include "IMGImage.h"
 #include "IMGLVQ.h"
 #include "IMGLVQArchive.h"
@@ -8,6 +9,8 @@ namespace LVQ {
 
 namespace {
 const char kInfoEntry[] = "lvqinfo.json";
+// A PNG's header chunk, or a raw block's header, lies within an entry's first bytes.
+constexpr int kHeadBytes = 64;
 
 // Tighter bounds than the archive's for the entries that are small: the information
 // entry is a few lines, thumbnails and the metadata JPEG are small.
@@ -69,7 +72,11 @@ bool isProjectPath(const QString &path)
 QSize readSize(const QString &path)
 {
     Project project;
-    return project.open(path) ? project.size : QSize(-1, -1);
+    QByteArray head;
+    if (!project.open(path) || !project.archive.readHead(project.entryName("image"), kHeadBytes, &head))
+        return QSize(-1, -1);
+    const QSize stored = imageSize(head);
+    return stored.isValid() ? stored : QSize(-1, -1);
 }
 
 QImage readFile(const QString &path, QByteArray *metadata)
@@ -84,18 +91,32 @@ QImage readFile(const QString &path, QByteArray *metadata)
     return picture;
 }
 
-QImage readFile(const QString &path, const QSize &box, unsigned int maxPixels, QByteArray *metadata, QSize *size)
+QImage readFile(const QString &path, const QSize &box, unsigned int maxPixels, QByteArray *metadata, QSize *size,
+                DecodeBudget *budget, bool *tooLarge)
 {
+    if (tooLarge)
+        *tooLarge = false;
     Project project;
-    QByteArray bytes;
-    if (!project.open(path) || !project.readNamed("image", &bytes))
+    QByteArray head;
+    if (!project.open(path) || !project.archive.readHead(project.entryName("image"), kHeadBytes, &head))
         return QImage();
-    const QSize stored = imageSize(bytes);
+    // What the picture decodes to, and what its read holds, before the entry is read.
+    const QSize stored = imageSize(head);
     if (!stored.isValid())
         return QImage();
     *size = stored;
-    const QImage picture =
-        decodeImage(bytes, project.archive.pixelBudget(), Image::targetSize(stored, box, maxPixels));
+    const QSize target = Image::targetSize(stored, box, maxPixels);
+    const DecodeBudget::Hold hold(budget, qMax<qint64>(0, project.archive.entrySize(project.entryName("image")))
+                                              + decodeBytes(head, target));
+    if (!hold.isGranted()) {
+        if (tooLarge)
+            *tooLarge = true;
+        return QImage();
+    }
+    QByteArray bytes;
+    if (!project.readNamed("image", &bytes) || imageSize(bytes) != stored)
+        return QImage();
+    const QImage picture = decodeImage(bytes, project.archive.pixelBudget(), target);
     bytes.clear();
     project.readMetadata(metadata);
     return picture;

@@ -2,8 +2,9 @@
 // user meets them, a photo beside them: the viewer's grid marks those no reduced read
 // of fits the budget of previews as too large to preview with their size, and the
 // loupe opened on one by a double-click says so, the process staying within its
-// bound; a photo larger than the viewer reads whole still opens fitted and zooms to
-// 100 % at its full size.
+// bound; a project whose information lies about its size opens fitted from its
+// picture's own header, the neighbour it preloads too; a photo larger than the
+// viewer reads whole still opens fitted and zooms to 100 % at its full size.
 #include "LvTest.h"
 
 #include "CoConfig.h"
@@ -54,6 +55,7 @@ class TstViewerPreviews : public QObject
 
     QTemporaryDir mHolder;
     QString mShapes;
+    QString mProjects;
     QString mLarge;
 
     // The window on the viewer tab in grid mode, at folder.
@@ -106,8 +108,9 @@ private Q_SLOTS:
         QVERIFY(loadShellBundle());
         const QString root = LvTest::newTempDir(mHolder);
         mShapes = root + "/Shapes";
+        mProjects = root + "/Projects";
         mLarge = root + "/Large";
-        for (const QString &dir : { mShapes, mLarge })
+        for (const QString &dir : { mShapes, mProjects, mLarge })
             QVERIFY(QDir().mkpath(dir));
         const QSize huge(16384, 16384);
         QVERIFY(LvTest::writeFile(mShapes + "/cut.jpg", LvTest::cutProgressiveJpeg(huge)));
@@ -115,6 +118,10 @@ private Q_SLOTS:
             mShapes + "/lossless.png", LvTest::losslessWebp(QSize(16383, 16383), qRgb(20, 120, 200))));
         QVERIFY(LvTest::writeBlankBitmap(mShapes + "/bitmap.png", QSize(12000, 9000)));
         QVERIFY(viewerpreviews::writePhoto(mShapes + "/photo.jpg", QSize(6000, 4000)));
+        // The information says 16 x 16 over pictures of 11585 x 11585.
+        for (const char *name : { "/a.lvqprj", "/b.lvqprj" })
+            QVERIFY(LvTest::writeFile(
+                mProjects + name, LvTest::flatProject(QSize(11585, 11585), QSize(256, 256), QSize(16, 16))));
         QVERIFY(viewerpreviews::writePhoto(mLarge + "/large.jpg", QSize(9000, 8000)));
         ViewerModule::registerModule();
     }
@@ -158,6 +165,31 @@ private Q_SLOTS:
         QCOMPARE(loupe->currentCell()->contentWidth(), 0);
         // Decoded whole, any of them takes one to two gigabytes; the photo beside them
         // may be preloaded whole (96 MB).
+        if (peak.ok())
+            QVERIFY2(peak.aboveMb() < 200, qPrintable(QString::number(peak.aboveMb())));
+    }
+
+    void aLyingProjectOpensFittedWithItsNeighbour()
+    {
+        const LvTest::PeakMemory peak;
+        auto window = windowAt(mProjects);
+        QVERIFY(window);
+        ViewerWidget *viewer = viewerOf(*window);
+        QVERIFY(LvTest::waitFor([&] { return viewer->fileModel()->rowCount() == 2; }, 20000));
+        LoupeView *loupe = openInLoupe(viewer, mProjects + "/a.lvqprj");
+        QVERIFY(loupe);
+        ImageZoomViewLoader *loader = loupe->loader();
+        const QSize box = ImageZoomViewLoader::fittedBox();
+        for (const char *name : { "/a.lvqprj", "/b.lvqprj" }) {
+            const QString path = mProjects + name;
+            QVERIFY2(LvTest::waitFor([&] { return !loader->imageData(path).image.isNull(); }, 30000), name);
+            const ImageZoomViewImageData data = loader->imageData(path);
+            QVERIFY(data.reduced);
+            QCOMPARE(data.content, QSize(11585, 11585));
+            QVERIFY(data.image.size().width() <= box.width() && data.image.size().height() <= box.height());
+        }
+        QVERIFY(LvTest::waitFor([&] { return loupe->currentCell()->contentWidth() == 11585; }));
+        // Whole, each picture is 537 MB.
         if (peak.ok())
             QVERIFY2(peak.aboveMb() < 200, qPrintable(QString::number(peak.aboveMb())));
     }

@@ -1,6 +1,7 @@
 #include "LvTest.h"
 
 #include "HostileProject.h"
+#include "IMGDecodeBudget.h"
 #include "IMGImage.h"
 #include "IMGLVQ.h"
 #include "ProjectWriter.h"
@@ -97,6 +98,36 @@ private Q_SLOTS:
         QCOMPARE(IMG::LVQ::readThumbnail(path, 0, &size, &meta).isNull(), !accepted);
         QCOMPARE(IMG::LVQ::readMetaJpeg(path).isEmpty(), !accepted);
         QCOMPARE(IMG::LVQ::writeMetaJpeg(path, "new"), accepted);
+    }
+
+    // The size a project's picture decodes to is its entry's own, whatever the
+    // information states; a reduced read within a budget holds the entry and its
+    // decode, and one that cannot is refused before the entry is read.
+    void thePictureSaysItsSize()
+    {
+        const QString path = mDir.path() + "/lying.lvqprj";
+        QVERIFY(LvTest::writeFile(path, LvTest::flatProject(QSize(3000, 2000), QSize(30, 20), QSize(16, 16))));
+        QCOMPARE(IMG::LVQ::readSize(path), QSize(3000, 2000));
+        QCOMPARE(IMG::Image::imageSizeFromPath(path), QSize(3000, 2000));
+        QByteArray meta;
+        QSize size;
+        IMG::DecodeBudget roomy(qint64(64) << 20);
+        bool tooLarge = true;
+        const QImage reduced = IMG::LVQ::readFile(path, QSize(300, 300), 0, &meta, &size, &roomy, &tooLarge);
+        QCOMPARE(reduced.size(), QSize(300, 200));
+        QVERIFY(!tooLarge);
+        QVERIFY(roomy.peakHeld() > 0);
+        // Whole, at its own size, it takes 24 MB.
+        IMG::DecodeBudget small(qint64(16) << 20);
+        QVERIFY(IMG::LVQ::readFile(path, QSize(3000, 2000), 0, &meta, &size, &small, &tooLarge).isNull());
+        QVERIFY(tooLarge);
+        QCOMPARE(size, QSize(3000, 2000));
+        QCOMPARE(small.peakHeld(), qint64(0));
+        IMG::Image image;
+        image.readFile(path, QSize(4000, 4000), 0, &small);
+        QVERIFY(image.isTooLargeToPreview());
+        QCOMPARE(image.originalSize(), QSize(3000, 2000));
+        QCOMPARE(image.format(), QStringLiteral("lvqprj"));
     }
 
     void notAProject()
