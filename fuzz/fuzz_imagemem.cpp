@@ -21,26 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!LvFuzz::splitInput(data, size, 4 * 1024 * 1024, &control, &bytes))
         return 0;
     const int mode = control % 5;
-    if (mode == 4) {
-        static IMG::DecodeBudget budget(qint64(2) << 20);
-        QBuffer buffer;
-        buffer.setData(bytes);
-        if (!buffer.open(QIODevice::ReadOnly))
-            return 0;
-        QString format;
-        QSize original;
-        IMG::Image::ImageType type = IMG::Image::Normal;
-        int count = 0;
-        QImage picture;
-        bool damaged = false;
-        bool tooLarge = false;
-        IMG::Image::_readImage(&buffer, QSize(256, 256), 0, &format, &original, &type, &count, &picture, 0, &damaged,
-                               &budget, &tooLarge);
-        // A refused read decodes nothing; a read given is no larger than its box.
-        if ((tooLarge && !picture.isNull()) || picture.width() > 256 || picture.height() > 256)
-            std::abort();
-        return 0;
-    }
     IMG::Image image;
     switch (mode) {
     case 0:
@@ -52,9 +32,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     case 2:
         image.readMem(bytes, 4096u, IMG::Image::KeepJpegColors);
         break;
-    default:
+    case 3:
         image.readMem(bytes, QSize(1, 300), 0);
         break;
+    default: {
+        // The previews' stream read within a small byte budget.
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        IMG::DecodeBudget budget(qint64(2) << 20);
+        QString format;
+        QSize original;
+        IMG::Image::ImageType type = IMG::Image::Normal;
+        int count = 0;
+        QImage pixels;
+        bool damaged = false;
+        bool tooLarge = false;
+        IMG::Image::_readImage(&buffer, QSize(256, 256), 0, &format, &original, &type, &count, &pixels, 0, &damaged,
+                               &budget, &tooLarge);
+        // A refused read decodes nothing, a read given is no larger than its box, and
+        // every read gives back what it held.
+        if ((tooLarge && !pixels.isNull()) || pixels.width() > 256 || pixels.height() > 256 || budget.held() != 0)
+            std::abort();
+        image.readQImage(pixels, original);
+        break;
+    }
     }
     if (!image.isNull()) {
         const QImage px = image.qImage();

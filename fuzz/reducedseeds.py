@@ -11,11 +11,16 @@ transparency, 16-bit grey with alpha, 16-bit RGB with a transparent colour, a
 gamma), a still and an animated WebP, GIFs of two frames and of one interlaced
 frame, and a TIFF in strips; a first byte of 0 (the full read) for the PNGs of a
 transparent colour and of a gamma and for GIFs interlaced or cut inside their
-frame; a first byte of 4 (the previews' stream read within a small budget) for an
-interlaced PNG whose sums take a coarser grid and a GIF. fuzz_embeddedreader takes a
-first byte of 1 (a ".png" name and a budget of 4096 pixels) or 4 (".lvqprj"): an
-animated WebP of a 2048 x 2048 canvas under a PNG name, a flat PNG of 3000 x 3000 in
-small image chunks, and a project whose thumbnail entry is a PNG of 300 x 300. fuzz_rowreaders takes a first byte naming the
+frame; a first byte of 4 (the previews' stream read within a byte budget of 2 MB)
+for an interlaced PNG whose sums take a coarser grid, a GIF, and pictures whose
+reduced read the budget refuses or holds to it: a progressive JPEG of 4096 x 4096
+cut inside its first scan, a JPEG of a scan for each component, a lossless WebP of
+16383 x 16383 in a few dozen bytes, and the WebP still and animation.
+fuzz_embeddedreader takes a first byte of 1 (a ".png" name and a budget of 4096
+pixels) or 4 (".lvqprj"): an animated WebP of a 2048 x 2048 canvas under a PNG name,
+a flat PNG of 3000 x 3000 in small image chunks, a project whose thumbnail entry is a
+PNG of 300 x 300, and a project whose information states 16 x 16 over a picture entry
+of 3000 x 3000. fuzz_rowreaders takes a first byte naming the
 reader and a reduced read (4 for TIFF, 5 for BMP, 6 for PSD): TIFFs in tiles, in
 planes, of 16 bits with alpha; BMPs of run-length rows (8 and 4 bits, with a jump),
 bit fields with alpha and top-down rows; PSDs of run-length and raw planes.
@@ -270,15 +275,67 @@ def psd(width, height, channels, compression, layer_count=0):
     return head + struct.pack(">H", 1) + b"".join(struct.pack(">H", len(r)) for r in runs) + b"".join(runs)
 
 
-def project(thumbnail):
-    info = (b'{"version": 1, "format": "lvqproject", "width": 300, "height": 300, '
-            b'"image": "image.png", "thumbnail": "thumbnail.png"}')
+def project(thumbnail, picture=None, stated=300):
+    info = (b'{"version": 1, "format": "lvqproject", "width": %d, "height": %d, '
+            b'"image": "image.png", "thumbnail": "thumbnail.png"}' % (stated, stated))
     out = io.BytesIO()
     with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
         # A fixed time, so that the seed is the same on every run.
-        for name, data in (("lvqinfo.json", info), ("image.png", thumbnail), ("thumbnail.png", thumbnail)):
+        for name, data in (("lvqinfo.json", info), ("image.png", picture or thumbnail),
+                           ("thumbnail.png", thumbnail)):
             z.writestr(zipfile.ZipInfo(name, date_time=(2024, 1, 1, 0, 0, 0)), data, zipfile.ZIP_DEFLATED)
     return out.getvalue()
+
+
+def jpeg(width, height, options):
+    """A JPEG of varied samples by cjpeg with the options; None without cjpeg."""
+    rows = samples(width, height, 3, 8)
+    pixels = b"".join(rows[y * (1 + 3 * width) + 1:(y + 1) * (1 + 3 * width)] for y in range(height))
+    with tempfile.TemporaryDirectory() as tmp:
+        source = os.path.join(tmp, "in.ppm")
+        with open(source, "wb") as f:
+            f.write(b"P6\n%d %d\n255\n" % (width, height) + pixels)
+        extra = []
+        if "scans" in options:
+            script = os.path.join(tmp, "scans.txt")
+            with open(script, "w") as f:
+                f.write("0: 0 63 0 0;\n1: 0 63 0 0;\n2: 0 63 0 0;\n")
+            extra = ["-scans", script]
+        try:
+            done = subprocess.run(["cjpeg", "-quality", "90"] + [o for o in options if o != "scans"] + extra + [source],
+                                  check=True, capture_output=True)
+        except (OSError, subprocess.CalledProcessError):
+            return None
+        return done.stdout
+
+
+def cut_progressive(side):
+    """A progressive JPEG whose frame header says side x side, cut inside its first scan."""
+    data = bytearray(jpeg(64, 64, ["-progressive", "-sample", "2x2"]) or b"")
+    frame = data.find(b"\xff\xc2")
+    scan = data.find(b"\xff\xda")
+    if frame < 0 or scan < 0:
+        return None
+    data[frame + 5:frame + 9] = struct.pack(">HH", side, side)
+    return bytes(data[:scan + 2 + struct.unpack(">H", data[scan + 2:scan + 4])[0] + 40])
+
+
+def lossless_webp(width, height, colour):
+    """A lossless WebP of one colour whose prefix codes hold a symbol each, so that
+    its pixels take no bits: a few dozen bytes whatever its size."""
+    bits = []
+
+    def put(value, count):
+        bits.extend((value >> i) & 1 for i in range(count))
+    put(0x2f, 8)
+    put(width - 1, 14)
+    put(height - 1, 14)
+    put(0, 1 + 3 + 1 + 1 + 1)  # alpha hint, version, no transform, cache or meta codes
+    for channel in (colour[1], colour[0], colour[2], 255):
+        put(1, 1), put(0, 1), put(1, 1), put(channel, 8)
+    put(1, 1), put(0, 1), put(0, 1), put(0, 1)
+    data = bytes(sum(bit << i for i, bit in enumerate(bits[at:at + 8])) for at in range(0, len(bits), 8))
+    return b"RIFF" + struct.pack("<I", 4 + 8 + len(data) + (len(data) & 1)) + b"WEBP" + riff_chunk(b"VP8L", data)
 
 
 def main():
@@ -343,6 +400,19 @@ def main():
         "\x06raw-rgb.psd": psd(9, 5, 3, 0),
     }
     rows = {name[1:]: name[0].encode("latin-1") + data for name, data in rows.items()}
+    preview = {
+        "preview-cut-progressive.jpg": cut_progressive(4096),
+        "preview-scan-a-component.jpg": jpeg(300, 200, ["scans"]),
+        "preview-lossless-16383.webp": lossless_webp(16383, 16383, (20, 120, 200)),
+        "preview-still.webp": still,
+        "preview-animated.webp": webp_animation(still, 4096, 2),
+    }
+    if None in preview.values():
+        print("reducedseeds: cjpeg is missing (package libjpeg-turbo-progs)")
+        return 1
+    embedded["lying-3000.lvqprj"] = b"\x04" + project(png(300, 300, 2, 8, samples(300, 300, 3, 8)),
+                                                     png(3000, 3000, 2, 8, flat_rows(3000, 3000), chunk=8192), 16)
+    budget.update(preview)
     for folder, files, prefix in (("fuzz_imagemem", memory, b"\x03"), ("fuzz_imagemem", full, b"\x00"),
                                   ("fuzz_imagemem", budget, b"\x04"), ("fuzz_embeddedreader", embedded, b""),
                                   ("fuzz_rowreaders", rows, b"")):
