@@ -1,22 +1,35 @@
-// Memory of pictures far larger than their files, each shape generated here:
-//   flat.png      a flat PNG of 16384 x 16384 pixels, its image data in 8 KB chunks
-//   anim.png      an animated WebP of a 16384 x 16384 canvas under a PNG name
-//   screen.gif    a GIF of a 16384 x 16384 screen with three one-pixel frames
+// Memory of pictures far larger than their files, each shape generated here
+// (tests/support/HostileProject.h), all of 16384 x 16384 pixels unless said:
+//   flat.png      a flat PNG, its image data in 8 KB chunks
+//   anim.png      an animated WebP of a canvas of the size under a PNG name
+//   screen.gif    a GIF of a screen of the size with three one-pixel frames
 //   project.lvqprj an editor project of a few kilobytes whose picture and thumbnail
 //                 entries are honest PNGs of 11585 x 11585 pixels
-// each alone in a folder of its own, and a folder of six such projects, the three
-// other shapes and a camera-like 24-megapixel JPEG. Made once in LV_BENCH_FOLDER
-// (default: the build tree's bench-data/largepictures).
+//   rle.psd       a Photoshop document, RLE, 12 MB
+//   strip.tif     an RGB TIFF in one deflated strip, 783 KB
+//   greytile.tif  a grey TIFF in one deflated tile, 261 KB
+//   greystrip.tif a grey TIFF in one deflated strip
+//   rle8.bmp      an 8-bit RLE BMP of 1,080 bytes
+//   interlaced.png an interlaced RGBA PNG, 1 MB
+//   cut.jpg       a progressive JPEG of 539 bytes, cut inside its first scan
+//   lossless.png  a lossless WebP of 16383 x 16383 in 32 bytes under a PNG name
+//   lying.lvqprj  a project whose information states 16 x 16 over a picture entry of
+//                 11585 x 11585, beside a second one in its folder
+// each alone in a folder of its own (the lying project beside its twin); a folder of
+// six honest projects, the first three shapes and a camera-like 24-megapixel JPEG;
+// and a folder of every shape from rle.psd on and six camera-like 24-megapixel JPEGs.
+// Made once in LV_BENCH_FOLDER (default: the build tree's bench-data/largepictures).
 //   BM_Thumbnail/<shape>:  one thumbnail read as a folder scan's worker reads it;
-//   BM_Folder:             the viewer tab showing the folder's grid in the main
-//                          window, from an empty media database until its scan ends
-//                          (one worker per core);
+//   BM_Folder, BM_ShapesFolder: the viewer tab showing the first or the second
+//                          folder's grid in the main window, from an empty media
+//                          database until its scan ends (one worker per core);
 //   BM_OpenedOnFile/<shape>: the program handed the file (the loupe shows it), until
 //                          it is shown and its folder's scan has ended;
 //   BM_ZoomedIn/<shape>:   the same, then zoomed to 100 % until the full size is in.
 // Each reports peak_mb, the process's peak resident size while it ran (the peak is
 // reset at its start), and above_mb, how far that peak rose above the resident size at
-// the start, in MiB.
+// the start, in MiB; the program's runs also settled_mb, its resident size once the
+// file was shown and the scan had ended.
 #include "../../ProcessMemory.h"
 #include "AppBench.h"
 #include "../explorer/thumbnail/CameraFixture.h"
@@ -48,8 +61,13 @@
 
 namespace {
 
-const char *const kShapes[] = {"flat.png", "anim.png", "screen.gif", "project.lvqprj"};
+const char *const kShapes[] = {"flat.png",     "anim.png",      "screen.gif", "project.lvqprj", "rle.psd",
+                               "strip.tif",    "greytile.tif",  "greystrip.tif", "rle8.bmp",   "interlaced.png",
+                               "cut.jpg",      "lossless.png",  "lying.lvqprj"};
+// The shapes of the folder of six projects; the rest are those of the second folder.
+constexpr int kFirstShapes = 3;
 constexpr int kProjects = 6;
+constexpr int kPhotos = 6;
 
 QString root()
 {
@@ -69,6 +87,11 @@ QString folderPath()
     return root() + QStringLiteral("/folder");
 }
 
+QString shapesFolderPath()
+{
+    return root() + QStringLiteral("/shapes");
+}
+
 bool writeShape(const QString &path, const char *shape)
 {
     if (CameraFixture::exists(path))
@@ -78,13 +101,32 @@ bool writeShape(const QString &path, const char *shape)
     const QString name = QLatin1String(shape);
     if (name == QLatin1String("screen.gif"))
         return !LvTest::writeDotGif(path, huge, 3).isEmpty();
+    const QSize project(11585, 11585);
     QByteArray bytes;
     if (name == QLatin1String("flat.png"))
         bytes = LvTest::flatPng(huge.width(), huge.height(), 8192);
     else if (name == QLatin1String("anim.png"))
         bytes = LvTest::animatedWebp(huge, 5, qRgb(120, 130, 140));
+    else if (name == QLatin1String("project.lvqprj"))
+        bytes = LvTest::flatProject(project, project);
+    else if (name == QLatin1String("rle.psd"))
+        bytes = LvTest::rlePsd(huge);
+    else if (name == QLatin1String("strip.tif"))
+        bytes = LvTest::oneStripTiff(huge, 3);
+    else if (name == QLatin1String("greytile.tif"))
+        bytes = LvTest::oneStripTiff(huge, 1, true);
+    else if (name == QLatin1String("greystrip.tif"))
+        bytes = LvTest::oneStripTiff(huge, 1);
+    else if (name == QLatin1String("rle8.bmp"))
+        bytes = LvTest::rleBmp(huge);
+    else if (name == QLatin1String("interlaced.png"))
+        bytes = LvTest::interlacedPng(huge, 6);
+    else if (name == QLatin1String("cut.jpg"))
+        bytes = LvTest::cutProgressiveJpeg(huge);
+    else if (name == QLatin1String("lossless.png"))
+        bytes = LvTest::losslessWebp(QSize(16383, 16383), qRgb(20, 120, 200));
     else
-        bytes = LvTest::flatProject(QSize(11585, 11585), QSize(11585, 11585));
+        bytes = LvTest::flatProject(project, QSize(256, 256), QSize(16, 16));
     QFile file(path);
     return !bytes.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
@@ -92,13 +134,21 @@ bool writeShape(const QString &path, const char *shape)
 bool makeShapes()
 {
     bool ok = true;
-    for (const char *shape : kShapes) {
+    for (int i = 0; i < int(std::size(kShapes)); ++i) {
+        const char *shape = kShapes[i];
         ok = ok && writeShape(shapePath(shape), shape);
-        if (QLatin1String(shape) != QLatin1String("project.lvqprj"))
-            ok = ok && writeShape(folderPath() + QLatin1Char('/') + QLatin1String(shape), shape);
+        const QString folder = i < kFirstShapes ? folderPath() : i > kFirstShapes ? shapesFolderPath() : QString();
+        if (!folder.isEmpty())
+            ok = ok && writeShape(folder + QLatin1Char('/') + QLatin1String(shape), shape);
     }
+    // The lying project's twin, the neighbour the viewer preloads.
+    ok = ok && writeShape(QFileInfo(shapePath("lying.lvqprj")).absolutePath() + QStringLiteral("/twin.lvqprj"),
+                          "lying.lvqprj");
     for (int i = 0; i < kProjects; ++i)
         ok = ok && writeShape(QStringLiteral("%1/project-%2.lvqprj").arg(folderPath()).arg(i), "project.lvqprj");
+    for (int i = 0; i < kPhotos; ++i)
+        ok = ok && CameraFixture::makeCameraJpeg(QStringLiteral("%1/photo-%2.jpg").arg(shapesFolderPath()).arg(i),
+                                                 quint32(30 + i));
     return ok && CameraFixture::makeCameraJpeg(folderPath() + QStringLiteral("/photo.jpg"), 24);
 }
 
@@ -178,11 +228,12 @@ void BM_Folder(benchmark::State &state)
 {
     if (!ready(state))
         return;
-    const int files = QDir(folderPath()).entryList(QDir::Files).size();
+    const QString folder = state.range(0) == 0 ? folderPath() : shapesFolderPath();
+    const int files = QDir(folder).entryList(QDir::Files).size();
     double peak = 0;
     double above = 0;
     for (auto _ : state) {
-        forgetThumbnails(folderPath());
+        forgetThumbnails(folder);
         ProcessMemory::resetPeak();
         const double start = residentMb();
         QElapsedTimer clock;
@@ -221,6 +272,7 @@ void BM_Opened(benchmark::State &state)
     const bool zoom = state.range(1) == 1;
     double peak = 0;
     double above = 0;
+    double settled = 0;
     for (auto _ : state) {
         // Opened on a file, the program starts where it was left: elsewhere.
         const QString elsewhere = root() + QStringLiteral("/elsewhere");
@@ -248,10 +300,15 @@ void BM_Opened(benchmark::State &state)
                         scanned = viewer->fileModel()->currentPath().path() == QFileInfo(opened).absolutePath();
                     });
                 LoupeZoomView *shown = cell();
-                return scanned && shown && !viewer->loupeView()->loader()->imageData(opened).image.isNull()
-                       && shown->contentWidth() > 0;
+                if (!scanned || !shown)
+                    return false;
+                // Shown, or said to be too large to preview (or damaged) where it would stand.
+                const ImageZoomViewImageData data = viewer->loupeView()->loader()->imageData(opened);
+                return !data.loading && (data.failed || (!data.image.isNull() && shown->contentWidth() > 0));
             },
             300000);
+        if (ok)
+            settled = qMax(settled, residentMb());
         if (ok && zoom) {
             ImageZoomViewLoader *loader = viewer->loupeView()->loader();
             cell()->setScale(10000);
@@ -265,6 +322,7 @@ void BM_Opened(benchmark::State &state)
     }
     state.counters["peak_mb"] = peak;
     state.counters["above_mb"] = above;
+    state.counters["settled_mb"] = settled;
 }
 
 void registerAll()
@@ -289,7 +347,16 @@ void registerAll()
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     }
-    benchmark::RegisterBenchmark("BM_Folder", BM_Folder)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_Folder", BM_Folder)
+        ->Arg(0)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_ShapesFolder", BM_Folder)
+        ->Arg(1)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
 }
 
 } // namespace
