@@ -7,7 +7,6 @@
 // viewer reads whole still opens fitted and zooms to 100 % at its full size.
 #include "LvTest.h"
 
-#include "CoConfig.h"
 #include "HostileProject.h"
 #include "IMGJpeg.h"
 #include "ImageFileModel.h"
@@ -16,10 +15,11 @@
 #include "LoupeView.h"
 #include "LoupeZoomView.h"
 #include "MainWindow.h"
-#include "PathHistory.h"
+#include "TestTabs.h"
 #include "ThumbnailDatabase.h"
 #include "ThumbnailImage.h"
 #include "ViewerModule.h"
+#include "ViewerStart.h"
 #include "ViewerWidget.h"
 
 #include <QFile>
@@ -61,12 +61,7 @@ class TstViewerPreviews : public QObject
     // The window on the viewer tab in grid mode, at folder.
     static std::unique_ptr<MainWindow> windowAt(const QString &folder)
     {
-        CoConfig::setValue(QStringLiteral("Update/BuildNumber"), QStringLiteral("293"));
-        CoConfig::setValue(QStringLiteral("MainWindow/LastTab"), QStringLiteral("viewer"));
-        CoConfig::setValue(QStringLiteral("Viewer/ListMode"), QStringLiteral("icon"));
-        PathHistory stored;
-        stored.changePath(FS::PathInfo::fromPath(folder));
-        CoConfig::setValue(QStringLiteral("ExplorerWidget/Location"), stored.save());
+        startOnViewerGrid(folder);
         auto window = std::make_unique<MainWindow>(false);
         window->resize(1400, 900);
         window->show();
