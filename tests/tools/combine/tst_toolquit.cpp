@@ -4,8 +4,7 @@
 // the work, Save goes on with the quit once the file is written, without the
 // saved-file notice that the tab's own save shows, and work that is unchanged since
 // it was opened or saved goes without a word.
-#include "LvTest.h"
-#include "TestModal.h"
+#include "ToolTabProgram.h"
 
 #include "AniGifBottomFrame.h"
 #include "AniGifControlFrame.h"
@@ -52,214 +51,6 @@
 
 #include <memory>
 
-namespace toolquit {
-
-// Before the application object exists: the web engine of the GIF's save dialog
-// shares its GL contexts and draws through Qt Quick's software renderer where
-// there is no OpenGL (the offscreen platform).
-const bool kEngineReady = [] {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
-        qputenv("QT_QUICK_BACKEND", "software");
-    return true;
-}();
-
-const QString kGifQuestion = "The animated GIF has changes that are not saved. Do you want to save them?";
-const QString kCombineQuestion = "The combined picture has changes that are not saved. Do you want to save them?";
-const QString kCutoutQuestion = "The cutout has changes that are not saved. Do you want to save them?";
-const QString kPrintQuestion =
-    "The photos laid out for printing are not kept when the program quits. Do you want to discard them?";
-
-// Answers the dialogs of a quit as they come, for as long as it lives: a question
-// by the next of answers (Cancel once they run out), its text and the tab on screen
-// kept; the first file dialog with savePath (cancelled when empty, and so is any
-// after it); the GIF's save dialog by its save button once the GIF is rendered
-// (closed when savePath is empty); the saved-file notice closed, and counted; any
-// other dialog rejected.
-class Answers
-{
-public:
-    Answers(MainWindow *window, QList<QMessageBox::StandardButton> answers, const QString &savePath)
-        : mWindow(window)
-        , mAnswers(std::move(answers))
-        , mSavePath(savePath)
-    {
-        mTimer.setInterval(10);
-        QObject::connect(&mTimer, &QTimer::timeout, [this] { _poll(); });
-        mTimer.start();
-    }
-
-    QStringList asked;
-    QStringList askedOn;
-    int notices = 0;
-
-private:
-    void _poll()
-    {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || modal == mActed)
-            return;
-        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-            asked << box->text();
-            askedOn << mWindow->currentTab();
-            const QMessageBox::StandardButton answer = mAnswers.isEmpty() ? QMessageBox::Cancel : mAnswers.takeFirst();
-            if (QAbstractButton *button = box->button(answer))
-                button->click();
-            else
-                box->reject();
-        } else if (auto *files = qobject_cast<QFileDialog *>(modal)) {
-            // One file a quit: a dialog that asks again is cancelled.
-            if (mSavePath.isEmpty() || mChosen) {
-                files->reject();
-            } else {
-                mChosen = true;
-                chooseFile(files, mSavePath);
-                static_cast<QDialog *>(files)->accept();
-            }
-        } else if (auto *gif = qobject_cast<AniGifSaveDialog *>(modal)) {
-            // Rendering first; the save button opens a file dialog of its own.
-            if (!gif->isEnabled())
-                return;
-            mActed = gif;
-            if (mSavePath.isEmpty())
-                gif->reject();
-            else
-                QTimer::singleShot(0, gif->saveButton(), &QPushButton::click);
-        } else if (auto *dialog = qobject_cast<QDialog *>(modal)) {
-            notices += qobject_cast<ShowInFinderDialog *>(dialog) ? 1 : 0;
-            dialog->reject();
-        }
-    }
-
-    MainWindow *mWindow;
-    QList<QMessageBox::StandardButton> mAnswers;
-    QString mSavePath;
-    QPointer<QWidget> mActed;
-    bool mChosen = false;
-    QTimer mTimer;
-};
-
-// A camera-like JPEG of one colour with a darker bar down its middle.
-bool writePhoto(const QString &path, const QColor &colour)
-{
-    QImage image(2400, 1600, QImage::Format_RGB32);
-    image.fill(colour);
-    QPainter painter(&image);
-    painter.fillRect(1100, 0, 200, 1600, colour.darker(300));
-    painter.end();
-    return image.save(path, "JPEG", 90);
-}
-
-// The program's main window with the tool tabs, showing tab.
-struct Program
-{
-    explicit Program(const QString &name)
-        : tab(name)
-    {
-        CoConfig::setValue(QStringLiteral("MainWindow/LastTab"), name);
-        window = std::make_unique<MainWindow>(false);
-        window->resize(1400, 900);
-        window->show();
-        exposed = QTest::qWaitForWindowExposed(window.get());
-        window->showTab(name);
-        widget = window->tabs().value(name);
-    }
-
-    template<typename T> T *as() const { return qobject_cast<T *>(widget); }
-
-    // The work in the tab: the number of frames, pictures or photos, or for the
-    // cutout whether it has a step to undo or a pending one.
-    int work() const
-    {
-        if (auto *gif = as<AniGifWidget>())
-            return gif->listModel()->rowCount();
-        if (auto *combine = as<CombineWidget>())
-            return combine->listModel()->rowCount();
-        if (auto *print = as<PrintWidget>())
-            return print->listModel()->rowCount();
-        CutoutImageItem *item = as<CutoutWidget>()->imageItem();
-        return item->undoCount() + (item->canApply() ? 1 : 0);
-    }
-
-    // Files dropped on the tab's button, as from the file manager; waits for what
-    // they give.
-    bool drop(const QStringList &paths)
-    {
-        QAbstractButton *button = window->tabButton(tab);
-        if (!button)
-            return false;
-        QMimeData data;
-        QList<QUrl> urls;
-        for (const QString &path : paths)
-            urls << QUrl::fromLocalFile(path);
-        data.setUrls(urls);
-        const QPoint at(button->width() / 2, button->height() / 2);
-        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(button, &enter);
-        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(button, &drop);
-        if (auto *cutout = as<CutoutWidget>())
-            return LvTest::waitFor([cutout] { return !cutout->imageItem()->image().isNull(); }, 20000);
-        const int rows = paths.size();
-        return LvTest::waitFor([this, rows] { return work() == rows && !widget->isWaiting(); }, 20000);
-    }
-
-    // A click of the magic eraser on the cutout's photo, left of its bar; waits for
-    // the preview it gives.
-    bool cut(int x = 200)
-    {
-        auto *cutout = as<CutoutWidget>();
-        CutoutImageItem *item = cutout->imageItem();
-        GraphicsView *view = cutout->graphicsView();
-        const QPoint at = view->mapFromScene(item->boundingRect().topLeft() + QPointF(x, 400));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-        CutoutFloodFillItem *eraser = cutout->controlFrame()->floodFillItem();
-        return LvTest::waitFor([&] { return eraser->runsInFlight() == 0 && item->canApply(); }, 20000);
-    }
-
-    // The tab's save button, its dialogs answered with path; the saved-file
-    // notices it showed.
-    int save(const QString &path)
-    {
-        Answers answers(window.get(), {}, path);
-        CoIconButton *button = nullptr;
-        if (auto *gif = as<AniGifWidget>())
-            button = gif->bottomFrame()->saveButton();
-        else if (auto *combine = as<CombineWidget>())
-            button = combine->bottomFrame()->saveButton();
-        else
-            button = as<CutoutWidget>()->bottomFrame()->findChild<CoIconButton *>(QStringLiteral("saveButton"));
-        QTest::mouseClick(button, Qt::LeftButton);
-        QTest::qWait(50);
-        return answers.notices;
-    }
-
-    // Ctrl+Q on the window with another tab on screen, the dialogs answered as
-    // Answers does; what was asked and the tab on screen at each question.
-    void quit(QList<QMessageBox::StandardButton> answers, const QString &savePath = QString())
-    {
-        window->showTab(tab == QLatin1String("combine") ? QStringLiteral("print") : QStringLiteral("combine"));
-        Answers answering(window.get(), std::move(answers), savePath);
-        window->activateWindow();
-        if (!QTest::qWaitForWindowActive(window.get()))
-            qWarning("the main window did not become active");
-        QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
-        asked = answering.asked;
-        askedOn = answering.askedOn;
-        notices = answering.notices;
-    }
-
-    QString tab;
-    std::unique_ptr<MainWindow> window;
-    CommWidget *widget = nullptr;
-    bool exposed = false;
-    QStringList asked;
-    QStringList askedOn;
-    int notices = 0;
-};
-
-} // namespace toolquit
-
 class TstToolQuit : public QObject
 {
     Q_OBJECT
@@ -281,17 +72,17 @@ class TstToolQuit : public QObject
     static QString question(const QString &tab)
     {
         if (tab == QLatin1String("anigif"))
-            return toolquit::kGifQuestion;
+            return tooltab::kGifQuestion;
         if (tab == QLatin1String("combine"))
-            return toolquit::kCombineQuestion;
+            return tooltab::kCombineQuestion;
         if (tab == QLatin1String("print"))
-            return toolquit::kPrintQuestion;
-        return toolquit::kCutoutQuestion;
+            return tooltab::kPrintQuestion;
+        return tooltab::kCutoutQuestion;
     }
 
     // The tab's work as a user makes it: four photos dropped (the cutout takes the
     // first and cuts it with a click).
-    bool makeWork(toolquit::Program &p)
+    bool makeWork(tooltab::Program &p)
     {
         if (!p.drop(mPhotos))
             return false;
@@ -302,7 +93,7 @@ class TstToolQuit : public QObject
     // side-by-side type ("type") or the selected picture's title typed ("title",
     // titles on before) for Combine, a cut on the photo's right part for the cutout
     // ("cut").
-    void change(toolquit::Program &p, const QString &how)
+    void change(tooltab::Program &p, const QString &how)
     {
         if (how == QLatin1String("caption")) {
             QTextEdit *caption = p.as<AniGifWidget>()->controlFrame()->captionEdit();
@@ -332,7 +123,7 @@ private Q_SLOTS:
         const QColor colours[] = {QColor(220, 40, 40), QColor(40, 190, 60), QColor(40, 70, 220), QColor(230, 200, 40)};
         for (int i = 0; i < 4; ++i) {
             mPhotos << file(QStringLiteral("photo%1.jpg").arg(i));
-            QVERIFY(toolquit::writePhoto(mPhotos.last(), colours[i]));
+            QVERIFY(tooltab::writePhoto(mPhotos.last(), colours[i]));
         }
     }
 
@@ -371,7 +162,7 @@ private Q_SLOTS:
         QFETCH(QString, afterSave);
         QFETCH(int, answer);
         QFETCH(bool, quits);
-        toolquit::Program p(tab);
+        tooltab::Program p(tab);
         QVERIFY(p.exposed && p.widget);
         QVERIFY(makeWork(p));
         if (!afterSave.isEmpty()) {
@@ -403,7 +194,7 @@ private Q_SLOTS:
     {
         const QString tab = QStringLiteral("anigif");
         const QString typed = QStringLiteral("no No");
-        toolquit::Program p(tab);
+        tooltab::Program p(tab);
         QVERIFY(p.exposed && p.widget);
         QVERIFY(makeWork(p));
         const int work = p.work();
@@ -444,7 +235,7 @@ private Q_SLOTS:
     void aPressInTheStripPicksOneOfAll()
     {
         QFETCH(QString, tab);
-        toolquit::Program p(tab);
+        tooltab::Program p(tab);
         QVERIFY(p.exposed && p.widget);
         QVERIFY(p.drop(mPhotos));
         HIconListView *strip = p.as<CombineWidget>() ? p.as<CombineWidget>()->listView()
@@ -476,7 +267,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, tab);
         QFETCH(QString, state);
-        toolquit::Program p(tab);
+        tooltab::Program p(tab);
         QVERIFY(p.exposed && p.widget);
         if (state == QLatin1String("empty")) {
             if (p.as<AniGifWidget>())
@@ -529,7 +320,7 @@ private Q_SLOTS:
         QFETCH(QString, tab);
         QFETCH(bool, chooseFile);
         const QString path = target(tab);
-        toolquit::Program p(tab);
+        tooltab::Program p(tab);
         QVERIFY(p.exposed && p.widget);
         QVERIFY(makeWork(p));
 
