@@ -6,6 +6,7 @@
 #include "CoFolderChooser.h"
 #include "CoIconButton.h"
 #include "CoLanguage.h"
+#include "CoQuestion.h"
 #include "CoResource.h"
 #include "CoSettings.h"
 #include "CoStringUtil.h"
@@ -307,13 +308,6 @@ void PreferencesDialog::closeEvent(QCloseEvent *event)
     QDialog::closeEvent(event);
 }
 
-bool PreferencesDialog::_ask(const QString &question)
-{
-    QMessageBox box(QMessageBox::NoIcon, QString(), question, QMessageBox::Yes | QMessageBox::No, this);
-    box.setDefaultButton(QMessageBox::Yes);
-    return box.exec() == QMessageBox::Yes;
-}
-
 void PreferencesDialog::onButtonClicked()
 {
     QObject *button = sender();
@@ -324,12 +318,12 @@ void PreferencesDialog::onButtonClicked()
         dialog->setExportEnabled(CoSettings::isTesting());
         _runRebuildingDialog(dialog);
     } else if (button == mPurgeButton) {
-        if (_ask(tr("preferences/querypurgecache")))
+        if (CoQuestion::confirm(this, tr("preferences/querypurgecache"), QString(), QMessageBox::NoIcon))
             _startJob(Job::Purge);
     } else if (button == mCacheSizeLink) {
         _startJob(Job::CacheSize);
     } else if (button == mResetButton) {
-        if (_ask(tr("factoryreset/query")))
+        if (CoQuestion::confirm(this, tr("factoryreset/query"), QString(), QMessageBox::NoIcon))
             _startJob(Job::Reset);
     } else if (button == mAboutLink) {
         auto *about = new AboutDialog(this);

@@ -82,7 +82,6 @@ private:
     CoIconButton *_newLink(const char *name, const QString &text);
     void _addSeparator(QGridLayout *grid, int row);
     void _addNote(QGridLayout *grid, int row, const QString &text);
-    bool _ask(const QString &question);
     void _runRebuildingDialog(QDialog *dialog);
     void _startJob(Job job);
     // OpenCL off, the CPU fallback on, the box unchecked without a signal.

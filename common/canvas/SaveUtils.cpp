@@ -1,6 +1,7 @@
 #include "SaveUtils.h"
 
 #include "CoConfig.h"
+#include "CoQuestion.h"
 #include "CoSaveFailure.h"
 #include "CoStandardPaths.h"
 #include "FS.h"
@@ -70,8 +71,7 @@ bool askReplace(QWidget *parent, const QString &caption, const QString &path)
     if (gReplaceQuestion)
         return gReplaceQuestion(parent, caption, path);
     const QString text = QObject::tr("save/replacefile").arg(QFileInfo(path).fileName());
-    return QMessageBox::warning(parent, caption, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
-           QMessageBox::Yes;
+    return CoQuestion::confirm(parent, text, caption, QMessageBox::Warning);
 }
 
 // The format of the path's extension, or the replacement format with its

@@ -206,7 +206,11 @@ private:
     void _runBatch(int worker, const QList<QString> &files, const QVariantMap &parameters,
                    const QList<QVariant> &perFileData = {});
     void _runOptionsDialog(int dialog, const QString &configKey, const QList<QString> &files);
+    QWidget *_questionParent(bool withParent) const;
+    // Yes is the default: for a step that can be undone (a move to the Trash).
     bool _askYesNo(const QString &text, bool withParent);
+    // A step that cannot be undone, over the owner (CoQuestion::confirm).
+    bool _confirm(const QString &text);
     // The edit or paste dialog of metadata fields, then the run that writes them.
     void _runMetadataFields(const QList<QString> &files, bool paste);
     void _onFlagFinished(const std::shared_ptr<FlagRun> &run);

@@ -4,6 +4,7 @@
 #include "ViewerActions.h"
 
 #include "CoConfig.h"
+#include "CoQuestion.h"
 #include "CoSys.h"
 #include "CoToast.h"
 #include "CoWaitingWidget.h"
@@ -27,15 +28,24 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-bool ViewerActions::_askYesNo(const QString &text, bool withParent)
+QWidget *ViewerActions::_questionParent(bool withParent) const
 {
     // Never without a parent, which would leave the box in the plain style: over the
     // owner itself, or over its window.
-    QWidget *parent = withParent || !mOwner ? mOwner : mOwner->window();
+    return withParent || !mOwner ? mOwner : mOwner->window();
+}
+
+bool ViewerActions::_askYesNo(const QString &text, bool withParent)
+{
     QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(), text,
-                    QMessageBox::Yes | QMessageBox::No, parent);
+                    QMessageBox::Yes | QMessageBox::No, _questionParent(withParent));
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
+}
+
+bool ViewerActions::_confirm(const QString &text)
+{
+    return CoQuestion::confirm(_questionParent(true), text, QCoreApplication::applicationName());
 }
 
 void ViewerActions::_connectBatch(ViewerBatchProcessor *processor, bool rename)

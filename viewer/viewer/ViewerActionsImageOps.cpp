@@ -129,12 +129,12 @@ void ViewerActions::exifAction(const QList<QString> &files, int code)
         showMetaDataEditDialog(files);
         break;
     case DeleteMetadata:
-        if (_askYesNo(tr("metadata/querydelete"), true))
+        if (_confirm(tr("metadata/querydelete")))
             _runBatch(ViewerBatchProcessor::ExifWorker, files,
                       {{QStringLiteral("title"), tr("metadata/delete")}, {QStringLiteral("operation"), 1}});
         break;
     case DeleteGps:
-        if (_askYesNo(tr("metadata/querydeletegps"), true))
+        if (_confirm(tr("metadata/querydeletegps")))
             _runBatch(ViewerBatchProcessor::ExifWorker, files,
                       {{QStringLiteral("title"), tr("metadata/deletegps")}, {QStringLiteral("operation"), 2}});
         break;

@@ -34,7 +34,8 @@ lv_add_xvfb_test(NAME ${rel}/restoredgeometry_scale2 SCREEN 2560x1440 TIMEOUT 12
                  ENVIRONMENT QT_SCALE_FACTOR=2 LV_SOURCE_DIR=${CMAKE_SOURCE_DIR} LV_BINARY_DIR=${CMAKE_BINARY_DIR}
                  COMMAND $<TARGET_FILE:${LV_TEST_TARGET}> mainwindow restoredWindowStaysOnTheScreen)
 
-# The turns in the viewer are checked on photos made by the image tests' fixtures.
+# The turns and the metadata commands in the viewer are checked on photos made, and
+# given their fields, by the image tests' fixtures.
 target_sources(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/image/ImageFixture.cpp)
 target_include_directories(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/image)
 target_link_libraries(${LV_TEST_TARGET} PRIVATE PkgConfig::LV_JPEG PkgConfig::LV_LCMS2)

@@ -2,7 +2,8 @@
 // the preset tool's chain), in the program's window over a camera-sized photo, as
 // a user saves: a name typed bare into the save dialog gets the extension of the
 // file type chosen, and a file already there under the completed name is replaced
-// only after a Yes; a No keeps its bytes and writes nothing.
+// only after a Yes (a click, or Alt with its letter); a No keeps its bytes and
+// writes nothing.
 #include "LvTest.h"
 
 #include "CoIconButton.h"
@@ -78,6 +79,17 @@ void runSaveSteps(CoIconButton *save, const QString &dir, const QString &typed, 
     }
 }
 
+// Whether path holds the tool's table of the Hald image, of the kind its extension
+// names: the identity (a colour maps to itself), 17 points a side in a 3dl file, 32
+// in a cube file.
+bool isIdentityTable(const QString &path)
+{
+    Lut3D table;
+    return LvTest::readFile(path) != kMine && table.load(path)
+           && table.getLutsize() == (path.endsWith(QLatin1String(".3dl"), Qt::CaseInsensitive) ? 17 : 32)
+           && table.getValue(0xff804020u) == 0xff804020u;
+}
+
 } // namespace ownfilesaves
 
 class TstOwnFileSaves : public QObject
@@ -113,14 +125,25 @@ private Q_SLOTS:
 
     // The 3D LUT tool's table of the Hald image: cube with 32 points a side, 3dl
     // with 17, by the file type chosen.
+    // The 3D LUT tool over the photo, showing its Hald image, ready to save the
+    // table; null if it does not.
+    EditorProperty3Dlut *openHaldTable(MainApplicationPrivate &d)
+    {
+        auto *tool = openTool<EditorProperty3Dlut>(d, QStringLiteral("3Dlut"));
+        if (!tool)
+            return nullptr;
+        QTest::mouseClick(tool->haldBox(), Qt::LeftButton);
+        if (!LvTest::waitFor([&] { return tool->currentImage().size() == QSize(512, 512); }, 30000)
+            || !tool->saveButton()->isEnabled())
+            return nullptr;
+        return tool;
+    }
+
     void lookupTableSave()
     {
         MainApplicationPrivate d;
-        auto *tool = openTool<EditorProperty3Dlut>(d, QStringLiteral("3Dlut"));
+        auto *tool = openHaldTable(d);
         QVERIFY(tool);
-        QTest::mouseClick(tool->haldBox(), Qt::LeftButton);
-        QVERIFY(LvTest::waitFor([&] { return tool->currentImage().size() == QSize(512, 512); }, 30000));
-        QVERIFY(tool->saveButton()->isEnabled());
 
         QTemporaryDir out;
         const QString dir = LvTest::newTempDir(out);
@@ -130,14 +153,89 @@ private Q_SLOTS:
                                     {"3dl (*.3dl)", "look.3dl", false, true},
                                     {"3dl (*.3dl)", "look.3dl", true, false},
                                     {"3dl (*.3dl)", "look.3dl", true, true}};
-        ownfilesaves::runSaveSteps(tool->saveButton(), dir, QStringLiteral("look"), steps, [](const QString &path) {
-            Lut3D table;
-            // The identity: a colour maps to itself.
-            return LvTest::readFile(path) != ownfilesaves::kMine && table.load(path)
-                   && table.getLutsize() == (path.endsWith(".3dl") ? 17 : 32)
-                   && table.getValue(0xff804020u) == 0xff804020u;
-        });
+        ownfilesaves::runSaveSteps(tool->saveButton(), dir, QStringLiteral("look"), steps,
+                                   ownfilesaves::isIdentityTable);
 
+        d.mainWindow()->close();
+    }
+
+    // The question before a completed name replaces a file (a name typed with an
+    // extension of no type of the tool's, which gets the chosen type's after it):
+    // No is the default and no letter typed on its own answers. Letters, Return and
+    // Escape keep the file and bring the save dialog back; Alt with Yes's letter
+    // replaces it.
+    void replaceQuestionTakesNoBareLetter_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("key"); // after the letters; 0: none, the box closed a second later
+        QTest::addColumn<int>("modifier");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("letters alone") << "yYy" << 0 << 0 << false;
+        QTest::newRow("letters, Return") << "yYy" << int(Qt::Key_Return) << 0 << false;
+        QTest::newRow("letters, Escape") << "Yes" << int(Qt::Key_Escape) << 0 << false;
+        QTest::newRow("Alt+Y") << "y" << int(Qt::Key_Y) << int(Qt::AltModifier) << true;
+    }
+    void replaceQuestionTakesNoBareLetter()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, key);
+        QFETCH(int, modifier);
+        QFETCH(bool, replaced);
+        MainApplicationPrivate d;
+        auto *tool = openHaldTable(d);
+        QVERIFY(tool);
+        QTemporaryDir out;
+        const QString dir = LvTest::newTempDir(out);
+        const QString taken = dir + QStringLiteral("/look.lut.cube");
+        QVERIFY(LvTest::writeFile(taken, ownfilesaves::kMine));
+
+        // The dialogs as they come: the save dialog with the name, the question
+        // answered by the keys, the save dialog that comes again cancelled.
+        int dialogs = 0;
+        QString asked;
+        bool stayedOpen = false;
+        QTimer answering;
+        answering.setInterval(10);
+        QPointer<QWidget> acted;
+        connect(&answering, &QTimer::timeout, this, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || modal == acted || QApplication::activeWindow() != modal)
+                return;
+            acted = modal;
+            if (auto *files = qobject_cast<QFileDialog *>(modal)) {
+                if (++dialogs > 1) {
+                    files->reject();
+                    return;
+                }
+                chooseFile(files, dir + QStringLiteral("/look.lut"));
+                static_cast<QDialog *>(files)->accept();
+            } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                asked = box->text();
+                for (const QChar c : typed) {
+                    QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : box;
+                    QTest::keyClick(focus, c.toLatin1(), c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier);
+                }
+                stayedOpen = box->isVisible();
+                QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : box;
+                if (key)
+                    QTest::keyClick(focus, Qt::Key(key), Qt::KeyboardModifiers(modifier));
+                // A letter or a shortcut clicks a moment later; a box still open then
+                // is closed.
+                QTimer::singleShot(1000, box, [box] { box->reject(); });
+            }
+        });
+        answering.start();
+        QTest::mouseClick(tool->saveButton(), Qt::LeftButton);
+        answering.stop();
+
+        QCOMPARE(asked, QStringLiteral("\"look.lut.cube\" already exists. Do you want to replace it?"));
+        QVERIFY(stayedOpen);
+        QCOMPARE(dialogs, replaced ? 1 : 2);
+        if (replaced)
+            QVERIFY(ownfilesaves::isIdentityTable(taken));
+        else
+            QCOMPARE(LvTest::readFile(taken), ownfilesaves::kMine);
+        QCOMPARE(QDir(dir).entryList(QDir::Files), QStringList{"look.lut.cube"});
         d.mainWindow()->close();
     }
 

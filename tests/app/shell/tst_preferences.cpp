@@ -384,6 +384,71 @@ private Q_SLOTS:
         QVERIFY(!window.findChild<PreferencesDialog *>());
     }
 
+    // The questions before the purge and the reset, which cannot be undone, from
+    // the window's preferences button: No is the default, and no letter typed on its
+    // own answers. Letters, Return, Space on the button in focus and Escape keep
+    // everything; Yes comes from Alt with its letter.
+    void lastingStepsTakeNoBareLetter_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("key"); // after the letters; 0: none, the box closed later
+        QTest::addColumn<int>("modifier");
+        QTest::addColumn<bool>("done");
+        QTest::newRow("purge, letters alone") << "purgeButton" << "yYnN" << 0 << 0 << false;
+        QTest::newRow("purge, letters, Return") << "purgeButton" << "yYnN" << int(Qt::Key_Return) << 0 << false;
+        QTest::newRow("purge, letters, Escape") << "purgeButton" << "yes" << int(Qt::Key_Escape) << 0 << false;
+        QTest::newRow("purge, Space") << "purgeButton" << "" << int(Qt::Key_Space) << 0 << false;
+        QTest::newRow("purge, Alt+Y") << "purgeButton" << "y" << int(Qt::Key_Y) << int(Qt::AltModifier) << true;
+        QTest::newRow("reset, letters, Return") << "resetButton" << "yYnN" << int(Qt::Key_Return) << 0 << false;
+        QTest::newRow("reset, Space") << "resetButton" << "Y" << int(Qt::Key_Space) << 0 << false;
+    }
+    void lastingStepsTakeNoBareLetter()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, typed);
+        QFETCH(int, key);
+        QFETCH(int, modifier);
+        QFETCH(bool, done);
+        MaintenanceDouble stores;
+        TestTabs tabs({"viewer"});
+        MainWindow window(false);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QString asked;
+        bool stayedOpen = false;
+        QStringList taken;
+        whenModal<PreferencesDialog>([&](PreferencesDialog *dialog) {
+            logSignals(*dialog, stores);
+            whenModalActive<QMessageBox>([&](QMessageBox *box) {
+                asked = box->text();
+                // The keys go where the window system sends them: the button in
+                // focus, which hands on what it does not take to the box.
+                for (const QChar c : typed) {
+                    QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : box;
+                    QTest::keyClick(focus, c.toLatin1(), c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier);
+                }
+                stayedOpen = box->isVisible();
+                QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : box;
+                if (key)
+                    QTest::keyClick(focus, Qt::Key(key), Qt::KeyboardModifiers(modifier));
+            }, 2000);
+            dialog->findChild<CoIconButton *>(button)->click();
+            LvTest::waitFor([&] { return !dialog->waitingWidget()->isActive(); });
+            taken = stores.taken();
+            dialog->close();
+        });
+        window.preferencesButton()->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        QVERIFY(!asked.isEmpty());
+        QVERIFY(stayedOpen);
+        if (button == QLatin1String("purgeButton"))
+            QCOMPARE(taken.contains("resetTables"), done);
+        else
+            QCOMPARE(taken, QStringList());
+    }
+
     // Last: the reset drops the settings table for the rest of the process; each
     // row starts the store again.
     void resetEmptiesTheSettings_data()

@@ -189,11 +189,23 @@ private Q_SLOTS:
     }
 
     // Letters typed at a tool tab's question drop nothing: only a click, or Alt
-    // with the letter, discards. Escape keeps the work and the program.
+    // with the letter, discards (Print's Discard has a letter too). Escape keeps
+    // the work and the program.
+    void lettersTypedAtTheQuestionDropNothing_data()
+    {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("altLetter"); // pressed with Alt after the letters; 0: Escape
+        QTest::newRow("anigif, letters, Escape") << "anigif" << "no No" << 0;
+        QTest::newRow("anigif, Alt+N") << "anigif" << "n" << int(Qt::Key_N);
+        QTest::newRow("print, letters, Escape") << "print" << "dD d" << 0;
+        QTest::newRow("print, Alt+D") << "print" << "d" << int(Qt::Key_D);
+    }
     void lettersTypedAtTheQuestionDropNothing()
     {
-        const QString tab = QStringLiteral("anigif");
-        const QString typed = QStringLiteral("no No");
+        QFETCH(QString, tab);
+        QFETCH(QString, typed);
+        QFETCH(int, altLetter);
         tooltab::Program p(tab);
         QVERIFY(p.exposed && p.widget);
         QVERIFY(makeWork(p));
@@ -205,13 +217,19 @@ private Q_SLOTS:
         typist.setInterval(10);
         connect(&typist, &QTimer::timeout, this, [&] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || !text.isEmpty())
+            if (!box || !text.isEmpty() || QApplication::activeWindow() != box)
                 return;
             text = box->text();
             for (const QChar c : typed)
                 QTest::keyClick(box, c.toLatin1(), c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier);
             stayedOpen = box->isVisible();
-            QTest::keyClick(box, Qt::Key_Escape);
+            if (altLetter)
+                QTest::keyClick(box, Qt::Key(altLetter), Qt::AltModifier);
+            else
+                QTest::keyClick(box, Qt::Key_Escape);
+            // A shortcut clicks its button a moment later; a box still open then is
+            // closed, so that the quit always ends.
+            QTimer::singleShot(500, box, [box] { box->reject(); });
         });
         typist.start();
         p.window->activateWindow();
@@ -219,8 +237,10 @@ private Q_SLOTS:
         QTest::keyClick(p.window.get(), Qt::Key_Q, Qt::ControlModifier);
         QCOMPARE(text, question(tab));
         QVERIFY(stayedOpen);
-        QVERIFY(p.window->isVisible());
-        QCOMPARE(p.work(), work);
+        // Alt with the letter discards the work, and the program quits.
+        QCOMPARE(p.window->isVisible(), altLetter == 0);
+        if (!altLetter)
+            QCOMPARE(p.work(), work);
     }
 
     // The photos a drop leaves selected all together: a press on one of them in the

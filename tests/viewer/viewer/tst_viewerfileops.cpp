@@ -147,12 +147,15 @@ private Q_SLOTS:
         for (int code : {32, 34}) {
             for (bool yes : {false, true}) {
                 QString asked;
+                bool noByDefault = false;
                 whenModal<QMessageBox>([&](QMessageBox *box) {
                     asked = box->text();
-                    QCOMPARE(box->defaultButton(), box->button(QMessageBox::Yes));
+                    // What cannot be undone is not what Return answers.
+                    noByDefault = box->defaultButton() == box->button(QMessageBox::No);
                     box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
                 });
                 FakeProcessor *processor = run(code, {"/p/a.jpg"});
+                QVERIFY(noByDefault);
                 QCOMPARE(asked, code == 32 ? QStringLiteral("Delete all metadata of the selected files?")
                                            : QStringLiteral("Delete the GPS position of the selected files?"));
                 QCOMPARE(processor != nullptr, yes);
