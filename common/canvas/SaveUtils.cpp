@@ -21,6 +21,13 @@ const QString ReplacementFormat = QStringLiteral("jpeg");
 SaveUtils::SaveDialog gSaveDialog;
 SaveUtils::ReplaceQuestion gReplaceQuestion;
 
+// An extension a filter entry lists, "*.ext", with ext captured.
+const QRegularExpression &extensionPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.([A-Za-z0-9_]+)"));
+    return pattern;
+}
+
 // The extension a bare name gets with filter entry chosen: the request's default
 // for the proposed entry (or when the entry names none), else the entry's first
 // "*.ext" pattern.
@@ -31,9 +38,25 @@ QString suffixForFilter(const SaveUtils::SaveDialogRequest &request, const QStri
                                  : request.selectedFilter;
     if (chosen.isEmpty() || chosen == proposed)
         return request.defaultSuffix;
-    static const QRegularExpression pattern(QStringLiteral("\\*\\.([A-Za-z0-9_]+)"));
-    const QRegularExpressionMatch match = pattern.match(chosen);
+    const QRegularExpressionMatch match = extensionPattern().match(chosen);
     return match.hasMatch() ? match.captured(1) : request.defaultSuffix;
+}
+
+// The entry of filter that lists the extension of path's name (as "*.ext", in any
+// case), or empty when none does.
+QString entryOfExtension(const QString &filter, const QString &path)
+{
+    const QString extension = QFileInfo(path).suffix();
+    if (extension.isEmpty())
+        return QString();
+    for (const QString &entry : filter.split(QStringLiteral(";;"))) {
+        QRegularExpressionMatchIterator patterns = extensionPattern().globalMatch(entry);
+        while (patterns.hasNext()) {
+            if (patterns.next().captured(1).compare(extension, Qt::CaseInsensitive) == 0)
+                return entry;
+        }
+    }
+    return QString();
 }
 
 // Runs the dialog; request.selectedFilter comes back as the entry chosen. With
@@ -184,7 +207,14 @@ QString SaveUtils::getSaveFileName(const SaveDialogRequest &request, QString *ch
     SaveDialogRequest asked = request;
     for (;;) {
         const QString answer = runSaveDialog(asked, &request);
-        const QString path = withExtension(answer, suffixForFilter(request, asked.selectedFilter));
+        // A name typed with the extension of one of the entries is a file of that
+        // type, whichever entry was chosen; any other name gets the chosen entry's.
+        const QString typedEntry = entryOfExtension(request.filter, answer);
+        if (!typedEntry.isEmpty())
+            asked.selectedFilter = typedEntry;
+        const QString path = typedEntry.isEmpty()
+                                 ? withExtension(answer, suffixForFilter(request, asked.selectedFilter))
+                                 : answer;
         // The dialog asked about the name it confirmed; a completed name is another
         // file, which is not replaced unasked.
         if (path == answer || !QFileInfo::exists(path) || askReplace(request.parent, request.caption, path)) {

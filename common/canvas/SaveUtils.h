@@ -59,11 +59,13 @@ public:
     using SaveDialog = std::function<QString(SaveDialogRequest &request)>;
     // Shows the save dialog the request describes (its own replace question
     // included); the confirmed path, or empty when the user cancelled. A name
-    // confirmed without the extension of the chosen filter entry gets it added (so
-    // that the open dialogs' filters list the file): defaultSuffix for the proposed
-    // entry, the first "*.ext" of another one. When the completed name is a file
-    // already there and the user does not agree to replace it, the dialog asks
-    // again. chosenFilter, when given, gets the entry the user chose.
+    // confirmed with the extension of one of the filter's entries keeps it, and that
+    // entry counts as chosen (the typed extension picks the file's type); any other
+    // name gets the extension of the chosen entry added (so that the open dialogs'
+    // filters list the file): defaultSuffix for the proposed entry, the first "*.ext"
+    // of another one. When the completed name is a file already there and the user
+    // does not agree to replace it, the dialog asks again. chosenFilter, when given,
+    // gets the entry chosen.
     static QString getSaveFileName(const SaveDialogRequest &request, QString *chosenFilter = nullptr);
     // path with "." + extension added unless its name ends in that extension
     // (in any case); path as it is for an empty extension or path.

@@ -1,9 +1,9 @@
 // The editor's tools that write a file of their own kind (the 3D LUT tool's table,
 // the preset tool's chain), in the program's window over a camera-sized photo, as
 // a user saves: a name typed bare into the save dialog gets the extension of the
-// file type chosen, and a file already there under the completed name is replaced
-// only after a Yes (a click, or Alt with its letter); a No keeps its bytes and
-// writes nothing.
+// file type chosen, a name typed with the extension of a type is of that type, and a
+// file already there under the completed name is replaced only after a Yes (a click,
+// or Alt with its letter); a No keeps its bytes and writes nothing.
 #include "LvTest.h"
 
 #include "CoIconButton.h"
@@ -156,6 +156,36 @@ private Q_SLOTS:
         ownfilesaves::runSaveSteps(tool->saveButton(), dir, QStringLiteral("look"), steps,
                                    ownfilesaves::isIdentityTable);
 
+        d.mainWindow()->close();
+    }
+
+    // A name typed with the extension of the other file type: the extension chooses
+    // the type (cube with 32 points a side, 3dl with 17) and no other extension is
+    // added; an extension of no type of the tool's gets the chosen entry's.
+    void lookupTableTypedExtension_data()
+    {
+        QTest::addColumn<QString>("fileType"); // empty: the entry proposed, Cube
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("3dl typed, Cube chosen") << "" << "look.3dl" << "look.3dl";
+        QTest::newRow("cube typed, 3dl chosen") << "3dl (*.3dl)" << "look.cube" << "look.cube";
+        QTest::newRow("3DL in capitals, Cube chosen") << "" << "LOOK.3DL" << "LOOK.3DL";
+        QTest::newRow("another extension, Cube chosen") << "" << "look.lut" << "look.lut.cube";
+    }
+    void lookupTableTypedExtension()
+    {
+        QFETCH(QString, fileType);
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        MainApplicationPrivate d;
+        auto *tool = openHaldTable(d);
+        QVERIFY(tool);
+        QTemporaryDir out;
+        const QString dir = LvTest::newTempDir(out);
+        const QByteArray type = fileType.toLatin1();
+        const QByteArray name = written.toLatin1();
+        ownfilesaves::runSaveSteps(tool->saveButton(), dir, typed, {{type.constData(), name.constData(), false, true}},
+                                   ownfilesaves::isIdentityTable);
         d.mainWindow()->close();
     }
 

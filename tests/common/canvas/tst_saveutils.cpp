@@ -232,7 +232,8 @@ private Q_SLOTS:
     }
 
     // A dialog of several file types: a bare name gets the extension of the entry
-    // chosen (the default for the proposed one and for an entry naming none), the
+    // chosen (the default for the proposed one and for an entry naming none), a name
+    // typed with an entry's extension keeps it and is of that entry's type, the
     // entry is handed back, and the dialog asks again with the entry chosen.
     void chosenFileTypeGivesTheExtension_data()
     {
@@ -245,8 +246,16 @@ private Q_SLOTS:
         const QString threeDl = "3dl (*.3dl)";
         QTest::newRow("proposed entry") << QStringList{"x"} << QStringList{""} << "" << "x.cube" << cube;
         QTest::newRow("another entry") << QStringList{"x"} << QStringList{threeDl} << "" << "x.3dl" << threeDl;
-        QTest::newRow("another entry, the proposed one's extension")
-            << QStringList{"x.cube"} << QStringList{threeDl} << "" << "x.cube.3dl" << threeDl;
+        // A typed extension of one of the entries chooses the type, whichever entry
+        // is chosen.
+        QTest::newRow("another entry, the proposed one's extension typed")
+            << QStringList{"x.cube"} << QStringList{threeDl} << "" << "x.cube" << cube;
+        QTest::newRow("proposed entry, another one's extension typed")
+            << QStringList{"x.3dl"} << QStringList{""} << "" << "x.3dl" << threeDl;
+        QTest::newRow("an entry naming no extension, a known one typed")
+            << QStringList{"x.3Dl"} << QStringList{"Any (*)"} << "" << "x.3Dl" << threeDl;
+        QTest::newRow("an unknown extension typed") << QStringList{"x.lut"} << QStringList{""} << "" << "x.lut.cube"
+                                                    << cube;
         QTest::newRow("its extension in capitals") << QStringList{"x.3DL"} << QStringList{threeDl} << "" << "x.3DL"
                                                    << threeDl;
         QTest::newRow("an entry naming no extension") << QStringList{"x"} << QStringList{"Any (*)"} << "" << "x.cube"

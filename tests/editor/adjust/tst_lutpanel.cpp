@@ -132,7 +132,8 @@ private Q_SLOTS:
     }
 
     // The hald box: the identity Hald image as the preview, saving enabled; the
-    // save names by filter.
+    // save names by filter, and a name typed with the other kind's extension is of
+    // that kind.
     void haldBoxAndSaving_data()
     {
         QTest::addColumn<QString>("answer");
@@ -140,7 +141,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("written");
         QTest::newRow("cube keeps .CUBE") << "x.CUBE" << "Cube (*.cube)" << "x.CUBE";
         QTest::newRow("cube appends") << "x" << "Cube (*.cube)" << "x.cube";
-        QTest::newRow("3dl appends to .cube") << "x.cube" << "3dl (*.3dl)" << "x.cube.3dl";
+        QTest::newRow("3dl chosen, .cube typed") << "x.cube" << "3dl (*.3dl)" << "x.cube";
+        QTest::newRow("cube chosen, .3dl typed") << "x.3dl" << "Cube (*.cube)" << "x.3dl";
         QTest::newRow("3dl keeps .3DL") << "y.3DL" << "3dl (*.3dl)" << "y.3DL";
     }
     void haldBoxAndSaving()
@@ -172,7 +174,7 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(dir + "/" + written));
         Lut3D back;
         QVERIFY(back.load(dir + "/" + written));
-        QCOMPARE(back.getLutsize(), filter.startsWith("3dl") ? 17 : 32);
+        QCOMPARE(back.getLutsize(), written.endsWith(".3dl", Qt::CaseInsensitive) ? 17 : 32);
         // An identity table: a colour maps to itself.
         QCOMPARE(back.getValue(0xff804020u), 0xff804020u);
         QVERIFY(!startFolder.isEmpty());
