@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QIntValidator>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -48,14 +49,22 @@ QFrame *separator()
     return line;
 }
 
-// The size a box's text asks for, or 0 when the validator does not accept it.
-int acceptedSize(QComboBox *box)
+// The size a box's text asks for: the number when the validator takes it, the
+// largest size for a number above it (no digit typed after it can bring it back),
+// or 0 for a text that may still become a size (empty, or a number below the
+// smallest size on its way to a larger one).
+int requestedSize(QComboBox *box)
 {
+    const auto *validator = qobject_cast<const QIntValidator *>(box->validator());
+    if (!validator)
+        return 0;
     QString text = box->currentText();
     int position = 0;
-    if (!box->validator() || box->validator()->validate(text, position) != QValidator::Acceptable)
-        return 0;
-    return text.toInt();
+    bool number = false;
+    const int value = text.toInt(&number);
+    if (validator->validate(text, position) == QValidator::Acceptable)
+        return value;
+    return number && value > validator->top() ? validator->top() : 0;
 }
 
 } // namespace
@@ -238,7 +247,38 @@ QComboBox *AniGifControlFrame::createComboBox()
     connect(box, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &AniGifControlFrame::onComboBoxIndexChanged);
     connect(box, &QComboBox::editTextChanged, this, &AniGifControlFrame::onComboBoxTextChanged);
+    // The box holds the focus for its edit and passes the keys and the focus loss
+    // on to it.
+    box->installEventFilter(this);
     return box;
+}
+
+bool AniGifControlFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool finished = event->type() == QEvent::FocusOut
+                          || (event->type() == QEvent::KeyPress
+                              && (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return
+                                  || static_cast<QKeyEvent *>(event)->key() == Qt::Key_Enter));
+    // The frame watches its four size boxes only.
+    if (auto *box = qobject_cast<QComboBox *>(watched); box && finished)
+        _finishSizeText(box);
+    return QFrame::eventFilter(watched, event);
+}
+
+void AniGifControlFrame::_finishSizeText(QComboBox *box)
+{
+    QString text = box->currentText();
+    int position = 0;
+    if (box->validator()->validate(text, position) == QValidator::Acceptable)
+        return;
+    // A number out of the range becomes its nearest end; a box left empty shows the
+    // size again.
+    bool number = false;
+    const int value = text.toInt(&number);
+    if (number)
+        box->setEditText(QString::number(qBound(kMinSize, value, kMaxSize)));
+    else
+        onGifSizeChanged(mPreview->gifSize());
 }
 
 void AniGifControlFrame::updateTimeText()
@@ -317,16 +357,16 @@ void AniGifControlFrame::updateGifSize()
 {
     switch (mSizeGroup->checkedId()) {
     case 0:
-        if (const int width = acceptedSize(mWidthBox))
+        if (const int width = requestedSize(mWidthBox))
             mPreview->setGifSize(width, -1);
         break;
     case 1:
-        if (const int height = acceptedSize(mHeightBox))
+        if (const int height = requestedSize(mHeightBox))
             mPreview->setGifSize(-1, height);
         break;
     default: {
-        const int width = acceptedSize(mFreeWidthBox);
-        const int height = acceptedSize(mFreeHeightBox);
+        const int width = requestedSize(mFreeWidthBox);
+        const int height = requestedSize(mFreeHeightBox);
         if (width && height)
             mPreview->setGifSize(width, height);
         break;

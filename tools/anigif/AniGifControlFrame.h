@@ -19,7 +19,8 @@ class QTextEdit;
 // The column at the right of the Animated GIF tab: the time and transition of the
 // selected or of all frames (each through a popup that applies to either), the
 // GIF size (a width with the height derived, a height with the width derived, or
-// both, 24 to 1280), and the caption: text, anchor, font, size and outline. Every
+// both, 24 to 1280: a number typed above the range is the largest size, one left
+// below it the smallest), and the caption: text, anchor, font, size and outline. Every
 // value lives in the preview or the frame list; the column only mirrors the size
 // the preview derived. The time applied becomes the default of new frames, kept in
 // "AniGif/Time".
@@ -54,6 +55,8 @@ public:
     static constexpr int kMinSize = 24;
     static constexpr int kMaxSize = 1280;
 
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private Q_SLOTS:
     void onGifSizeChanged(QSize size);
     void onButtonClicked();
@@ -70,6 +73,9 @@ private Q_SLOTS:
 
 private:
     QComboBox *createComboBox();
+    // A size box left (its focus gone, or Return) with a text the GIF size cannot
+    // take: the nearest size it can, or the size shown again.
+    void _finishSizeText(QComboBox *box);
     void updateTimeText();
     CoPopup *_popup(int mode, AniGifListItemMenuWidget *&menu);
 

@@ -99,18 +99,25 @@ private Q_SLOTS:
         QVERIFY(t.tab.controlFrame()->timeButton()->text().contains(shown));
     }
 
-    // Typed sizes count once the validator accepts them (24 .. 1280).
+    // Typed sizes count once the validator accepts them (24 .. 1280); a number
+    // above the range, which no further digit brings back, is the largest size at
+    // once, and the box shows it.
     void typedSizes_data()
     {
         QTest::addColumn<int>("choice");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QList<QSize>>("sizes"); // after each key
+        QTest::addColumn<QString>("shown");
         QTest::newRow("width 2000") << 0 << "2000"
-                                    << QList<QSize>{{500, 500}, {500, 500}, {200, 200}, {200, 200}};
-        QTest::newRow("width 240") << 0 << "240" << QList<QSize>{{500, 500}, {24, 24}, {240, 240}};
+                                    << QList<QSize>{{500, 500}, {500, 500}, {200, 200}, {1280, 1280}} << "1280";
+        QTest::newRow("width 240") << 0 << "240" << QList<QSize>{{500, 500}, {24, 24}, {240, 240}} << "240";
         QTest::newRow("width 1281") << 0 << "1281"
-                                    << QList<QSize>{{500, 500}, {500, 500}, {128, 128}, {128, 128}};
-        QTest::newRow("height 640") << 1 << "640" << QList<QSize>{{500, 500}, {64, 64}, {640, 640}};
+                                    << QList<QSize>{{500, 500}, {500, 500}, {128, 128}, {1280, 1280}} << "1280";
+        QTest::newRow("width 1280") << 0 << "1280"
+                                    << QList<QSize>{{500, 500}, {500, 500}, {128, 128}, {1280, 1280}} << "1280";
+        QTest::newRow("height 640") << 1 << "640" << QList<QSize>{{500, 500}, {64, 64}, {640, 640}} << "640";
+        QTest::newRow("height 9000") << 1 << "9000" << QList<QSize>{{500, 500}, {90, 90}, {900, 900}, {1280, 1280}}
+                                     << "1280";
     }
 
     void typedSizes()
@@ -123,10 +130,48 @@ private Q_SLOTS:
         clickChoice(c, choice);
         QComboBox *box = choice == 0 ? c->widthBox() : c->heightBox();
         QCOMPARE(typeSize(t, box, typed), sizes);
-        // The box keeps what was typed, also a size it does not accept; the others
-        // mirror the size.
-        QCOMPARE(box->currentText(), typed);
+        // The box shows the size the GIF takes; the others mirror it.
+        QTEST(box->currentText(), "shown");
         QCOMPARE(c->derivedWidthLabel()->text(), QString::number(sizes.last().width()));
+    }
+
+    // A box left (Return, or the focus gone with Tab) with a text the size cannot
+    // take: a number below the range is the smallest size, one above it the
+    // largest, an empty box shows the size again.
+    void sizeTextsLeftOutOfRange_data()
+    {
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QSize>("gif");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("width 2, Return") << 0 << "2" << int(Qt::Key_Return) << QSize(24, 24) << "24";
+        QTest::newRow("width 2, Tab") << 0 << "2" << int(Qt::Key_Tab) << QSize(24, 24) << "24";
+        QTest::newRow("width emptied, Tab") << 0 << "" << int(Qt::Key_Tab) << QSize(500, 500) << "500";
+        QTest::newRow("height 0, Return") << 1 << "0" << int(Qt::Key_Return) << QSize(24, 24) << "24";
+        QTest::newRow("free width 5, Enter") << 2 << "5" << int(Qt::Key_Enter) << QSize(24, 500) << "24";
+        QTest::newRow("free height emptied, Return") << 3 << "" << int(Qt::Key_Return) << QSize(500, 500) << "500";
+    }
+
+    void sizeTextsLeftOutOfRange()
+    {
+        QFETCH(int, choice);
+        QFETCH(QString, typed);
+        QFETCH(int, key);
+        AniGifTab t;
+        t.activate();
+        AniGifControlFrame *c = t.tab.controlFrame();
+        clickChoice(c, qMin(choice, 2));
+        QComboBox *boxes[] = {c->widthBox(), c->heightBox(), c->freeWidthBox(), c->freeHeightBox()};
+        QComboBox *box = boxes[choice];
+        typeSize(t, box, typed);
+        QCOMPARE(t.preview()->gifSize(), QSize(500, 500));
+        // The box holds the focus (its edit passes the focus on to it): the keys go
+        // to it.
+        QCOMPARE(QApplication::focusWidget(), box);
+        QTest::keyClick(box, Qt::Key(key));
+        QTEST(t.preview()->gifSize(), "gif");
+        QTEST(box->currentText(), "shown");
     }
 
     // Both sides typed in the free boxes.
