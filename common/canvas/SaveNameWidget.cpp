@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
@@ -317,33 +318,41 @@ void SaveNameWidget::setOriginalEnabled(bool enabled)
     updateExample();
 }
 
-bool SaveNameWidget::_fillBlank(QLineEdit *edit, const QString &text)
-{
-    if (!edit->text().trimmed().isEmpty())
-        return true;
-    edit->setFocus(Qt::OtherFocusReason);
-    edit->setText(text);
-    edit->selectAll();
-    return false;
-}
-
 bool SaveNameWidget::checkInput()
 {
+    // The edit that needs fixing, and the text put into it (none: left as it is).
+    QLineEdit *edit = nullptr;
+    QString text;
     if (mPages->currentIndex() == 0) {
-        if (mPrefixRadio->isChecked())
-            return _fillBlank(mPrefixEdit, mConfig.defaultBasicPrefix);
-        if (mSuffixRadio->isChecked())
-            return _fillBlank(mSuffixEdit, mConfig.defaultBasicSuffix);
-        if (mReplaceRadio->isChecked() && mReplaceFromEdit->text().isEmpty()) {
-            mReplaceFromEdit->setFocus(Qt::OtherFocusReason);
-            return false;
+        if (mPrefixRadio->isChecked() && mPrefixEdit->text().trimmed().isEmpty()) {
+            edit = mPrefixEdit;
+            text = mConfig.defaultBasicPrefix;
+        } else if (mSuffixRadio->isChecked() && mSuffixEdit->text().trimmed().isEmpty()) {
+            edit = mSuffixEdit;
+            text = mConfig.defaultBasicSuffix;
+        } else if (mReplaceRadio->isChecked() && mReplaceFromEdit->text().isEmpty()) {
+            edit = mReplaceFromEdit;
         }
-        return true;
+    } else if (!mOriginalEnabled && mNameFormatCombo->currentData().toString() == QLatin1String("N")
+               && mAdvancedPrefixEdit->text().trimmed().isEmpty()) {
+        // A suffix alone does not do: the name must not stay the source's.
+        edit = mAdvancedPrefixEdit;
+        text = mConfig.defaultBasicPrefix;
     }
-    // A suffix alone does not do: the name must not stay the source's.
-    if (!mOriginalEnabled && mNameFormatCombo->currentData().toString() == QLatin1String("N"))
-        return _fillBlank(mAdvancedPrefixEdit, mConfig.defaultBasicPrefix);
-    return true;
+    if (!edit)
+        return true;
+    // Into the photos' own folder, what the example promised would write over them:
+    // say why the save does not start, before the edit gets the text to change.
+    if (!mOriginalEnabled) {
+        QMessageBox box(QMessageBox::Warning, QString(), tr("savename/overwritesource"), QMessageBox::Ok, this);
+        box.exec();
+    }
+    edit->setFocus(Qt::OtherFocusReason);
+    if (!text.isEmpty()) {
+        edit->setText(text);
+        edit->selectAll();
+    }
+    return false;
 }
 
 void SaveNameWidget::updateWidgets()
@@ -445,7 +454,11 @@ void SaveNameWidget::updateFromConfig()
 void SaveNameWidget::updateExample()
 {
     const QString result = mConfig.apply(ExampleName, mExampleExtension, 0, 0);
-    mExampleLabel->setText(tr("savename/example") + QStringLiteral(": %1 %2 %3").arg(ExampleName, QString(Arrow), result));
+    QString line = tr("savename/example") + QStringLiteral(": %1 %2 %3").arg(ExampleName, QString(Arrow), result);
+    // In the photos' own folder an unchanged name is refused (checkInput).
+    if (!mOriginalEnabled && result == ExampleName)
+        line += QLatin1Char(' ') + tr("savename/overwritten");
+    mExampleLabel->setText(line);
 }
 
 void SaveNameWidget::onTabButtonClicked(int id)

@@ -15,7 +15,8 @@ class QStackedWidget;
 // The file naming panel of the save dialogs: a basic page (keep the name, a prefix,
 // a suffix, or a replacement) and an advanced page (prefix, name format letters,
 // separator, date, time, serial number, suffix), with a line under them that shows
-// what the rule makes of "example.jpg".
+// what the rule makes of "example.jpg" (and that the result is refused, when it
+// keeps the name where that is not allowed).
 class SaveNameWidget : public QWidget
 {
     Q_OBJECT
@@ -31,7 +32,9 @@ public:
     // Whether the unchanged source name is allowed (not when results go next to
     // the sources).
     void setOriginalEnabled(bool enabled);
-    // False, with the focus on what needs fixing, when the input cannot be used.
+    // False, with the focus on what needs fixing (a blank prefix or suffix filled
+    // with the default), when the input cannot be used; while the unchanged name is
+    // not allowed, a message says first that the photos would be written over.
     bool checkInput();
 
 Q_SIGNALS:
@@ -48,7 +51,6 @@ private:
     QWidget *_buildBasicPage();
     QWidget *_buildAdvancedPage();
     QLineEdit *_newNameEdit(const QString &placeholder = QString());
-    bool _fillBlank(QLineEdit *edit, const QString &text);
 
     QButtonGroup *mTabGroup;
     QStackedWidget *mPages;

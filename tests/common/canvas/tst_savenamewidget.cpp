@@ -3,16 +3,26 @@
 #include "CoConfig.h"
 #include "CoLanguage.h"
 #include "SaveNameWidget.h"
+#include "TestModal.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QWheelEvent>
+
+namespace {
+
+const QString kOverwriteText = QStringLiteral("In the photos' own folder the names must change, or the photos "
+                                              "would be written over. Complete the name rule, or choose another "
+                                              "folder.");
+
+} // namespace
 
 // The file naming panel, driven as a user drives it.
 class TstSaveNameWidget : public QObject
@@ -46,6 +56,22 @@ class TstSaveNameWidget : public QObject
     static QString exampleLine(const QString &result)
     {
         return QObject::tr("savename/example") + QString::fromUtf8(": example.jpg \u2794 ") + result;
+    }
+
+    // The check of the input, refused; what the message before the refusal said
+    // (empty: none came).
+    static QString refusal(SaveNameWidget *panel)
+    {
+        auto told = std::make_shared<QString>();
+        whenModal<QMessageBox>(
+            [told](QMessageBox *box) {
+                *told = box->text();
+                box->button(QMessageBox::Ok)->click();
+            },
+            2000);
+        if (panel->checkInput())
+            return QStringLiteral("(accepted)");
+        return *told;
     }
 
     // A window that can hold the keyboard focus.
@@ -147,7 +173,12 @@ private Q_SLOTS:
         QVERIFY(prefixEdit->isEnabled());
         QCOMPARE(panel->config().basicType, SaveNameConfig::Prefix);
 
-        QVERIFY(!panel->checkInput());
+        // Into the photos' own folder the unchanged name would write over them: the
+        // example says it is refused, and the check says why before it refuses.
+        QCOMPARE(example(panel), exampleLine("example.jpg") + " (the photo written over: not allowed)");
+        QCOMPARE(refusal(panel), kOverwriteText);
+        // The window manager gives the window back its focus once the message goes.
+        showActive(&window);
         QCOMPARE(prefixEdit->text(), QStringLiteral("batch_"));
         QCOMPARE(prefixEdit->selectedText(), QStringLiteral("batch_"));
         QVERIFY(prefixEdit->hasFocus());
@@ -186,7 +217,9 @@ private Q_SLOTS:
         panel->setOriginalEnabled(false);
         LvTest::child<QLineEdit>(panel, "advancedSuffixEdit")->setText("_done");
         auto *prefix = LvTest::child<QLineEdit>(panel, "advancedPrefixEdit");
-        QVERIFY(!panel->checkInput());
+        QCOMPARE(refusal(panel), kOverwriteText);
+        // The window manager gives the window back its focus once the message goes.
+        showActive(&window);
         QCOMPARE(prefix->text(), QStringLiteral("batch_"));
         QVERIFY(prefix->hasFocus());
         QVERIFY(panel->checkInput());
