@@ -147,10 +147,12 @@ bool HIconListContextMenuHelper::showMenu(QPoint point)
     const QString command = chosen->property(kCommandProperty).toString();
 
     if (rows.isEmpty()) {
-        if (command == QLatin1String("removeall"))
-            mStrip->removeAllFiles();
-        else if (!command.isEmpty())
+        if (command == QLatin1String("removeall")) {
+            if (mStrip->mayRemoveAll())
+                mStrip->removeAllFiles();
+        } else if (!command.isEmpty()) {
             emit menuRequested(command);
+        }
         return true;
     }
 

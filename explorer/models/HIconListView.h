@@ -6,6 +6,8 @@
 #include <QRect>
 #include <QSize>
 
+#include <functional>
+
 class AutoScroller;
 class CoIconButton;
 class HIconListItemDelegate;
@@ -62,6 +64,11 @@ public:
     // while every row is selected (as after opening them) makes that cell the
     // selection at once, as the click would on release, and dragging it moves it.
     void setPressPicksOneOfAll(bool picks) { mPressPicksOneOfAll = picks; }
+    // Asked before the strip menu's "removeall" empties the strip (the work of the
+    // tab it belongs to may go with the rows); false keeps every row. Without one,
+    // or when it answers true, the menu removes them all.
+    void setRemoveAllQuestion(std::function<bool()> question) { mRemoveAllQuestion = std::move(question); }
+    bool mayRemoveAll() const { return !mRemoveAllQuestion || mRemoveAllQuestion(); }
     void hideRemoveButton();
     // The cell that holds the remove button; invalid when none does.
     QModelIndex hoveredIndex() const { return mHoveredIndex; }
@@ -133,6 +140,7 @@ private:
     QTimer *mScrollTimer;
     int mLastScrollValue = 0;
     bool mPressPicksOneOfAll = false;
+    std::function<bool()> mRemoveAllQuestion;
     bool mToolTipEnabled = false;
     bool mRemoveButtonEnabled = false;
     CoIconButton *mRemoveButton;

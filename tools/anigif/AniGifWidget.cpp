@@ -67,6 +67,11 @@ AniGifWidget::AniGifWidget(QWidget *parent)
     mChanges = new ToolTabChanges(this);
     mChanges->watch(mModel);
     connect(mPreview, &AniGifFrame::animationChanged, mChanges, &ToolTabChanges::note);
+    // Removing every frame drops the GIF as a quit would.
+    mStrip->setRemoveAllQuestion([this] {
+        return !isModified()
+               || ToolTabChanges::askToDrop(window(), tr("save/querysaveanigif"), [this] { return save(); });
+    });
 
     auto *left = new QVBoxLayout;
     left->setContentsMargins(0, 0, 0, 0);

@@ -1,7 +1,6 @@
 #include "CollageWidget.h"
 
 #include "CoIconButton.h"
-#include "CoSaveQuestion.h"
 #include "CollageBottomFrame.h"
 #include "CollageControlFrame.h"
 #include "CollageGraphicsItem.h"
@@ -19,6 +18,7 @@
 #include "PrintDialog.h"
 #include "ProjectReader.h"
 #include "ProjectWriter.h"
+#include "ToolTabChanges.h"
 #include "ToolTabParts.h"
 #include "ViewerWidgetRegistry.h"
 #include "ZoomNavigationWidget.h"
@@ -318,14 +318,16 @@ bool CollageWidget::confirmQuit(QWidget *widget)
     mObjectLayer->commitStateChange();
     if (!isModified())
         return true;
-    // The question is about the collage on screen.
-    QMimeData empty;
-    Q_EMIT tabRequested(QStringLiteral("collage"), empty, QString());
-    const CoSaveQuestion::Answer answer
-        = CoSaveQuestion::ask(widget ? widget : window(), tr("save/querysavecollage"));
-    if (answer == CoSaveQuestion::Save)
-        return _saveProjectAndWait();
-    return answer == CoSaveQuestion::Discard;
+    return ToolTabChanges::ask(this, QStringLiteral("collage"), widget, tr("save/querysavecollage"),
+                               [this] { return _saveProjectAndWait(); });
+}
+
+bool CollageWidget::_mayReplace()
+{
+    mObjectLayer->commitStateChange();
+    return !isModified()
+           || ToolTabChanges::askToDrop(window(), tr("save/querysavecollage"),
+                                        [this] { return _saveProjectAndWait(); });
 }
 
 void CollageWidget::onProjectWriterFinished(bool success, const QString &error)
@@ -341,6 +343,8 @@ void CollageWidget::onProjectWriterFinished(bool success, const QString &error)
 
 void CollageWidget::loadProject(const QString &path)
 {
+    if (!_mayReplace())
+        return;
     mObjectLayer->clearSelection();
     showWaiting(false, 500);
     auto *reader = new ProjectReader;

@@ -57,6 +57,7 @@ public:
     void print();
     // Written and read on the container's thread; the outcome comes back queued.
     void saveProject(const QString &path);
+    // A project opened over a changed collage asks first whether to save it.
     void loadProject(const QString &path);
     // The largest print image side; a larger printable area gets an enlarged one.
     static constexpr int kMaxPrintSide = 20000;
@@ -130,6 +131,9 @@ private:
     // The save dialog, then the project written before this returns; false when the
     // dialog was cancelled or the file could not be written.
     bool _saveProjectAndWait();
+    // Before a project replaces a changed collage: asks whether to save it first.
+    // False keeps the collage.
+    bool _mayReplace();
     // The collage rendered to fit target; null when it cannot be held.
     QImage _renderPrintImage(const QSize &target) const;
 

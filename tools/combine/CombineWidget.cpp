@@ -73,6 +73,11 @@ CombineWidget::CombineWidget(QWidget *parent)
     connect(mItem, &CombineGraphicsItem::itemChanged, mChanges, &ToolTabChanges::note);
     connect(mItem, &CombineGraphicsItem::lookChanged, mChanges, &ToolTabChanges::note);
     connect(mControlFrame, &CombineControlFrame::titleEdited, mChanges, &ToolTabChanges::note);
+    // Removing every picture drops the combined picture as a quit would.
+    mStrip->setRemoveAllQuestion([this] {
+        return !isModified()
+               || ToolTabChanges::askToDrop(window(), tr("save/querysavecombine"), [this] { return saveImage(); });
+    });
 
     mView->setEventListener(this);
 }

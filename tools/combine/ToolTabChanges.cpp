@@ -35,8 +35,11 @@ bool ToolTabChanges::ask(CommWidget *tab, const QString &tabName, QWidget *paren
     // The question is about the tab on screen.
     QMimeData empty;
     Q_EMIT tab->tabRequested(tabName, empty, QString());
-    if (!parent)
-        parent = tab->window();
+    return askToDrop(parent ? parent : tab->window(), text, save);
+}
+
+bool ToolTabChanges::askToDrop(QWidget *parent, const QString &text, const std::function<bool()> &save)
+{
     if (save) {
         const CoSaveQuestion::Answer answer = CoSaveQuestion::ask(parent, text);
         if (answer == CoSaveQuestion::Save)

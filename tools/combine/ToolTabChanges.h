@@ -10,8 +10,8 @@ class QAbstractItemModel;
 class QWidget;
 
 // The changes of a tool tab's work counted since it was opened or last saved, and
-// the question a quit asks before changed work goes. Lives as a child of its tab.
-// GUI thread only.
+// the question a quit, or other work opened over it, asks before changed work
+// goes. Lives as a child of its tab. GUI thread only.
 class ToolTabChanges : public QObject
 {
     Q_OBJECT
@@ -37,6 +37,10 @@ public:
     // the work or to cancel. False keeps the program open.
     static bool ask(CommWidget *tab, const QString &tabName, QWidget *parent, const QString &text,
                     const std::function<bool()> &save);
+    // The same question, over parent, before changed work on screen is replaced or
+    // cleared (another photo or project opened over it, the strip emptied): true
+    // when the work may go, after save when Yes was answered and it wrote the work.
+    static bool askToDrop(QWidget *parent, const QString &text, const std::function<bool()> &save);
 
 public Q_SLOTS:
     void note() { ++mChanges; }

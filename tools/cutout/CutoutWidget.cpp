@@ -115,7 +115,7 @@ CutoutWidget::~CutoutWidget()
 
 void CutoutWidget::loadImage(const QString &filePath)
 {
-    if (filePath.isEmpty())
+    if (filePath.isEmpty() || !_mayReplace())
         return;
     showWaiting(false, 500);
     mLoader->requestImage(filePath, QSize(-1, -1), QImage::Format_ARGB32_Premultiplied, 0);
@@ -143,7 +143,7 @@ void CutoutWidget::processMimeData(const QMimeData &mimeData, const QString &)
     MimeUtils::getMimeData(&mimeData, paths, image, name);
     if (!paths.isEmpty())
         loadImage(paths.first());
-    else if (!image.isNull())
+    else if (!image.isNull() && _mayReplace())
         _loadImage(image.convertToFormat(QImage::Format_ARGB32_Premultiplied), name);
 }
 
@@ -188,6 +188,8 @@ void CutoutWidget::_loadImage(const QImage &source, const QString &name)
 
 void CutoutWidget::closeImage()
 {
+    if (!_mayReplace())
+        return;
     mView->showDropHint();
     mItem->setImage(QImage());
     mChanges->markSaved();
@@ -216,6 +218,12 @@ bool CutoutWidget::isModified() const
     if (mItem->image().isNull())
         return false;
     return mItem->canApply() || (mChanges->isChanged() && mItem->undoCount() > 0);
+}
+
+bool CutoutWidget::_mayReplace()
+{
+    return !isModified()
+           || ToolTabChanges::askToDrop(window(), tr("save/querysavecutout"), [this] { return saveImage(); });
 }
 
 bool CutoutWidget::confirmQuit(QWidget *widget)

@@ -22,6 +22,8 @@ class Loader;
 // navigator, the tool panel at the right and the bottom bar. Photos arrive by a
 // double-click in the explorer, the open dialog, drops and the clipboard; decoding
 // runs on the loader's thread, and drops and pastes are ignored while it works.
+// A photo opened, dropped or pasted over a changed cut, and the close, ask first
+// whether to save the cut, as the quit does.
 class CutoutWidget : public CommWidget, public GraphicsEvent
 {
     Q_OBJECT
@@ -73,6 +75,9 @@ private Q_SLOTS:
 
 private:
     void _loadImage(const QImage &image, const QString &name);
+    // Before another photo, or none, replaces a changed cut: asks whether to save
+    // it first. False keeps the cut and the photo.
+    bool _mayReplace();
     void _updateZoomRange();
     void _updateNavigationVisibility();
 

@@ -49,6 +49,9 @@ PrintWidget::PrintWidget(QWidget *parent)
             &PrintBottomFrame::processListContextMenu);
 
     ToolTabParts::layOutTab(this, mStrip, mView, mControlFrame, mBottomFrame);
+    // The photos laid out are kept in no file: removing them all asks, as a quit does.
+    mStrip->setRemoveAllQuestion(
+        [this] { return ToolTabChanges::askToDrop(window(), tr("save/queryremoveprint"), {}); });
 
     mNavigation = ToolTabParts::createNavigation(mView);
     connect(mView, &GraphicsView::zoomChanged, this, &PrintWidget::onZoomChanged);

@@ -52,7 +52,9 @@ bool saveAndWait(CollageWidget &tab, const QString &path)
     return LvTest::waitFor([&] { return QFileInfo(path).size() > 0; }, 20000) && (QTest::qWait(200), true);
 }
 
-// Opens the project and returns the message box text it showed (empty: none).
+// Opens the project and returns the message box text it showed (empty: none). Over
+// a changed collage the question whether to save it comes first: its No lets the
+// project open, and the watch goes on for the load's own message.
 QString loadAndWait(CollageWidget &tab, const QString &path, int settleMs = 1500)
 {
     // The watcher counts polls, not wall time: it may outlive any fixed wait, so it
@@ -64,15 +66,27 @@ QString loadAndWait(CollageWidget &tab, const QString &path, int settleMs = 1500
         bool done = false;
     };
     auto answer = std::make_shared<Answer>();
-    whenShown([] { return qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); },
-              [answer](QWidget *widget) {
-                  if (auto *box = qobject_cast<QMessageBox *>(widget)) {
-                      answer->text = box->text();
-                      box->accept();
-                  }
-                  answer->done = true;
-              },
-              settleMs);
+    auto watch = std::make_shared<std::function<void()>>();
+    std::weak_ptr<std::function<void()>> again = watch;
+    *watch = [answer, again, settleMs] {
+        whenShown([] { return qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); },
+                  [answer, again](QWidget *widget) {
+                      auto *box = qobject_cast<QMessageBox *>(widget);
+                      if (box && box->button(QMessageBox::No)) {
+                          box->button(QMessageBox::No)->click();
+                          if (auto next = again.lock())
+                              QTimer::singleShot(0, [next] { (*next)(); });
+                          return;
+                      }
+                      if (box) {
+                          answer->text = box->text();
+                          box->accept();
+                      }
+                      answer->done = true;
+                  },
+                  settleMs);
+    };
+    (*watch)();
     tab.loadProject(path);
     if (!LvTest::waitFor([&] { return !tab.isWaiting() && answer->done; }, 120000))
         return QStringLiteral("(the load did not end)");
