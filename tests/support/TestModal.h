@@ -160,6 +160,22 @@ inline void answerSaveDialog(const QString &typed, bool replace, QString *questi
     });
 }
 
+// Types at a question as a user does: each letter to the widget in focus (a button
+// of the box, which hands on what it does not take to the box), with Shift for the
+// capitals, then key with modifiers unless key is 0. Whether the box was still open
+// after the letters (a button a letter answers is clicked a moment later).
+inline bool typeAtQuestion(QMessageBox *box, const QString &typed, int key = 0,
+                           Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    auto focus = [box]() -> QWidget * { return QApplication::focusWidget() ? QApplication::focusWidget() : box; };
+    for (const QChar c : typed)
+        QTest::keyClick(focus(), c.toLatin1(), c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier);
+    const bool open = box->isVisible();
+    if (key)
+        QTest::keyClick(focus(), Qt::Key(key), modifiers);
+    return open;
+}
+
 // A menu's entries as "text", or "text (off)" when disabled, a separator as "-".
 inline QStringList menuEntries(const QMenu *menu)
 {

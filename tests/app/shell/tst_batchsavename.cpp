@@ -17,6 +17,7 @@
 #include "SaveLocationConfig.h"
 #include "SaveNameConfig.h"
 #include "ShowInFinderDialog.h"
+#include "TestCameraPhoto.h"
 #include "TestModal.h"
 #include "TnListModel.h"
 #include "ViewerModule.h"
@@ -25,21 +26,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-
-namespace batchsavename {
-
-bool writePhoto(const QString &path, int hue)
-{
-    QImage image(4000, 3000, QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            row[x] = QColor::fromHsv(hue, 80 + x * 150 / image.width(), 90 + y * 150 / image.height()).rgb();
-    }
-    return image.save(path, "JPEG", 90);
-}
-
-} // namespace batchsavename
 
 class TstBatchSaveName : public QObject
 {
@@ -79,7 +65,8 @@ private Q_SLOTS:
                             + QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("[^a-zA-Z]+"), "-");
         QVERIFY(QDir().mkpath(dir));
         const QStringList photos{dir + "/DSC_0001.jpg", dir + "/DSC_0002.jpg"};
-        QVERIFY(batchsavename::writePhoto(photos.at(0), 20) && batchsavename::writePhoto(photos.at(1), 200));
+        QVERIFY(writeCameraPhoto(photos.at(0), QSize(4000, 3000), 20)
+                && writeCameraPhoto(photos.at(1), QSize(4000, 3000), 200));
         const QByteArray first = LvTest::readFile(photos.at(0));
         CoConfig::deleteCategory(QStringLiteral("Batch"));
         QFile::remove(BatchWidget::automaticRecipePath());
@@ -90,7 +77,6 @@ private Q_SLOTS:
         window.resize(1400, 900);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.showTab(QStringLiteral("batch"));
         auto *tab = qobject_cast<BatchWidget *>(window.tabs().value(QStringLiteral("batch")));
         QVERIFY(tab);
         tab->loadFiles(photos);

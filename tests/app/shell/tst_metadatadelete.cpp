@@ -11,39 +11,33 @@
 #include "FileItem.h"
 #include "ImageFileModel.h"
 #include "MainWindow.h"
-#include "PathHistory.h"
+#include "TestCameraPhoto.h"
 #include "TestModal.h"
 #include "ViewerModule.h"
+#include "ViewerStart.h"
 #include "ViewerWidget.h"
 
-#include <QBuffer>
 #include <QContextMenuEvent>
 #include <QItemSelectionModel>
 #include <QMenu>
 
 namespace metadatadelete {
 
-// A 12-megapixel photo with an artist and a GPS position.
-QByteArray cameraPhoto()
+// A 12-megapixel photo with an artist and a GPS position, written at path; its
+// bytes, empty when it could not be written.
+QByteArray writeGpsPhoto(const QString &path)
 {
-    QImage image(4000, 3000, QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            row[x] = qRgb(x * 255 / image.width(), y * 255 / image.height(), (x + y) & 0xff);
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 90);
-    return ExifFixture::withMetadata(bytes, [](Exiv2::Image &photo) {
-        Exiv2::ExifData &exif = photo.exifData();
+    if (!writeCameraPhoto(path, QSize(4000, 3000), 30))
+        return QByteArray();
+    const QByteArray photo = ExifFixture::withMetadata(LvTest::readFile(path), [](Exiv2::Image &image) {
+        Exiv2::ExifData &exif = image.exifData();
         exif["Exif.Image.Artist"] = "Ada";
         exif["Exif.GPSInfo.GPSLatitudeRef"] = "N";
         exif["Exif.GPSInfo.GPSLatitude"] = "48/1 51/1 296/10";
         exif["Exif.GPSInfo.GPSLongitudeRef"] = "E";
         exif["Exif.GPSInfo.GPSLongitude"] = "2/1 17/1 402/10";
     });
+    return LvTest::writeFile(path, photo) ? photo : QByteArray();
 }
 
 // The entry of the context menu's submenu that holds it, chosen with the keys:
@@ -86,14 +80,11 @@ class TstMetadataDelete : public QObject
     Q_OBJECT
 
     QTemporaryDir mHolder;
-    QByteArray mPhoto;
 
 private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(loadShellBundle());
-        mPhoto = metadatadelete::cameraPhoto();
-        QVERIFY(ExifFixture::read(mPhoto).ok);
         ViewerModule::registerModule();
         BatchModule::registerModule();
     }
@@ -126,19 +117,12 @@ private Q_SLOTS:
                             + QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("[^a-zA-Z]+"), "-");
         QVERIFY(QDir().mkpath(dir));
         const QString path = dir + QStringLiteral("/DSC_0042.jpg");
-        QVERIFY(LvTest::writeFile(path, mPhoto));
-        CoConfig::setValue(QStringLiteral("Update/BuildNumber"), QStringLiteral("293"));
-        CoConfig::setValue(QStringLiteral("MainWindow/LastTab"), QStringLiteral("viewer"));
-        CoConfig::setValue(QStringLiteral("Viewer/ListMode"), QStringLiteral("icon"));
-        PathHistory stored;
-        stored.changePath(FS::PathInfo::fromPath(dir));
-        CoConfig::setValue(QStringLiteral("ExplorerWidget/Location"), stored.save());
+        const QByteArray photo = metadatadelete::writeGpsPhoto(path);
+        QVERIFY(ExifFixture::read(photo).ok);
+        startOnViewerGrid(dir);
 
         MainWindow window(false);
-        window.resize(1400, 900);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        auto *viewer = qobject_cast<ViewerWidget *>(window.tabs().value(QStringLiteral("viewer")));
+        ViewerWidget *viewer = shownViewer(window);
         QVERIFY(viewer);
         QVERIFY(LvTest::waitFor([&] { return viewer->fileModel()->rowCount() == 1; }, 20000));
         QAbstractItemView *grid = viewer->currentView();
@@ -155,14 +139,7 @@ private Q_SLOTS:
         bool stayedOpen = false;
         whenModalActive<QMessageBox>([&](QMessageBox *box) {
             asked = box->text();
-            for (const QChar c : typed) {
-                QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : box;
-                QTest::keyClick(focus, c.toLatin1(), c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier);
-            }
-            stayedOpen = box->isVisible();
-            QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : box;
-            if (key)
-                QTest::keyClick(focus, Qt::Key(key), Qt::KeyboardModifiers(modifier));
+            stayedOpen = typeAtQuestion(box, typed, key, Qt::KeyboardModifiers(modifier));
         }, 2000);
         metadatadelete::chooseInSubmenu(entry);
         QTest::mouseClick(grid->viewport(), Qt::RightButton, Qt::NoModifier, at);
@@ -185,7 +162,7 @@ private Q_SLOTS:
         // The GPS delete keeps the rest of the metadata.
         QCOMPARE(readField("Exif.Image.Artist").isEmpty(), deleted && !gps);
         if (!deleted)
-            QCOMPARE(LvTest::readFile(path), mPhoto);
+            QCOMPARE(LvTest::readFile(path), photo);
     }
 };
 

@@ -241,14 +241,7 @@ private Q_SLOTS:
                 static_cast<QDialog *>(files)->accept();
             } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
                 asked = box->text();
-                for (const QChar c : typed) {
-                    QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : box;
-                    QTest::keyClick(focus, c.toLatin1(), c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier);
-                }
-                stayedOpen = box->isVisible();
-                QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : box;
-                if (key)
-                    QTest::keyClick(focus, Qt::Key(key), Qt::KeyboardModifiers(modifier));
+                stayedOpen = typeAtQuestion(box, typed, key, Qt::KeyboardModifiers(modifier));
                 // A letter or a shortcut clicks a moment later; a box still open then
                 // is closed.
                 QTimer::singleShot(1000, box, [box] { box->reject(); });

@@ -422,16 +422,7 @@ private Q_SLOTS:
             logSignals(*dialog, stores);
             whenModalActive<QMessageBox>([&](QMessageBox *box) {
                 asked = box->text();
-                // The keys go where the window system sends them: the button in
-                // focus, which hands on what it does not take to the box.
-                for (const QChar c : typed) {
-                    QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : box;
-                    QTest::keyClick(focus, c.toLatin1(), c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier);
-                }
-                stayedOpen = box->isVisible();
-                QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : box;
-                if (key)
-                    QTest::keyClick(focus, Qt::Key(key), Qt::KeyboardModifiers(modifier));
+                stayedOpen = typeAtQuestion(box, typed, key, Qt::KeyboardModifiers(modifier));
             }, 2000);
             dialog->findChild<CoIconButton *>(button)->click();
             LvTest::waitFor([&] { return !dialog->waitingWidget()->isActive(); });

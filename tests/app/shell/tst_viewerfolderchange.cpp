@@ -10,6 +10,7 @@
 #include "ImageFileModel.h"
 #include "LoupeView.h"
 #include "MainWindow.h"
+#include "TestCameraPhoto.h"
 #include "TestTabs.h"
 #include "ViewerModule.h"
 #include "ViewerStart.h"
@@ -17,21 +18,6 @@
 
 #include <QItemSelectionModel>
 #include <QLabel>
-
-namespace viewerfolderchange {
-
-bool writePhoto(const QString &path, const QSize &size, int hue)
-{
-    QImage image(size, QImage::Format_RGB32);
-    for (int y = 0; y < size.height(); ++y) {
-        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < size.width(); ++x)
-            row[x] = QColor::fromHsv(hue, 60 + x * 150 / size.width(), 90 + y * 150 / size.height()).rgb();
-    }
-    return image.save(path, "JPEG", 88);
-}
-
-} // namespace viewerfolderchange
 
 class TstViewerFolderChange : public QObject
 {
@@ -54,9 +40,9 @@ private Q_SLOTS:
         mCard = root + "/Card";
         QVERIFY(QDir().mkpath(mPictures) && QDir().mkpath(mCard));
         for (int i = 0; i < 3; ++i)
-            QVERIFY(viewerfolderchange::writePhoto(QStringLiteral("%1/IMG_%2.jpg").arg(mPictures).arg(100 + i), QSize(4000, 3000), i * 40));
+            QVERIFY(writeCameraPhoto(QStringLiteral("%1/IMG_%2.jpg").arg(mPictures).arg(100 + i), QSize(4000, 3000), i * 40));
         for (int i = 0; i < kCardPhotos; ++i)
-            QVERIFY(viewerfolderchange::writePhoto(QStringLiteral("%1/DSC_%2.jpg").arg(mCard).arg(5000 + i), QSize(600, 400), i * 9));
+            QVERIFY(writeCameraPhoto(QStringLiteral("%1/DSC_%2.jpg").arg(mCard).arg(5000 + i), QSize(600, 400), i * 9));
         ViewerModule::registerModule();
         BatchModule::registerModule();
     }

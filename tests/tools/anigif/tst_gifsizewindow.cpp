@@ -38,10 +38,7 @@ class TstGifSizeWindow : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(CoResource::loadBinaryResource(CoResource::defaultBundlePath()));
-        CoLanguage::setResourcePath(CoResource::path(QStringLiteral(":/res")));
-        CoLanguage::load("en");
-        ToolsModule::registerModule();
+        QVERIFY(tooltab::loadProgram());
         mDir = LvTest::newTempDir(mHolder);
         // 24 megapixels, 3:2 as a camera takes them.
         mPhoto = mDir + QStringLiteral("/harbour.jpg");
@@ -102,8 +99,7 @@ private Q_SLOTS:
         QCOMPARE(choice == 0 ? shown.width() : shown.height(), choice == 0 ? gif.width() : gif.height());
         QCOMPARE(box->currentText(), QString::number(choice == 0 ? gif.width() : gif.height()));
 
-        const QString saved = mDir + QStringLiteral("/%1.gif").arg(QString::fromLatin1(QTest::currentDataTag()))
-                                         .replace(QRegularExpression("[^a-z0-9/.]+"), "-");
+        const QString saved = tooltab::caseFile(mDir, ".gif");
         p.save(saved);
         QVERIFY(LvTest::waitFor([&] { return QFileInfo(saved).size() > 0; }, 60000));
         QImageReader reader(saved);

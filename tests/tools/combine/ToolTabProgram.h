@@ -11,6 +11,8 @@
 #include "AniGifWidget.h"
 #include "AniGifBottomFrame.h"
 #include "CoIconButton.h"
+#include "CoLanguage.h"
+#include "CoResource.h"
 #include "CollageGraphicsItem.h"
 #include "CollageWidget.h"
 #include "CombineBottomFrame.h"
@@ -26,6 +28,7 @@
 #include "PrintListModel.h"
 #include "PrintWidget.h"
 #include "ShowInFinderDialog.h"
+#include "ToolsModule.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -36,6 +39,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
 
@@ -58,6 +62,21 @@ const QString kCombineQuestion = "The combined picture has changes that are not 
 const QString kCutoutQuestion = "The cutout has changes that are not saved. Do you want to save them?";
 const QString kPrintQuestion =
     "The photos laid out for printing are not kept when the program quits. Do you want to discard them?";
+const QString kCollageQuestion = "The collage has changes that are not saved. Do you want to save them?";
+
+// What a quit asks about the work of the tab.
+inline QString quitQuestion(const QString &tab)
+{
+    if (tab == QLatin1String("anigif"))
+        return kGifQuestion;
+    if (tab == QLatin1String("combine"))
+        return kCombineQuestion;
+    if (tab == QLatin1String("print"))
+        return kPrintQuestion;
+    if (tab == QLatin1String("collage"))
+        return kCollageQuestion;
+    return kCutoutQuestion;
+}
 
 // Answers the dialogs of a quit (or of a file opened over a tab's work) as they
 // come, for as long as it lives: a question by the next of answers (Cancel once they
@@ -135,6 +154,27 @@ private:
     bool mOpened = false;
     QTimer mTimer;
 };
+
+// The content bundle, the English texts and the tool tabs registered as the
+// program has them.
+inline bool loadProgram()
+{
+    if (!CoResource::loadBinaryResource(CoResource::defaultBundlePath()))
+        return false;
+    CoLanguage::setResourcePath(CoResource::path(QStringLiteral(":/res")));
+    CoLanguage::load("en");
+    ToolsModule::registerModule();
+    return true;
+}
+
+// A file of its own in dir for what the current case saves: named after the test
+// function and its data row, with extension (".gif").
+inline QString caseFile(const QString &dir, const QString &extension)
+{
+    return dir + QLatin1Char('/') + QString::fromLatin1(QTest::currentTestFunction()) + QLatin1Char('-')
+           + QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("[^a-zA-Z0-9]+"), "-")
+           + extension;
+}
 
 // A camera-like JPEG of one colour with a darker bar down its middle.
 bool writePhoto(const QString &path, const QColor &colour)

@@ -64,20 +64,7 @@ class TstToolQuit : public QObject
     // A file of its own for what the current case saves, of the tab's kind.
     QString target(const QString &tab) const
     {
-        return file(QString::fromLatin1(QTest::currentTestFunction()) + QLatin1Char('-')
-                    + QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("[^a-z]+"), "-")
-                    + (tab == QLatin1String("anigif") ? ".gif" : ".png"));
-    }
-
-    static QString question(const QString &tab)
-    {
-        if (tab == QLatin1String("anigif"))
-            return tooltab::kGifQuestion;
-        if (tab == QLatin1String("combine"))
-            return tooltab::kCombineQuestion;
-        if (tab == QLatin1String("print"))
-            return tooltab::kPrintQuestion;
-        return tooltab::kCutoutQuestion;
+        return tooltab::caseFile(mDir, tab == QLatin1String("anigif") ? ".gif" : ".png");
     }
 
     // The tab's work as a user makes it: four photos dropped (the cutout takes the
@@ -115,10 +102,7 @@ class TstToolQuit : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(CoResource::loadBinaryResource(CoResource::defaultBundlePath()));
-        CoLanguage::setResourcePath(CoResource::path(QStringLiteral(":/res")));
-        CoLanguage::load("en");
-        ToolsModule::registerModule();
+        QVERIFY(tooltab::loadProgram());
         mDir = LvTest::newTempDir(mHolder);
         const QColor colours[] = {QColor(220, 40, 40), QColor(40, 190, 60), QColor(40, 70, 220), QColor(230, 200, 40)};
         for (int i = 0; i < 4; ++i) {
@@ -181,7 +165,7 @@ private Q_SLOTS:
         const int work = p.work();
 
         p.quit({QMessageBox::StandardButton(answer)});
-        QCOMPARE(p.asked, QStringList{question(tab)});
+        QCOMPARE(p.asked, QStringList{tooltab::quitQuestion(tab)});
         // The question showed its own tab.
         QCOMPARE(p.askedOn, QStringList{tab});
         QCOMPARE(p.window->isVisible(), !quits);
@@ -196,9 +180,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("tab");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("altLetter"); // pressed with Alt after the letters; 0: Escape
-        QTest::newRow("anigif, letters, Escape") << "anigif" << "no No" << 0;
+        QTest::newRow("anigif, letters, Escape") << "anigif" << "noNo" << 0;
         QTest::newRow("anigif, Alt+N") << "anigif" << "n" << int(Qt::Key_N);
-        QTest::newRow("print, letters, Escape") << "print" << "dD d" << 0;
+        QTest::newRow("print, letters, Escape") << "print" << "dDd" << 0;
         QTest::newRow("print, Alt+D") << "print" << "d" << int(Qt::Key_D);
     }
     void lettersTypedAtTheQuestionDropNothing()
@@ -220,13 +204,8 @@ private Q_SLOTS:
             if (!box || !text.isEmpty() || QApplication::activeWindow() != box)
                 return;
             text = box->text();
-            for (const QChar c : typed)
-                QTest::keyClick(box, c.toLatin1(), c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier);
-            stayedOpen = box->isVisible();
-            if (altLetter)
-                QTest::keyClick(box, Qt::Key(altLetter), Qt::AltModifier);
-            else
-                QTest::keyClick(box, Qt::Key_Escape);
+            stayedOpen = altLetter ? typeAtQuestion(box, typed, altLetter, Qt::AltModifier)
+                                   : typeAtQuestion(box, typed, Qt::Key_Escape);
             // A shortcut clicks its button a moment later; a box still open then is
             // closed, so that the quit always ends.
             QTimer::singleShot(500, box, [box] { box->reject(); });
@@ -235,7 +214,7 @@ private Q_SLOTS:
         p.window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(p.window.get()));
         QTest::keyClick(p.window.get(), Qt::Key_Q, Qt::ControlModifier);
-        QCOMPARE(text, question(tab));
+        QCOMPARE(text, tooltab::quitQuestion(tab));
         QVERIFY(stayedOpen);
         // Alt with the letter discards the work, and the program quits.
         QCOMPARE(p.window->isVisible(), altLetter == 0);
@@ -345,7 +324,7 @@ private Q_SLOTS:
         QVERIFY(makeWork(p));
 
         p.quit({QMessageBox::Yes}, chooseFile ? path : QString());
-        QCOMPARE(p.asked, QStringList{question(tab)});
+        QCOMPARE(p.asked, QStringList{tooltab::quitQuestion(tab)});
         QCOMPARE(p.window->isVisible(), !chooseFile);
         QCOMPARE(QFileInfo::exists(path), chooseFile);
         QCOMPARE(p.notices, 0);

@@ -30,8 +30,7 @@
 namespace toolreplace {
 
 const QColor kColours[] = {QColor(220, 40, 40), QColor(40, 190, 60), QColor(40, 70, 220), QColor(230, 200, 40)};
-const QString kCollageQuestion = "The collage has changes that are not saved. Do you want to save them?";
-const QString kPrintQuestion =
+const QString kRemovePrintQuestion =
     "The photos laid out for printing are kept in no file. Do you want to discard them all?";
 
 bool near(const QColor &a, const QColor &b)
@@ -113,25 +112,12 @@ class TstToolReplace : public QObject
 
     QString file(const QString &name) const { return mDir + QLatin1Char('/') + name; }
 
-    // A file of its own for what the current case saves.
-    QString target(const QString &extension) const
-    {
-        return file(QString::fromLatin1(QTest::currentTestFunction()) + QLatin1Char('-')
-                    + QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("[^a-z]+"), "-")
-                    + extension);
-    }
 
+    // The question other work over the tab's asks: the quit's, but for the Print
+    // tab, whose photos Remove All takes.
     static QString question(const QString &tab)
     {
-        if (tab == QLatin1String("anigif"))
-            return tooltab::kGifQuestion;
-        if (tab == QLatin1String("combine"))
-            return tooltab::kCombineQuestion;
-        if (tab == QLatin1String("print"))
-            return toolreplace::kPrintQuestion;
-        if (tab == QLatin1String("collage"))
-            return toolreplace::kCollageQuestion;
-        return tooltab::kCutoutQuestion;
+        return tab == QLatin1String("print") ? toolreplace::kRemovePrintQuestion : tooltab::quitQuestion(tab);
     }
 
     // The tab's save as a user starts it, the file dialog answered with path.
@@ -254,10 +240,7 @@ class TstToolReplace : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(CoResource::loadBinaryResource(CoResource::defaultBundlePath()));
-        CoLanguage::setResourcePath(CoResource::path(QStringLiteral(":/res")));
-        CoLanguage::load("en");
-        ToolsModule::registerModule();
+        QVERIFY(tooltab::loadProgram());
         mDir = LvTest::newTempDir(mHolder);
         QVERIFY(QDir().mkpath(file(QStringLiteral("photos"))));
         for (int i = 0; i < 4; ++i) {
@@ -336,7 +319,7 @@ private Q_SLOTS:
         const bool cancelled = answer == QMessageBox::Cancel;
         // The collage's photos are the project's after a load, its own when cancelled.
         const QColor shownFirst = toolreplace::kColours[cancelled ? 2 : 0];
-        const QString saved = target(tab == QLatin1String("collage") ? ".lvqcol" : ".png");
+        const QString saved = tooltab::caseFile(mDir, tab == QLatin1String("collage") ? ".lvqcol" : ".png");
 
         {
             tooltab::Answers answers(p.window.get(), {QMessageBox::StandardButton(answer)},
@@ -395,7 +378,7 @@ private Q_SLOTS:
         QVERIFY(p.exposed && p.widget);
         if (savedFirst) {
             QVERIFY(makeWork(p));
-            const QString saved = target(tab == QLatin1String("collage")  ? ".lvqcol"
+            const QString saved = tooltab::caseFile(mDir, tab == QLatin1String("collage")  ? ".lvqcol"
                                          : tab == QLatin1String("anigif") ? ".gif"
                                                                           : ".png");
             QVERIFY(save(p, saved));
