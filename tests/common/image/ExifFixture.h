@@ -37,7 +37,7 @@ inline QByteArray gif()
 // Encoded image bytes with metadata added by fill.
 inline QByteArray withMetadata(const QByteArray &bytes, const std::function<void(Exiv2::Image &)> &fill)
 {
-    Exiv2::Image::AutoPtr image =
+    auto image =
         Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte *>(bytes.constData()), long(bytes.size()));
     image->readMetadata();
     fill(*image);
@@ -78,7 +78,7 @@ inline Read read(const QByteArray &bytes)
 {
     Read r;
     try {
-        Exiv2::Image::AutoPtr image =
+        auto image =
             Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte *>(bytes.constData()), long(bytes.size()));
         image->readMetadata();
         r.exif = image->exifData();
