@@ -537,7 +537,9 @@ void FullScreenView::hideCursor()
 
 void FullScreenView::updateNavigationVisibility()
 {
-    const bool show = !mBarAnimator->visible() && mPointerActive && mZoomView->scale() > mZoomView->fitScale();
+    // Nothing to overview while a picture's full size is still on its way.
+    const bool show = !mBarAnimator->visible() && mPointerActive && mZoomView->scale() > mZoomView->fitScale()
+                      && !mZoomView->shownImageRect().isEmpty();
     // The navigator's picture is a reduction of the whole photo; it is made when the
     // navigator is about to show, not at every step through photos seen at fit.
     if (show && mNavigatorStale) {

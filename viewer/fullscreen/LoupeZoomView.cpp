@@ -155,7 +155,8 @@ void LoupeZoomView::mouseMoved(const QPoint &globalPos)
 
 void LoupeZoomView::updateNavigationVisibility()
 {
-    const bool show = fitScale() < scale();
+    // Nothing to overview while a picture's full size is still on its way.
+    const bool show = fitScale() < scale() && !shownImageRect().isEmpty();
     // The navigator's picture is a reduction of the whole photo; it is made when the
     // navigator is about to show, not at every step through photos seen at fit.
     if (show && mNavigationStale) {

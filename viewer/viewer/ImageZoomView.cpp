@@ -283,8 +283,17 @@ void ImageZoomView::onImageLoaded(ImageZoomViewImageData data)
     ImageZoomViewDelegate *last = mDelegates[mRing];
     if (data.path != last->path)
         return;
+    // The full size the view was zoomed in for: it shows where the view stands.
+    const bool zoomedFor = last == mCurrent && !mIncoming && last->fullSizeOnly && last->loading && !data.failed
+                           && data.content == QSize(last->contentWidth, last->contentHeight);
     _fillDelegate(last, data, false);
-    updateDelegate();
+    if (zoomedFor) {
+        _followIndicators(last);
+        update();
+        _emitRange();
+    } else {
+        updateDelegate();
+    }
     Q_EMIT currentImageChanged(data.path, data.image);
 }
 
@@ -319,10 +328,13 @@ void ImageZoomView::updateDelegate()
 
 void ImageZoomView::_fillDelegate(ImageZoomViewDelegate *delegate, const ImageZoomViewImageData &data, bool loading)
 {
-    // A damaged picture is not drawn: its made-up part would pass for the photo.
+    // A damaged picture is not drawn: its made-up part would pass for the photo. A
+    // failed one has no size to lay out, unless its full size can still be asked for.
     delegate->setImage(data.path, data.failed ? QImage() : data.image.qImage(), loading, data.failed,
-                       data.failed && data.image.isDamaged(), data.content);
+                       data.failed && data.image.isDamaged(),
+                       data.failed && !data.fullSizeOnly ? QSize() : data.content);
     delegate->reduced = data.reduced && !data.failed;
+    delegate->fullSizeOnly = data.fullSizeOnly;
     delegate->tooLargeToPreview =
         data.failed && data.image.isTooLargeToPreview() ? data.image.originalSize() : QSize();
 }
@@ -335,9 +347,11 @@ void ImageZoomView::_followIndicators(const ImageZoomViewDelegate *delegate)
         hideLoadingLabel();
     mFailedIcon->setVisible(delegate->failed);
     if (delegate->failed) {
-        mFailedText->setText(delegate->tooLargeToPreview.isValid()
-                                 ? IMG::tooLargeToPreviewText(delegate->tooLargeToPreview)
-                                 : IMG::Image::readFailureText(delegate->path, delegate->damaged));
+        const QSize &size = delegate->tooLargeToPreview;
+        mFailedText->setText(!size.isValid() ? IMG::Image::readFailureText(delegate->path, delegate->damaged)
+                             : delegate->fullSizeOnly
+                                 ? tr("msg/toolargepreviewzoom").arg(size.width()).arg(size.height())
+                                 : IMG::tooLargeToPreviewText(size));
         mFailedText->adjustSize();
         _placeFailureLook();
     }
@@ -424,7 +438,7 @@ QRectF ImageZoomView::clipRect() const
 QRect ImageZoomView::shownImageRect() const
 {
     const ImageZoomViewDelegate *d = mCurrent;
-    if (!d || d->failed || d->contentWidth <= 0 || d->contentHeight <= 0)
+    if (!d || d->failed || d->image.isNull() || d->contentWidth <= 0 || d->contentHeight <= 0)
         return QRect();
     // As paintDelegate places it, without the pull of a drag.
     const double s = d->scale / 10000.0;
@@ -531,7 +545,23 @@ void ImageZoomView::updateScale(int value, int vw, int vh, int anchorX, int anch
 
 void ImageZoomView::setScale(int value)
 {
+    _askFullSize(value);
     updateScale(value, width(), height(), -1, -1, false);
+}
+
+void ImageZoomView::_askFullSize(int target)
+{
+    // Fitted to the view, or smaller, it would be a preview.
+    ImageZoomViewDelegate *d = mCurrent;
+    if (!d || !mLoader || !d->fullSizeOnly || !d->failed || std::min(target, d->maxScale) <= d->fitScale)
+        return;
+    mLoader->loadFullSize(d->path);
+    const ImageZoomViewImageData data = mLoader->imageData(d->path);
+    if (!data.loading)
+        return;
+    // Laid out as it was: the zoom goes on while it decodes.
+    _fillDelegate(d, data, true);
+    _followIndicators(d);
 }
 
 void ImageZoomView::setScaleToFit(int fitMode)
@@ -551,6 +581,7 @@ void ImageZoomView::setScaleAnimated(int target)
         onScaleAnimationFinished();
     }
     target = std::min(mCurrent->maxScale, std::max(mCurrent->minScale, target));
+    _askFullSize(target);
     if (target == mCurrent->scale)
         return;
     mAnimationScale = target;

@@ -32,6 +32,9 @@ class QTimer;
 // views); the view never decodes. A large picture comes as a copy fitted to the
 // screens and is laid out at its own size; zoomed in beyond the copy, the view asks
 // the loader for the full size, which then replaces the copy where the view stands.
+// A picture too large to preview is laid out at its size with the failure look
+// until a zoom in on it asks for its full size, which then loads where the view
+// stands.
 //
 // Scales are integers in hundredths of a percent (10000: one image pixel per view
 // pixel); the clip is the visible part of the image in image pixels. The user drags
@@ -83,7 +86,7 @@ public:
     QRectF clipRect() const;
     // Where the image on screen stands in the view, whole: as painted while all of
     // it is in view, else (zoomed in past the view) fitted as it opens, in the
-    // middle of the view. Empty without an image.
+    // middle of the view. Empty without an image's pixels.
     QRect shownImageRect() const;
     QImage thumbnail(int width, int height) const;
     void setSmartFitAmount(int amount);
@@ -187,6 +190,9 @@ private:
     void _scrollByView(double dx, double dy);
     void _drawOverScroll(QPainter *painter);
     void _keyFit(int fitMode, bool toEdge);
+    // A zoom in (to target) beyond the fit on a picture refused for the preview asks
+    // the loader for its full size; the picture then loads where the view stands.
+    void _askFullSize(int target);
 
     // indicators
     QMovie *mLoadingMovie = nullptr;

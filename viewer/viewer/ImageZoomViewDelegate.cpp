@@ -29,13 +29,14 @@ void ImageZoomViewDelegate::clear()
     failed = false;
     damaged = false;
     reduced = false;
+    fullSizeOnly = false;
 }
 
 void ImageZoomViewDelegate::setImage(const QString &newPath, const QImage &newImage, bool newLoading, bool newFailed,
                                      bool newDamaged, const QSize &content)
 {
     damaged = newDamaged;
-    const QSize laidOut = newImage.isNull() ? QSize(0, 0) : content.isValid() ? content : newImage.size();
+    const QSize laidOut = content.isValid() ? content : newImage.isNull() ? QSize(0, 0) : newImage.size();
     if (newPath == path && newImage.cacheKey() == image.cacheKey()) {
         loading = newLoading;
         failed = newFailed;

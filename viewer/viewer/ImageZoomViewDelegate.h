@@ -40,6 +40,9 @@ public:
     // size; invalid otherwise.
     QSize tooLargeToPreview;
     bool reduced = false; // the pixels are a fitted copy whose full size can be asked for
+    // No pixels, laid out at the picture's size: refused for the preview, its full
+    // size is decoded when the view zooms in on it.
+    bool fullSizeOnly = false;
     // The reduced copy asked of the view's worker: the request, the image's key and
     // the copy's scale (all 0 when none is pending).
     quint64 pendingCacheId = 0;
@@ -48,8 +51,9 @@ public:
 
     // Forgets the image (size, scales and clip stay).
     void clear();
-    // Takes the image laid out at content (its own size when content is not valid);
-    // the same path with the same pixels keeps the reduced copy.
+    // Takes the image laid out at content, or at its own size where content is not
+    // valid (none for a null image); the same path with the same pixels keeps the
+    // reduced copy.
     void setImage(const QString &path, const QImage &image, bool loading, bool failed, bool damaged = false,
                   const QSize &content = QSize());
     // Finer pixels of the same picture: size, scale and clip stay.

@@ -10,7 +10,9 @@
 // decode keeps its image (size and metadata for the information panes) but counts
 // as failed: its made-up part is not shown as the photo. A large picture comes as a
 // copy fitted to the screens (reduced), its full size (image.originalSize()) decoded
-// only when a view is zoomed in beyond the copy.
+// only when a view is zoomed in beyond the copy. A picture refused for the preview
+// (no reduced read of it fits the budget of previews) whose full size is within the
+// pixel bound is laid out at that size and read whole only when a view zooms in on it.
 struct ImageZoomViewImageData
 {
     QString path;
@@ -19,8 +21,12 @@ struct ImageZoomViewImageData
     bool failed = false;  // the last decode finished without an image, or with a damaged one
     bool reduced = false;       // the image is a fitted copy; the full size can be asked for
     bool fullRequested = false; // the full size is being decoded
+    // Refused for the preview, within the pixel bound: the full size can be asked for
+    // (it is loading once asked).
+    bool fullSizeOnly = false;
     // The size the views lay the image out at: the picture's own (originalSize())
-    // where the pixels are fewer, as for a fitted copy, else the pixels' size.
+    // where the pixels are fewer, as for a fitted copy or a picture of full size
+    // only, else the pixels' size.
     QSize content;
 };
 

@@ -276,6 +276,7 @@ void ImageZoomView::setScaleUnderMouse(int value)
         ax = truncated((px - mx) * clip.width() / dw + clip.x());
         ay = truncated((py - my) * clip.height() / dh + clip.y());
     }
+    _askFullSize(value);
     updateScale(value, width(), height(), ax, ay, false);
     Q_EMIT scaleUnderMouseChanged(value);
 }
@@ -455,7 +456,9 @@ void ImageZoomView::wheelEvent(QWheelEvent *event)
             if (!movement.isNull())
                 _scrollByView(movement.x(), movement.y());
         } else if (vertical != 0) {
-            updateScale(truncated(mCurrent->scale * (vertical > 0 ? 1.1 : 0.9)), width(), height(), -1, -1, false);
+            const int target = truncated(mCurrent->scale * (vertical > 0 ? 1.1 : 0.9));
+            _askFullSize(target);
+            updateScale(target, width(), height(), -1, -1, false);
         }
     } else if (vertical != 0) {
         // A high-resolution wheel sends parts of a notch: a notch counts once 120
@@ -470,7 +473,9 @@ void ImageZoomView::wheelEvent(QWheelEvent *event)
                 Q_EMIT horizontalTurned(notches * kNotch);
             } else {
                 const double factor = 1 + (notches > 0 ? 1 : -1) * std::max(3, std::abs(notches)) * 0.1;
-                updateScale(truncated(mCurrent->scale * factor), width(), height(), -1, -1, false);
+                const int target = truncated(mCurrent->scale * factor);
+                _askFullSize(target);
+                updateScale(target, width(), height(), -1, -1, false);
             }
         }
     }

@@ -73,9 +73,15 @@ void ImageZoomViewLoader::loadFullSize(const QString &path)
     for (ImageZoomViewImageData &entry : mEntries) {
         if (entry.path != path)
             continue;
-        if (!entry.reduced || entry.fullRequested || entry.loading)
+        if (entry.fullSizeOnly && !entry.loading) {
+            // Nothing is shown of it yet: it loads, and comes as any decode does.
+            entry.loading = true;
+            entry.failed = false;
+        } else if (entry.reduced && !entry.fullRequested && !entry.loading) {
+            entry.fullRequested = true;
+        } else {
             return;
-        entry.fullRequested = true;
+        }
         mThreads.at(mNext)->requestImage(path, QSize(-1, -1), QImage::Format_Invalid,
                                          kRequestFlags | IMG::Image::FitPixelBound);
         mNext = (mNext + 1) % kThreadCount;
@@ -96,6 +102,7 @@ void ImageZoomViewLoader::_reset(ImageZoomViewImageData &entry)
     entry.failed = false;
     entry.reduced = false;
     entry.fullRequested = false;
+    entry.fullSizeOnly = false;
     entry.content = QSize();
 }
 
@@ -296,9 +303,13 @@ void ImageZoomViewLoader::onImageLoaded(QString path, IMG::Image image, QSize si
         const QSize original = image.originalSize();
         const bool fewer =
             !image.isNull() && original.width() > image.size().width() && original.height() > image.size().height();
-        entry.content = fewer ? original : image.size();
         entry.reduced = fewer && !entry.failed && !IMG::Image::isVideoFormat(path)
                         && !IMG::Image::isAudioFormat(path);
+        // Refused for the preview: laid out at its size, read whole when asked for
+        // if the pixel bound admits it.
+        entry.fullSizeOnly = entry.failed && image.isTooLargeToPreview() && !original.isEmpty()
+                             && qint64(original.width()) * original.height() <= IMG::Image::pixelBound();
+        entry.content = fewer || entry.fullSizeOnly ? original : image.size();
         const ImageZoomViewImageData copy = entry;
         Q_EMIT loaded(copy);
         // The views have the file on screen; the rest of the list follows.

@@ -22,7 +22,9 @@ class ThumbnailHandler;
 // IMG::Loader::kLargePixels comes as a copy fitted to the screens (fittedBox()),
 // decoded reduced; its full size, bounded by the image layer's pixel bound, is
 // decoded only when a view asks (loadFullSize(), when zoomed in beyond the copy)
-// and replaces the copy in the entry. GUI thread only.
+// and replaces the copy in the entry. A still refused for the preview (no reduced
+// read of it fits the budget of previews) is read whole, within the pixel bound,
+// only when a view asks for its full size. GUI thread only.
 class ImageZoomViewLoader : public QObject
 {
     Q_OBJECT
@@ -68,8 +70,9 @@ public:
     // A list held back for this path is asked for at once.
     void unloadImage(const QString &path);
     // Decodes the full size of a path whose entry holds a fitted copy, once; the
-    // entry keeps the copy until the full size has come (fullSizeLoaded). Nothing for
-    // other entries.
+    // entry keeps the copy until the full size has come (fullSizeLoaded). An entry
+    // refused for the preview (fullSizeOnly) loads again and its full size comes as
+    // any decode does (loaded). Nothing for other entries.
     void loadFullSize(const QString &path);
     // The entry of the path, or an empty one that is not loading.
     ImageZoomViewImageData imageData(const QString &path) const;

@@ -2,13 +2,21 @@
 // user meets them, a photo beside them: the viewer's grid marks those no reduced read
 // of fits the budget of previews as too large to preview with their size, and the
 // loupe opened on one by a double-click says so, the process staying within its
-// bound; a project whose information lies about its size opens fitted from its
-// picture's own header, the neighbour it preloads too; a photo larger than the
-// viewer reads whole still opens fitted and zooms to 100 % at its full size.
+// bound while the user fits and steps over it; zoomed in on, in the loupe or in full
+// screen, such a photo is read whole and shown where the zoom stands, unless it is
+// larger than the pixel bound; a project whose information lies about its size
+// opens fitted from its picture's own header, the neighbour it preloads too; a
+// photo larger than the viewer reads whole still opens fitted and zooms to 100 % at
+// its full size.
 #include "LvTest.h"
 
+#include "CoIconButton.h"
+#include "CoSlider.h"
+#include "FullScreenControlFrame.h"
+#include "FullScreenView.h"
 #include "HostileProject.h"
 #include "IMGJpeg.h"
+#include "ImageFixture.h"
 #include "ImageFileModel.h"
 #include "ImageListView.h"
 #include "ImageZoomViewLoader.h"
@@ -21,9 +29,12 @@
 #include "ViewerModule.h"
 #include "ViewerStart.h"
 #include "ViewerWidget.h"
+#include "ZoomNavigation.h"
 
 #include <QFile>
 #include <QLabel>
+#include <QScopeGuard>
+#include <QWheelEvent>
 
 namespace viewerpreviews
 {
@@ -47,6 +58,27 @@ bool writePhoto(const QString &path, const QSize &size)
     });
 }
 
+// The message of a picture too large to preview, with the way to open it where it
+// can be zoomed in on.
+QString tooLargeText(const QSize &size, bool opens)
+{
+    return QString::fromUtf8(opens ? "Too large to preview: the picture has %1 × %2 pixels. Zoom in to open it at "
+                                     "full size."
+                                   : "Too large to preview: the picture has %1 × %2 pixels.")
+        .arg(size.width())
+        .arg(size.height());
+}
+
+// One notch of a mouse wheel over the widget's middle with the modifiers held, away
+// from the user (up) or toward.
+void turnWheel(QWidget *widget, Qt::KeyboardModifiers modifiers, bool up)
+{
+    const QPointF pos(widget->width() / 2.0, widget->height() / 2.0);
+    QWheelEvent event(pos, widget->mapToGlobal(pos.toPoint()), QPoint(), QPoint(0, up ? 120 : -120), Qt::NoButton,
+                      modifiers, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
 } // namespace viewerpreviews
 
 class TstViewerPreviews : public QObject
@@ -57,6 +89,9 @@ class TstViewerPreviews : public QObject
     QString mShapes;
     QString mProjects;
     QString mLarge;
+    QString mRefused;
+    // The photo too large to preview, as it was encoded, reduced for comparing.
+    QImage mRefusedReduced;
 
     // The window on the viewer tab in grid mode, at folder.
     static std::unique_ptr<MainWindow> windowAt(const QString &folder)
@@ -92,6 +127,24 @@ class TstViewerPreviews : public QObject
             : nullptr;
     }
 
+    // From the loupe, by its button, to the full-screen view on the same photo.
+    static FullScreenView *toFullScreen(ViewerWidget *viewer, LoupeView *loupe)
+    {
+        CoIconButton *button = nullptr;
+        for (CoIconButton *candidate : loupe->findChildren<CoIconButton *>())
+            if (candidate->iconName() == QLatin1String("viewer_fullscreen") && candidate->isVisible())
+                button = candidate;
+        if (!button)
+            return nullptr;
+        const QString path = loupe->currentPath();
+        QTest::mouseClick(button, Qt::LeftButton);
+        FullScreenView *view = viewer->fullScreenView();
+        const bool shown = LvTest::waitFor([&] {
+            return view && view->isVisible() && view->zoomView()->imagePath() == path;
+        }, 20000);
+        return shown && QTest::qWaitForWindowExposed(view->window()) ? view : nullptr;
+    }
+
     static FileItem itemOf(ViewerWidget *viewer, const QString &path)
     {
         return viewer->fileModel()->index(path).data(ImageFileModel::FileItemRole).value<FileItem>();
@@ -118,6 +171,19 @@ private Q_SLOTS:
             QVERIFY(LvTest::writeFile(
                 mProjects + name, LvTest::flatProject(QSize(11585, 11585), QSize(256, 256), QSize(16, 16))));
         QVERIFY(viewerpreviews::writePhoto(mLarge + "/large.jpg", QSize(9000, 8000)));
+        // Progressive 4:4:4, its coefficients (432 MB) more than the budget of
+        // previews holds: refused for the viewer's fitted view.
+        mRefused = root + "/Refused";
+        QVERIFY(QDir().mkpath(mRefused));
+        {
+            const QImage photo = ImageFixture::photo(9000, 8000);
+            ImageFixture::Options options;
+            options.quality = 85;
+            options.progressive = true;
+            options.lumaSampling = QSize(1, 1);
+            QVERIFY(LvTest::writeFile(mRefused + "/progressive.jpg", ImageFixture::encode(photo, options)));
+            mRefusedReduced = photo.scaled(900, 800, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
         ViewerModule::registerModule();
     }
 
@@ -150,18 +216,154 @@ private Q_SLOTS:
 
         LoupeView *loupe = openInLoupe(viewer, path);
         QVERIFY(loupe);
-        auto *text = loupe->currentCell()->findChild<QLabel *>(QStringLiteral("failedText"));
+        LoupeZoomView *cell = loupe->currentCell();
+        auto *text = cell->findChild<QLabel *>(QStringLiteral("failedText"));
         QVERIFY(text);
         QVERIFY(LvTest::waitFor([&] { return text->isVisible(); }, 20000));
-        QCOMPARE(text->text(),
-            QString::fromUtf8("Too large to preview: the picture has %1 × %2 pixels.")
-                .arg(size.width())
-                .arg(size.height()));
-        QCOMPARE(loupe->currentCell()->contentWidth(), 0);
+        // Within the pixel bound: laid out at its size, to be zoomed in on.
+        QCOMPARE(text->text(), viewerpreviews::tooLargeText(size, true));
+        QCOMPARE(QSize(cell->contentWidth(), cell->contentHeight()), size);
+
+        // Fitted every way the whole picture shows, zoomed out, turned to the next
+        // file by the wheel and stepped back to: still not read.
+        cell->setFocus();
+        for (const Qt::Key key : { Qt::Key_2, Qt::Key_3, Qt::Key_Minus, Qt::Key_2 })
+            QTest::keyClick(loupe, key);
+        QVERIFY(!loupe->loader()->imageData(path).loading);
+        QVERIFY(text->isVisible());
+        viewerpreviews::turnWheel(cell, Qt::NoModifier, false);
+        QVERIFY(LvTest::waitFor([&] { return loupe->currentPath() != path; }));
+        viewerpreviews::turnWheel(cell, Qt::NoModifier, true);
+        QVERIFY(LvTest::waitFor([&] { return loupe->currentPath() == path && text->isVisible(); }, 20000));
+        QCOMPARE(text->text(), viewerpreviews::tooLargeText(size, true));
+        const ImageZoomViewImageData data = loupe->loader()->imageData(path);
+        QVERIFY(data.image.isNull() && !data.loading && data.fullSizeOnly);
         // Decoded whole, any of them takes one to two gigabytes; the photo beside them
         // may be preloaded whole (96 MB).
         if (peak.ok())
             QVERIFY2(peak.aboveMb() < 200, qPrintable(QString::number(peak.aboveMb())));
+    }
+
+    // Each way a user zooms in asks for the full size of a photo too large to
+    // preview: it loads and comes in at the zoom asked for, with its pixels, the
+    // navigator over it in the loupe.
+    void aPhotoTooLargeToPreviewOpensWhenZoomedIn_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("fullScreen");
+        // 10000 is 100 %, -1 where the slider is moved to, 0 any scale above the fit.
+        QTest::addColumn<int>("scale");
+        QTest::newRow("the key for 100 %, loupe") << "key 1" << false << 10000;
+        QTest::newRow("the zoom slider, loupe") << "slider" << false << -1;
+        QTest::newRow("Ctrl and the wheel, loupe") << "wheel" << false << 0;
+        QTest::newRow("the 100 % button, full screen") << "button" << true << 10000;
+        QTest::newRow("the zoom-in key, full screen") << "key +" << true << 0;
+    }
+    void aPhotoTooLargeToPreviewOpensWhenZoomedIn()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, fullScreen);
+        QFETCH(int, scale);
+        auto window = windowAt(mRefused);
+        QVERIFY(window);
+        ViewerWidget *viewer = viewerOf(*window);
+        QVERIFY(LvTest::waitFor([&] { return viewer->fileModel()->rowCount() == 1; }, 20000));
+        const QString path = mRefused + "/progressive.jpg";
+        LoupeView *loupe = openInLoupe(viewer, path);
+        QVERIFY(loupe);
+        ImageZoomViewLoader *loader = loupe->loader();
+        QVERIFY(LvTest::waitFor([&] { return !loader->imageData(path).loading; }, 30000));
+        QVERIFY(loader->imageData(path).image.isTooLargeToPreview());
+        ImageZoomView *view = loupe->currentCell();
+        FullScreenView *full = nullptr;
+        if (fullScreen) {
+            full = toFullScreen(viewer, loupe);
+            QVERIFY(full);
+            view = full->zoomView();
+            loader = view->loader();
+        }
+        auto *text = view->findChild<QLabel *>(QStringLiteral("failedText"));
+        QVERIFY(text);
+        QVERIFY(LvTest::waitFor([&] { return text->isVisible() && view->contentWidth() == 9000; }, 30000));
+        QCOMPARE(text->text(), viewerpreviews::tooLargeText(QSize(9000, 8000), true));
+        QCOMPARE(view->contentHeight(), 8000);
+        QVERIFY(loader->imageData(path).image.isNull());
+
+        QWidget *keys = fullScreen ? static_cast<QWidget *>(full) : loupe;
+        keys->activateWindow();
+        keys->setFocus();
+        if (how == "key 1") {
+            QTest::keyClick(keys, Qt::Key_1);
+        } else if (how == "key +") {
+            QTest::keyClick(keys, Qt::Key_Plus);
+        } else if (how == "wheel") {
+            viewerpreviews::turnWheel(view, Qt::ControlModifier, true);
+        } else if (how == "slider") {
+            // A click three quarters along the slider's groove moves it there.
+            CoSlider *slider = loupe->controlFrame()->slider();
+            QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() * 3 / 4, slider->height() / 2));
+            scale = slider->value();
+            QVERIFY(scale > view->fitScale());
+        } else {
+            CoIconButton *button = full->controlBar()->button(QStringLiteral("fitoriginal"));
+            QVERIFY(button);
+            button->click();
+        }
+        // At once: it loads, nothing says it cannot be shown.
+        QVERIFY(loader->imageData(path).loading);
+        QVERIFY(!text->isVisible());
+
+        QVERIFY(LvTest::waitFor([&] { return !loader->imageData(path).loading; }, 60000));
+        const ImageZoomViewImageData data = loader->imageData(path);
+        QVERIFY(!data.failed);
+        QCOMPARE(data.image.size(), QSize(9000, 8000));
+        const double psnr = ImageFixture::psnr(
+            data.image.qImage().scaled(900, 800, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), mRefusedReduced);
+        QVERIFY2(psnr > 35, qPrintable(QString::number(psnr)));
+
+        QVERIFY(LvTest::waitFor([&] { return !view->shownImageRect().isEmpty(); }));
+        QVERIFY(!text->isVisible());
+        QCOMPARE(QSize(view->contentWidth(), view->contentHeight()), QSize(9000, 8000));
+        if (scale == 0)
+            QVERIFY2(view->scale() > view->fitScale(), qPrintable(QString::number(view->scale())));
+        else
+            QVERIFY(LvTest::waitFor([&] { return view->scale() == scale; }));
+        if (!fullScreen)
+            QVERIFY(LvTest::waitFor([&] { return loupe->currentCell()->navigation()->isVisible(); }));
+        if (scale == 10000) {
+            // One pixel of the picture for each of the view's, its middle in the middle.
+            const QImage shown = view->grab().toImage();
+            const QRgb middle = shown.pixel(shown.width() / 2, shown.height() / 2);
+            const QRgb expected = data.image.qImage().pixel(4500, 4000);
+            QVERIFY2(ImageFixture::near(middle, expected, 16),
+                qPrintable(QString::number(middle, 16) + " " + QString::number(expected, 16)));
+        }
+        if (full)
+            full->window()->close();
+    }
+
+    // A photo larger than the pixel bound is not opened by a zoom: it stays refused.
+    void aPhotoAboveThePixelBoundStaysRefused()
+    {
+        IMG::Image::setPixelBound(9000 * 8000 - 1);
+        const auto restore = qScopeGuard([] { IMG::Image::setPixelBound(0); });
+        auto window = windowAt(mRefused);
+        QVERIFY(window);
+        ViewerWidget *viewer = viewerOf(*window);
+        QVERIFY(LvTest::waitFor([&] { return viewer->fileModel()->rowCount() == 1; }, 20000));
+        const QString path = mRefused + "/progressive.jpg";
+        LoupeView *loupe = openInLoupe(viewer, path);
+        QVERIFY(loupe);
+        LoupeZoomView *cell = loupe->currentCell();
+        auto *text = cell->findChild<QLabel *>(QStringLiteral("failedText"));
+        QVERIFY(LvTest::waitFor([&] { return text->isVisible(); }, 30000));
+        QCOMPARE(text->text(), viewerpreviews::tooLargeText(QSize(9000, 8000), false));
+        cell->setFocus();
+        QTest::keyClick(loupe, Qt::Key_1);
+        QTest::keyClick(loupe, Qt::Key_Plus);
+        const ImageZoomViewImageData data = loupe->loader()->imageData(path);
+        QVERIFY(!data.loading && data.failed && data.image.isNull());
+        QVERIFY(text->isVisible());
     }
 
     void aLyingProjectOpensFittedWithItsNeighbour()
