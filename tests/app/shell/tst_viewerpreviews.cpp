@@ -127,6 +127,19 @@ class TstViewerPreviews : public QObject
             : nullptr;
     }
 
+    // The window at the folder of the photo too large to preview, the loupe opened on
+    // it by a double-click; null where either does not come.
+    LoupeView *openRefusedInLoupe(std::unique_ptr<MainWindow> &window) const
+    {
+        window = windowAt(mRefused);
+        if (!window)
+            return nullptr;
+        ViewerWidget *viewer = viewerOf(*window);
+        if (!LvTest::waitFor([&] { return viewer->fileModel()->rowCount() == 1; }, 20000))
+            return nullptr;
+        return openInLoupe(viewer, mRefused + "/progressive.jpg");
+    }
+
     // From the loupe, by its button, to the full-screen view on the same photo.
     static FullScreenView *toFullScreen(ViewerWidget *viewer, LoupeView *loupe)
     {
@@ -264,13 +277,11 @@ private Q_SLOTS:
         QFETCH(QString, how);
         QFETCH(bool, fullScreen);
         QFETCH(int, scale);
-        auto window = windowAt(mRefused);
-        QVERIFY(window);
-        ViewerWidget *viewer = viewerOf(*window);
-        QVERIFY(LvTest::waitFor([&] { return viewer->fileModel()->rowCount() == 1; }, 20000));
-        const QString path = mRefused + "/progressive.jpg";
-        LoupeView *loupe = openInLoupe(viewer, path);
+        std::unique_ptr<MainWindow> window;
+        LoupeView *loupe = openRefusedInLoupe(window);
         QVERIFY(loupe);
+        ViewerWidget *viewer = viewerOf(*window);
+        const QString path = loupe->currentPath();
         ImageZoomViewLoader *loader = loupe->loader();
         QVERIFY(LvTest::waitFor([&] { return !loader->imageData(path).loading; }, 30000));
         QVERIFY(loader->imageData(path).image.isTooLargeToPreview());
@@ -347,13 +358,10 @@ private Q_SLOTS:
     {
         IMG::Image::setPixelBound(9000 * 8000 - 1);
         const auto restore = qScopeGuard([] { IMG::Image::setPixelBound(0); });
-        auto window = windowAt(mRefused);
-        QVERIFY(window);
-        ViewerWidget *viewer = viewerOf(*window);
-        QVERIFY(LvTest::waitFor([&] { return viewer->fileModel()->rowCount() == 1; }, 20000));
-        const QString path = mRefused + "/progressive.jpg";
-        LoupeView *loupe = openInLoupe(viewer, path);
+        std::unique_ptr<MainWindow> window;
+        LoupeView *loupe = openRefusedInLoupe(window);
         QVERIFY(loupe);
+        const QString path = loupe->currentPath();
         LoupeZoomView *cell = loupe->currentCell();
         auto *text = cell->findChild<QLabel *>(QStringLiteral("failedText"));
         QVERIFY(LvTest::waitFor([&] { return text->isVisible(); }, 30000));
