@@ -27,6 +27,8 @@ int main(int argc, char **argv)
     int exitCode = 0;
     if (!app.startSingleInstance((paths + missing).mid(0, AppInstance::kMaxPaths), &exitCode))
         return exitCode;
+    // Before any save, and before the files handed over are opened.
+    app.startSaveJournal();
 
     // The preferences' cache size, purge and factory reset reach the explorer's stores.
     ExplorerMaintenance maintenance;

@@ -6,6 +6,7 @@
 #include "CoParallel.h"
 #include "CoResource.h"
 #include "CoSettings.h"
+#include "CoStandardPaths.h"
 #include "CoSys.h"
 #include "MainApplicationPrivate.h"
 #include "MainProxyStyle.h"
@@ -146,6 +147,11 @@ bool MainApplication::startSingleInstance(const QStringList &paths, int *exitCod
         }
     });
     return true;
+}
+
+void MainApplication::startSaveJournal()
+{
+    mD->startSaveJournal(CoStandardPaths::data() + QStringLiteral("/journal"));
 }
 
 void MainApplication::installTerminationHandler()

@@ -27,6 +27,9 @@ public:
     // Lets a second launch reach this process; false when one was running and the
     // paths went to it (this process should end then).
     bool startSingleInstance(const QStringList &paths, int *exitCode);
+    // The journal of the files this process makes beside users' files, in the
+    // application's data folder, and the sweep of what killed starts left there.
+    void startSaveJournal();
 
     // Ends the event loop through the windows' own close handling (which may be
     // refused) when the session asks the process to stop.

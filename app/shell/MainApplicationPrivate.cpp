@@ -5,16 +5,20 @@
 #include "CoSandbox.h"
 #include "CoSettings.h"
 #include "CoStandardPaths.h"
+#include "CoSys.h"
 #include "CoToast.h"
 #include "CoWaitingWidget.h"
+#include "FSSaveJournal.h"
 #include "FactoryResetDialog.h"
 #include "MainWindow.h"
+#include "SaveJournalSweeper.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
@@ -70,6 +74,40 @@ MainApplicationPrivate::~MainApplicationPrivate()
     delete mMainWindow;
     delete mExtensionWindow.data();
     delete mResetDialog;
+    if (mJournalStarted)
+        FS::endSaveJournal();
+}
+
+void MainApplicationPrivate::startSaveJournal(const QString &folder)
+{
+    // A factory reset removes the folder the journal lives in, and no window saves.
+    if (mFactoryReset || mJournalStarted)
+        return;
+    mJournalStarted = FS::startSaveJournal(folder);
+    auto *sweeper = new SaveJournalSweeper(folder);
+    connect(sweeper, &SaveJournalSweeper::swept, this, [this](const QStringList &files, const QStringList &copies) {
+        for (int i = 0; i < files.size(); ++i)
+            mUnrestored << tr("msg/notputback")
+                               .arg(QDir::toNativeSeparators(files[i]), QDir::toNativeSeparators(copies[i]));
+        _reportUnrestored();
+        Q_EMIT saveJournalSwept();
+    });
+    QThread *thread = CoSys::startWorkerThread(sweeper);
+    QMetaObject::invokeMethod(sweeper, &SaveJournalSweeper::run, Qt::QueuedConnection);
+    // A sweep that waits on a gone volume when the program ends is left to the end of
+    // the process: the thread is not waited for.
+    Q_UNUSED(thread);
+}
+
+void MainApplicationPrivate::_reportUnrestored()
+{
+    if (mUnrestored.isEmpty() || !mMainWindow)
+        return;
+    auto *box = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(),
+                                mUnrestored.join(QStringLiteral("\n\n")), QMessageBox::Ok, mMainWindow);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+    mUnrestored.clear();
 }
 
 MainWindow *MainApplicationPrivate::extensionWindow() const
@@ -91,6 +129,7 @@ void MainApplicationPrivate::onInit()
     }
     if (!mExtensionWindow)
         createMainWindow();
+    _reportUnrestored();
     CoSandbox *sandbox = CoSandbox::instance();
     // A process launched for a handed-over photo shows only that editor.
     if (mExtensionWindow)

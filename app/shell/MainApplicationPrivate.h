@@ -56,6 +56,11 @@ public:
     // instance did not take: the reason goes to stderr, and a message naming the
     // files waits for the user, as the desktop shows a start that failed.
     void reportFailedHandOver(const QStringList &paths, const QString &reason);
+    // Begins this process's journal of the files it makes beside users' files, in
+    // folder, before any save; then sweeps in the background what earlier processes
+    // killed during a save left there. What it could not put back is told over the
+    // window, naming the file and where its old content is kept.
+    void startSaveJournal(const QString &folder);
     // A second launch without files: bring the window to the front.
     void activate();
     void createMainWindow();
@@ -63,6 +68,11 @@ public:
 
 public Q_SLOTS:
     void onInit();
+
+Q_SIGNALS:
+    // The sweep begun by startSaveJournal has run (and what it could not put back is
+    // on its way to the user).
+    void saveJournalSwept();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -83,6 +93,8 @@ private:
     // The dialog whose event loop holds the waiting files back; they go on once it
     // has gone.
     void _waitFor(QWidget *dialog);
+    // The files a sweep could not put back told over the main window, once it exists.
+    void _reportUnrestored();
 
     struct Waiting
     {
@@ -97,4 +109,7 @@ private:
     FactoryResetDialog *mResetDialog = nullptr;
     bool mFactoryReset = false;
     bool mInitDone = false;
+    bool mJournalStarted = false;
+    // What the sweep could not put back, one a line, until the main window shows it.
+    QStringList mUnrestored;
 };

@@ -1,6 +1,7 @@
 // Replacing a file's content in one step. Every file the program writes in place
 // goes through here; the resource tool compiles this file as well.
 #include "FS.h"
+#include "FSSaveJournal.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -24,8 +25,6 @@ namespace FS {
 
 namespace {
 
-// Between the target's name and the random letters of the new file written beside it.
-const char kTemporaryMark[] = ".lvtmp-";
 // A new file this much older is no longer being written: its save was killed.
 constexpr time_t kStaleTemporarySeconds = 60;
 
@@ -122,13 +121,13 @@ WriteFailure::Reason reasonOfError(int error)
     }
 }
 
-QByteArray folderOf(const QByteArray &name)
+} // namespace
+
+QByteArray _folderOf(const QByteArray &name)
 {
     const int slash = name.lastIndexOf('/');
     return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : name.left(slash);
 }
-
-} // namespace
 
 WriteFailure lastWriteFailure()
 {
@@ -175,7 +174,7 @@ void _noteWriteFailure(const QByteArray &name, int error, bool renaming)
     // user's own files there (or any in a folder of the user's).
     struct stat folder;
     struct stat file;
-    if (renaming && ::stat(folderOf(name).constData(), &folder) == 0 && (folder.st_mode & S_ISVTX)
+    if (renaming && ::stat(_folderOf(name).constData(), &folder) == 0 && (folder.st_mode & S_ISVTX)
         && ::lstat(name.constData(), &file) == 0)
         _noteWriteFailure(name, WriteFailure::OwnersOnly, error, long(file.st_uid));
     else
@@ -258,6 +257,7 @@ void _removeStaleTemporaries(const QByteArray &targetName)
             ::unlinkat(::dirfd(dir), entry->d_name, 0);
     }
     ::closedir(dir);
+    _journalSettled(targetName);
 }
 
 namespace {
@@ -290,10 +290,17 @@ QString temporaryNameBeside(const QString &target)
     return QString();
 }
 
-int _createUniqueFile(const QByteArray &prefix, QByteArray *name, int mode)
+namespace {
+
+// _createUniqueFile, each name given to journal (when given) before it is made, so
+// that a kill right after leaves nothing the journal does not name.
+int createUnique(const QByteArray &prefix, QByteArray *name, int mode,
+                 const std::function<void(const QByteArray &)> &journal)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray candidate = prefix + randomPart();
+        if (journal)
+            journal(candidate);
         int fd;
         do
             fd = ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode));
@@ -302,10 +309,26 @@ int _createUniqueFile(const QByteArray &prefix, QByteArray *name, int mode)
             *name = candidate;
             return fd;
         }
+        if (journal)
+            _journalGone(candidate);
         if (errno != EEXIST)
             return -1;
     }
     return -1;
+}
+
+// A file made beside a target removed, and out of the journal.
+void removeBeside(const QByteArray &name)
+{
+    ::unlink(name.constData());
+    _journalGone(name);
+}
+
+} // namespace
+
+int _createUniqueFile(const QByteArray &prefix, QByteArray *name, int mode)
+{
+    return createUnique(prefix, name, mode, nullptr);
 }
 
 namespace {
@@ -390,7 +413,7 @@ int _createBeside(const QByteArray &targetName, int mode, QByteArray *tempName, 
 {
     // Private from the start, and given its mode before a byte is written: a photo
     // only its owner may read is never readable by others while it is written.
-    const int fd = _createUniqueFile(targetName + kTemporaryMark, tempName, mode < 0 ? 0666 : 0600);
+    const int fd = createUnique(targetName + kTemporaryMark, tempName, mode < 0 ? 0666 : 0600, _journalTemporary);
     if (fd < 0) {
         _noteWriteFailure(targetName, errno);
         return -1;
@@ -424,7 +447,7 @@ int _createBeside(const QByteArray &targetName, int mode, QByteArray *tempName, 
     if (mode >= 0 && ::fchmod(fd, newMode) != 0) {
         _noteWriteFailure(targetName, errno);
         ::close(fd);
-        ::unlink(tempName->constData());
+        removeBeside(*tempName);
         return -1;
     }
     return fd;
@@ -473,7 +496,7 @@ int stageBeside(const QByteArray &targetName, const QByteArray &bytes, bool send
         // A short write leaves errno as it was: the disk took no more.
         _noteWriteFailure(targetName, errno != 0 ? errno : ENOSPC);
         ::close(fd);
-        ::unlink(tempName->constData());
+        removeBeside(*tempName);
         return -1;
     }
     return fd;
@@ -488,7 +511,7 @@ bool finishBeside(int fd, const QByteArray &tempName, bool syncToDisk)
     ok = ::close(fd) == 0 && ok;
     if (!ok) {
         _noteWriteFailure(tempName.left(tempName.lastIndexOf(kTemporaryMark)), errno != 0 ? errno : EIO);
-        ::unlink(tempName.constData());
+        removeBeside(tempName);
     }
     return ok;
 }
@@ -506,16 +529,14 @@ bool renameOver(const QByteArray &tempName, const QByteArray &targetName)
 {
     if (::rename(tempName.constData(), targetName.constData()) != 0) {
         _noteWriteFailure(targetName, errno, true);
-        ::unlink(tempName.constData());
+        removeBeside(tempName);
         return false;
     }
+    _journalGone(tempName);
     _removeStaleTemporaries(targetName);
     return true;
 }
 
-// Between the target's name and the random letters of the copy of its old content
-// that a write in place makes: no clean-up knows it, as it may be the one whole copy.
-const char kOldContentMark[] = ".lvold-";
 
 // Whether a new file of the user's can be given the group (as _createBeside tries).
 bool canGiveGroup(gid_t group)
@@ -555,9 +576,9 @@ ReplaceWay replaceWay(const QByteArray &name)
     return ReplaceWay::Rename;
 }
 
-// Copies the whole of in (from its start) over out from its start and cuts out to
-// that size, synced: the bytes copied, or -1 with errno set.
-qint64 copyOver(int in, int out, const QByteArray &outName)
+} // namespace
+
+qint64 _copyOver(int in, int out, const QByteArray &outName)
 {
     qint64 copied = 0;
     if (::lseek(in, 0, SEEK_SET) != 0 || ::lseek(out, 0, SEEK_SET) != 0)
@@ -572,6 +593,8 @@ qint64 copyOver(int in, int out, const QByteArray &outName)
         return -1;
     return copied;
 }
+
+namespace {
 
 int openNoFollow(const QByteArray &name, int flags)
 {
@@ -594,7 +617,7 @@ bool writeInPlace(const QByteArray &stagedName, const QByteArray &targetName)
         for (const int fd : {staged, reader, writer, copy})
             if (fd >= 0)
                 ::close(fd);
-        ::unlink(stagedName.constData());
+        removeBeside(stagedName);
         return ok;
     };
     // The file must be read too, for the copy of its old content.
@@ -612,7 +635,8 @@ bool writeInPlace(const QByteArray &stagedName, const QByteArray &targetName)
     }
     // The old content first, whole and on the disk.
     QByteArray copyName;
-    copy = _createUniqueFile(targetName + kOldContentMark, &copyName, 0600);
+    copy = createUnique(targetName + kOldContentMark, &copyName, 0600,
+                        [&](const QByteArray &name) { _journalOldContent(targetName, name, -1); });
     if (copy < 0) {
         _noteWriteFailure(targetName, errno);
         return finish(false);
@@ -626,10 +650,12 @@ bool writeInPlace(const QByteArray &stagedName, const QByteArray &targetName)
     copy = -1;
     if (!kept || !copyClosed) {
         _noteWriteFailure(targetName, copyError != 0 ? copyError : EIO);
-        ::unlink(copyName.constData());
+        removeBeside(copyName);
         return finish(false);
     }
-    bool done = copyOver(staged, writer, targetName) >= 0;
+    // A kill from here on leaves the file to be put back from the copy at the next start.
+    _journalOldContent(targetName, copyName, copied);
+    bool done = _copyOver(staged, writer, targetName) >= 0;
     int error = errno;
     if (done) {
         // Some file systems report a failed write only at the close.
@@ -638,7 +664,7 @@ bool writeInPlace(const QByteArray &stagedName, const QByteArray &targetName)
         writer = -1;
     }
     if (done) {
-        ::unlink(copyName.constData());
+        removeBeside(copyName);
         _removeStaleTemporaries(targetName);
         return finish(true);
     }
@@ -647,11 +673,11 @@ bool writeInPlace(const QByteArray &stagedName, const QByteArray &targetName)
     if (writer < 0)
         writer = openNoFollow(targetName, O_WRONLY);
     const int saved = openNoFollow(copyName, O_RDONLY);
-    const bool restored = writer >= 0 && saved >= 0 && copyOver(saved, writer, targetName) == copied;
+    const bool restored = writer >= 0 && saved >= 0 && _copyOver(saved, writer, targetName) == copied;
     if (saved >= 0)
         ::close(saved);
     if (restored)
-        ::unlink(copyName.constData());
+        removeBeside(copyName);
     return finish(false);
 }
 
@@ -698,7 +724,7 @@ void _discardStaged(int &fd, QByteArray &temp)
         ::close(fd);
     fd = -1;
     if (!temp.isEmpty())
-        ::unlink(temp.constData());
+        removeBeside(temp);
     temp.clear();
 }
 
@@ -774,7 +800,7 @@ bool writeOverWith(const QString &path, const std::function<bool(int fd)> &write
     // What the writer met on the way it tells itself.
     if (!write(fd)) {
         ::close(fd);
-        ::unlink(tempName.constData());
+        removeBeside(tempName);
         return false;
     }
     return finishBeside(fd, tempName, true) && commitOver(way, tempName, targetName);

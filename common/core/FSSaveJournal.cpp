@@ -1,0 +1,454 @@
+// The journal of the files made beside users' files, and the sweep of the journals
+// that killed processes left. The resource tool compiles this file as well.
+#include "FSSaveJournal.h"
+
+#include "FS.h"
+
+#include <QDir>
+#include <QFile>
+#include <QList>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace FS {
+
+namespace {
+
+const char kHeader[] = "LvSaveJournal 1\n";
+const char kJournalSuffix[] = ".journal";
+const char kLockSuffix[] = ".lock";
+// Far more than the files a process has beside targets at once.
+constexpr qint64 kMaxJournalBytes = 4 * 1024 * 1024;
+
+struct Entry
+{
+    bool oldContent = false; // a copy of target's old content, else a temporary
+    quint64 folderDevice = 0;
+    quint64 folderInode = 0;
+    quint64 targetInode = 0;
+    qint64 size = -1; // of the copy once whole
+    QByteArray name;  // the temporary or the copy
+    QByteArray target;
+};
+
+struct Journal
+{
+    QMutex mutex;
+    QByteArray path;
+    QByteArray lockPath;
+    int lockFd = -1;
+    QList<Entry> entries;
+};
+
+Journal &journal()
+{
+    static Journal instance;
+    return instance;
+}
+
+// Set while this thread writes a journal: the journal's own new file is not journaled.
+thread_local bool tWritingJournal = false;
+
+// errno as it was when made, again when it goes.
+struct KeepErrno
+{
+    int saved = errno;
+    ~KeepErrno() { errno = saved; }
+};
+
+QByteArray baseOf(const QByteArray &name)
+{
+    return name.mid(name.lastIndexOf('/') + 1);
+}
+
+// Whether base is a name of file's with the mark and six letters or digits after it.
+bool carriesMark(const QByteArray &base, const QByteArray &file, const char *mark)
+{
+    const QByteArray prefix = file + mark;
+    if (file.isEmpty() || base.size() != prefix.size() + 6 || !base.startsWith(prefix))
+        return false;
+    for (int i = prefix.size(); i < base.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(base[i])))
+            return false;
+    return true;
+}
+
+// A temporary's target: its name before the mark.
+QByteArray targetOfTemporary(const QByteArray &base)
+{
+    const int mark = base.lastIndexOf(kTemporaryMark);
+    return mark <= 0 ? QByteArray() : base.left(mark);
+}
+
+QByteArray encoded(const Entry &entry)
+{
+    if (!entry.oldContent)
+        return "T " + QByteArray::number(entry.folderDevice) + ' ' + QByteArray::number(entry.folderInode) + ' '
+               + entry.name.toPercentEncoding() + '\n';
+    return "O " + QByteArray::number(entry.folderDevice) + ' ' + QByteArray::number(entry.folderInode) + ' '
+           + QByteArray::number(entry.targetInode) + ' ' + QByteArray::number(entry.size) + ' '
+           + entry.target.toPercentEncoding() + ' ' + entry.name.toPercentEncoding() + '\n';
+}
+
+QByteArray encoded(const QList<Entry> &entries)
+{
+    QByteArray bytes = kHeader;
+    for (const Entry &entry : entries)
+        bytes += encoded(entry);
+    return bytes;
+}
+
+// The entries of a journal's bytes; a line that does not read whole is left out.
+QList<Entry> decoded(const QByteArray &bytes)
+{
+    QList<Entry> entries;
+    if (!bytes.startsWith(kHeader))
+        return entries;
+    for (const QByteArray &line : bytes.mid(int(sizeof(kHeader)) - 1).split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        Entry entry;
+        bool ok = fields.size() >= 4;
+        if (ok) {
+            entry.folderDevice = fields[1].toULongLong(&ok);
+            bool inode = false;
+            entry.folderInode = fields[2].toULongLong(&inode);
+            ok = ok && inode;
+        }
+        if (ok && fields[0] == "T" && fields.size() == 4) {
+            entry.name = QByteArray::fromPercentEncoding(fields[3]);
+        } else if (ok && fields[0] == "O" && fields.size() == 7) {
+            entry.oldContent = true;
+            bool inode = false;
+            bool size = false;
+            entry.targetInode = fields[3].toULongLong(&inode);
+            entry.size = fields[4].toLongLong(&size);
+            entry.target = QByteArray::fromPercentEncoding(fields[5]);
+            entry.name = QByteArray::fromPercentEncoding(fields[6]);
+            ok = inode && size;
+        } else {
+            ok = false;
+        }
+        if (ok && !entry.name.isEmpty())
+            entries.append(entry);
+    }
+    return entries;
+}
+
+// The entries written as the journal at path with the program's private write, which
+// makes a file of its own beside it (not journaled). Bookkeeping: a failure here fails
+// no save, and the failure noted of the save under way stays.
+bool writeJournal(const QByteArray &path, const QList<Entry> &entries, bool syncToDisk)
+{
+    const WriteFailure kept = lastWriteFailure();
+    tWritingJournal = true;
+    const bool written = replacePrivateFile(QFile::decodeName(path), encoded(entries), syncToDisk);
+    tWritingJournal = false;
+    clearWriteFailure();
+    if (kept.reason != WriteFailure::None)
+        _noteWriteFailure(QFile::encodeName(kept.path), kept.reason, kept.systemError, kept.owner);
+    return written;
+}
+
+// Whether the hooks record now (the caller holds the journal's lock).
+bool recording(const Journal &j)
+{
+    return j.lockFd >= 0;
+}
+
+// The folder of name's device and inode, and the inode of name itself (0 when absent).
+bool folderIdentity(const QByteArray &name, Entry *entry)
+{
+    struct stat st;
+    if (::stat(_folderOf(name).constData(), &st) != 0)
+        return false;
+    entry->folderDevice = quint64(st.st_dev);
+    entry->folderInode = quint64(st.st_ino);
+    return true;
+}
+
+int openAt(int folder, const QByteArray &base, int flags)
+{
+    int fd;
+    do
+        fd = ::openat(folder, base.constData(), flags | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+enum class Settled { Done, Kept };
+
+// The file copy (in folder) put back as target's content, whole and synced, if target
+// is still the file the journal names.
+bool putBack(int folder, const struct stat &folderStat, const Entry &entry)
+{
+    const QByteArray targetBase = baseOf(entry.target);
+    const int copy = openAt(folder, baseOf(entry.name), O_RDONLY);
+    const int target = openAt(folder, targetBase, O_WRONLY);
+    struct stat copyStat;
+    struct stat targetStat;
+    bool done = copy >= 0 && target >= 0 && ::fstat(copy, &copyStat) == 0 && ::fstat(target, &targetStat) == 0
+                && S_ISREG(copyStat.st_mode) && copyStat.st_size == entry.size && S_ISREG(targetStat.st_mode)
+                && targetStat.st_dev == folderStat.st_dev && quint64(targetStat.st_ino) == entry.targetInode
+                && _copyOver(copy, target, entry.target) == entry.size;
+    if (copy >= 0)
+        ::close(copy);
+    if (target >= 0)
+        done = ::close(target) == 0 && done;
+    return done;
+}
+
+// What one entry of an ended process's journal leaves: a temporary with the mark goes,
+// a file written in place takes its old content back. Only a file of the folder the
+// entry was made in (by its device and inode, never reached through a link into another)
+// and with the mark, is touched.
+Settled settle(const Entry &entry, QVector<UnrestoredFile> *unrestored)
+{
+    const QByteArray base = baseOf(entry.name);
+    if (entry.oldContent && _folderOf(entry.target) != _folderOf(entry.name))
+        return Settled::Done;
+    int folder;
+    do
+        folder = ::open(_folderOf(entry.name).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (folder < 0 && errno == EINTR);
+    // A volume that is not there now may come back.
+    if (folder < 0)
+        return Settled::Kept;
+    struct stat folderStat;
+    struct stat st;
+    const bool sameFolder = ::fstat(folder, &folderStat) == 0 && quint64(folderStat.st_dev) == entry.folderDevice
+                            && quint64(folderStat.st_ino) == entry.folderInode;
+    const bool marked = entry.oldContent ? carriesMark(base, baseOf(entry.target), kOldContentMark)
+                                         : carriesMark(base, targetOfTemporary(base), kTemporaryMark);
+    // Only a plain file of the user's: the program made it.
+    const bool ours = sameFolder && marked && ::fstatat(folder, base.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
+                      && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+    if (ours && entry.oldContent && entry.size >= 0) {
+        if (putBack(folder, folderStat, entry))
+            ::unlinkat(folder, base.constData(), 0);
+        else
+            unrestored->append({QFile::decodeName(entry.target), QFile::decodeName(entry.name)});
+    } else if (ours) {
+        // A temporary, or a copy of old content not yet whole: the file it was made
+        // for was not written yet.
+        ::unlinkat(folder, base.constData(), 0);
+    }
+    ::close(folder);
+    return Settled::Done;
+}
+
+QByteArray randomStem()
+{
+    return QByteArray::number(qint64(::getpid())) + '-'
+           + QByteArray::number(QRandomGenerator::global()->generate64() >> 1, 36);
+}
+
+} // namespace
+
+bool startSaveJournal(const QString &folder)
+{
+    Journal &j = journal();
+    QMutexLocker lock(&j.mutex);
+    if (j.lockFd >= 0)
+        return true;
+    const QByteArray name = QFile::encodeName(folder);
+    (void)QDir().mkpath(QFile::decodeName(_folderOf(name)));
+    (void)::mkdir(name.constData(), 0700);
+    struct stat st;
+    if (::lstat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return false;
+    // The lock is held for as long as the process lives (a kill lets it go): a sweep
+    // takes only journals whose lock it can have.
+    const QByteArray stem = name + '/' + randomStem();
+    const QByteArray lockPath = stem + kLockSuffix;
+    const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !writeJournal(stem + kJournalSuffix, {}, false)) {
+        ::unlink(lockPath.constData());
+        ::close(fd);
+        return false;
+    }
+    j.path = stem + kJournalSuffix;
+    j.lockPath = lockPath;
+    j.lockFd = fd;
+    j.entries.clear();
+    return true;
+}
+
+void endSaveJournal()
+{
+    Journal &j = journal();
+    QMutexLocker lock(&j.mutex);
+    if (j.lockFd < 0)
+        return;
+    if (j.entries.isEmpty()) {
+        ::unlink(j.path.constData());
+        ::unlink(j.lockPath.constData());
+    }
+    ::close(j.lockFd);
+    j.lockFd = -1;
+    j.entries.clear();
+}
+
+void _journalTemporary(const QByteArray &name)
+{
+    if (tWritingJournal)
+        return;
+    const KeepErrno keep;
+    Journal &j = journal();
+    QMutexLocker lock(&j.mutex);
+    Entry entry;
+    if (!recording(j) || !folderIdentity(name, &entry))
+        return;
+    entry.name = name;
+    j.entries.append(entry);
+    writeJournal(j.path, j.entries, false);
+}
+
+void _journalOldContent(const QByteArray &target, const QByteArray &copy, qint64 size)
+{
+    if (tWritingJournal)
+        return;
+    const KeepErrno keep;
+    Journal &j = journal();
+    QMutexLocker lock(&j.mutex);
+    if (!recording(j))
+        return;
+    if (size >= 0) {
+        for (Entry &entry : j.entries)
+            if (entry.oldContent && entry.name == copy)
+                entry.size = size;
+        // On the disk before the file is written: the put-back depends on it.
+        writeJournal(j.path, j.entries, true);
+        return;
+    }
+    Entry entry;
+    struct stat st;
+    if (!folderIdentity(copy, &entry) || ::lstat(target.constData(), &st) != 0)
+        return;
+    entry.oldContent = true;
+    entry.targetInode = quint64(st.st_ino);
+    entry.name = copy;
+    entry.target = target;
+    j.entries.append(entry);
+    writeJournal(j.path, j.entries, false);
+}
+
+void _journalGone(const QByteArray &name)
+{
+    if (tWritingJournal)
+        return;
+    const KeepErrno keep;
+    Journal &j = journal();
+    QMutexLocker lock(&j.mutex);
+    if (!recording(j))
+        return;
+    const int before = j.entries.size();
+    j.entries.erase(std::remove_if(j.entries.begin(), j.entries.end(),
+                                   [&](const Entry &entry) { return entry.name == name; }),
+                    j.entries.end());
+    if (j.entries.size() != before)
+        writeJournal(j.path, j.entries, false);
+}
+
+void _journalSettled(const QByteArray &target)
+{
+    if (tWritingJournal)
+        return;
+    const KeepErrno keep;
+    Journal &j = journal();
+    QMutexLocker lock(&j.mutex);
+    if (!recording(j))
+        return;
+    const QByteArray temporaries = target + kTemporaryMark;
+    const int before = j.entries.size();
+    j.entries.erase(std::remove_if(j.entries.begin(), j.entries.end(),
+                                   [&](const Entry &entry) {
+                                       if (entry.oldContent)
+                                           return entry.target == target && entry.size >= 0;
+                                       struct stat st;
+                                       return entry.name.startsWith(temporaries)
+                                              && ::lstat(entry.name.constData(), &st) != 0 && errno == ENOENT;
+                                   }),
+                    j.entries.end());
+    if (j.entries.size() != before)
+        writeJournal(j.path, j.entries, false);
+}
+
+QVector<UnrestoredFile> sweepSaveJournals(const QString &folder)
+{
+    QVector<UnrestoredFile> unrestored;
+    const QByteArray folderName = QFile::encodeName(folder);
+    const int dirFd = ::open(folderName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    if (dirFd < 0)
+        return unrestored;
+    struct stat st;
+    DIR *dir = ::fstat(dirFd, &st) == 0 && st.st_uid == ::geteuid() ? ::fdopendir(::dup(dirFd)) : nullptr;
+    QList<QByteArray> locks;
+    if (dir) {
+        while (const dirent *item = ::readdir(dir)) {
+            const QByteArray base(item->d_name);
+            if (base.endsWith(kLockSuffix) && base.size() > int(sizeof(kLockSuffix)) - 1)
+                locks.append(base);
+        }
+        ::closedir(dir);
+    }
+    for (const QByteArray &lockBase : qAsConst(locks)) {
+        const QByteArray stem = lockBase.left(lockBase.size() - int(sizeof(kLockSuffix)) + 1);
+        const QByteArray journalBase = stem + kJournalSuffix;
+        const int lockFd = openAt(dirFd, lockBase, O_RDWR);
+        struct stat lockStat;
+        struct stat now;
+        // A live process holds its lock; one that ended let it go. Another sweep may
+        // have taken the journal meanwhile and removed the lock's name.
+        if (lockFd < 0 || ::fstat(lockFd, &lockStat) != 0 || !S_ISREG(lockStat.st_mode)
+            || lockStat.st_uid != ::geteuid() || ::flock(lockFd, LOCK_EX | LOCK_NB) != 0
+            || ::fstatat(dirFd, lockBase.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0
+            || now.st_ino != lockStat.st_ino) {
+            if (lockFd >= 0)
+                ::close(lockFd);
+            continue;
+        }
+        QByteArray bytes;
+        const int journalFd = openAt(dirFd, journalBase, O_RDONLY);
+        bool readable = journalFd < 0 && errno == ENOENT;
+        if (journalFd >= 0) {
+            QFile file;
+            readable = ::fstat(journalFd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
+                       && st.st_size <= kMaxJournalBytes && file.open(journalFd, QIODevice::ReadOnly);
+            if (readable)
+                bytes = file.read(kMaxJournalBytes);
+            ::close(journalFd);
+        }
+        if (!readable) {
+            ::close(lockFd);
+            continue;
+        }
+        QList<Entry> kept;
+        for (const Entry &entry : decoded(bytes))
+            if (settle(entry, &unrestored) == Settled::Kept)
+                kept.append(entry);
+        if (kept.isEmpty()) {
+            ::unlinkat(dirFd, journalBase.constData(), 0);
+            ::unlinkat(dirFd, lockBase.constData(), 0);
+        } else {
+            writeJournal(folderName + '/' + journalBase, kept, true);
+        }
+        ::close(lockFd);
+    }
+    ::close(dirFd);
+    return unrestored;
+}
+
+} // namespace FS
