@@ -4,4 +4,5 @@
 lv_bench_program(
   bench_configstore.cpp
   bench_fswatcher.cpp
+  bench_savejournal.cpp
 )

@@ -1,0 +1,119 @@
+// What the journal of files made beside users' files costs a save: a 24 MP photo
+// replaced (written beside it, synced, renamed over it) with the journal running,
+// against the same save without it, in turns, so that the disk's drift falls on both.
+#include "FS.h"
+#include "FSSaveJournal.h"
+#include "IMGTransform.h"
+#include "LvBench.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <functional>
+
+namespace {
+
+struct SaveFigures
+{
+    double withJournal = -1;
+    double without = -1;
+    double turnWithJournal = -1;
+    double turnWithout = -1;
+};
+
+SaveFigures &saveFigures()
+{
+    static SaveFigures figures;
+    return figures;
+}
+
+// A 6000 x 4000 photo-like JPEG: a gradient with grain, as a camera gives it.
+QByteArray photoBytes()
+{
+    QImage image(6000, 4000, QImage::Format_RGB32);
+    QRandomGenerator grain(7);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int n = int(grain.bounded(24));
+            line[x] = qRgb((x * 255 / 6000 + n) & 255, (y * 255 / 4000 + n) & 255, ((x + y) * 255 / 10000) & 255);
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 90);
+    return bytes;
+}
+
+// Runs save once without the journal and once with it in each iteration, and keeps
+// the mean of each in milliseconds.
+void timeInTurns(benchmark::State &state, const QString &journal, const std::function<void()> &save,
+                 double *withJournal, double *without)
+{
+    qint64 withNs = 0;
+    qint64 withoutNs = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        save();
+        withoutNs += timer.nsecsElapsed();
+        FS::startSaveJournal(journal);
+        timer.restart();
+        save();
+        withNs += timer.nsecsElapsed();
+        FS::endSaveJournal();
+    }
+    const double count = double(state.iterations());
+    *withJournal = double(withNs) / count / 1e6;
+    *without = double(withoutNs) / count / 1e6;
+}
+
+void BM_SaveOf24MpPhoto(benchmark::State &state)
+{
+    QTemporaryDir work;
+    const QString path = work.path() + QStringLiteral("/photos/harbour.jpg");
+    const QString journal = work.path() + QStringLiteral("/data/journal");
+    const QByteArray bytes = photoBytes();
+    QDir().mkpath(work.path() + QStringLiteral("/photos"));
+    FS::replaceFile(path, bytes);
+    state.counters["MB"] = double(bytes.size()) / 1e6;
+    timeInTurns(
+        state, journal, [&] { FS::replaceFile(path, bytes); }, &saveFigures().withJournal, &saveFigures().without);
+}
+BENCHMARK(BM_SaveOf24MpPhoto)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+// The viewer's Rotate Right of the photo, as the user saves it.
+void BM_TurnOf24MpPhoto(benchmark::State &state)
+{
+    QTemporaryDir work;
+    const QString path = work.path() + QStringLiteral("/photos/harbour.jpg");
+    QDir().mkpath(work.path() + QStringLiteral("/photos"));
+    FS::replaceFile(path, photoBytes());
+    timeInTurns(
+        state, work.path() + QStringLiteral("/data/journal"),
+        [&] { IMG::Transform::lossless(4, path, FS::temporaryNameBeside(path), true); },
+        &saveFigures().turnWithJournal, &saveFigures().turnWithout);
+}
+BENCHMARK(BM_TurnOf24MpPhoto)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace
+
+LV_BENCH_MAIN(argc, argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    const SaveFigures &f = saveFigures();
+    if (f.withJournal >= 0)
+        LvBench::ratioRow("24 MP photo saved with the save journal", f.withJournal, f.without,
+                          "the same save without the journal", "ms", 1.05);
+    if (f.turnWithJournal >= 0)
+        LvBench::ratioRow("24 MP photo turned with the save journal", f.turnWithJournal, f.turnWithout,
+                          "the same turn without the journal", "ms", 1.05);
+    return 0;
+}
