@@ -142,13 +142,17 @@ private Q_SLOTS:
 
         const QString journal = journalFolderOf(home.path());
         QString ownJournal;
+        // Swept: the temporary and the killed start's journal gone, the start's own
+        // lock and journal alone there, and that with no entry.
         QVERIFY(startProgramUntil(
             home.path(), nullptr,
-            [&] { return !QFileInfo::exists(QFileInfo(path).path() + '/' + left.first()); },
             [&] {
-                // Its own lock and journal alone, with no entry.
+                return !QFileInfo::exists(QFileInfo(path).path() + '/' + left.first())
+                       && namesIn(journal).size() == 2;
+            },
+            [&] {
                 ownJournal = onlyJournalIn(journal);
-                return namesIn(journal).size() == 2 && !ownJournal.isEmpty() && entriesOf(ownJournal) == 0;
+                return !ownJournal.isEmpty() && entriesOf(ownJournal) == 0;
             }));
         QCOMPARE(namesIn(journal), QStringList());
         QCOMPARE(LvTest::filesBeside(path), QStringList{QFileInfo(stranger).fileName()});
