@@ -17,6 +17,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -301,89 +302,86 @@ void endSaveJournal()
     j.entries.clear();
 }
 
-void _journalTemporary(const QByteArray &name)
+namespace {
+
+// Runs change on the running journal's entries (never from the journal's own write);
+// it tells whether they changed, and whether the journal is then synced as well.
+void changeJournal(const std::function<bool(QList<Entry> &entries, bool *sync)> &change)
 {
     if (tWritingJournal)
         return;
     const KeepErrno keep;
     Journal &j = journal();
     QMutexLocker lock(&j.mutex);
-    Entry entry;
-    if (!recording(j) || !folderIdentity(name, &entry))
-        return;
-    entry.name = name;
-    j.entries.append(entry);
-    writeJournal(j.path, j.entries, false);
+    bool sync = false;
+    if (recording(j) && change(j.entries, &sync))
+        writeJournal(j.path, j.entries, sync);
+}
+
+bool dropped(QList<Entry> &entries, const std::function<bool(const Entry &)> &drop)
+{
+    const int before = entries.size();
+    entries.erase(std::remove_if(entries.begin(), entries.end(), drop), entries.end());
+    return entries.size() != before;
+}
+
+} // namespace
+
+void _journalTemporary(const QByteArray &name)
+{
+    changeJournal([&](QList<Entry> &entries, bool *) {
+        Entry entry;
+        if (!folderIdentity(name, &entry))
+            return false;
+        entry.name = name;
+        entries.append(entry);
+        return true;
+    });
 }
 
 void _journalOldContent(const QByteArray &target, const QByteArray &copy, qint64 size)
 {
-    if (tWritingJournal)
-        return;
-    const KeepErrno keep;
-    Journal &j = journal();
-    QMutexLocker lock(&j.mutex);
-    if (!recording(j))
-        return;
-    if (size >= 0) {
-        for (Entry &entry : j.entries)
-            if (entry.oldContent && entry.name == copy)
-                entry.size = size;
-        // On the disk before the file is written: the put-back depends on it.
-        writeJournal(j.path, j.entries, true);
-        return;
-    }
-    Entry entry;
-    struct stat st;
-    if (!folderIdentity(copy, &entry) || ::lstat(target.constData(), &st) != 0)
-        return;
-    entry.oldContent = true;
-    entry.targetInode = quint64(st.st_ino);
-    entry.name = copy;
-    entry.target = target;
-    j.entries.append(entry);
-    writeJournal(j.path, j.entries, false);
+    changeJournal([&](QList<Entry> &entries, bool *sync) {
+        if (size >= 0) {
+            for (Entry &entry : entries)
+                if (entry.oldContent && entry.name == copy)
+                    entry.size = size;
+            // On the disk before the file is written: the put-back depends on it.
+            *sync = true;
+            return true;
+        }
+        Entry entry;
+        struct stat st;
+        if (!folderIdentity(copy, &entry) || ::lstat(target.constData(), &st) != 0)
+            return false;
+        entry.oldContent = true;
+        entry.targetInode = quint64(st.st_ino);
+        entry.name = copy;
+        entry.target = target;
+        entries.append(entry);
+        return true;
+    });
 }
 
 void _journalGone(const QByteArray &name)
 {
-    if (tWritingJournal)
-        return;
-    const KeepErrno keep;
-    Journal &j = journal();
-    QMutexLocker lock(&j.mutex);
-    if (!recording(j))
-        return;
-    const int before = j.entries.size();
-    j.entries.erase(std::remove_if(j.entries.begin(), j.entries.end(),
-                                   [&](const Entry &entry) { return entry.name == name; }),
-                    j.entries.end());
-    if (j.entries.size() != before)
-        writeJournal(j.path, j.entries, false);
+    changeJournal([&](QList<Entry> &entries, bool *) {
+        return dropped(entries, [&](const Entry &entry) { return entry.name == name; });
+    });
 }
 
 void _journalSettled(const QByteArray &target)
 {
-    if (tWritingJournal)
-        return;
-    const KeepErrno keep;
-    Journal &j = journal();
-    QMutexLocker lock(&j.mutex);
-    if (!recording(j))
-        return;
     const QByteArray temporaries = target + kTemporaryMark;
-    const int before = j.entries.size();
-    j.entries.erase(std::remove_if(j.entries.begin(), j.entries.end(),
-                                   [&](const Entry &entry) {
-                                       if (entry.oldContent)
-                                           return entry.target == target && entry.size >= 0;
-                                       struct stat st;
-                                       return entry.name.startsWith(temporaries)
-                                              && ::lstat(entry.name.constData(), &st) != 0 && errno == ENOENT;
-                                   }),
-                    j.entries.end());
-    if (j.entries.size() != before)
-        writeJournal(j.path, j.entries, false);
+    changeJournal([&](QList<Entry> &entries, bool *) {
+        return dropped(entries, [&](const Entry &entry) {
+            if (entry.oldContent)
+                return entry.target == target && entry.size >= 0;
+            struct stat st;
+            return entry.name.startsWith(temporaries) && ::lstat(entry.name.constData(), &st) != 0
+                   && errno == ENOENT;
+        });
+    });
 }
 
 QVector<UnrestoredFile> sweepSaveJournals(const QString &folder)

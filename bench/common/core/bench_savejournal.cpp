@@ -5,12 +5,11 @@
 #include "FSSaveJournal.h"
 #include "IMGTransform.h"
 #include "LvBench.h"
+#include "../image/PhotoFixture.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QImage>
-#include <QRandomGenerator>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -31,23 +30,10 @@ SaveFigures &saveFigures()
     return figures;
 }
 
-// A 6000 x 4000 photo-like JPEG: a gradient with grain, as a camera gives it.
-QByteArray photoBytes()
+QByteArray readAll(const QString &path)
 {
-    QImage image(6000, 4000, QImage::Format_RGB32);
-    QRandomGenerator grain(7);
-    for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const int n = int(grain.bounded(24));
-            line[x] = qRgb((x * 255 / 6000 + n) & 255, (y * 255 / 4000 + n) & 255, ((x + y) * 255 / 10000) & 255);
-        }
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 90);
-    return bytes;
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Runs save once without the journal and once with it in each iteration, and keeps
@@ -78,9 +64,9 @@ void BM_SaveOf24MpPhoto(benchmark::State &state)
     QTemporaryDir work;
     const QString path = work.path() + QStringLiteral("/photos/harbour.jpg");
     const QString journal = work.path() + QStringLiteral("/data/journal");
-    const QByteArray bytes = photoBytes();
     QDir().mkpath(work.path() + QStringLiteral("/photos"));
-    FS::replaceFile(path, bytes);
+    PhotoFixture::makeJpeg(path);
+    const QByteArray bytes = readAll(path);
     state.counters["MB"] = double(bytes.size()) / 1e6;
     timeInTurns(
         state, journal, [&] { FS::replaceFile(path, bytes); }, &saveFigures().withJournal, &saveFigures().without);
@@ -93,7 +79,7 @@ void BM_TurnOf24MpPhoto(benchmark::State &state)
     QTemporaryDir work;
     const QString path = work.path() + QStringLiteral("/photos/harbour.jpg");
     QDir().mkpath(work.path() + QStringLiteral("/photos"));
-    FS::replaceFile(path, photoBytes());
+    PhotoFixture::makeJpeg(path);
     timeInTurns(
         state, work.path() + QStringLiteral("/data/journal"),
         [&] { IMG::Transform::lossless(4, path, FS::temporaryNameBeside(path), true); },
