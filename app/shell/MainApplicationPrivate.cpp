@@ -87,8 +87,7 @@ void MainApplicationPrivate::startSaveJournal(const QString &folder)
     auto *sweeper = new SaveJournalSweeper(folder);
     connect(sweeper, &SaveJournalSweeper::swept, this, [this](const QStringList &files, const QStringList &copies) {
         for (int i = 0; i < files.size(); ++i)
-            mUnrestored << tr("msg/notputback")
-                               .arg(QDir::toNativeSeparators(files[i]), QDir::toNativeSeparators(copies[i]));
+            mUnrestored.append(qMakePair(files[i], copies[i]));
         _reportUnrestored();
         Q_EMIT saveJournalSwept();
     });
@@ -103,8 +102,12 @@ void MainApplicationPrivate::_reportUnrestored()
 {
     if (mUnrestored.isEmpty() || !mMainWindow)
         return;
+    // Worded now: the texts are read once the window is made.
+    QStringList lines;
+    for (const auto &left : qAsConst(mUnrestored))
+        lines << tr("msg/notputback").arg(QDir::toNativeSeparators(left.first), QDir::toNativeSeparators(left.second));
     auto *box = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(),
-                                mUnrestored.join(QStringLiteral("\n\n")), QMessageBox::Ok, mMainWindow);
+                                lines.join(QStringLiteral("\n\n")), QMessageBox::Ok, mMainWindow);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
     mUnrestored.clear();

@@ -110,6 +110,7 @@ private:
     bool mFactoryReset = false;
     bool mInitDone = false;
     bool mJournalStarted = false;
-    // What the sweep could not put back, one a line, until the main window shows it.
-    QStringList mUnrestored;
+    // What the sweep could not put back (each file and where its old content is),
+    // until the main window shows it.
+    QList<QPair<QString, QString>> mUnrestored;
 };
