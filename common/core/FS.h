@@ -101,7 +101,10 @@ QString displayText(const QString &text);
 QString numberedCopyName(const QString &fileName, int index);
 // A copy beside the file under the first free numbered name; empty on failure.
 QString duplicate(const QString &path);
-// Replaces an existing "to" in one step.
+// Replaces an existing "to" in one step, only where a rename keeps the file there
+// as replaceFile would: a file the user may not write is refused, and one whose
+// owner, group or other names a rename would not keep is left for a copy written
+// into it (false for both; lastWriteFailure says why of a refusal).
 bool atomicRename(const QString &from, const QString &to);
 // Writes the bytes as the file's new content in one step: they go to a new file
 // beside it, which takes the old file's permissions, group and extended attributes
@@ -172,6 +175,9 @@ WriteFailure lastWriteFailure();
 QString writeFailureReason(const WriteFailure &failure);
 // The whole message: the file's name and why it was not saved.
 QString writeFailureText(const WriteFailure &failure);
+// The same for a file a copy or a move was to replace: its name and why it was not
+// replaced.
+QString replaceFailureText(const WriteFailure &failure);
 // The failure of the write under way (only its first one is kept): the file of
 // that name, the errno of the step, and whether the step was the rename into place.
 void _noteWriteFailure(const QByteArray &name, int error, bool renaming = false);
@@ -182,6 +188,15 @@ void clearWriteFailure();
 // The failure noted for the file at path (its name as given or the file it shows),
 // reason None where the last failure was of another file or there was none.
 WriteFailure writeFailureOf(const QString &path);
+// How new content takes the place of the file of that name (see replaceFile): by a
+// rename, written into the file itself, or not at all (the failure noted). A name
+// of no regular file (a link that gives way, a new name) is renamed over.
+enum class ReplaceWay { Rename, InPlace, Refused };
+ReplaceWay _replaceWay(const QByteArray &name);
+// A finished new file beside the target put in its place the way planned: renamed
+// over it, or written into it after a synced copy of its old content, which a
+// failed write puts back. The new file is gone afterwards either way.
+bool _commitOver(ReplaceWay way, const QByteArray &tempName, const QByteArray &targetName);
 // What identifies a file's content as it is now: its file, size, modification time
 // and change time (which a write moves on even where the modification time is put
 // back). A copy asks only that its source's content be the same (sameContent); a
@@ -312,6 +327,11 @@ void _removeStaleTemporaries(const QByteArray &targetName);
 int _createUniqueFile(const QByteArray &prefix, QByteArray *name, int mode = 0666);
 // Renames without ever replacing: false when "to" exists (or appears meanwhile).
 bool renameNoReplace(const QString &from, const QString &to);
+// Whether the user may take the item at path out of its folder (rename or remove
+// it): the folder takes changes from the user and, where it is sticky, the item or
+// the folder is the user's. What the folder allows, not a promise: a remove that
+// follows checks its own outcome.
+bool mayRemove(const QString &path);
 // What a checked copy ended with.
 enum class CopyResult {
     Done,
@@ -325,7 +345,10 @@ enum class CopyResult {
 };
 struct CopyOptions
 {
-    // Rename over an existing target instead of refusing it.
+    // Replace an existing target instead of refusing it, as replaceFile replaces a
+    // file: refused (RenameTarget) where the user may not write it, written into it
+    // (WriteTarget when that fails) where a rename would not keep its owner, group
+    // or other names, else renamed over.
     bool replace = false;
     // The bytes reach the disk before the copy takes its name.
     bool syncToDisk = false;
@@ -348,8 +371,9 @@ CopyResult _copyContent(int in, int out, const CopyOptions &options, qint64 *cop
 // time: the bytes go to a temporary
 // file made exclusively beside "to" (copied inside the kernel where the file
 // systems allow), every write and the close are checked, and the copy takes its
-// name in one rename: only while the name is free unless replace is set. Any failure or a cancel removes the temporary file and leaves "to" as it
-// was. bytes (when given) receives the bytes copied.
+// name in one rename: only while the name is free unless replace is set (then as
+// CopyOptions::replace says). Any failure or a cancel removes the temporary file
+// and leaves "to" as it was. bytes (when given) receives the bytes copied.
 CopyResult copyFile(const QString &from, const QString &to, const CopyOptions &options, qint64 *bytes = nullptr);
 // copyFile to a new name: an existing "to" is never replaced. With ownStore as
 // CopyOptions::ownStore.
@@ -383,8 +407,11 @@ public:
     // sync or the close fails.
     CopyResult finish(bool syncToDisk);
     // Gives the finished copy the name "to", only while it is free unless replace is
-    // set. A failure (TargetExists, RenameTarget) keeps the copy staged for
-    // another name.
+    // set (then as CopyOptions::replace says; a copy written into the file there
+    // keeps that file's owner, group, mode and names, and takes the source's
+    // modification time where the user may set it). A failure (TargetExists,
+    // RenameTarget) keeps the copy staged for another name; a failed write into the
+    // file (WriteTarget) removes it.
     CopyResult commit(const QString &to, bool replace);
     // Commits the finished copy under the first free numbered name beside its source
     // (numberedCopyName, a hundred tries, a name taken meanwhile passed over); the

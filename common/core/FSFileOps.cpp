@@ -165,9 +165,16 @@ QString duplicate(const QString &path)
 
 bool atomicRename(const QString &from, const QString &to)
 {
-    return ::rename(QFile::encodeName(QDir::toNativeSeparators(from)).constData(),
-                    QFile::encodeName(QDir::toNativeSeparators(to)).constData())
-           == 0;
+    clearWriteFailure();
+    const QByteArray target = QFile::encodeName(QDir::toNativeSeparators(to));
+    // A rename needs only the folder's permission, and the file it leaves is the
+    // mover's: it must not take another's file, nor cut a file off its other names.
+    if (_replaceWay(target) != ReplaceWay::Rename)
+        return false;
+    if (::rename(QFile::encodeName(QDir::toNativeSeparators(from)).constData(), target.constData()) == 0)
+        return true;
+    _noteWriteFailure(target, errno, true);
+    return false;
 }
 
 QString makeTempFilename(const QString &folder, const QString &prefix)
@@ -214,6 +221,21 @@ bool renameNoReplace(const QString &from, const QString &to)
     if (itemExists(to))
         return false;
     return ::rename(source.constData(), target.constData()) == 0;
+}
+
+bool mayRemove(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    struct stat item;
+    struct stat dir;
+    if (::lstat(name.constData(), &item) != 0 || ::stat(folder.constData(), &dir) != 0
+        || ::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0)
+        return false;
+    // A sticky folder lets a user take out only the user's own items, or any from a
+    // folder of the user's (the superuser any).
+    const uid_t me = ::geteuid();
+    return !(dir.st_mode & S_ISVTX) || me == 0 || item.st_uid == me || dir.st_uid == me;
 }
 
 bool writeNewFile(const QString &path, const QByteArray &bytes)
@@ -270,12 +292,28 @@ QString writeFailureReason(const WriteFailure &failure)
     return QString::fromLocal8Bit(::strerror(failure.systemError));
 }
 
-QString writeFailureText(const WriteFailure &failure)
+namespace {
+
+// The file's name and why, in the message of the key, or in that of plainKey where
+// no reason is known.
+QString failureText(const WriteFailure &failure, const char *key, const char *plainKey)
 {
     const QString name = displayText(QFileInfo(failure.path).fileName());
     if (failure.reason == WriteFailure::None)
-        return QObject::tr("error/notsavedplain").arg(name);
-    return QObject::tr("error/notsaved").arg(name, writeFailureReason(failure));
+        return QObject::tr(plainKey).arg(name);
+    return QObject::tr(key).arg(name, writeFailureReason(failure));
+}
+
+} // namespace
+
+QString writeFailureText(const WriteFailure &failure)
+{
+    return failureText(failure, "error/notsaved", "error/notsavedplain");
+}
+
+QString replaceFailureText(const WriteFailure &failure)
+{
+    return failureText(failure, "error/notreplaced", "error/notreplacedplain");
 }
 
 StagedCopy &StagedCopy::operator=(StagedCopy &&other) noexcept
@@ -303,6 +341,7 @@ void StagedCopy::discard()
 CopyResult StagedCopy::stage(const QString &from, const QString &folder, const CopyOptions &options, qint64 *bytes)
 {
     discard();
+    clearWriteFailure();
     qint64 copied = 0;
     if (bytes)
         *bytes = 0;
@@ -374,7 +413,14 @@ CopyResult StagedCopy::finish(bool syncToDisk)
 
 CopyResult StagedCopy::commit(const QString &to, bool replace)
 {
+    clearWriteFailure();
     if (!isStaged() || mFd >= 0)
+        return CopyResult::RenameTarget;
+    const QByteArray target = QFile::encodeName(to);
+    // Another's file, or one a rename would take from its group or its other names,
+    // is replaced as a save replaces it.
+    const ReplaceWay way = replace ? _replaceWay(target) : ReplaceWay::Rename;
+    if (way == ReplaceWay::Refused)
         return CopyResult::RenameTarget;
     // The source's modification time only now: until it takes its name the copy
     // looks as fresh as it is, so that the clean-up of killed saves leaves it alone.
@@ -382,12 +428,27 @@ CopyResult StagedCopy::commit(const QString &to, bool replace)
     times[0].tv_sec = 0;
     times[0].tv_nsec = UTIME_OMIT;
     times[1] = mModified;
+    if (way == ReplaceWay::InPlace) {
+        const bool written = _commitOver(way, mTemp, target);
+        mTemp.clear();
+        // Only its owner may set a file's time: another's keeps the time of the write.
+        if (written)
+            ::utimensat(AT_FDCWD, target.constData(), times, 0);
+        _removeStaleTemporaries(mBase);
+        discard();
+        return written ? CopyResult::Done : CopyResult::WriteTarget;
+    }
     ::utimensat(AT_FDCWD, mTemp.constData(), times, 0);
     if (replace) {
-        if (::rename(mTemp.constData(), QFile::encodeName(to).constData()) != 0)
+        if (::rename(mTemp.constData(), target.constData()) != 0) {
+            _noteWriteFailure(target, errno, true);
             return CopyResult::RenameTarget;
+        }
     } else if (!renameNoReplace(QFile::decodeName(mTemp), to)) {
-        return itemExists(to) ? CopyResult::TargetExists : CopyResult::RenameTarget;
+        if (itemExists(to))
+            return CopyResult::TargetExists;
+        _noteWriteFailure(target, errno, true);
+        return CopyResult::RenameTarget;
     }
     mTemp.clear();
     _removeStaleTemporaries(mBase);
@@ -423,6 +484,12 @@ bool StagedCopy::isCopyOf(const QString &from) const
 
 CopyResult copyFile(const QString &from, const QString &to, const CopyOptions &options, qint64 *bytes)
 {
+    if (bytes)
+        *bytes = 0;
+    // A file that will not be replaced is not copied for nothing first.
+    clearWriteFailure();
+    if (options.replace && _replaceWay(QFile::encodeName(to)) == ReplaceWay::Refused)
+        return CopyResult::RenameTarget;
     StagedCopy copy;
     CopyResult result = copy.stage(from, QFileInfo(to).absolutePath(), options, bytes);
     if (result == CopyResult::Done)

@@ -551,12 +551,10 @@ bool canGiveGroup(gid_t group)
     return listed > 0 && std::find(groups.begin(), groups.begin() + listed, group) != groups.begin() + listed;
 }
 
-// How new content takes the place of the file of that name: by a rename, written
-// in place, or not at all (the failure noted). A name of no regular file (a link
-// that gives way, a new name, a folder the rename then fails on) is renamed over.
-enum class ReplaceWay { Rename, InPlace, Refused };
+} // namespace
 
-ReplaceWay replaceWay(const QByteArray &name)
+// A folder at the name is renamed over too: the rename then fails on it.
+ReplaceWay _replaceWay(const QByteArray &name)
 {
     struct stat st;
     if (::lstat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode))
@@ -575,8 +573,6 @@ ReplaceWay replaceWay(const QByteArray &name)
         return ReplaceWay::InPlace;
     return ReplaceWay::Rename;
 }
-
-} // namespace
 
 qint64 _copyOver(int in, int out, const QByteArray &outName)
 {
@@ -681,11 +677,14 @@ bool writeInPlace(const QByteArray &stagedName, const QByteArray &targetName)
     return finish(false);
 }
 
-// Where the new content beside the target goes, the way planned for it.
-bool commitOver(ReplaceWay way, const QByteArray &tempName, const QByteArray &targetName)
+} // namespace
+
+bool _commitOver(ReplaceWay way, const QByteArray &tempName, const QByteArray &targetName)
 {
     return way == ReplaceWay::InPlace ? writeInPlace(tempName, targetName) : renameOver(tempName, targetName);
 }
+
+namespace {
 
 FileIdentity identityOf(const struct stat &st)
 {
@@ -750,14 +749,14 @@ bool writeOver(const QByteArray &targetName, const QByteArray &bytes, bool syncT
 {
     // A private store of the user's own takes the name whoever had it: the new file
     // is the user's, as the store should be.
-    const ReplaceWay way = keep ? replaceWay(targetName) : ReplaceWay::Rename;
+    const ReplaceWay way = keep ? _replaceWay(targetName) : ReplaceWay::Rename;
     if (way == ReplaceWay::Refused)
         return false;
     const FileAttributes attributes = keep ? _readAttributes(targetName) : FileAttributes();
     // Written in place, the file is synced all the same: it is not whole meanwhile.
     const QByteArray tempName = _writeBeside(targetName, bytes, syncToDisk || way == ReplaceWay::InPlace,
                                              permissions, tailFd, tailOffset, keep ? &attributes : nullptr);
-    return !tempName.isEmpty() && commitOver(way, tempName, targetName);
+    return !tempName.isEmpty() && _commitOver(way, tempName, targetName);
 }
 
 // The target of path (a link's), or empty with the failure noted.
@@ -786,7 +785,7 @@ bool writeOverWith(const QString &path, const std::function<bool(int fd)> &write
     if (target.isEmpty())
         return false;
     const QByteArray targetName = QFile::encodeName(target);
-    const ReplaceWay way = keep ? replaceWay(targetName) : ReplaceWay::Rename;
+    const ReplaceWay way = keep ? _replaceWay(targetName) : ReplaceWay::Rename;
     if (way == ReplaceWay::Refused)
         return false;
     const FileAttributes attributes = keep ? _readAttributes(targetName) : FileAttributes();
@@ -803,7 +802,7 @@ bool writeOverWith(const QString &path, const std::function<bool(int fd)> &write
         removeBeside(tempName);
         return false;
     }
-    return finishBeside(fd, tempName, true) && commitOver(way, tempName, targetName);
+    return finishBeside(fd, tempName, true) && _commitOver(way, tempName, targetName);
 }
 
 } // namespace
@@ -878,7 +877,7 @@ bool StagedReplace::stage(const QString &path, const QByteArray &head, int tailF
         _noteWriteFailure(targetName, WriteFailure::Other, errno);
         return false;
     }
-    const ReplaceWay way = replaceWay(targetName);
+    const ReplaceWay way = _replaceWay(targetName);
     if (way == ReplaceWay::Refused)
         return false;
     mInPlace = way == ReplaceWay::InPlace;
@@ -924,7 +923,7 @@ bool StagedReplace::commit()
         discard();
         return false;
     }
-    const bool done = commitOver(mInPlace ? ReplaceWay::InPlace : ReplaceWay::Rename, mTemp, mTarget);
+    const bool done = _commitOver(mInPlace ? ReplaceWay::InPlace : ReplaceWay::Rename, mTemp, mTarget);
     mTemp.clear();
     discard();
     return done;

@@ -282,10 +282,11 @@ void FileCopyDialog::onProcessItemFinished(bool success, const QString &srcFileP
     emit processed(success, srcFilePath, dstFilePath);
 }
 
-void FileCopyDialog::onError(int error)
+void FileCopyDialog::onError(int error, const QString &reason)
 {
     mErrorShown = true;
-    mForm->messageLabel->setText(tr(errorMessageKey(error).toLatin1().constData()));
+    // The file layer's own words where it told why, else the code's.
+    mForm->messageLabel->setText(reason.isEmpty() ? tr(errorMessageKey(error).toLatin1().constData()) : reason);
     mForm->closeButton->hide();
     mForm->skipButton->show();
     mForm->skipAllButton->show();

@@ -46,7 +46,7 @@ private Q_SLOTS:
     void onProgress(qlonglong bytes, int msecs);
     void onProcessItemFinished(bool success, const QString &srcFilePath, const QString &dstFilePath, qlonglong bytes,
                                int msecs);
-    void onError(int error);
+    void onError(int error, const QString &reason);
     void onProcessFinished(int successCount, qlonglong successBytes, int skippedCount, qlonglong skippedBytes);
     void onSkip();
     void onSkipAll();

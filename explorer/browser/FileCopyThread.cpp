@@ -209,7 +209,7 @@ void FileCopyThread::_handleItem(RequestItem &item)
                 return int(NoError);
             }
         }
-        const int answer = _ask(code);
+        const int answer = _ask(code, item.reason);
         if (answer == NoError)
             overwrite = true;
         return answer;
@@ -236,7 +236,7 @@ void FileCopyThread::_handleItem(RequestItem &item)
     item.error = code;
 }
 
-int FileCopyThread::_ask(int code)
+int FileCopyThread::_ask(int code, const QString &reason)
 {
     QMutexLocker lock(&mMutex);
     mAnswerSkip = false;
@@ -245,7 +245,7 @@ int FileCopyThread::_ask(int code)
         return Canceled;
     // The mutex is held from the question until the answer is read, so an answer
     // given at once cannot be lost.
-    emit error(code);
+    emit error(code, reason);
     while (!mAnswerSkip && !mAnswerSkipAll && !mAnswerOverwrite && !mAnswerOverwriteAll && !mCancelRequested
            && !mQuitRequested)
         mAnswerCondition.wait(&mMutex);
@@ -265,9 +265,17 @@ int FileCopyThread::_copyOrMove(RequestItem &item, bool overwrite)
 {
     item.bytes = 0;
     item.msecs = 0;
+    item.reason.clear();
     if (item.isMove) {
+        // A file written over cannot be brought back: the source that is to go must be
+        // one that can go, before that.
+        if (overwrite && !FS::mayRemove(item.srcFilePath)) {
+            item.reason = tr("error/sourcestays");
+            return RemoveSource;
+        }
         // The same file system: one rename, which replaces a file only when the user
-        // chose to overwrite it.
+        // chose to overwrite it, and only one a rename may replace; another's file is
+        // copied into.
         const bool renamed = overwrite ? FS::atomicRename(item.srcFilePath, item.dstFilePath)
                                        : FS::renameNoReplace(item.srcFilePath, item.dstFilePath);
         if (renamed) {
@@ -300,6 +308,12 @@ int FileCopyThread::_copyOrMove(RequestItem &item, bool overwrite)
     const FS::CopyResult result = FS::copyFile(item.srcFilePath, item.dstFilePath, options, &bytes);
     item.bytes = bytes;
     item.msecs = int(timer.elapsed());
+    // Why the file there was not replaced, as a save over it would be told.
+    if (result != FS::CopyResult::Done && overwrite) {
+        const FS::WriteFailure failure = FS::writeFailureOf(item.dstFilePath);
+        if (failure.reason != FS::WriteFailure::None)
+            item.reason = FS::replaceFailureText(failure);
+    }
     switch (result) {
     case FS::CopyResult::Done:
         break;
@@ -324,9 +338,13 @@ int FileCopyThread::_copyOrMove(RequestItem &item, bool overwrite)
         const QByteArray source = QFile::encodeName(item.srcFilePath);
         if (::unlink(source.constData()) != 0) {
             // The copy goes again, unless the source itself went meanwhile: then the
-            // copy is all that is left of the file.
-            if (FS::itemExists(item.srcFilePath))
+            // copy is all that is left of the file. A file it was written over stays:
+            // removing it would not bring back what it held.
+            if (overwrite) {
+                item.reason = tr("error/sourcecopied");
+            } else if (FS::itemExists(item.srcFilePath)) {
                 ::unlink(QFile::encodeName(item.dstFilePath).constData());
+            }
             return RemoveSource;
         }
     }

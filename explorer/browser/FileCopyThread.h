@@ -13,8 +13,9 @@
 // other, on its own thread. A file that cannot be processed becomes a question
 // (error) and the thread waits until the dialog answers through one of the answer
 // slots. A copy goes to a temporary file beside the target and takes the target's
-// name only when it is complete, so a failure or a cancel leaves the folder as it
-// was; a move is a rename where the file stays on its file system. Requests are
+// name only when it is complete (or, over a file a rename would take from its owner,
+// is written into it once complete), so a failure or a cancel leaves the folder as
+// it was; a move is a rename where the file stays on its file system. Requests are
 // queued from the GUI thread; signals are emitted on this thread.
 class FileCopyThread : public QThread
 {
@@ -53,6 +54,8 @@ public:
         qint64 srcFileSize = 0;
         QString dstFilePath;
         int error = NoError;
+        // What the file layer told of the failure (the target's name and why), or empty.
+        QString reason;
         qint64 bytes = 0;
         int msecs = 0;
     };
@@ -89,7 +92,9 @@ Q_SIGNALS:
     void processItemStarted(QString srcFilePath, QString srcFileName, qlonglong srcFileSize, QString dstPath);
     void progress(qlonglong bytes, int msecs);
     void processItemFinished(bool success, QString srcFilePath, QString dstFilePath, qlonglong bytes, int msecs);
-    void error(int error);
+    // reason: the file's name and why it failed, where the file layer tells it
+    // (empty: the code says all that is known).
+    void error(int error, QString reason);
     void canceled();
     void processFinished(int successCount, qlonglong successBytes, int skippedCount, qlonglong skippedBytes);
 
@@ -101,8 +106,11 @@ private:
     void _processRequest(const Request &request);
     void _handleItem(RequestItem &item);
     // Asks the question of the code and waits for the answer; the item's new code.
-    int _ask(int code);
-    // The copy or move itself; overwrite lets it replace a file at the target.
+    int _ask(int code, const QString &reason);
+    // The copy or move itself; overwrite lets it replace a file at the target as a
+    // save replaces a file (refused where the user may not write it, written into it
+    // where a rename would not keep its owner, group or other names). A move over a
+    // file begins only where its source may then be removed.
     int _copyOrMove(RequestItem &item, bool overwrite);
 
     QMutex mMutex;

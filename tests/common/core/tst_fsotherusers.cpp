@@ -1,7 +1,8 @@
-// Saves over files that a rename would take from their owners: another user's
-// photo, one of a group the user cannot give a new file, one with several names.
-// The files are made as the superuser and written as nobody, the way another user
-// of the machine would work on them; every way of replacing a file goes the same way.
+// Saves and copies over files that a rename would take from their owners: another
+// user's photo, one of a group the user cannot give a new file, one with several
+// names. The files are made as the superuser and written as nobody, the way another
+// user of the machine would work on them; every way of replacing a file goes the
+// same way.
 #include "LvTest.h"
 
 #include "FS.h"
@@ -17,8 +18,9 @@
 
 namespace fsotherusers {
 
-// How a save is expected to end.
-enum class Way { Refused, InPlace, Renamed };
+// How a save is expected to end; Left: not replaced, and not refused either (a
+// rename that leaves the file for a copy written into it).
+enum class Way { Refused, InPlace, Renamed, Left };
 
 struct Case
 {
@@ -31,7 +33,7 @@ struct Case
     bool linkOfDaemon; // the name is daemon's symbolic link to the photo
     Way way;
     FS::WriteFailure::Reason reason; // of a refusal
-    // What a replacement of the name itself (the batch overwrite's) does.
+    // What a replacement of the name itself (the batch overwrite's, a copy's) does.
     Way wayByName;
     FS::WriteFailure::Reason reasonByName;
 };
@@ -58,7 +60,13 @@ const Case kCases[] = {
      FS::WriteFailure::None, Way::Refused, FS::WriteFailure::OwnersOnly},
 };
 
-const char *const kOperations[] = {"replace", "tail", "writer", "name", "staged"};
+const char *const kOperations[] = {"replace", "tail", "writer", "name", "staged", "copy", "stagedcopy", "rename"};
+
+// The operations that replace the name itself rather than the file it shows.
+bool replacesTheName(const QString &operation)
+{
+    return operation == "name" || operation == "copy" || operation == "stagedcopy" || operation == "rename";
+}
 
 QByteArray oldContent(const QString &id)
 {
@@ -108,11 +116,11 @@ private Q_SLOTS:
         QVERIFY(LvTest::loadTexts());
     }
 
-    // Every kind of replacement as nobody: a file it may not write stays as it was
-    // and the user is told why; one whose owner, group or second name a rename would
-    // not keep is written in place, keeping them, its inode and its mode; the user's
-    // own file is renamed over as before.
-    void savesOverFilesOfOthers()
+    // Every kind of replacement as nobody, saves and copies: a file it may not write
+    // stays as it was and the user is told why; one whose owner, group or second name
+    // a rename would not keep is written in place, keeping them, its inode and its
+    // mode (a plain rename leaves it); the user's own file is renamed over as before.
+    void savesAndCopiesOverFilesOfOthers()
     {
         LVTEST_SHARED_FOLDERS(root, holder);
         const long nobody = LvTest::userId("nobody");
@@ -152,7 +160,8 @@ private Q_SLOTS:
         QByteArray output;
         QProcessEnvironment env;
         env.insert("LV_OTHER_USER_LIST", root + "/list");
-        QVERIFY2(LvTest::runAsUser("nobody", "fsotherusers", "saveAsAnotherUser", env, &output), output.constData());
+        QVERIFY2(LvTest::runAsUser("nobody", "fsotherusers", "saveAsAnotherUser", env, &output, 240000),
+                 output.constData());
 
         // Each line of the child: the id, whether the save succeeded, the reason and
         // the text it gave.
@@ -169,14 +178,17 @@ private Q_SLOTS:
             const char *why = qPrintable(what);
             QVERIFY2(answers.contains(f.id), qPrintable(what + "\n" + output));
             const QStringList answer = answers.value(f.id);
-            const bool byName = f.operation == "name";
-            const Way way = byName ? f.c->wayByName : f.c->way;
+            const bool byName = replacesTheName(f.operation);
+            Way way = byName ? f.c->wayByName : f.c->way;
+            if (f.operation == "rename" && way == Way::InPlace)
+                way = Way::Left;
             const FS::WriteFailure::Reason reason = byName ? f.c->reasonByName : f.c->reason;
-            QVERIFY2(answer.at(0) == (way == Way::Refused ? "0" : "1"), why);
+            const bool replaced = way == Way::InPlace || way == Way::Renamed;
+            QVERIFY2(answer.at(0) == (replaced ? "1" : "0"), why);
             QVERIFY2(answer.at(1).toInt() == int(reason), qPrintable(what + ": " + answer.join(' ')));
             const Facts after = statOf(f.target);
             QVERIFY2(after.ok, why);
-            QCOMPARE(LvTest::readFile(f.target), way == Way::Refused ? oldContent(f.id) : newContent(f.id));
+            QCOMPARE(LvTest::readFile(f.target), replaced ? newContent(f.id) : oldContent(f.id));
             if (way == Way::Renamed) {
                 QVERIFY2(after.st.st_ino != f.before.st.st_ino, why);
                 QVERIFY2(long(after.st.st_uid) == nobody, why);
@@ -190,7 +202,7 @@ private Q_SLOTS:
             }
             if (f.c->twoNames)
                 QCOMPARE(LvTest::readFile(QFileInfo(f.target).absolutePath() + "/other" + f.id + ".jpg"),
-                         newContent(f.id));
+                         replaced ? newContent(f.id) : oldContent(f.id));
             if (f.c->linkOfDaemon)
                 QVERIFY2(QFileInfo(f.path).isSymLink(), why);
             if (way == Way::Refused) {
@@ -203,19 +215,25 @@ private Q_SLOTS:
                                                      ? QObject::tr("error/notyours").arg("daemon")
                                                      : QObject::tr("error/ownersonly").arg("daemon");
                 QVERIFY2(text.contains(reasonText), qPrintable(what + ": " + text));
+                // A copy says the file was not replaced.
+                if (f.operation != "name" && byName)
+                    QCOMPARE(text, QObject::tr("error/notreplaced").arg(QFileInfo(f.path).fileName(), reasonText));
             }
         }
         // Nothing written beside the photos stays, in place or refused.
         QCOMPARE(LvTest::strangersIn({open, sticky}, QRegularExpression("^(photo|other|target)\\d+\\.jpg$")),
                  QStringList());
     }
-    // Runs only as the child of savesOverFilesOfOthers, as nobody: saves each file of
-    // the list by its operation and prints how that ended.
+    // Runs only as the child of savesAndCopiesOverFilesOfOthers, as nobody: saves or
+    // copies over each file of the list by its operation and prints how that ended.
     void saveAsAnotherUser()
     {
         const QString list = qEnvironmentVariable("LV_OTHER_USER_LIST");
         if (list.isEmpty())
             return;
+        // The copies' sources, the user's own.
+        QTemporaryDir sources(QStringLiteral("/tmp/lv-sources-XXXXXX"));
+        QVERIFY(sources.isValid());
         for (const QByteArray &line : LvTest::readFile(list).split('\n')) {
             const QList<QByteArray> fields = line.split(' ');
             if (fields.size() != 3)
@@ -238,9 +256,27 @@ private Q_SLOTS:
                 FS::StagedReplace staged;
                 saved = staged.stage(path, bytes) && staged.finish() && staged.commit();
             }
+            const bool copied = operation == "copy" || operation == "stagedcopy" || operation == "rename";
+            if (copied) {
+                const QString source = sources.path() + "/source" + id + ".jpg";
+                QVERIFY(LvTest::writeFile(source, bytes));
+                FS::CopyOptions options;
+                options.replace = true;
+                if (operation == "copy") {
+                    saved = FS::copyFile(source, path, options) == FS::CopyResult::Done;
+                } else if (operation == "stagedcopy") {
+                    FS::StagedCopy staged;
+                    saved = staged.stage(source, QFileInfo(path).absolutePath(), options) == FS::CopyResult::Done
+                            && staged.finish(true) == FS::CopyResult::Done
+                            && staged.commit(path, true) == FS::CopyResult::Done;
+                } else {
+                    saved = FS::atomicRename(source, path);
+                }
+            }
             const FS::WriteFailure failure = FS::lastWriteFailure();
+            const QString text = copied ? FS::replaceFailureText(failure) : FS::writeFailureText(failure);
             std::printf("saved %s %d %d %s\n", qPrintable(id), int(saved), int(failure.reason),
-                        saved ? "" : qPrintable(FS::writeFailureText(failure)));
+                        saved ? "" : qPrintable(text));
         }
         std::fflush(stdout);
     }

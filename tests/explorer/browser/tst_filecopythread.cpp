@@ -1,7 +1,7 @@
 // The copy thread on real folders: the checks before a file is touched, the
 // answers to its questions, cancels while asking and while copying, a replace that
-// fails, moves on one and across two file systems, and the pick/reject flag that a
-// copy takes along.
+// fails, moves on one and across two file systems, copies and moves over other
+// users' files, and the pick/reject flag that a copy takes along.
 #include "LvTest.h"
 
 #include "BrowserFixture.h"
@@ -9,13 +9,16 @@
 #include "FS.h"
 #include "FileCopyThread.h"
 #include "FileItem.h"
+#include "OtherUser.h"
 #include "ThumbnailDatabase.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -34,12 +37,14 @@ struct Run
 };
 
 Run runRequest(FileCopyThread &thread, bool move, const QStringList &sources, const QString &dst,
-               QList<Answer> answers = {})
+               QList<Answer> answers = {}, QStringList *reasons = nullptr)
 {
     Run run;
     QObject receiver;
-    QObject::connect(&thread, &FileCopyThread::error, &receiver, [&](int code) {
+    QObject::connect(&thread, &FileCopyThread::error, &receiver, [&](int code, const QString &reason) {
         run.questions << code;
+        if (reasons)
+            *reasons << reason;
         const Answer answer = answers.isEmpty() ? Skip : answers.takeFirst();
         switch (answer) {
         case Skip:
@@ -95,6 +100,37 @@ dev_t deviceOf(const QString &path)
 {
     struct stat st;
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_dev : 0;
+}
+
+// A file a copy or a move as nobody is answered Replace over, and what becomes of it.
+enum class Over { Refused, InPlace, Renamed };
+struct Target
+{
+    const char *name;
+    bool sticky; // in the sticky folder (else the one open to all)
+    const char *owner;
+    const char *group;
+    mode_t mode;
+    bool twoNames; // a second hard link beside it
+    Over over;
+};
+const Target kTargets[] = {
+    {"daemons", false, "daemon", "nogroup", 0644, false, Over::Refused},
+    {"daemonsinsticky", true, "daemon", "nogroup", 0644, false, Over::Refused},
+    {"daemonsopeninsticky", true, "daemon", "nogroup", 0666, false, Over::InPlace},
+    {"groupwritable", false, "daemon", "nogroup", 0664, false, Over::InPlace},
+    {"ofdaemonsgroup", false, "nobody", "daemon", 0644, false, Over::InPlace},
+    {"twonames", false, "nobody", "nogroup", 0640, true, Over::InPlace},
+    {"readonly", false, "nobody", "nogroup", 0444, false, Over::Refused},
+    {"own", false, "nobody", "nogroup", 0640, false, Over::Renamed},
+};
+
+// The target of a case for a copy or a move, and its second name.
+QString targetPath(const QString &root, const Target &t, bool move, const char *prefix = "")
+{
+    return QStringLiteral("%1/%2/%3%4-%5.jpg")
+        .arg(root, QLatin1String(t.sticky ? "sticky" : "open"), QLatin1String(prefix), QLatin1String(t.name),
+             QLatin1String(move ? "move" : "copy"));
 }
 
 } // namespace
@@ -307,6 +343,136 @@ private Q_SLOTS:
         QCOMPARE(int(st.st_mode & 07777), 0640);
         QCOMPARE(qint64(st.st_mtim.tv_sec), qint64(1400000000));
         QCOMPARE(BrowserFixture::entries(disk.path()), QStringList{"moved.bin"});
+    }
+
+    // As nobody, answering Replace: a copy or a move over a file the user may not
+    // write fails with the reason a save gives, and the other files go on; over one
+    // whose owner, group or second name a rename would not keep it is written into
+    // the file (a move then removes its source); over the user's own file it is
+    // renamed over. A move whose source cannot go leaves the file it would replace.
+    void copiesAndMovesOverFilesOfOthers()
+    {
+        LVTEST_SHARED_FOLDERS(root, holder);
+        struct Before
+        {
+            QString path;
+            struct stat st;
+        };
+        QList<Before> before;
+        for (const Target &t : kTargets) {
+            for (const bool move : {false, true}) {
+                const QString path = targetPath(root, t, move);
+                QVERIFY(LvTest::writeFile(path, "old " + path.toUtf8()));
+                QVERIFY(LvTest::giveTo(path, LvTest::userId(t.owner), LvTest::groupId(t.group), t.mode));
+                if (t.twoNames)
+                    QVERIFY(::link(QFile::encodeName(path).constData(),
+                                   QFile::encodeName(targetPath(root, t, move, "other-")).constData())
+                            == 0);
+                Before b{path, {}};
+                QVERIFY(::stat(QFile::encodeName(path).constData(), &b.st) == 0);
+                before << b;
+            }
+        }
+        // A source in a folder nobody may not change, to be moved over a file it may
+        // write into.
+        QVERIFY(QDir().mkpath(root + "/locked"));
+        QVERIFY(LvTest::writeFile(root + "/locked/stuck.jpg", "stuck"));
+        QVERIFY(LvTest::giveTo(root + "/locked/stuck.jpg", 0, 0, 0644));
+        QVERIFY(LvTest::writeFile(root + "/open/stuck.jpg", "old stuck"));
+        QVERIFY(LvTest::giveTo(root + "/open/stuck.jpg", LvTest::userId("daemon"), LvTest::groupId("nogroup"), 0664));
+
+        QByteArray output;
+        QProcessEnvironment env;
+        env.insert("LV_OTHER_USER_ROOT", root);
+        QVERIFY2(LvTest::runAsUser("nobody", "filecopythread", "copyAndMoveAsAnotherUser", env, &output),
+                 output.constData());
+
+        // What the child cannot see for itself: the owner and group it may not give.
+        for (const Before &b : qAsConst(before)) {
+            struct stat st;
+            QVERIFY(::stat(QFile::encodeName(b.path).constData(), &st) == 0);
+            const bool renamed = st.st_ino != b.st.st_ino;
+            QCOMPARE(long(st.st_uid), renamed ? LvTest::userId("nobody") : long(b.st.st_uid));
+            if (!renamed)
+                QCOMPARE(st.st_gid, b.st.st_gid);
+        }
+        QCOMPARE(LvTest::readFile(root + "/open/stuck.jpg"), QByteArray("old stuck"));
+        QCOMPARE(LvTest::readFile(root + "/locked/stuck.jpg"), QByteArray("stuck"));
+        QCOMPARE(LvTest::strangersIn({root + "/open", root + "/sticky"},
+                                     QRegularExpression("^((other-)?\\w+-(copy|move)|stuck)\\.jpg$")),
+                 QStringList());
+    }
+    // Runs only as the child of copiesAndMovesOverFilesOfOthers, as nobody.
+    void copyAndMoveAsAnotherUser()
+    {
+        const QString root = qEnvironmentVariable("LV_OTHER_USER_ROOT");
+        if (root.isEmpty())
+            return;
+        QVERIFY(LvTest::loadTexts());
+        QTemporaryDir mine(QStringLiteral("/tmp/lv-sources-XXXXXX"));
+        QVERIFY(mine.isValid());
+        FileCopyThread thread;
+        for (const bool move : {false, true}) {
+            for (const bool sticky : {false, true}) {
+                // One request per folder: the sources of its targets, in table order.
+                QStringList sources;
+                QList<const Target *> targets;
+                QHash<QString, struct stat> was;
+                for (const Target &t : kTargets) {
+                    if (t.sticky != sticky)
+                        continue;
+                    const QString target = targetPath(root, t, move);
+                    const QString source = mine.path() + "/" + QFileInfo(target).fileName();
+                    QVERIFY(LvTest::writeFile(source, "new " + target.toUtf8()));
+                    struct stat st;
+                    QVERIFY(::stat(QFile::encodeName(target).constData(), &st) == 0);
+                    was.insert(target, st);
+                    sources << source;
+                    targets << &t;
+                }
+                QStringList reasons;
+                const Run run = runRequest(thread, move, sources, root + (sticky ? "/sticky" : "/open"),
+                                           {OverwriteAll}, &reasons);
+                QList<int> questions{2};
+                QStringList told{QString()};
+                for (int i = 0; i < targets.size(); ++i) {
+                    const Target &t = *targets.at(i);
+                    const QString target = targetPath(root, t, move);
+                    const QString what = QStringLiteral("%1 %2").arg(QLatin1String(t.name), move ? "move" : "copy");
+                    const char *why = qPrintable(what);
+                    const bool replaced = t.over != Over::Refused;
+                    if (!replaced) {
+                        // Skipped after it said why, as a save over the file says it.
+                        questions << 9;
+                        const QString reason = QLatin1String(t.owner) == "daemon"
+                                                   ? QObject::tr("error/notyours").arg("daemon")
+                                                   : QObject::tr("error/readonlyfile");
+                        told << QObject::tr("error/notreplaced").arg(QFileInfo(target).fileName(), reason);
+                    }
+                    QVERIFY2(run.succeeded.contains(sources.at(i)) == replaced, why);
+                    QCOMPARE(LvTest::readFile(target), (replaced ? "new " : "old ") + target.toUtf8());
+                    QVERIFY2(QFileInfo::exists(sources.at(i)) == (!move || !replaced), why);
+                    struct stat st;
+                    QVERIFY(::stat(QFile::encodeName(target).constData(), &st) == 0);
+                    const struct stat old = was.value(target);
+                    QVERIFY2((st.st_ino == old.st_ino) == (t.over != Over::Renamed), why);
+                    if (t.over != Over::Renamed) {
+                        QVERIFY2(st.st_nlink == old.st_nlink, why);
+                        QVERIFY2((st.st_mode & 07777) == (old.st_mode & 07777), why);
+                    }
+                    if (t.twoNames)
+                        QCOMPARE(LvTest::readFile(targetPath(root, t, move, "other-")), LvTest::readFile(target));
+                }
+                QCOMPARE(run.questions, questions);
+                QCOMPARE(reasons, told);
+            }
+        }
+        // The move would leave its source, so the file of its name is not written over.
+        QStringList reasons;
+        const Run run = runRequest(thread, true, {root + "/locked/stuck.jpg"}, root + "/open", {Overwrite}, &reasons);
+        QCOMPARE(run.questions, (QList<int>{2, 10}));
+        QCOMPARE(reasons, (QStringList{QString(), QObject::tr("error/sourcestays")}));
+        QCOMPARE(run.counts.value(2), 1);
     }
 
     void copyTakesTheFlagAlong()
