@@ -1,18 +1,21 @@
 // Photos of another user in folders open to all, worked on in the program's main
-// window as nobody would: the viewer's Rotate Right and the editor's save over the
-// photo. A photo the user may not change stays as it was, its name and why are told,
-// and its turn is saved under another name; one the user may change but not own
-// (its group may write it, or everyone in a sticky folder) is written in place and
-// stays daemon's, with its inode. The files are made and checked as the superuser.
+// window as nobody would: the viewer's Rotate Right, the editor's save over the
+// photo, and the viewer's Copy To and Move To of a photo of the user's over it. A
+// photo the user may not change stays as it was, its name and why are told, and
+// its turn is saved under another name; one the user may change but not own (its
+// group may write it, or everyone in a sticky folder) is written in place and stays
+// daemon's, with its inode. The files are made and checked as the superuser.
 #include "LvTest.h"
 
 #include "BatchModule.h"
 #include "BatchProcessor.h"
 #include "CoConfig.h"
 #include "CoIconButton.h"
+#include "CopyMoveToHelper.h"
 #include "EditorArea.h"
 #include "EditorSaveDialog.h"
 #include "ExplorerWidget.h"
+#include "FileCopyDialog.h"
 #include "HistoryManager.h"
 #include "ImageFileModel.h"
 #include "OtherUser.h"
@@ -26,6 +29,9 @@
 
 #include <QImageReader>
 #include <QItemSelectionModel>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTextEdit>
 
@@ -38,13 +44,13 @@ namespace otherusersphotos {
 // pixels or its tag alike.
 const QSize kSize(3072, 2048);
 
-bool writePhoto(const QString &path, int shade)
+bool writePhoto(const QString &path, int shade, const QSize &size = kSize)
 {
-    QImage image(kSize, QImage::Format_RGB32);
-    for (int y = 0; y < kSize.height(); ++y) {
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
         auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < kSize.width(); ++x)
-            row[x] = qRgb(x * 255 / kSize.width(), (y * 255 / kSize.height() + shade) & 0xff, (x ^ y) & 0xff);
+        for (int x = 0; x < size.width(); ++x)
+            row[x] = qRgb(x * 255 / size.width(), (y * 255 / size.height() + shade) & 0xff, (x ^ y) & 0xff);
     }
     return image.save(path, "JPEG", 90);
 }
@@ -60,7 +66,9 @@ QSize shownSize(const QString &path)
 struct Case
 {
     const char *name;
-    const char *how;  // "rotate" in the viewer, "save" from the editor
+    // "rotate" in the viewer, "save" from the editor, "copy" or "move" of the user's
+    // own upright photo of that name through the viewer's Copy To or Move To
+    const char *how;
     bool sticky;      // in the sticky folder, else in the one open to all
     mode_t mode;      // daemon's photo, of the group nogroup (nobody's)
     bool refused;
@@ -74,7 +82,16 @@ const Case kCases[] = {
     {"save over daemon's photo", "save", false, 0644, true},
     {"save over a photo daemon's group may write", "save", false, 0664, false},
     {"save over daemon's photo open to all in a sticky folder", "save", true, 0666, false},
+    {"copy over daemon's photo", "copy", false, 0644, true},
+    {"move over daemon's photo in a sticky folder", "move", true, 0644, true},
+    {"copy over a photo daemon's group may write", "copy", false, 0664, false},
+    {"move over daemon's photo open to all in a sticky folder", "move", true, 0666, false},
 };
+
+bool copiesOver(const Case &c)
+{
+    return QLatin1String(c.how) == "copy" || QLatin1String(c.how) == "move";
+}
 
 QString pathOf(const QString &root, const Case &c, int index)
 {
@@ -110,9 +127,10 @@ class TstOtherUsersPhotos : public QObject
 {
     Q_OBJECT
 
-    // The child's side: the program's window, and what it was told.
+    // The child's side: the program's window, what it was told, and a folder of its own.
     MainApplicationPrivate *mProgram = nullptr;
     QStringList mTold;
+    QString mOwnFolder;
 
     ViewerWidget *viewer() const
     {
@@ -230,6 +248,60 @@ class TstOtherUsersPhotos : public QObject
         SaveUtils::setSaveDialogForTesting({});
     }
 
+    // The user's own upright photo of the same name, in a folder of the user's, copied
+    // or moved over the photo through the viewer's menu, Replace answered.
+    void copyOver(const QString &path, const Case &c)
+    {
+        const QString folder = QFileInfo(path).absolutePath();
+        const QString mine = mOwnFolder + "/" + QFileInfo(path).fileName();
+        QVERIFY(writePhoto(mine, 90, kSize.transposed()));
+        QVERIFY(selectInViewer(mine));
+        const bool copy = QLatin1String(c.how) == "copy";
+        const int code = copy ? ViewerActions::CopyTo : ViewerActions::MoveTo;
+        // As the thumbnail's menu offers it, the folder among the recent ones.
+        AbstractCopyMoveToHelper::addToHistory(FS::PathInfo::fromPath(folder));
+        ViewerActions *actions = viewer()->viewerActions();
+        actions->setCopyOrMoveToMenu(code, copy, -1);
+        QMenu *menu = actions->action(code)->menu();
+        emit menu->aboutToShow();
+        QAction *entry = nullptr;
+        for (QAction *action : menu->actions())
+            if (action->text() == QFileInfo(folder).fileName())
+                entry = action;
+        QVERIFY2(entry, c.name);
+        entry->trigger();
+        FileCopyDialog *dialog = nullptr;
+        auto shown = [&](const char *button) {
+            return LvTest::waitFor(
+                [&] {
+                    dialog = nullptr;
+                    for (FileCopyDialog *open : mProgram->mainWindow()->findChildren<FileCopyDialog *>())
+                        if (open->isVisible())
+                            dialog = open;
+                    return dialog && LvTest::child<QPushButton>(dialog, button)->isVisible();
+                },
+                20000);
+        };
+        QVERIFY2(shown("overwriteButton"), c.name);
+        QTest::mouseClick(LvTest::child<QPushButton>(dialog, "overwriteButton"), Qt::LeftButton);
+        if (c.refused) {
+            // Told which and why where the dialog asks about a file, and skipped.
+            QVERIFY2(LvTest::waitFor([&] { return !LvTest::child<QPushButton>(dialog, "overwriteButton")->isVisible()
+                                                   && LvTest::child<QPushButton>(dialog, "skipButton")->isVisible(); },
+                                     20000),
+                     c.name);
+            mTold << LvTest::child<QLabel>(dialog, "messageLabel")->text();
+            QTest::mouseClick(LvTest::child<QPushButton>(dialog, "skipButton"), Qt::LeftButton);
+        }
+        // After a question the dialog stays until it is closed.
+        QVERIFY2(shown("closeButton"), c.name);
+        QTest::mouseClick(LvTest::child<QPushButton>(dialog, "closeButton"), Qt::LeftButton);
+        QVERIFY2(LvTest::waitFor([&] { return !dialog->isVisible(); }, 20000), c.name);
+        QVERIFY2(QFileInfo::exists(mine) == (copy || c.refused), c.name);
+        if (!c.refused)
+            QVERIFY2(shownSize(path) == kSize.transposed(), c.name);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -277,9 +349,11 @@ private Q_SLOTS:
                 QVERIFY2(now.bytes == old.bytes, c.name);
                 // The turn went to the copy saved under another name, the user's own.
                 Facts copy;
-                QVERIFY2(factsOf(copyOf(path, c), &copy), c.name);
-                QVERIFY2(long(copy.st.st_uid) == nobody, c.name);
-                QVERIFY2(shownSize(copyOf(path, c)) == kSize.transposed(), c.name);
+                QVERIFY2(factsOf(copyOf(path, c), &copy) != copiesOver(c), c.name);
+                if (!copiesOver(c)) {
+                    QVERIFY2(long(copy.st.st_uid) == nobody, c.name);
+                    QVERIFY2(shownSize(copyOf(path, c)) == kSize.transposed(), c.name);
+                }
             } else {
                 QVERIFY2(now.bytes != old.bytes, c.name);
                 QVERIFY2(shownSize(path) == kSize.transposed(), c.name);
@@ -293,7 +367,7 @@ private Q_SLOTS:
         }
         // Nothing of the saves is left beside the photos.
         QCOMPARE(LvTest::strangersIn({root + "/open", root + "/sticky"},
-                                     QRegularExpression("^(mine-)?photo\\d( \\(1\\))?\\.jpg$")),
+                                     QRegularExpression("^(mine-)?photo\\d+( \\(1\\))?\\.jpg$")),
                  QStringList());
     }
     // Runs only as the child of workOnPhotosOfAnotherUser, as nobody: works on each
@@ -307,6 +381,9 @@ private Q_SLOTS:
         CoConfig::setValue(QStringLiteral("MainWindow/LastTab"), QStringLiteral("viewer"));
         EditorWidget::registerTab();
         EditorBasicMode::registerModule();
+        QTemporaryDir own(QStringLiteral("/tmp/lv-own-XXXXXX"));
+        QVERIFY(own.isValid());
+        mOwnFolder = own.path();
         MainApplicationPrivate program;
         mProgram = &program;
         program.onInit();
@@ -320,6 +397,8 @@ private Q_SLOTS:
             mTold.clear();
             if (QLatin1String(c.how) == "rotate")
                 rotate(path, c);
+            else if (copiesOver(c))
+                copyOver(path, c);
             else
                 saveFromEditor(path, c);
             if (QTest::currentTestFailed())
