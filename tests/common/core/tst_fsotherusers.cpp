@@ -281,20 +281,24 @@ private Q_SLOTS:
         std::fflush(stdout);
     }
 
-    // A write in place that fails puts the old content back from its copy and
-    // leaves nothing beside; where even that fails, the copy of the old content
-    // stays, the one whole copy. A file of two names is written in place by anyone.
+    // A write in place that fails, a save's or a copy's, puts the old content back
+    // from its copy and leaves nothing beside; where even that fails, the copy of the
+    // old content stays, the one whole copy. A file of two names is written in place
+    // by anyone.
     void aFailedWriteInPlacePutsTheOldContentBack_data()
     {
         QTest::addColumn<int>("failedSyncs"); // of the file itself
         QTest::addColumn<bool>("copyStays");
-        QTest::newRow("the write fails") << 1 << false;
-        QTest::newRow("so does the putting back") << 2 << true;
+        QTest::addColumn<bool>("byCopy"); // a copy over the file, else a save
+        QTest::newRow("the write fails") << 1 << false << false;
+        QTest::newRow("so does the putting back") << 2 << true << false;
+        QTest::newRow("the copy's write fails") << 1 << false << true;
     }
     void aFailedWriteInPlacePutsTheOldContentBack()
     {
         QFETCH(int, failedSyncs);
         QFETCH(bool, copyStays);
+        QFETCH(bool, byCopy);
         QTemporaryDir holder;
         const QString dir = LvTest::newTempDir(holder);
         const QString path = dir + "/photo.jpg";
@@ -306,8 +310,14 @@ private Q_SLOTS:
         const Facts before = statOf(path);
         int syncs = 0;
         const QByteArray target = QFile::encodeName(path);
+        QTemporaryDir sources;
+        const QString source = sources.path() + "/photo.jpg";
+        QVERIFY(LvTest::writeFile(source, QByteArray(1 << 20, 'n')));
+        FS::CopyOptions options;
+        options.replace = true;
         FS::setSyncHandlerForTesting([&](const QByteArray &name) { return name != target || ++syncs > failedSyncs; });
-        const bool saved = FS::replaceFile(path, QByteArray(1 << 20, 'n'));
+        const bool saved = byCopy ? FS::copyFile(source, path, options) == FS::CopyResult::Done
+                                  : FS::replaceFile(path, QByteArray(1 << 20, 'n'));
         FS::setSyncHandlerForTesting({});
         QVERIFY(!saved);
         QCOMPARE(syncs, 2); // the new content's, then the old one's put back
