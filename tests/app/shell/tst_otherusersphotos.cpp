@@ -142,9 +142,17 @@ class TstOtherUsersPhotos : public QObject
     {
         MainWindow *window = mProgram->mainWindow();
         window->showTab(QStringLiteral("viewer"));
-        window->explorerWidget()->setCurrentPath(FS::PathInfo::fromPath(QFileInfo(path).absolutePath()));
+        ExplorerWidget *explorer = window->explorerWidget();
+        const FS::PathInfo folder = FS::PathInfo::fromPath(QFileInfo(path).absolutePath());
         ViewerWidget *tab = viewer();
-        if (!tab || !LvTest::waitFor([&] { return tab->fileModel()->index(path).isValid(); }, 20000))
+        // Asked again while the folder the window opened on at its start may still
+        // take the place of this one.
+        auto shown = [&] {
+            if (explorer->currentPath().path() != folder.path())
+                explorer->setCurrentPath(folder);
+            return tab->fileModel()->index(path).isValid();
+        };
+        if (!tab || !LvTest::waitFor(shown, 20000))
             return false;
         tab->selectionModel()->setCurrentIndex(tab->fileModel()->index(path),
                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
