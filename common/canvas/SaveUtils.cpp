@@ -93,8 +93,7 @@ bool askReplace(QWidget *parent, const QString &caption, const QString &path)
 {
     if (gReplaceQuestion)
         return gReplaceQuestion(parent, caption, path);
-    const QString text = QObject::tr("save/replacefile").arg(QFileInfo(path).fileName());
-    return CoQuestion::confirm(parent, text, caption, QMessageBox::Warning);
+    return CoQuestion::confirmReplace(parent, caption, path);
 }
 
 // The format of the path's extension, or the replacement format with its

@@ -11,6 +11,8 @@
 #include <functional>
 #include <utility>
 
+class QWidget;
+
 // Static file-system services: volumes and path rules, file operations.
 //
 // A volume is a mount point directly below one of the volume folders
@@ -487,9 +489,18 @@ struct Prompt
     QString text;
     int buttons;
     int defaultButton = 0; // QMessageBox::NoButton: the box chooses
+    // A question before a step that cannot be undone: asked in the lasting question
+    // box, with No as the default (defaultButton is not used).
+    bool lasting = false;
 };
-// Asks in a message box without a parent, or through the test handler.
+// Asks in a message box over the window in front, or through the test handler.
 int ask(const Prompt &prompt);
+// The box that asks lasting prompts: No the default and Escape, and no button
+// answering a letter typed on its own. The common widgets install theirs when the
+// library loads; until a box is installed a plain box asks, with No as the default.
+// GUI thread only.
+using LastingQuestion = int (*)(QWidget *parent, const QString &title, const QString &text, int buttons);
+void setLastingQuestion(LastingQuestion question);
 // Answers message boxes instead of the user (empty function: real boxes).
 void setPromptHandlerForTesting(std::function<int(const Prompt &)> handler);
 // Called with its temporary name before a new file is synced to the disk (the

@@ -18,6 +18,7 @@
 #include <QObject>
 #include <QRegExp>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -33,12 +34,15 @@ namespace {
 QMutex gHookMutex;
 std::function<int(const Prompt &)> gPromptHandler;
 std::function<void(const QString &)> gSoundHandler;
+std::atomic<LastingQuestion> gLastingQuestion{nullptr};
 
 const QString DeleteSound = QStringLiteral(":/res/sounds/delete.wav");
 
-int prompt(Prompt::Kind kind, const QString &text, int buttons)
+int prompt(Prompt::Kind kind, const QString &text, int buttons, bool lasting = false)
 {
-    return ask(Prompt{kind, text, buttons});
+    Prompt question{kind, text, buttons};
+    question.lasting = lasting;
+    return ask(question);
 }
 
 void playDeleteSound()
@@ -113,7 +117,7 @@ DeleteOutcome deleteOne(const QString &path, bool withAbort)
     TrashResult result = moveToTrash(path, message);
     if (result == TrashResult::NoTrash) {
         const int buttons = QMessageBox::Yes | QMessageBox::No | (withAbort ? QMessageBox::Abort : 0);
-        const int answer = prompt(Prompt::Question, QObject::tr("error/notrash").arg(path), buttons);
+        const int answer = prompt(Prompt::Question, QObject::tr("error/notrash").arg(path), buttons, true);
         if (answer == QMessageBox::Abort)
             return DeleteOutcome::Abort;
         if (answer != QMessageBox::Yes)
@@ -711,13 +715,21 @@ int ask(const Prompt &question)
     if (handler)
         return handler(question);
     const bool error = question.kind == Prompt::Error;
+    const QString title = error ? QObject::tr("error/title") : QCoreApplication::applicationName();
     // Over the window in front, whose style sheet carries the theme; a box without
     // a parent would keep the plain style.
-    QMessageBox box(error ? QMessageBox::Warning : QMessageBox::Question,
-                    error ? QObject::tr("error/title") : QCoreApplication::applicationName(), question.text,
-                    QMessageBox::StandardButtons(question.buttons), QApplication::activeWindow());
-    if (question.defaultButton != 0)
+    QWidget *parent = QApplication::activeWindow();
+    const LastingQuestion lasting = question.lasting ? gLastingQuestion.load() : nullptr;
+    if (lasting)
+        return lasting(parent, title, question.text, question.buttons);
+    QMessageBox box(error ? QMessageBox::Warning : QMessageBox::Question, title, question.text,
+                    QMessageBox::StandardButtons(question.buttons), parent);
+    if (question.lasting) {
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+    } else if (question.defaultButton != 0) {
         box.setDefaultButton(QMessageBox::StandardButton(question.defaultButton));
+    }
     return box.exec();
 }
 
@@ -725,6 +737,11 @@ bool showErrorBox(const QString &message, bool withAbort)
 {
     const int buttons = QMessageBox::Ok | (withAbort ? QMessageBox::Abort : 0);
     return prompt(Prompt::Error, message, buttons) != QMessageBox::Abort;
+}
+
+void setLastingQuestion(LastingQuestion question)
+{
+    gLastingQuestion.store(question);
 }
 
 void setPromptHandlerForTesting(std::function<int(const Prompt &)> handler)

@@ -1,6 +1,9 @@
 #include "CoQuestion.h"
 
+#include "FS.h"
+
 #include <QAbstractButton>
+#include <QFileInfo>
 #include <QKeyEvent>
 
 CoQuestionBox::CoQuestionBox(Icon icon, const QString &title, const QString &text, StandardButtons buttons,
@@ -33,11 +36,36 @@ namespace CoQuestion {
 
 bool confirm(QWidget *parent, const QString &text, const QString &title, QMessageBox::Icon icon)
 {
-    CoQuestionBox box(icon, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    return askLasting(parent, text, QMessageBox::Yes | QMessageBox::No, title, icon) == QMessageBox::Yes;
+}
+
+bool confirmReplace(QWidget *parent, const QString &caption, const QString &path)
+{
+    const QString text = QObject::tr("save/replacefile").arg(QFileInfo(path).fileName());
+    return confirm(parent, text, caption, QMessageBox::Warning);
+}
+
+QMessageBox::StandardButton askLasting(QWidget *parent, const QString &text, QMessageBox::StandardButtons buttons,
+                                       const QString &title, QMessageBox::Icon icon)
+{
+    CoQuestionBox box(icon, title, text, buttons, parent);
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
-    box.guardLetters(QMessageBox::Yes | QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    box.guardLetters(buttons);
+    return QMessageBox::StandardButton(box.exec());
 }
 
 } // namespace CoQuestion
+
+namespace {
+
+// The file layer's questions before a step that cannot be undone (a permanent
+// delete) are asked in this box.
+int askFileLayer(QWidget *parent, const QString &title, const QString &text, int buttons)
+{
+    return CoQuestion::askLasting(parent, text, QMessageBox::StandardButtons(buttons), title);
+}
+
+[[maybe_unused]] const bool gLastingQuestionInstalled = (FS::setLastingQuestion(&askFileLayer), true);
+
+} // namespace

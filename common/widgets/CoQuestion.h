@@ -37,4 +37,14 @@ namespace CoQuestion {
 bool confirm(QWidget *parent, const QString &text, const QString &title = QString(),
              QMessageBox::Icon icon = QMessageBox::Question);
 
+// Asks before path, which exists, is replaced by a file saved under its name, as
+// confirm asks (caption is the save dialog's). True for Yes.
+bool confirmReplace(QWidget *parent, const QString &caption, const QString &path);
+
+// The same with other buttons (No among them): No is the default and Escape, and
+// no button takes a letter typed on its own. The button chosen.
+QMessageBox::StandardButton askLasting(QWidget *parent, const QString &text, QMessageBox::StandardButtons buttons,
+                                       const QString &title = QString(),
+                                       QMessageBox::Icon icon = QMessageBox::Question);
+
 } // namespace CoQuestion
