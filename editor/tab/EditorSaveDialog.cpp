@@ -4,6 +4,7 @@
 #include "CoConfig.h"
 #include "CoElidedLabel.h"
 #include "CoIconButton.h"
+#include "CoQuestion.h"
 #include "CoSandbox.h"
 #include "CoSaveFailure.h"
 #include "CoStandardPaths.h"
@@ -301,9 +302,7 @@ void EditorSaveDialog::_saveTo()
     if (FS::itemExists(path)) {
         const QString text = tr("save/replacesaveto")
                                  .arg(QFileInfo(path).fileName(), QDir::toNativeSeparators(mSaveToFolder));
-        QMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Yes | QMessageBox::No, this);
-        box.setDefaultButton(QMessageBox::No);
-        if (box.exec() != QMessageBox::Yes)
+        if (!CoQuestion::confirm(this, text, QString(), QMessageBox::Warning))
             return;
     }
     saveImage(true, path, format);
@@ -369,10 +368,7 @@ bool EditorSaveDialog::_confirmOverDamaged(const QString &path)
         return true;
     // The picture holds a made-up part where the file's data was missing; written
     // over the file, that part replaces whatever a repair tool could still get back.
-    QMessageBox box(QMessageBox::Warning, QString(), tr("save/overdamaged").arg(mName),
-                    QMessageBox::Yes | QMessageBox::No, this);
-    box.setDefaultButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    return CoQuestion::confirm(this, tr("save/overdamaged").arg(mName), QString(), QMessageBox::Warning);
 }
 
 void EditorSaveDialog::saveImage(bool isFileChanged, const QString &path, const QString &format)

@@ -308,6 +308,16 @@ private Q_SLOTS:
         QCOMPARE(LvTest::readFile(path), cut);
         QVERIFY(!w.area()->historyManager()->isSaved());
 
+        // It cannot be undone: letters typed at it answer nothing (the box is closed
+        // a second later).
+        bool stayedOpen = false;
+        whenModalActive<QMessageBox>([&](QMessageBox *box) { stayedOpen = typeAtQuestion(box, "yYy"); }, 1000);
+        w.area()->saveImageByShortcut(false);
+        QVERIFY(stayedOpen);
+        QTest::qWait(500);
+        QCOMPARE(LvTest::readFile(path), cut);
+        QVERIFY(!w.area()->historyManager()->isSaved());
+
         text.clear();
         whenModal<EditorSaveDialog>([](EditorSaveDialog *dialog) {
             answerBox(QMessageBox::Yes);
