@@ -61,9 +61,9 @@ QString entryOfExtension(const QString &filter, const QString &path)
 
 // Runs the dialog; request.selectedFilter comes back as the entry chosen. With
 // original (the request as its caller made it), the dialog's own default suffix
-// follows the entry, so that a name typed bare gets its extension before the
-// dialog checks for an existing file and its replace question covers it; without,
-// every entry takes defaultSuffix.
+// follows the entry, so that a name typed bare comes back with its extension;
+// without, every entry takes defaultSuffix. The dialog asks nothing about an
+// existing file: its own question takes a bare letter, so the callers ask theirs.
 QString runSaveDialog(SaveUtils::SaveDialogRequest &request, const SaveUtils::SaveDialogRequest *original)
 {
     if (gSaveDialog)
@@ -71,6 +71,7 @@ QString runSaveDialog(SaveUtils::SaveDialogRequest &request, const SaveUtils::Sa
     QFileDialog dialog(request.parent, request.caption, request.path, request.filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     if (!request.selectedFilter.isEmpty())
         dialog.selectNameFilter(request.selectedFilter);
     if (original) {
@@ -174,9 +175,7 @@ bool SaveUtils::getSaveImageFileName(QWidget *parent, const QString &caption, co
             return false;
         QString result = answer;
         const QString resultFormat = writableFormat(result);
-        // The dialog asked about the path it confirmed; a repaired path is another
-        // file, which must not be replaced unasked.
-        if (result != answer && QFileInfo::exists(result) && !askReplace(parent, caption, result)) {
+        if (QFileInfo::exists(result) && !askReplace(parent, caption, result)) {
             request.path = answer;
             continue;
         }
@@ -214,9 +213,7 @@ QString SaveUtils::getSaveFileName(const SaveDialogRequest &request, QString *ch
         const QString path = typedEntry.isEmpty()
                                  ? withExtension(answer, suffixForFilter(request, asked.selectedFilter))
                                  : answer;
-        // The dialog asked about the name it confirmed; a completed name is another
-        // file, which is not replaced unasked.
-        if (path == answer || !QFileInfo::exists(path) || askReplace(request.parent, request.caption, path)) {
+        if (!QFileInfo::exists(path) || askReplace(request.parent, request.caption, path)) {
             if (chosenFilter && !path.isEmpty())
                 *chosenFilter = asked.selectedFilter;
             return path;

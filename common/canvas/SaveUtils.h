@@ -57,21 +57,22 @@ public:
     };
     // Answers the dialog; it may set request.selectedFilter to the entry chosen.
     using SaveDialog = std::function<QString(SaveDialogRequest &request)>;
-    // Shows the save dialog the request describes (its own replace question
-    // included); the confirmed path, or empty when the user cancelled. A name
+    // Shows the save dialog the request describes; the confirmed path, or empty
+    // when the user cancelled. A name
     // confirmed with the extension of one of the filter's entries keeps it, and that
     // entry counts as chosen (the typed extension picks the file's type); any other
     // name gets the extension of the chosen entry added (so that the open dialogs'
     // filters list the file): defaultSuffix for the proposed entry, the first "*.ext"
     // of another one. When the completed name is a file already there and the user
-    // does not agree to replace it, the dialog asks again. chosenFilter, when given,
+    // does not agree to replace it (the program's replace question, as
+    // confirmReplace asks), the dialog asks again. chosenFilter, when given,
     // gets the entry chosen.
     static QString getSaveFileName(const SaveDialogRequest &request, QString *chosenFilter = nullptr);
     // path with "." + extension added unless its name ends in that extension
     // (in any case); path as it is for an empty extension or path.
     static QString withExtension(const QString &path, const QString &extension);
-    // Asks whether the existing file at path may be replaced (for a path the save
-    // dialog did not show, such as one given another extension after it).
+    // Asks whether the existing file at path may be replaced: No is the default
+    // and no bare letter answers.
     static bool confirmReplace(QWidget *parent, const QString &caption, const QString &path);
     // Whether the existing file at path may be replaced.
     using ReplaceQuestion = std::function<bool(QWidget *parent, const QString &caption, const QString &path)>;

@@ -1,6 +1,9 @@
 #include "CoFileChooser.h"
 
+#include "CoQuestion.h"
+
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace {
 
@@ -10,9 +13,18 @@ QString runFileChooser(CoFileChooser::Request &request)
 {
     if (gFileChooserHandler)
         return gFileChooserHandler(request);
-    if (request.save)
-        return QFileDialog::getSaveFileName(request.parent, request.caption, request.folder, request.filter,
-                                            &request.selectedFilter);
+    if (request.save) {
+        // The dialog's own replace question takes a bare letter; the program asks its own.
+        for (;;) {
+            const QString path = QFileDialog::getSaveFileName(request.parent, request.caption, request.folder,
+                                                              request.filter, &request.selectedFilter,
+                                                              QFileDialog::DontConfirmOverwrite);
+            if (path.isEmpty() || !QFileInfo::exists(path)
+                || CoQuestion::confirmReplace(request.parent, request.caption, path))
+                return path;
+            request.folder = path;
+        }
+    }
     return QFileDialog::getOpenFileName(request.parent, request.caption, request.folder, request.filter,
                                         &request.selectedFilter);
 }

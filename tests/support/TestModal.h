@@ -130,26 +130,36 @@ inline void chooseFileType(QFileDialog *dialog, const QString &entry)
 
 // Answers the next save dialog as a user does: the file type entry chosen first
 // when one is given (chooseFileType), the path typed into its name field
-// (chooseFile), then its save button. When the dialog asks before replacing,
-// replace answers it; a dialog still open after the answer (No) is then cancelled.
-// What the question said goes to *question.
+// (chooseFile), then its save button. When the program then asks before replacing
+// a file, replace answers it; after No the save dialog that comes again is
+// cancelled. What the question said goes to *question.
 inline void answerSaveDialog(const QString &typed, bool replace, QString *question,
                              const QString &fileType = QString())
 {
-    whenModal<QFileDialog>([typed, replace, question, fileType](QFileDialog *dialog) {
+    // Only this dialog's question: a poll left from an earlier call finds nothing.
+    static int calls = 0;
+    const int call = ++calls;
+    whenModal<QFileDialog>([typed, replace, question, fileType, call](QFileDialog *dialog) {
         if (!fileType.isEmpty())
             chooseFileType(dialog, fileType);
         chooseFile(dialog, typed);
-        // Only this dialog's own question: a poll left from an earlier dialog finds nothing.
-        QPointer<QFileDialog> asking = dialog;
+        // The question comes once the dialog has closed, or not at all, over the
+        // window the dialog was over.
+        const QPointer<QWidget> owner = dialog->parentWidget();
+        const bool owned = owner;
         whenShown(
-            [asking]() -> QWidget * {
+            [call, owner, owned]() -> QWidget * {
                 auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-                return asking && box && box->parentWidget() == asking ? box : nullptr;
+                return call == calls && owned == bool(owner) && box && box->parentWidget() == owner
+                               && box->button(QMessageBox::Yes) && box->button(QMessageBox::No)
+                           ? box
+                           : nullptr;
             },
             [replace, question](QWidget *widget) {
                 if (auto *box = qobject_cast<QMessageBox *>(widget)) {
                     *question = box->text();
+                    if (!replace)
+                        whenModal<QFileDialog>([](QFileDialog *again) { again->reject(); });
                     box->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
                 }
             },

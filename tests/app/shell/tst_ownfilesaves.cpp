@@ -194,19 +194,25 @@ private Q_SLOTS:
     // No is the default and no letter typed on its own answers. Letters, Return and
     // Escape keep the file and bring the save dialog back; Alt with Yes's letter
     // replaces it.
+    // The name typed: completed to the taken name, or the taken name itself (which
+    // the file dialog would have asked about by itself).
     void replaceQuestionTakesNoBareLetter_data()
     {
+        QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("key"); // after the letters; 0: none, the box closed a second later
         QTest::addColumn<int>("modifier");
         QTest::addColumn<bool>("replaced");
-        QTest::newRow("letters alone") << "yYy" << 0 << 0 << false;
-        QTest::newRow("letters, Return") << "yYy" << int(Qt::Key_Return) << 0 << false;
-        QTest::newRow("letters, Escape") << "Yes" << int(Qt::Key_Escape) << 0 << false;
-        QTest::newRow("Alt+Y") << "y" << int(Qt::Key_Y) << int(Qt::AltModifier) << true;
+        for (const char *name : {"look.lut", "look.lut.cube"}) {
+            QTest::addRow("%s, letters alone", name) << name << "yYy" << 0 << 0 << false;
+            QTest::addRow("%s, letters, Return", name) << name << "yYy" << int(Qt::Key_Return) << 0 << false;
+            QTest::addRow("%s, letters, Escape", name) << name << "Yes" << int(Qt::Key_Escape) << 0 << false;
+            QTest::addRow("%s, Alt+Y", name) << name << "y" << int(Qt::Key_Y) << int(Qt::AltModifier) << true;
+        }
     }
     void replaceQuestionTakesNoBareLetter()
     {
+        QFETCH(QString, name);
         QFETCH(QString, typed);
         QFETCH(int, key);
         QFETCH(int, modifier);
@@ -237,7 +243,7 @@ private Q_SLOTS:
                     files->reject();
                     return;
                 }
-                chooseFile(files, dir + QStringLiteral("/look.lut"));
+                chooseFile(files, dir + QLatin1Char('/') + name);
                 static_cast<QDialog *>(files)->accept();
             } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
                 asked = box->text();

@@ -176,10 +176,12 @@ private Q_SLOTS:
         QVERIFY(!SaveUtils::getSaveImageFileName(nullptr, "Save", mRoot, "photo.jpg", "", path, format));
         QCOMPARE(path, QStringLiteral("untouched"));
 
-        // A path the dialog confirmed as it is is the dialog's own question.
-        answerWith({repaired});
+        // A path the dialog confirmed as it is: the dialog asks nothing, the program
+        // does. No brings the dialog back.
+        answerWith({repaired, repaired}, {false, true});
         QVERIFY(SaveUtils::getSaveImageFileName(nullptr, "Save", mRoot, "photo.jpg", "", path, format));
-        QVERIFY(mQuestions.isEmpty());
+        QCOMPARE(mQuestions, (QStringList{repaired, repaired}));
+        QCOMPARE(mRequests.size(), 2);
         QCOMPARE(path, repaired);
     }
 
@@ -202,6 +204,11 @@ private Q_SLOTS:
             << QStringList{"kind/old"} << "kind/old.lvqcol" << QList<bool>{true} << "kind/old.lvqcol" << 1;
         QTest::newRow("completed name there, asked again")
             << QStringList{"kind/old", "kind/new"} << "kind/old.lvqcol" << QList<bool>{false}
+            << "kind/new.lvqcol" << 1;
+        QTest::newRow("typed name there, replaced")
+            << QStringList{"kind/old.lvqcol"} << "kind/old.lvqcol" << QList<bool>{true} << "kind/old.lvqcol" << 1;
+        QTest::newRow("typed name there, asked again")
+            << QStringList{"kind/old.lvqcol", "kind/new"} << "kind/old.lvqcol" << QList<bool>{false}
             << "kind/new.lvqcol" << 1;
         QTest::newRow("cancelled") << QStringList{} << "" << QList<bool>{} << "" << 0;
     }

@@ -372,6 +372,12 @@ private Q_SLOTS:
         QVERIFY(parser.getStops(39, name, colors, opacities));
         QCOMPARE(name, QStringLiteral("g39"));
 
+        // The second save goes over the file: the program asks first.
+        QStringList replaced;
+        SaveUtils::setReplaceQuestionForTesting([&replaced](QWidget *, const QString &, const QString &path) {
+            replaced << path;
+            return true;
+        });
         const QByteArray earlier = LvTest::readFile(target);
         {
             LvTest::FileSizeLimit limit(200);
@@ -383,6 +389,8 @@ private Q_SLOTS:
             QVERIFY(LvTest::waitFor([&] { return ::toast() && ::toast()->currentText() == failed; }));
         }
         QCOMPARE(LvTest::readFile(target), earlier);
+        QCOMPARE(replaced, QStringList{target});
+        SaveUtils::setReplaceQuestionForTesting(nullptr);
         ::toast()->hide();
         QCOMPARE(saveAsked.at(1).path, out.path());
         popup = nextPopup(popup);
