@@ -414,6 +414,9 @@ void HIconListView::removeSelectedFiles()
     const QList<int> rows = _selectedRows();
     if (rows.isEmpty())
         return;
+    // Every row selected: the strip is emptied, as by Remove All.
+    if (rows.size() == model()->rowCount() && !mayRemoveAll())
+        return;
     // Runs of consecutive rows, removed from the last to the first so that the
     // numbers of the runs still to go stay valid. A contiguous selection is one run.
     QList<QPair<int, int>> runs;

@@ -64,9 +64,10 @@ public:
     // while every row is selected (as after opening them) makes that cell the
     // selection at once, as the click would on release, and dragging it moves it.
     void setPressPicksOneOfAll(bool picks) { mPressPicksOneOfAll = picks; }
-    // Asked before the strip menu's "removeall" empties the strip (the work of the
-    // tab it belongs to may go with the rows); false keeps every row. Without one,
-    // or when it answers true, the menu removes them all.
+    // Asked before the strip menu's "removeall", or a removal of the selection
+    // when every row is selected, empties the strip (the work of the tab it belongs
+    // to may go with the rows); false keeps every row. Without one, or when it
+    // answers true, they are all removed.
     void setRemoveAllQuestion(std::function<bool()> question) { mRemoveAllQuestion = std::move(question); }
     bool mayRemoveAll() const { return !mRemoveAllQuestion || mRemoveAllQuestion(); }
     void hideRemoveButton();

@@ -285,6 +285,8 @@ private Q_SLOTS:
             auto *print = p.as<PrintWidget>();
             print->listView()->setFocus();
             print->listView()->selectAll();
+            // Every photo selected: the Delete asks as Remove All does.
+            whenModal<QMessageBox>([](QMessageBox *box) { box->button(QMessageBox::Discard)->click(); });
             QTest::keyClick(print->listView(), Qt::Key_Delete);
             QCOMPARE(print->listModel()->rowCount(), 0);
         } else {

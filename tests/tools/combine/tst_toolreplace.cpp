@@ -194,6 +194,16 @@ class TstToolReplace : public QObject
             QTest::keyClick(view->viewport(), Qt::Key_W, Qt::ControlModifier);
         } else if (how == QLatin1String("open project")) {
             p.as<CollageWidget>()->bottomFrame()->loadProjectAction()->trigger();
+        } else if (how.startsWith(QLatin1String("delete"))) {
+            // Every row selected with the keys, or the first one clicked, then Delete.
+            HIconListView *strip = toolreplace::stripOf(p);
+            strip->setFocus();
+            if (how == QLatin1String("delete all"))
+                QTest::keyClick(strip, Qt::Key_A, Qt::ControlModifier);
+            else
+                QTest::mouseClick(strip->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                  strip->visualRect(strip->model()->index(0, 0)).center());
+            QTest::keyClick(strip, Qt::Key_Delete);
         } else {
             QVERIFY(toolreplace::removeAll(toolreplace::stripOf(p)));
         }
@@ -300,6 +310,16 @@ private Q_SLOTS:
                                                    << "4 photos";
         QTest::newRow("print, remove all, discard") << "print" << "remove all" << int(QMessageBox::Discard)
                                                     << "0 photos";
+        // A Delete with every row selected empties the strip as Remove All does; of
+        // one row it removes that row unasked.
+        for (const char *tab : {"anigif", "combine", "print"}) {
+            const bool print = QLatin1String(tab) == QLatin1String("print");
+            QTest::addRow("%s, delete all, cancel", tab) << tab << "delete all" << int(QMessageBox::Cancel)
+                                                         << "4 photos";
+            QTest::addRow("%s, delete all, %s", tab, print ? "discard" : "don't save")
+                << tab << "delete all" << int(print ? QMessageBox::Discard : QMessageBox::No) << "0 photos";
+            QTest::addRow("%s, delete one", tab) << tab << "delete one" << int(QMessageBox::No) << "3 photos";
+        }
     }
     void replacingChangedWorkAsks()
     {
@@ -327,7 +347,7 @@ private Q_SLOTS:
                                      project.isEmpty() ? mPhotos.at(1) : project);
             replace(p, how);
             settle(p, after);
-            QCOMPARE(answers.asked, QStringList{question(tab)});
+            QCOMPARE(answers.asked, how == QLatin1String("delete one") ? QStringList() : QStringList{question(tab)});
         }
         QCOMPARE(state(p), after);
         if (cancelled)
