@@ -288,7 +288,16 @@ void Image::_readFile(const QString &path, const QSize &size, unsigned int maxPi
     if (sysFormat == QLatin1String("raw.heif")) {
         QString format;
         QSize sourceSize;
-        const QImage pixels = Sys::readFile(path, size, maxPixels, &format, &sourceSize);
+        bool tooLarge = false;
+        const QImage pixels = Sys::readFile(path, size, maxPixels, &format, &sourceSize, nullptr, budget, &tooLarge);
+        if (tooLarge) {
+            d->format = sysFormat;
+            d->originalSize = sourceSize;
+            d->imageType = RawSystem;
+            d->tooLarge = true;
+            d->exif.readFile(path);
+            return;
+        }
         if (pixels.isNull())
             return;
         takePicture(*d, pixels, format, sourceSize, RawSystem);

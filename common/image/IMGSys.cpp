@@ -197,7 +197,7 @@ QImage decode(const QString &path, const Source &source, const QSize &box, unsig
              bool *damaged, DecodeBudget *budget = nullptr, bool *tooLarge = nullptr)
 {
     if (source.id == QLatin1String("raw.heif"))
-        return SysPrivate::heifRead(path, box, maxPixels, sourceSize);
+        return SysPrivate::heifRead(path, box, maxPixels, sourceSize, false, nullptr, budget, tooLarge);
     if (!isStreamFormat(source.id))
         return QImage(); // camera raw files are developed by IMG::Raw
 

@@ -1,5 +1,6 @@
 // HEIF and HEIC files in the system reader layer, through libheif.
 #include "IMGColorProfile.h"
+#include "IMGDecodeBudget.h"
 #include "IMGImage.h"
 #include "IMGJpeg.h"
 #include "IMGSysPrivate.h"
@@ -320,11 +321,24 @@ HandlePtr coveringThumbnail(heif_image_handle *primary, const QSize &target)
     return best ? std::move(best) : std::move(largest);
 }
 
+// What decoding handle to target holds: the decoder's picture (4:2:0 planes and
+// the slack of its tiles, two samples a pixel), the planar RGB(A) picture made of it,
+// and the fitted copy.
+qint64 decodeBytes(heif_image_handle *handle, const QSize &target)
+{
+    const qint64 pixels = qint64(heif_image_handle_get_width(handle)) * heif_image_handle_get_height(handle);
+    const qint64 sample = heif_image_handle_get_luma_bits_per_pixel(handle) > 8 ? 2 : 1;
+    const qint64 channels = heif_image_handle_has_alpha_channel(handle) ? 4 : 3;
+    return pixels * sample * (channels + 2) + qint64(target.width()) * target.height() * 4;
+}
+
 } // namespace
 
 QImage SysPrivate::heifRead(const QString &path, const QSize &box, unsigned int maxPixels, QSize *sourceSize,
-                            bool useThumbnail, Properties *properties)
+                            bool useThumbnail, Properties *properties, DecodeBudget *budget, bool *tooLarge)
 {
+    if (tooLarge)
+        *tooLarge = false;
     ContextPtr context;
     HandlePtr handle;
     if (!openPrimary(path, &context, &handle))
@@ -339,7 +353,14 @@ QImage SysPrivate::heifRead(const QString &path, const QSize &box, unsigned int 
 
     const QSize target = Image::targetSize(size, box, maxPixels);
     const HandlePtr thumbnail = useThumbnail ? coveringThumbnail(handle.get(), target) : nullptr;
-    QImage pixels = decodeFitted(thumbnail ? thumbnail.get() : handle.get(), target);
+    heif_image_handle *decoded = thumbnail ? thumbnail.get() : handle.get();
+    const DecodeBudget::Hold hold(budget, budget ? decodeBytes(decoded, target) : 0);
+    if (!hold.isGranted()) {
+        if (tooLarge)
+            *tooLarge = true;
+        return QImage();
+    }
+    QImage pixels = decodeFitted(decoded, target);
     if (pixels.isNull())
         return QImage();
     // Converted once it is small. A thumbnail is in the picture's colours.

@@ -5,6 +5,7 @@
 #include "LvTest.h"
 
 #include "ExifFixture.h"
+#include "HeifFixture.h"
 #include "HostileProject.h"
 #include "IMGDecodeBudget.h"
 #include "IMGImage.h"
@@ -147,6 +148,41 @@ private Q_SLOTS:
     // at sizes that are no whole number of blocks, in every sampling), and one whose
     // frame header lies beyond the markers the estimate reads is refused by the
     // decoder itself instead of decoding beyond its hold.
+    // libheif decodes a picture whole before it is fitted: a reduced read of a HEIC
+    // holds that whole decode, and is refused for the preview where it does not fit.
+    void aHeicIsHeldWhole()
+    {
+        if (!HeifFixture::hasEncoder())
+            QSKIP("no HEVC encoder in libheif");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("harbour.heic"));
+        QVERIFY(HeifFixture::writeHeic(path, ImageFixture::photo(1600, 1200)));
+        const QSize box(200, 200);
+
+        DecodeBudget small(qint64(4) << 20);
+        Image refused;
+        refused.readFile(path, box, 0, &small);
+        QVERIFY(refused.isTooLargeToPreview());
+        QVERIFY(refused.isNull());
+        QCOMPARE(refused.originalSize(), QSize(1600, 1200));
+        QCOMPARE(small.peakHeld(), qint64(0));
+
+        DecodeBudget roomy(qint64(64) << 20);
+        Image within;
+        within.readFile(path, box, 0, &roomy);
+        QVERIFY(!within.isTooLargeToPreview());
+        QVERIFY(within.size().width() <= box.width() && within.size().height() <= box.height());
+        // At least the whole decoded picture was held while it was decoded.
+        QVERIFY(roomy.peakHeld() >= qint64(1600) * 1200 * 3);
+        QCOMPARE(roomy.held(), qint64(0));
+
+        Image unbounded;
+        unbounded.readFile(path, box, 0);
+        QVERIFY(!unbounded.isTooLargeToPreview());
+        QCOMPARE(within.size(), unbounded.size());
+        QVERIFY(ImageFixture::maxDifference(within.qImage(), unbounded.qImage()) <= 1);
+    }
+
     void theJpegDecoderIsHeldToItsHold_data()
     {
         QTest::addColumn<QByteArray>("bytes");
