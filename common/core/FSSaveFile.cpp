@@ -825,6 +825,7 @@ bool replaceFile(const QString &path, const std::function<bool(int fd)> &write)
 
 bool replacePrivateFile(const QString &path, const QByteArray &bytes, bool syncToDisk)
 {
+    const _OwnStoreWrite ownStore;
     const QString target = replacedTargetNoted(path);
     // An access list or another group of the old file would open the new one to
     // others: a private store keeps none of them.
@@ -835,6 +836,7 @@ bool replacePrivateFile(const QString &path, const QByteArray &bytes, bool syncT
 
 bool replacePrivateFile(const QString &path, const std::function<bool(int fd)> &write)
 {
+    const _OwnStoreWrite ownStore;
     return writeOverWith(path, write, false);
 }
 

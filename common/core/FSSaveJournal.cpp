@@ -58,8 +58,9 @@ Journal &journal()
     return instance;
 }
 
-// Set while this thread writes a journal: the journal's own new file is not journaled.
-thread_local bool tWritingJournal = false;
+// Set while this thread writes a file of the program's own stores (the journal's
+// among them): the file it makes beside it is not journaled.
+thread_local bool tOwnStoreWrite = false;
 
 // errno as it was when made, again when it goes.
 struct KeepErrno
@@ -152,9 +153,7 @@ QList<Entry> decoded(const QByteArray &bytes)
 bool writeJournal(const QByteArray &path, const QList<Entry> &entries, bool syncToDisk)
 {
     const WriteFailure kept = lastWriteFailure();
-    tWritingJournal = true;
     const bool written = replacePrivateFile(QFile::decodeName(path), encoded(entries), syncToDisk);
-    tWritingJournal = false;
     clearWriteFailure();
     if (kept.reason != WriteFailure::None)
         _noteWriteFailure(QFile::encodeName(kept.path), kept.reason, kept.systemError, kept.owner);
@@ -308,7 +307,7 @@ namespace {
 // it tells whether they changed, and whether the journal is then synced as well.
 void changeJournal(const std::function<bool(QList<Entry> &entries, bool *sync)> &change)
 {
-    if (tWritingJournal)
+    if (tOwnStoreWrite)
         return;
     const KeepErrno keep;
     Journal &j = journal();
@@ -447,6 +446,17 @@ QVector<UnrestoredFile> sweepSaveJournals(const QString &folder)
     }
     ::close(dirFd);
     return unrestored;
+}
+
+_OwnStoreWrite::_OwnStoreWrite()
+    : mOuter(tOwnStoreWrite)
+{
+    tOwnStoreWrite = true;
+}
+
+_OwnStoreWrite::~_OwnStoreWrite()
+{
+    tOwnStoreWrite = mOuter;
 }
 
 } // namespace FS

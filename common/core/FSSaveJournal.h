@@ -51,6 +51,20 @@ void _journalGone(const QByteArray &name);
 // old content it no longer needs, go.
 void _journalSettled(const QByteArray &target);
 
+// While one lives, the files this thread makes beside a target are those of the
+// program's own stores (replacePrivateFile), not beside users' files: none is journaled.
+class _OwnStoreWrite
+{
+public:
+    _OwnStoreWrite();
+    ~_OwnStoreWrite();
+    _OwnStoreWrite(const _OwnStoreWrite &) = delete;
+    _OwnStoreWrite &operator=(const _OwnStoreWrite &) = delete;
+
+private:
+    bool mOuter;
+};
+
 // The folder of a file's name ("." for a bare name).
 QByteArray _folderOf(const QByteArray &name);
 
