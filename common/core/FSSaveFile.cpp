@@ -277,10 +277,8 @@ QByteArray randomPart()
 QString temporaryNameBeside(const QString &target)
 {
     const QByteArray targetName = QFile::encodeName(target);
-    const int slash = targetName.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : targetName.left(slash);
     struct stat st;
-    if (slash == targetName.size() - 1 || ::stat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+    if (targetName.endsWith('/') || ::stat(_folderOf(targetName).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return QString();
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray candidate = targetName + kTemporaryMark + randomPart();

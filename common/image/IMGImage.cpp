@@ -548,18 +548,6 @@ std::function<qint64(const QSize &, qint64)> statedWork(qint64 workBytes)
     return [workBytes](const QSize &, qint64) { return workBytes; };
 }
 
-bool everyPixelOpaque(const QImage &image)
-{
-    for (int y = 0; y < image.height(); ++y) {
-        const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if (qAlpha(row[x]) != 255)
-                return false;
-        }
-    }
-    return true;
-}
-
 QSize gifScreen(const QByteArray &head)
 {
     if (head.size() < 10 || (!head.startsWith("GIF87a") && !head.startsWith("GIF89a")))
@@ -720,7 +708,7 @@ void Image::_readImage(QIODevice *device, const QSize &size, unsigned int maxPix
                 *damaged = animation.isDamaged();
         }
         // A screen its first frame covers in opaque pixels is as opaque as a photo.
-        if (frame.format() == QImage::Format_ARGB32 && everyPixelOpaque(frame))
+        if (frame.format() == QImage::Format_ARGB32 && Png::isOpaque(frame, 1))
             frame.reinterpretAsFormat(QImage::Format_RGB32);
         *image = frame;
         return;

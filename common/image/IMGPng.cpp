@@ -78,33 +78,6 @@ void convertRow(const QImage &image, int y, bool alpha, uchar *out)
     }
 }
 
-bool isOpaque(const QImage &image, int threads)
-{
-    if (image.format() == QImage::Format_RGB32)
-        return true;
-    std::vector<char> opaque(size_t(qMax(1, threads)), 1);
-    const int h = image.height();
-    const int w = image.width();
-    CoParallel::inBands(threads, threads, [&](int first, int end) {
-        for (int t = first; t < end; ++t) {
-            const int y0 = int(qint64(h) * t / threads);
-            const int y1 = int(qint64(h) * (t + 1) / threads);
-            for (int y = y0; y < y1 && opaque[size_t(t)]; ++y) {
-                const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-                for (int x = 0; x < w; ++x) {
-                    if (qAlpha(row[x]) != 255) {
-                        opaque[size_t(t)] = 0;
-                        break;
-                    }
-                }
-            }
-        }
-    });
-    for (char o : opaque)
-        if (!o)
-            return false;
-    return true;
-}
 
 // The sum of the filtered bytes read as signed values: the measure by which a row's
 // filter is chosen. Stops counting once past limit.
@@ -246,6 +219,34 @@ void encodeBand(const QImage &image, bool alpha, const Settings &settings, int y
 }
 
 } // namespace
+
+bool isOpaque(const QImage &image, int threads)
+{
+    if (image.format() == QImage::Format_RGB32)
+        return true;
+    std::vector<char> opaque(size_t(qMax(1, threads)), 1);
+    const int h = image.height();
+    const int w = image.width();
+    CoParallel::inBands(threads, threads, [&](int first, int end) {
+        for (int t = first; t < end; ++t) {
+            const int y0 = int(qint64(h) * t / threads);
+            const int y1 = int(qint64(h) * (t + 1) / threads);
+            for (int y = y0; y < y1 && opaque[size_t(t)]; ++y) {
+                const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+                for (int x = 0; x < w; ++x) {
+                    if (qAlpha(row[x]) != 255) {
+                        opaque[size_t(t)] = 0;
+                        break;
+                    }
+                }
+            }
+        }
+    });
+    for (char o : opaque)
+        if (!o)
+            return false;
+    return true;
+}
 
 Settings writerSettings()
 {

@@ -45,13 +45,15 @@ Settings writerSettings();
 QByteArray encode(const QImage &image, int level = kDefaultLevel, int threads = 0);
 QByteArray encode(const QImage &image, const Settings &settings, int threads = 0);
 
+// Whether every pixel of image is opaque (an RGB32 image at once), in bands on threads.
+bool isOpaque(const QImage &image, int threads);
+
 // ---- Reading (the PNG branch of IMG::Image's reads, full and reduced alike)
 
 // What the header of the PNG at the device's position says; nothing is consumed.
 struct Header
 {
     QSize size; // invalid for other data
-    int depth = 0;
     bool interlaced = false;
 };
 Header readHeader(QIODevice *device);

@@ -263,7 +263,6 @@ Header readHeader(QIODevice *device)
     if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide)
         return header;
     header.size = QSize(int(w), int(h));
-    header.depth = uchar(head.at(24));
     header.interlaced = head.at(28) != 0;
     return header;
 }

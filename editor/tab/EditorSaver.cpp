@@ -1,5 +1,6 @@
 #include "EditorSaver.h"
 
+#include "CoSaveFailure.h"
 #include "CoSys.h"
 #include "EditorArea.h"
 #include "FS.h"
@@ -82,9 +83,7 @@ void EditorSaverWorker::saveImage(IMG::Image image, QString filePath, QString fo
     const bool success = image.writeFile(filePath, format, quality, replace);
     // Why, with the file's name, where the file layer knows it (an encoder that
     // failed says nothing).
-    const FS::WriteFailure failure = success ? FS::WriteFailure() : FS::writeFailureOf(filePath);
-    Q_EMIT finished(filePath, success,
-                    failure.reason == FS::WriteFailure::None ? QString() : FS::writeFailureText(failure));
+    Q_EMIT finished(filePath, success, success ? QString() : CoSaveFailure::failureText(filePath, QString()));
 }
 
 void EditorSaverWorker::saveProject(ProjectWriter *writer, QString filePath)
