@@ -453,7 +453,11 @@ private Q_SLOTS:
         QVERIFY(recorder.waitFor("finished"));
         QVERIFY(storedBeforeReport);
         QCOMPARE(reportsBeforeReport, 0);
-        QCOMPARE(takenBeforeReport.mid(0, 2), (QStringList{"p0.png", "p1.png"}));
+        // Each worker tells of its file after it has left the queue, so the two may
+        // tell in either order.
+        QStringList firstTwo = takenBeforeReport.mid(0, 2);
+        firstTwo.sort();
+        QCOMPARE(firstTwo, (QStringList{"p0.png", "p1.png"}));
         const QStringList kinds = recorder.kinds();
         QCOMPARE(kinds.first(), QStringLiteral("started"));
         QCOMPARE(kinds.count("item"), 40);
