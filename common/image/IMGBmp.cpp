@@ -269,7 +269,17 @@ bool readRuns(QIODevice *device, const Shape &shape, RowSink &sink, bool *damage
     }
     const bool four = shape.compression == Rle4;
     int row = 0; // counted from the bottom
-    int x = 0;
+    // The column the runs and jumps have reached, held at the row's end however many
+    // of them a file strings together without ending the row: what would pass it is
+    // damage, never a write.
+    qint64 x = 0;
+    const auto reach = [&](qint64 column) {
+        if (column > w) {
+            *damaged = true;
+            return qint64(w);
+        }
+        return column;
+    };
     const auto flushRow = [&]() {
         for (int i = 0; i < w; ++i)
             pixels[size_t(i)] = shape.palette[indices[size_t(i)]];
@@ -280,8 +290,9 @@ bool readRuns(QIODevice *device, const Shape &shape, RowSink &sink, bool *damage
     };
     const auto set = [&](int index) {
         if (x < w)
-            indices[size_t(x)] = uchar(index);
-        ++x;
+            indices[size_t(x++)] = uchar(index);
+        else
+            *damaged = true;
     };
     Stream in(device);
     bool ended = false;
@@ -291,8 +302,10 @@ bool readRuns(QIODevice *device, const Shape &shape, RowSink &sink, bool *damage
         if (!in.next(&count) || !in.next(&value))
             break;
         if (count > 0) {
-            for (int n = 0; n < count; ++n)
-                set(four ? ((n & 1) ? value & 0x0f : value >> 4) : value);
+            const qint64 end = reach(x + count);
+            for (qint64 n = 0; x + n < end; ++n)
+                indices[size_t(x + n)] = uchar(four ? ((n & 1) ? value & 0x0f : value >> 4) : value);
+            x = end;
             continue;
         }
         if (value == 0) { // end of the row
@@ -305,7 +318,7 @@ bool readRuns(QIODevice *device, const Shape &shape, RowSink &sink, bool *damage
             uchar dy = 0;
             if (!in.next(&dx) || !in.next(&dy))
                 break;
-            const int column = x + dx;
+            const qint64 column = reach(x + dx);
             for (int n = 0; n < dy && row < shape.height; ++n)
                 flushRow();
             x = column;

@@ -34,7 +34,8 @@ Header readHeader(QIODevice *device);
 // ARGB32_Premultiplied with alpha. budget bounds the bytes the read holds besides
 // its result (0: no bound); a read above it is refused. Rows the file does not hold
 // (cut short, or a run stream that ends early) are left blank and mark the picture
-// damaged. The position of the device is not kept.
+// damaged; so do runs and jumps that pass a row's end, whose pixels there are dropped.
+// The position of the device is not kept.
 Decoded read(QIODevice *device, const QSize &size, qint64 budget);
 
 } // namespace Bmp

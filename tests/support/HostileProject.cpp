@@ -443,11 +443,10 @@ QByteArray losslessWebp(const QSize &size, QRgb colour)
     return riffChunk("RIFF", QByteArray("WEBP") + riffChunk("VP8L", bits.bytes()));
 }
 
-QByteArray rleBmp(const QSize &size)
+QByteArray rleBmp(const QSize &size, const QByteArray &data)
 {
     constexpr quint32 kPalette = 256 * 4;
     constexpr quint32 kDataAt = 14 + 40 + kPalette;
-    const QByteArray data("\x00\x01", 2); // the end of the picture
     QByteArray bmp("BM");
     append(bmp, quint32(kDataAt + quint32(data.size())));
     append(bmp, quint32(0));
@@ -466,6 +465,23 @@ QByteArray rleBmp(const QSize &size)
     for (int i = 0; i < 256; ++i)
         append(bmp, quint32(qRgb(i, i, i)) & 0xFFFFFF);
     return bmp + data;
+}
+
+QByteArray endlessRowRuns(qint64 columns)
+{
+    constexpr int kRunsAJump = 64;
+    constexpr qint64 kColumnsAGroup = 255 * (kRunsAJump + 1);
+    QByteArray group;
+    for (int i = 0; i < kRunsAJump; ++i)
+        group.append("\xff\xc8", 2);
+    group.append("\x00\x02\xff\x00", 4);
+    const qint64 groups = columns / kColumnsAGroup + 1;
+    QByteArray runs;
+    runs.reserve(int(groups * group.size() + 8));
+    for (qint64 i = 0; i < groups; ++i)
+        runs += group;
+    // The end of the row, five pixels of 100 on the next, the end of the picture.
+    return runs + QByteArray("\x00\x00\x05\x64\x00\x01", 6);
 }
 
 QByteArray rlePsd(const QSize &size)

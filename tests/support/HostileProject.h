@@ -52,9 +52,16 @@ QByteArray cutProgressiveJpeg(const QSize &size, int bytes = 539);
 // bytes whatever the size.
 QByteArray losslessWebp(const QSize &size, QRgb colour);
 
-// An 8-bit RLE BMP of the size whose data ends the picture at once (every pixel
-// the palette's first colour, black): 1,080 bytes.
-QByteArray rleBmp(const QSize &size);
+// An 8-bit RLE BMP of the size, its palette grey (entry i is i, i, i), whose run data
+// are runs: by default the end of the picture at once (every pixel the palette's first
+// colour, black), 1,080 bytes.
+QByteArray rleBmp(const QSize &size, const QByteArray &runs = QByteArray("\x00\x01", 2));
+
+// RLE8 run data whose first row never ends: runs of 255 pixels of index 200 and,
+// after every 64 of them, a jump 255 columns right (and no row up), until the column
+// has passed columns; then the end of that row, a run of 5 pixels of index 100 on the
+// next and the end of the picture. Past 2^31 columns they are some 17 MB.
+QByteArray endlessRowRuns(qint64 columns);
 
 // A Photoshop document of the size, 8-bit RGB, its merged picture RLE-compressed
 // (rows of zeros in runs of 128 bytes): about 0.75 bytes for each pixel of a side.

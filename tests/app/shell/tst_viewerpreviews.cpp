@@ -7,7 +7,7 @@
 // larger than the pixel bound; a project whose information lies about its size
 // opens fitted from its picture's own header, the neighbour it preloads too; a
 // photo larger than the viewer reads whole still opens fitted and zooms to 100 % at
-// its full size.
+// its full size; a BMP whose runs never end a row opens as damaged.
 #include "LvTest.h"
 
 #include "CoIconButton.h"
@@ -90,6 +90,7 @@ class TstViewerPreviews : public QObject
     QString mProjects;
     QString mLarge;
     QString mRefused;
+    QString mEndless;
     // The photo too large to preview, as it was encoded, reduced for comparing.
     QImage mRefusedReduced;
 
@@ -197,6 +198,12 @@ private Q_SLOTS:
             QVERIFY(LvTest::writeFile(mRefused + "/progressive.jpg", ImageFixture::encode(photo, options)));
             mRefusedReduced = photo.scaled(900, 800, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         }
+        // 16 x 16 stated, its bottom row carried past column 2^31 by 17 MB of runs.
+        mEndless = root + "/Endless";
+        QVERIFY(QDir().mkpath(mEndless));
+        QVERIFY(LvTest::writeFile(mEndless + "/endless.bmp",
+                                  LvTest::rleBmp(QSize(16, 16), LvTest::endlessRowRuns(qint64(1) << 31))));
+        QVERIFY(viewerpreviews::writePhoto(mEndless + "/photo.jpg", QSize(600, 400)));
         ViewerModule::registerModule();
     }
 
@@ -395,6 +402,40 @@ private Q_SLOTS:
         }
         QVERIFY(LvTest::waitFor([&] { return loupe->currentCell()->contentWidth() == 11585; }));
         // Whole, each picture is 537 MB.
+        if (peak.ok())
+            QVERIFY2(peak.aboveMb() < 200, qPrintable(QString::number(peak.aboveMb())));
+    }
+
+    // The viewer's loader reads the BMP whose row never ends without harm: the loupe
+    // opened on it says that the file is damaged, and the photo beside it opens next,
+    // the process staying small.
+    void aBmpWhoseRowNeverEndsOpensDamaged()
+    {
+        const LvTest::PeakMemory peak;
+        auto window = windowAt(mEndless);
+        QVERIFY(window);
+        ViewerWidget *viewer = viewerOf(*window);
+        QVERIFY(LvTest::waitFor([&] { return viewer->fileModel()->rowCount() == 2; }, 20000));
+        const QString path = mEndless + "/endless.bmp";
+        LoupeView *loupe = openInLoupe(viewer, path);
+        QVERIFY(loupe);
+        ImageZoomViewLoader *loader = loupe->loader();
+        QVERIFY(LvTest::waitFor([&] { return !loader->imageData(path).loading; }, 30000));
+        const ImageZoomViewImageData data = loader->imageData(path);
+        QVERIFY(data.failed);
+        QVERIFY(data.image.isDamaged());
+        QCOMPARE(data.image.originalSize(), QSize(16, 16));
+        LoupeZoomView *cell = loupe->currentCell();
+        auto *text = cell->findChild<QLabel *>(QStringLiteral("failedText"));
+        QVERIFY(text);
+        QVERIFY(LvTest::waitFor([&] { return text->isVisible(); }, 20000));
+        QCOMPARE(text->text(), QStringLiteral("The file is damaged: part of the photo is missing."));
+
+        const QString photo = mEndless + "/photo.jpg";
+        viewerpreviews::turnWheel(cell, Qt::NoModifier, false);
+        QVERIFY(LvTest::waitFor([&] { return loupe->currentPath() == photo; }));
+        QVERIFY(LvTest::waitFor([&] { return !loader->imageData(photo).image.isNull(); }, 30000));
+        QCOMPARE(loader->imageData(photo).image.size(), QSize(600, 400));
         if (peak.ok())
             QVERIFY2(peak.aboveMb() < 200, qPrintable(QString::number(peak.aboveMb())));
     }

@@ -1,12 +1,15 @@
 // The BMP reader: each kind of row (depths, bit fields, run-length) whole against the
 // pixels it was written from and reduced against the whole picture averaged; cut
-// files; and what a reduced read of a run-length file of a large picture holds.
+// files; what a reduced read of a run-length file of a large picture holds; and a
+// row whose runs never end.
 #include "LvTest.h"
 
+#include "HostileProject.h"
 #include "IMGImage.h"
 #include "ImageFixture.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -398,6 +401,42 @@ private slots:
         // The bottom 256 rows hold 255 pixels of colour 7 on the left.
         QCOMPARE(grid.pixel(0, 255), bmpPaletteColour(7));
         QCOMPARE(grid.pixel(0, 0), bmpPaletteColour(0));
+    }
+
+    // A file of 17 MB stating 16 x 16 whose bottom row never ends: its runs and jumps
+    // carry the column past 2^31. The row keeps its first 16 pixels, the next row and
+    // the end come as they stand, and the picture is damaged, whole and fitted alike,
+    // the reads holding no more than a small picture's.
+    void aRowThatNeverEndsIsDamage()
+    {
+        const QString path = ImageFixture::writeFile(
+            mDir.path(), "endless.bmp", LvTest::rleBmp(QSize(16, 16), LvTest::endlessRowRuns(qint64(1) << 31)));
+        QVERIFY(QFileInfo(path).size() > 16 << 20);
+        QImage truth(16, 16, QImage::Format_RGB32);
+        truth.fill(qRgb(0, 0, 0));
+        for (int x = 0; x < 16; ++x)
+            truth.setPixel(x, 15, qRgb(200, 200, 200));
+        for (int x = 0; x < 5; ++x)
+            truth.setPixel(x, 14, qRgb(100, 100, 100));
+
+        const LvTest::PeakMemory peak;
+        QVERIFY(peak.ok());
+        const Image whole(path);
+        QCOMPARE(whole.size(), QSize(16, 16));
+        QVERIFY(whole.isDamaged());
+        QCOMPARE(ImageFixture::maxDifference(whole.qImage(), truth), 0);
+
+        bool damaged = false;
+        const QImage grid = gridRead(path, 8 * 8, &damaged);
+        QVERIFY(damaged);
+        QCOMPARE(grid.size(), QSize(8, 8));
+        const double gridOff = ImageFixture::meanDifference(grid, ImageFixture::boxAverage(truth, grid.size()));
+        QVERIFY2(gridOff <= 1.0, qPrintable(QString::number(gridOff)));
+        Image fitted;
+        fitted.readFile(path, QSize(4, 4), 0);
+        QVERIFY(fitted.isDamaged());
+        QCOMPARE(fitted.size(), QSize(4, 4));
+        QVERIFY2(peak.aboveMb() < 24, qPrintable(QString::number(peak.aboveMb())));
     }
 };
 
