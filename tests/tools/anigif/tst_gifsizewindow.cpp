@@ -2,7 +2,7 @@
 // size typed into a size box is the size of the preview and of the saved GIF. A
 // size above the range, typed or left in the box, is the largest size, one left
 // below it the smallest; the box shows what the GIF is.
-#include "../combine/ToolTabProgram.h"
+#include "../tooltab/ToolTabProgram.h"
 
 #include "AniGifControlFrame.h"
 #include "AniGifFrame.h"

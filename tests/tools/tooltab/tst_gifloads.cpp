@@ -4,15 +4,16 @@
 // stills of a gigabyte in files of a few hundred kilobytes load within it.
 #include "ToolTabFixture.h"
 
+#include "../combine/CombineFixture.h"
 #include "AddressSpaceLimit.h"
 #include "ClearCodeGif.h"
-#include "CombineFixture.h"
 #include "DotGif.h"
 #include "HostileProject.h"
 
 #include "CoConfig.h"
 #include "CoWaitingWidget.h"
 #include "CommWidget.h"
+#include "GraphicsView.h"
 #include "HIconListView.h"
 
 #include <QSemaphore>
