@@ -5,6 +5,7 @@
 // never held.
 #include "IMGJpeg.h"
 
+#include "IMGExifTiff.h"
 #include "IMGJpegIO.h"
 
 #include <QBuffer>
@@ -241,60 +242,25 @@ JBLOCKARRAY accessResultRows(j_common_ptr cinfo, jvirt_barray_ptr array, JDIMENS
     return component->rows.data();
 }
 
-// Big- or little-endian numbers inside an Exif block.
-quint32 exifNumber(const JOCTET *data, unsigned int at, int size, bool bigEndian)
-{
-    quint32 value = 0;
-    for (int i = 0; i < size; ++i)
-        value = value << 8 | data[at + (bigEndian ? i : size - 1 - i)];
-    return value;
-}
-
-void putExifNumber(JOCTET *data, unsigned int at, int size, bool bigEndian, quint32 value)
-{
-    for (int i = 0; i < size; ++i)
-        data[at + (bigEndian ? size - 1 - i : i)] = JOCTET(value >> (8 * i));
-}
-
 // The pixel dimensions that an Exif block (its TIFF structure, after "Exif\0\0")
 // gives in its Exif directory, set to the result's size; they become four-byte
-// numbers. Blocks without them, or whose offsets lead outside, stay as they are.
+// numbers. Blocks without them, or whose directories lie outside, stay as they are.
 void setExifPixelDimensions(JOCTET *data, unsigned int length, JDIMENSION width, JDIMENSION height)
 {
-    if (length < 12)
+    ExifTiff::Structure tiff;
+    if (!ExifTiff::open(data, length, &tiff))
         return;
-    const bool bigEndian = data[0] == 0x4D;
-    if (!bigEndian && data[0] != 0x49)
+    const qint64 pointer = tiff.entryOf(tiff.firstDirectory(), ExifTiff::kExifDirectoryTag);
+    if (pointer < 0)
         return;
-    if (data[1] != data[0] || exifNumber(data, 2, 2, bigEndian) != 0x002A)
-        return;
-    const quint32 first = exifNumber(data, 4, 4, bigEndian);
-    if (first > length - 2)
-        return;
-    const quint32 entries = exifNumber(data, first, 2, bigEndian);
-    if (entries < 1)
-        return;
-    quint32 exifDirectory = 0;
-    for (quint32 i = 0, at = first + 2; i < entries; ++i, at += 12) {
-        if (at > length - 12)
-            return;
-        if (exifNumber(data, at, 2, bigEndian) == 0x8769) {
-            exifDirectory = exifNumber(data, at + 8, 4, bigEndian);
-            break;
-        }
-    }
-    if (exifDirectory == 0 || exifDirectory > length - 2)
-        return;
-    const quint32 count = exifNumber(data, exifDirectory, 2, bigEndian);
-    for (quint32 i = 0, at = exifDirectory + 2; i < count; ++i, at += 12) {
-        if (at > length - 12)
-            return;
-        const quint32 tag = exifNumber(data, at, 2, bigEndian);
-        if (tag != 0xA002 && tag != 0xA003)
+    const quint32 exifDirectory = tiff.number(pointer + 8, 4);
+    for (const quint16 tag : {quint16(0xA002), quint16(0xA003)}) {
+        const qint64 entry = tiff.entryOf(exifDirectory, tag);
+        if (entry < 0)
             continue;
-        putExifNumber(data, at + 2, 2, bigEndian, 4); // LONG
-        putExifNumber(data, at + 4, 4, bigEndian, 1);
-        putExifNumber(data, at + 8, 4, bigEndian, tag == 0xA002 ? width : height);
+        ExifTiff::putNumber(data + entry + 2, 2, tiff.bigEndian, ExifTiff::kLong);
+        ExifTiff::putNumber(data + entry + 4, 4, tiff.bigEndian, 1);
+        ExifTiff::putNumber(data + entry + 8, 4, tiff.bigEndian, tag == 0xA002 ? width : height);
     }
 }
 

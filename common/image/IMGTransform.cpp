@@ -3,6 +3,7 @@
 
 #include "FS.h"
 #include "IMGExif.h"
+#include "IMGExifTiff.h"
 #include "IMGGif.h"
 #include "IMGImage.h"
 #include "IMGJpeg.h"
@@ -21,44 +22,23 @@ namespace Transform {
 
 namespace {
 
-// Big- or little-endian unsigned integers of a TIFF file; 0 past the end.
-quint32 tiffNumber(const QByteArray &bytes, qint64 offset, int size, bool bigEndian)
-{
-    if (offset < 0 || offset + size > bytes.size())
-        return 0;
-    quint32 value = 0;
-    for (int i = 0; i < size; ++i) {
-        const quint32 byte = uchar(bytes.at(int(offset + (bigEndian ? i : size - 1 - i))));
-        value = value << 8 | byte;
-    }
-    return value;
-}
-
 // What the 8-bit decode would lose of a TIFF: more than 8 bits per sample, or CMYK
 // (photometric interpretation 5, separated), read from the first directory.
 bool tiffNeedsMoreThan8BitRgb(const QByteArray &bytes)
 {
-    const bool bigEndian = bytes.startsWith("MM");
-    if (!bigEndian && !bytes.startsWith("II"))
+    ExifTiff::Structure tiff;
+    if (!ExifTiff::open(reinterpret_cast<const uchar *>(bytes.constData()), bytes.size(), &tiff))
         return false;
-    const qint64 directory = tiffNumber(bytes, 4, 4, bigEndian);
-    const quint32 entries = tiffNumber(bytes, directory, 2, bigEndian);
-    for (quint32 i = 0; i < entries; ++i) {
-        const qint64 entry = directory + 2 + qint64(i) * 12;
-        if (entry + 12 > bytes.size())
-            break;
-        const quint32 tag = tiffNumber(bytes, entry, 2, bigEndian);
-        const quint32 count = tiffNumber(bytes, entry + 4, 4, bigEndian);
-        if (tag == 262 && tiffNumber(bytes, entry + 8, 2, bigEndian) == 5)
-            return true;
-        if (tag == 258) {
-            // Short values: inline up to two, otherwise at the offset.
-            const qint64 at = count <= 2 ? entry + 8 : tiffNumber(bytes, entry + 8, 4, bigEndian);
-            if (tiffNumber(bytes, at, 2, bigEndian) > 8)
-                return true;
-        }
-    }
-    return false;
+    const quint32 directory = tiff.firstDirectory();
+    const qint64 photometric = tiff.entryOf(directory, 262);
+    if (photometric >= 0 && tiff.number(photometric + 8, 2) == 5)
+        return true;
+    const qint64 bits = tiff.entryOf(directory, 258);
+    if (bits < 0)
+        return false;
+    // Short values: inline up to two, otherwise at the offset.
+    const qint64 at = tiff.number(bits + 4, 4) <= 2 ? bits + 8 : tiff.number(bits + 8, 4);
+    return tiff.number(at, 2) > 8;
 }
 
 // For each stored orientation (rows 1 to 8) and requested code (columns 1 to 6):
