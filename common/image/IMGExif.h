@@ -182,6 +182,18 @@ public:
     // strip (a GIF or BMP), so that nothing was staged.
     static bool stageEraseGps(const QString &path, FS::StagedReplace &replacement, bool *untouched);
 
+    // Sets the orientation (1 to 8) of an encoded JPEG in its own bytes and changes
+    // nothing else. Where the first Exif block holds the tag, its value is written
+    // where it stands; a block without it takes a copy of its first directory with
+    // the tag, put after the block's last byte, so that no byte of the block moves
+    // and every offset in it (a maker note's own among them) stays true; a file
+    // without an Exif block gets one that holds the tag alone. An XMP orientation
+    // follows. False, the bytes untouched, where the segments before the picture
+    // cannot be walked, the Exif block's first directory does not lie inside it, its
+    // segment would grow past 64 KB, or an XMP packet names an orientation in any
+    // other form than one digit.
+    static bool setJpegOrientation(QByteArray &jpeg, int orientation);
+
     // Turns pixels upright by the Exif orientation code; true when width and
     // height were exchanged.
     static bool fixOrientation(QImage &image, int orientation);

@@ -100,8 +100,12 @@ bool jpegReadsWhole(const QByteArray &bytes)
 // the result carries no orientation tag; the copied markers still hold the old tag
 // until the metadata is written again, so a result whose metadata cannot be written
 // would show turned twice and counts as failed. Where a partial block group would
-// have to move, the picture data stays byte for byte and the turn goes into the
-// orientation tag, which every reader honours: a turn never encodes the photo again.
+// have to move, or the request brings the stored pixels back upright, the picture
+// data stays byte for byte and the turn goes into the orientation tag, which every
+// reader honours: a turn never encodes the photo again. The tag is set where it
+// stands, so that the file differs in that value alone and four quarter turns give
+// it back as it was; the metadata writer, which lays the whole block out anew, sets
+// it only where the bytes cannot take it so.
 bool transformJpeg(int code, const QString &path, const QByteArray &bytes, QByteArray *result)
 {
     Exif exif(path);
@@ -114,7 +118,8 @@ bool transformJpeg(int code, const QString &path, const QByteArray &bytes, QByte
     if (!movesBlocks && !jpegReadsWhole(bytes))
         return false;
     QByteArray turned = bytes;
-    if (movesBlocks || transform == 1) {
+    // Code 1 on an upright photo asks for nothing but the metadata of a new save.
+    if (movesBlocks || (transform == 1 && code == 1)) {
         QSize size = storedJpegSize(bytes);
         if (movesBlocks && !transformJpegBytes(transform, bytes, &turned, &size.rwidth(), &size.rheight()))
             return false;
@@ -122,7 +127,8 @@ bool transformJpeg(int code, const QString &path, const QByteArray &bytes, QByte
             return false;
     } else {
         const int shown = kOrientationOfTransform[transform - 1];
-        if (!exif.setValue(Exif::TagOrientation, QString::number(shown)) || !exif.writeMem(turned))
+        if (!Exif::setJpegOrientation(turned, shown)
+            && !(exif.setValue(Exif::TagOrientation, QString::number(shown)) && exif.writeMem(turned)))
             return false;
     }
     *result = turned;

@@ -7,7 +7,8 @@ namespace IMG {
 
 // Rotating and flipping image files in place, keeping every pixel: JPEG on its DCT
 // coefficients with the stored orientation folded in where every block that moves is
-// whole, and otherwise in its orientation tag alone, its picture data untouched; GIF
+// whole, and otherwise in its orientation tag alone, set where it stands, its picture
+// data and the rest of its metadata untouched; GIF
 // frame by frame; every other writable format decoded, turned and encoded again at
 // the highest quality.
 namespace Transform {

@@ -1,11 +1,12 @@
-// Rotate Right and Left in the program's window, on a photo of a user's size whose
+// Rotate Right and Left in the program's window, on photos of a user's size whose
 // sides are no whole numbers of JPEG block groups (a crop of 4001 x 2667, 4:2:2 at
-// quality 90): the file keeps its picture data byte for byte and takes the turn in
-// its orientation, and the grid's thumbnail and the loupe show the photo turned,
-// then upright again.
+// quality 90; a camera's 6001 x 4001): the file keeps its picture data byte for byte
+// and takes the turn in its orientation value alone, and the grid's thumbnail and
+// the loupe show the photo turned, then upright again.
 #include "LvTest.h"
 
 #include "BatchModule.h"
+#include "CameraExif.h"
 #include "CoIconButton.h"
 #include "IMGExif.h"
 #include "ImageFileModel.h"
@@ -14,6 +15,7 @@
 #include "LoupeZoomView.h"
 #include "MainWindow.h"
 #include "TestTabs.h"
+#include "ViewerActions.h"
 #include "ViewerModule.h"
 #include "ViewerStart.h"
 #include "ViewerWidget.h"
@@ -31,6 +33,18 @@ double likeness(const QImage &shown, const QImage &expected)
     const QSize box = shown.size().scaled(64, 64, Qt::KeepAspectRatio);
     return ImageFixture::psnr(shown.scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
                               expected.scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+// The viewer tab of the window, shown, with its one photo current and selected; null
+// when the window was not exposed or the photo did not come.
+ViewerWidget *onTheOnePhoto(MainWindow &window)
+{
+    ViewerWidget *viewer = shownViewer(window);
+    if (!viewer || !LvTest::waitFor([&] { return viewer->fileModel()->rowCount() == 1; }, 20000))
+        return nullptr;
+    viewer->selectionModel()->setCurrentIndex(viewer->fileModel()->index(0, 0),
+                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    return viewer;
 }
 
 } // namespace viewerturn
@@ -76,12 +90,10 @@ private Q_SLOTS:
         startOnViewerGrid(mFolder);
 
         MainWindow window(false);
-        ViewerWidget *viewer = shownViewer(window);
+        ViewerWidget *viewer = viewerturn::onTheOnePhoto(window);
         QVERIFY(viewer);
         ImageFileModel *model = viewer->fileModel();
-        QVERIFY(LvTest::waitFor([&] { return model->rowCount() == 1; }, 20000));
         const QModelIndex index = model->index(0, 0);
-        viewer->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         const auto thumbnail = [&] { return model->data(index, ImageFileModel::ThumbnailRole).value<QImage>(); };
         QVERIFY(LvTest::waitFor([&] { return likeness(thumbnail(), mScene) >= 20; }, 20000));
 
@@ -108,8 +120,46 @@ private Q_SLOTS:
         QTest::keyClick(loupe, Qt::Key_BracketLeft, Qt::ControlModifier);
         QVERIFY(LvTest::waitFor([&] { return cell->contentWidth() == 4001 && cell->contentHeight() == 2667; }, 20000));
         QVERIFY2(likeness(shown(), mScene) >= 20, qPrintable(QString("%1 dB").arg(likeness(shown(), mScene))));
-        QCOMPARE(orientation(), 0);
+        QCOMPARE(orientation(), 1);
         QVERIFY(ImageFixture::pictureData(LvTest::readFile(mPath)) == picture);
+    }
+
+    // A camera's photo of 24 megapixels (6001 x 4001: its block groups partial on
+    // both sides) with the tags cameras write, a maker note and a thumbnail, turned by
+    // the viewer's Rotate Right button: after one turn the file differs from the
+    // source in its orientation value's two bytes alone, after four it is the source
+    // byte for byte.
+    void rotateRightChangesTheOrientationAlone()
+    {
+        QTemporaryDir holder;
+        const QString folder = LvTest::newTempDir(holder) + "/Camera";
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + "/DSC_0042.jpg";
+        const QByteArray source = CameraExif::jpeg(ImageFixture::photo(6001, 4001), true, 1);
+        QVERIFY(LvTest::writeFile(path, source));
+        const int valueAt = CameraExif::orientationValueAt(source);
+        QVERIFY(valueAt > 0);
+        startOnViewerGrid(folder);
+
+        MainWindow window(false);
+        ViewerWidget *viewer = viewerturn::onTheOnePhoto(window);
+        QVERIFY(viewer);
+        int runs = 0;
+        connect(viewer->viewerActions(), &ViewerActions::batchFinished, this, [&runs] { ++runs; });
+        const QList<int> shown{6, 3, 8, 1};
+        for (int turn = 1; turn <= 4; ++turn) {
+            QTest::mouseClick(viewer->commandButton(ViewerActions::RotateRight), Qt::LeftButton);
+            QVERIFY2(LvTest::waitFor([&] { return runs == turn; }, 30000), qPrintable(QString("turn %1").arg(turn)));
+            const QByteArray turned = LvTest::readFile(path);
+            QCOMPARE(CameraExif::orientationOf(turned), shown.at(turn - 1));
+            if (turn == 1) {
+                QCOMPARE(turned.size(), source.size());
+                for (const int at : CameraExif::differences(source, turned))
+                    QVERIFY2(at == valueAt || at == valueAt + 1, qPrintable(QString("byte %1 differs").arg(at)));
+            }
+        }
+        const QList<int> differing = CameraExif::differences(source, LvTest::readFile(path));
+        QVERIFY2(differing.isEmpty(), qPrintable(QString("byte %1 differs").arg(differing.value(0))));
     }
 };
 

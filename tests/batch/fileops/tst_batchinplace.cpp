@@ -6,6 +6,7 @@
 #include "BatchExifWorker.h"
 #include "BatchFlagWorker.h"
 #include "BatchRotateWorker.h"
+#include "CameraExif.h"
 #include "ExifFixture.h"
 #include "FS.h"
 #include "FileItem.h"
@@ -19,10 +20,15 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMutex>
 #include <QPointer>
 #include <QProgressBar>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTextDocument>
 #include <QThread>
 
@@ -72,6 +78,34 @@ bool lockItem(const QString &path, bool lock)
     ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
     ::close(fd);
     return ok;
+}
+
+// What the metadata tool (libimage-exiftool-perl) reads of a file, tag by tag under
+// its group, without what it tells of the file system and of itself; its warnings
+// and its check of the structure stay ("ExifTool:Warning", "ExifTool:Validate").
+// Empty when the tool is missing or reads nothing.
+QVariantMap exiftoolTags(const QString &path)
+{
+    const QString tool = QStandardPaths::findExecutable("exiftool");
+    if (tool.isEmpty())
+        return {};
+    QProcess process;
+    // Unknown tags too (a maker note's own directory among them), and the tool's
+    // check of the structure.
+    process.start(tool, {"-j", "-a", "-G1", "-n", "-s", "-u", "-All:All", "-Validate", "-Warning", path});
+    if (!process.waitForFinished(60000))
+        return {};
+    const QJsonArray files = QJsonDocument::fromJson(process.readAllStandardOutput()).array();
+    QVariantMap tags = files.isEmpty() ? QVariantMap() : files.first().toObject().toVariantMap();
+    for (auto it = tags.begin(); it != tags.end();) {
+        const QString &key = it.key();
+        if (key == "SourceFile" || key.startsWith("System:") || key.startsWith("File:")
+            || key == "ExifTool:ExifToolVersion")
+            it = tags.erase(it);
+        else
+            ++it;
+    }
+    return tags;
 }
 
 } // namespace
@@ -473,6 +507,103 @@ private Q_SLOTS:
         for (int i = 0; i < 3; ++i)
             QCOMPARE(BatchFixture::run(worker, path, {{"operation", "rotate90"}}).result, 1);
         QCOMPARE(IMG::Image(path).qImage(), original);
+    }
+
+    // A camera's photo whose block groups are partial on both sides (1001 x 667,
+    // 4:2:0) takes every quarter turn in its orientation. Where the tag is there, the
+    // file differs from the source in that value's two bytes alone, and four turns
+    // or one each way give the source back byte for byte. Where the block has no tag,
+    // or the file no block, the tag is added with every other tag, the maker note (as
+    // its offsets read), the thumbnail and the picture data kept. Both byte orders.
+    void turnsByTheTagChangeTheTagAlone_data()
+    {
+        QTest::addColumn<bool>("bigEndian");
+        // "tag" (orientation 1), "tag, xmp" (in an XMP packet too), "no tag", "no block"
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QStringList>("turns");
+        QTest::addColumn<int>("shown"); // the orientation the photo has afterwards
+        const QString right = "rotate90";
+        const QString left = "rotate270";
+        for (const bool bigEndian : {true, false}) {
+            const QString order = bigEndian ? ", big-endian" : ", little-endian";
+            QTest::newRow(qPrintable("one turn right" + order)) << bigEndian << "tag" << QStringList{right} << 6;
+            QTest::newRow(qPrintable("one turn left" + order)) << bigEndian << "tag" << QStringList{left} << 8;
+            QTest::newRow(qPrintable("two turns right" + order))
+                << bigEndian << "tag" << QStringList{right, right} << 3;
+            QTest::newRow(qPrintable("four turns right" + order))
+                << bigEndian << "tag" << QStringList{right, right, right, right} << 1;
+            QTest::newRow(qPrintable("right then left" + order))
+                << bigEndian << "tag" << QStringList{right, left} << 1;
+            QTest::newRow(qPrintable("tag missing" + order)) << bigEndian << "no tag" << QStringList{right} << 6;
+        }
+        QTest::newRow("one turn right, XMP besides") << true << "tag, xmp" << QStringList{right} << 6;
+        QTest::newRow("four turns right, XMP besides")
+            << false << "tag, xmp" << QStringList{right, right, right, right} << 1;
+        QTest::newRow("no Exif block") << true << "no block" << QStringList{right} << 6;
+    }
+    void turnsByTheTagChangeTheTagAlone()
+    {
+        QFETCH(bool, bigEndian);
+        QFETCH(QString, source);
+        QFETCH(QStringList, turns);
+        QFETCH(int, shown);
+        const QImage picture = ImageFixture::photo(1001, 667);
+        const bool tagged = source.startsWith("tag");
+        const QByteArray before =
+            source == "no block"
+                ? ImageFixture::encode(picture)
+                : CameraExif::jpeg(picture, bigEndian, tagged ? 1 : 0,
+                                   source == "tag, xmp" ? CameraExif::xmpPacket(1) : QByteArray());
+        const QString path = write("camera.jpg", before);
+        BatchRotateWorker worker;
+        for (const QString &turn : turns)
+            QCOMPARE(BatchFixture::run(worker, path, {{"operation", turn}}).result, 1);
+        const QByteArray after = LvTest::readFile(path);
+        QCOMPARE(CameraExif::orientationOf(after), shown);
+        QCOMPARE(modified(path), kOldTime);
+
+        if (tagged) {
+            const QList<int> differing = CameraExif::differences(before, after);
+            if (shown == 1) {
+                QVERIFY2(differing.isEmpty(), qPrintable(QString("byte %1 differs").arg(differing.value(0))));
+                return;
+            }
+            // The value's two bytes, and the XMP digit where there is one.
+            const int valueAt = CameraExif::orientationValueAt(before);
+            QVERIFY(valueAt > 0);
+            QList<int> allowed{valueAt, valueAt + 1};
+            if (source == "tag, xmp") {
+                const int digitAt = CameraExif::xmpOrientationAt(before);
+                QVERIFY(digitAt > 0);
+                QCOMPARE(after.at(digitAt), char('0' + shown));
+                allowed << digitAt;
+            }
+            QCOMPARE(after.size(), before.size());
+            for (const int at : differing)
+                QVERIFY2(allowed.contains(at), qPrintable(QString("byte %1 differs").arg(at)));
+            return;
+        }
+        QVERIFY(ImageFixture::pictureData(after) == ImageFixture::pictureData(before));
+        if (source == "no block") {
+            QVERIFY(CameraExif::withoutExifSegment(after) == before);
+            return;
+        }
+        const QMap<QString, QByteArray> tagsBefore = CameraExif::tags(before);
+        QVERIFY(tagsBefore.contains("Thumbnail") && tagsBefore.contains("MakerNote.0001"));
+        QCOMPARE(tagsBefore.value("MakerNote.0001").mid(6), CameraExif::kSerial);
+        QCOMPARE(CameraExif::tags(after), tagsBefore);
+        // The metadata tool reads every tag as it read them before (the maker note's
+        // own among them), the orientation besides, and warns of nothing new.
+        const QString copy = write("camera-before.jpg", before);
+        const QVariantMap toldBefore = exiftoolTags(copy);
+        const QVariantMap toldAfter = exiftoolTags(path);
+        QVERIFY2(!toldBefore.isEmpty(), "exiftool (libimage-exiftool-perl) is missing or read nothing");
+        QVERIFY(!toldBefore.contains("IFD0:Orientation"));
+        QCOMPARE(toldBefore.value("MakerUnknown:Unknown_0x0001").toString(), QString("LV-SERIAL-004217"));
+        QCOMPARE(toldAfter.value("IFD0:Orientation").toInt(), shown);
+        QVariantMap rest = toldAfter;
+        rest.remove("IFD0:Orientation");
+        QCOMPARE(rest, toldBefore);
     }
 
     // Twenty times the program is killed during a Rotate Right of a 24-megapixel

@@ -1,6 +1,7 @@
 // Changing metadata and writing it back into files and encoded images.
 #include "LvTest.h"
 
+#include "CameraExif.h"
 #include "ExifFixture.h"
 #include "FS.h"
 #include "IMGExifPrivate.h"
@@ -820,6 +821,91 @@ private Q_SLOTS:
             QVERIFY(datum.key().rfind("Exif.Image3.", 0) != 0);
         }
         QCOMPARE(F::exifText(d->exifData, "Exif.Image.Make"), QString("Canon"));
+    }
+
+    // The orientation set in a JPEG's own bytes, in the forms that files hold it:
+    // where it can be, the file differs in the tag's value (and an XMP digit) alone,
+    // or takes the tag with every other tag, the thumbnail and the picture data kept,
+    // and both readers read the new value; where it cannot be, nothing changes.
+    void orientationInPlace_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("done");
+        QTest::newRow("XMP orientation as an element") << "xmp element" << true;
+        QTest::newRow("XMP orientation in single quotes") << "xmp quotes" << true;
+        QTest::newRow("XMP orientation of two digits") << "xmp two digits" << false;
+        QTest::newRow("orientation stored as a long") << "long" << true;
+        QTest::newRow("tag missing, block of an odd size") << "odd" << true;
+        QTest::newRow("tag missing, no room in the segment") << "full" << false;
+        QTest::newRow("stream cut before the picture") << "cut" << false;
+        QTest::newRow("JFIF header and no Exif block") << "jfif" << true;
+    }
+    void orientationInPlace()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, done);
+        const QImage picture = ImageFixture::photo(101, 67);
+        const QByteArray description("rdf:Description rdf:about=\"\" xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\"");
+        QByteArray xmp;
+        if (kind == "xmp element")
+            xmp = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><"
+                  + description + "><tiff:Orientation>1</tiff:Orientation></rdf:Description></rdf:RDF></x:xmpmeta>";
+        else if (kind == "xmp quotes" || kind == "xmp two digits")
+            xmp = CameraExif::xmpPacket(1).replace("tiff:Orientation=\"1\"", kind == "xmp quotes"
+                                                                                  ? "tiff:Orientation='1'"
+                                                                                  : "tiff:Orientation=\"01\"");
+        QByteArray source;
+        int valueAt = -1;
+        if (kind == "jfif") {
+            source = ImageFixture::encode(picture);
+        } else if (kind == "odd" || kind == "full") {
+            // The block without the tag, made longer by a byte or filled up to 65530
+            // bytes of segment, as writers leave room after it.
+            QByteArray tiff = CameraExif::tiffBlock(false, 0, picture.size(), CameraExif::thumbnailOf(picture));
+            tiff += QByteArray(kind == "odd" ? 1 - tiff.size() % 2 : 65530 - 2 - 6 - tiff.size(), '\0');
+            const QByteArray plain = ImageFixture::encode(picture);
+            source = plain.left(2) + CameraExif::segment(0xE1, QByteArray("Exif\0\0", 6) + tiff) + plain.mid(2);
+        } else {
+            source = CameraExif::jpeg(picture, true, 1, xmp);
+            valueAt = CameraExif::orientationValueAt(source);
+            QVERIFY(valueAt > 0);
+            if (kind == "long") {
+                source.replace(valueAt - 6, 2, CameraExif::number(4, 2, true));
+                source.replace(valueAt, 4, CameraExif::number(1, 4, true));
+            } else if (kind == "cut") {
+                source.truncate(valueAt + 100);
+            }
+        }
+        QByteArray bytes = source;
+        QCOMPARE(Exif::setJpegOrientation(bytes, 6), done);
+        if (!done) {
+            QVERIFY(bytes == source);
+            return;
+        }
+        QCOMPARE(CameraExif::orientationOf(bytes), 6);
+        const F::Read read = F::read(bytes);
+        QVERIFY(read.ok);
+        QCOMPARE(F::exifText(read.exif, "Exif.Image.Orientation"), QString("6"));
+        QVERIFY(ImageFixture::pictureData(bytes) == ImageFixture::pictureData(source));
+        if (kind == "jfif") {
+            QVERIFY(CameraExif::withoutExifSegment(bytes) == source);
+            // After the JFIF header, which must come first.
+            QCOMPARE(bytes.mid(2, 2), QByteArray("\xFF\xE0"));
+            QCOMPARE(CameraExif::firstExifBlock(bytes).at, 2 + 2 + int(CameraExif::readNumber(bytes, 4, 2, true)) + 10);
+            return;
+        }
+        QCOMPARE(CameraExif::tags(bytes), CameraExif::tags(source));
+        if (!xmp.isEmpty()) {
+            QCOMPARE(F::xmpText(read.xmp, "Xmp.tiff.Orientation"), QString("6"));
+            QCOMPARE(bytes.size(), source.size());
+            const int digitAt = bytes.indexOf("6", bytes.indexOf("tiff:Orientation"));
+            for (const int at : CameraExif::differences(source, bytes))
+                QVERIFY2(at == valueAt || at == valueAt + 1 || at == digitAt, qPrintable(QString("byte %1").arg(at)));
+        }
+        if (kind == "odd") {
+            const CameraExif::Block block = CameraExif::firstExifBlock(bytes);
+            QCOMPARE(CameraExif::readNumber(block.tiff, 4, 4, block.bigEndian) % 2, 0u);
+        }
     }
 };
 

@@ -3,6 +3,7 @@
 // orientation tag alone; GIF frame by frame; other formats re-encoded.
 #include "LvTest.h"
 
+#include "CameraExif.h"
 #include "ExifFixture.h"
 #include "FS.h"
 #include "IMGExif.h"
@@ -219,8 +220,10 @@ class TstLosslessTransform : public QObject
 private Q_SLOTS:
     void initTestCase() { mDir = LvTest::newTempDir(mTemp); }
 
-    // Every stored orientation with every request: the file afterwards shows, with
-    // no orientation tag, what the original showed with the change applied.
+    // Every stored orientation with every request: the file afterwards shows what
+    // the original showed with the change applied, with no orientation tag where the
+    // blocks moved, and with the tag at 1 where the request brought the stored
+    // pixels upright as they stand (the tag is set where it is, nothing moves).
     void orientationTable_data()
     {
         QTest::addColumn<int>("orientation");
@@ -246,9 +249,20 @@ private Q_SLOTS:
         const QByteArray result = LvTest::readFile(file);
         const ExifFixture::Read metadata = ExifFixture::read(result);
         QVERIFY(metadata.ok);
-        QVERIFY(ExifFixture::exifText(metadata.exif, "Exif.Image.Orientation").isEmpty());
-
         const QImage expected = ImageFixture::turned(upright(stored, orientation), code);
+        const bool keptUpright = code != 1 && expected == stored;
+        QCOMPARE(ExifFixture::exifText(metadata.exif, "Exif.Image.Orientation"),
+                 keptUpright ? QString("1") : QString());
+
+        if (keptUpright) {
+            // The value's two bytes alone.
+            const int valueAt = CameraExif::orientationValueAt(source);
+            QVERIFY(valueAt > 0);
+            QCOMPARE(result.size(), source.size());
+            for (const int at : CameraExif::differences(source, result))
+                QVERIFY2(at == valueAt || at == valueAt + 1, qPrintable(QString("byte %1 differs").arg(at)));
+            return;
+        }
         const QImage got = decodeStored(result);
         QCOMPARE(got.size(), expected.size());
         QCOMPARE(pixelDimensions(metadata), expected.size());
@@ -640,30 +654,43 @@ private Q_SLOTS:
     // The copied markers still carry the old orientation until the metadata is
     // written again, and a turn kept in the tag is nothing until it is written: when
     // that write fails, the result would show turned twice or not at all, so the call
-    // fails and the original stays. Whole block groups (64 x 32) and partial ones
-    // (53 x 37) alike.
+    // fails and the original stays. Whole block groups (64 x 32) with a tag, and
+    // partial ones (53 x 37) whose Exif segment, a few bytes short of 64 KB, has no
+    // room for the tag it lacks and leaves the turn to the metadata writer.
     void metadataWriteFailureLeavesOriginal_data()
     {
         QTest::addColumn<QSize>("size");
-        QTest::newRow("whole groups") << QSize(64, 32);
-        QTest::newRow("partial groups") << QSize(53, 37);
+        QTest::addColumn<int>("orientation"); // 0 for none
+        QTest::newRow("whole groups") << QSize(64, 32) << 6;
+        QTest::newRow("partial groups, no room for the tag") << QSize(53, 37) << 0;
     }
     void metadataWriteFailureLeavesOriginal()
     {
         QFETCH(QSize, size);
+        QFETCH(int, orientation);
         // An Exif description that fits its segment but, mirrored into the XMP
         // packet when the metadata is reconciled, no longer fits a JPEG segment.
-        const QByteArray bytes = jpegWith(quadrants(size.width(), size.height()), [](Exiv2::Image &i) {
-            setOrientation(i, 6);
-            i.exifData()["Exif.Image.ImageDescription"] = std::string(64000, 'd');
-            i.xmpData()["Xmp.xmp.Label"] = std::string("x");
-        });
+        const auto described = [&](int length) {
+            return jpegWith(quadrants(size.width(), size.height()), [&](Exiv2::Image &i) {
+                if (orientation)
+                    setOrientation(i, orientation);
+                i.exifData()["Exif.Image.ImageDescription"] = std::string(size_t(length), 'd');
+                i.xmpData()["Xmp.xmp.Label"] = std::string("x");
+            });
+        };
+        QByteArray bytes = described(64000);
+        if (!orientation) {
+            // The segment grown to 65530 bytes, its payload and length field.
+            const int segment = ExifFixture::tiffOfJpeg(bytes).size() + 8;
+            bytes = described(64000 + 65530 - segment);
+            QCOMPARE(ExifFixture::tiffOfJpeg(bytes).size() + 8, 65530);
+        }
         const QString file = path("described.jpg");
         QVERIFY(LvTest::writeFile(file, bytes));
 
         // The metadata cannot follow.
         IMG::Exif exif(file);
-        QCOMPARE(exif.value(IMG::Exif::TagOrientation).toInt(), 6);
+        QCOMPARE(exif.value(IMG::Exif::TagOrientation).toInt(), orientation);
         QByteArray rewritten = bytes;
         QVERIFY(!exif.writeMem(rewritten));
 
