@@ -7,6 +7,7 @@ lv_bench_program(
   bench_jpegread.cpp
   bench_rawthumb.cpp
   bench_thumbfolder.cpp
+  bench_turntag.cpp
 )
 # The raw thumbnail benchmark holds the image layer against the browser's embedded
 # reader, which lives in the explorer library.
