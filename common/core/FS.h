@@ -507,6 +507,15 @@ void setPromptHandlerForTesting(std::function<int(const Prompt &)> handler);
 // files replaceFile and StagedCopy write); false fails that sync as a disk error
 // would. An empty function: no call.
 void setSyncHandlerForTesting(std::function<bool(const QByteArray &)> handler);
+// Called between the steps of a write beside a file, with the step and the file's
+// name, so that a test can act there as someone else working in the folder would:
+// "staged" (the new content whole beside the file, the file not yet touched),
+// "kept" (the copy of its old content whole beside it, the file not yet written),
+// "sweeping" (a sweep about to settle what a killed write left of the file). An
+// empty function: no call.
+void setStepHandlerForTesting(std::function<void(const char *step, const QByteArray &target)> handler);
+// Tells the test handler of the step reached.
+void _testStep(const char *step, const QByteArray &target);
 // Called in place of playing the delete sound.
 void setSoundHandlerForTesting(std::function<void(const QString &)> handler);
 

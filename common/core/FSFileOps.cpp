@@ -443,6 +443,7 @@ CopyResult StagedCopy::commit(const QString &to, bool replace)
         return written ? CopyResult::Done : CopyResult::WriteTarget;
     }
     ::utimensat(AT_FDCWD, mTemp.constData(), times, 0);
+    _testStep("staged", target);
     if (replace) {
         if (::rename(mTemp.constData(), target.constData()) != 0) {
             _noteWriteFailure(target, errno, true);

@@ -89,6 +89,7 @@ mode_t unixMode(QFileDevice::Permissions permissions)
 
 QMutex gSyncHookMutex;
 std::function<bool(const QByteArray &)> gSyncHandler;
+std::function<void(const char *, const QByteArray &)> gStepHandler;
 
 // A name of six letters or digits, as _createUniqueFile makes them.
 bool isRandomPart(const char *text)
@@ -234,6 +235,23 @@ void setSyncHandlerForTesting(std::function<bool(const QByteArray &)> handler)
 {
     QMutexLocker lock(&gSyncHookMutex);
     gSyncHandler = std::move(handler);
+}
+
+void setStepHandlerForTesting(std::function<void(const char *step, const QByteArray &target)> handler)
+{
+    QMutexLocker lock(&gSyncHookMutex);
+    gStepHandler = std::move(handler);
+}
+
+void _testStep(const char *step, const QByteArray &target)
+{
+    std::function<void(const char *, const QByteArray &)> handler;
+    {
+        QMutexLocker lock(&gSyncHookMutex);
+        handler = gStepHandler;
+    }
+    if (handler)
+        handler(step, target);
 }
 
 void _removeStaleTemporaries(const QByteArray &targetName)
@@ -525,6 +543,7 @@ QString replacedTarget(const QString &path)
 // it was killed goes.
 bool renameOver(const QByteArray &tempName, const QByteArray &targetName)
 {
+    _testStep("staged", targetName);
     if (::rename(tempName.constData(), targetName.constData()) != 0) {
         _noteWriteFailure(targetName, errno, true);
         removeBeside(tempName);
@@ -603,6 +622,7 @@ int openNoFollow(const QByteArray &name, int flags)
 // into the target itself: see replaceFile. The staged file goes either way.
 bool writeInPlace(const QByteArray &stagedName, const QByteArray &targetName)
 {
+    _testStep("staged", targetName);
     int staged = openNoFollow(stagedName, O_RDONLY);
     int reader = openNoFollow(targetName, O_RDONLY);
     int writer = openNoFollow(targetName, O_WRONLY);
@@ -649,6 +669,7 @@ bool writeInPlace(const QByteArray &stagedName, const QByteArray &targetName)
     }
     // A kill from here on leaves the file to be put back from the copy at the next start.
     _journalOldContent(targetName, copyName, copied);
+    _testStep("kept", targetName);
     bool done = _copyOver(staged, writer, targetName) >= 0;
     int error = errno;
     if (done) {

@@ -217,6 +217,7 @@ Settled settle(const Entry &entry, QVector<UnrestoredFile> *unrestored)
     const QByteArray base = baseOf(entry.name);
     if (entry.oldContent && _folderOf(entry.target) != _folderOf(entry.name))
         return Settled::Done;
+    _testStep("sweeping", entry.oldContent ? entry.target : _folderOf(entry.name) + '/' + targetOfTemporary(base));
     int folder;
     do
         folder = ::open(_folderOf(entry.name).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
