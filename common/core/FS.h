@@ -9,6 +9,7 @@
 
 #include <ctime>
 #include <functional>
+#include <sys/types.h>
 #include <utility>
 
 class QWidget;
@@ -164,6 +165,7 @@ struct WriteFailure
         NameTaken,         // a new file's name was taken meanwhile
         ReadOnlyVolume,    // its volume takes no writes
         NoSpace,           // the disk or the user's quota is full, or the size limit reached
+        Changed,           // someone else changed or replaced it, or what was made beside it, meanwhile
         Other,             // systemError says what
     };
     Reason reason = None;
@@ -190,19 +192,11 @@ void clearWriteFailure();
 // The failure noted for the file at path (its name as given or the file it shows),
 // reason None where the last failure was of another file or there was none.
 WriteFailure writeFailureOf(const QString &path);
-// How new content takes the place of the file of that name (see replaceFile): by a
-// rename, written into the file itself, or not at all (the failure noted). A name
-// of no regular file (a link that gives way, a new name) is renamed over.
-enum class ReplaceWay { Rename, InPlace, Refused };
-ReplaceWay _replaceWay(const QByteArray &name);
-// A finished new file beside the target put in its place the way planned: renamed
-// over it, or written into it after a synced copy of its old content, which a
-// failed write puts back. The new file is gone afterwards either way.
-bool _commitOver(ReplaceWay way, const QByteArray &tempName, const QByteArray &targetName);
 // What identifies a file's content as it is now: its file, size, modification time
 // and change time (which a write moves on even where the modification time is put
 // back). A copy asks only that its source's content be the same (sameContent); a
-// replacement that nothing at all was done to the file (==).
+// replacement that nothing at all was done to the file (==); a descriptor that it
+// is the file decided on (sameFile).
 struct FileIdentity
 {
     quint64 device = 0;
@@ -211,10 +205,10 @@ struct FileIdentity
     qint64 modifiedNs = 0;
     qint64 changedNs = 0;
 
+    bool sameFile(const FileIdentity &other) const { return device == other.device && inode == other.inode; }
     bool sameContent(const FileIdentity &other) const
     {
-        return device == other.device && inode == other.inode && size == other.size
-               && modifiedNs == other.modifiedNs;
+        return sameFile(other) && size == other.size && modifiedNs == other.modifiedNs;
     }
     bool operator==(const FileIdentity &other) const { return sameContent(other) && changedNs == other.changedNs; }
 };
@@ -222,13 +216,192 @@ struct FileIdentity
 // it cannot be read.
 bool fileIdentity(const QByteArray &name, FileIdentity *identity);
 bool fileIdentity(int fd, FileIdentity *identity);
-// A staged file's temporary closed and removed, its name and descriptor cleared.
-void _discardStaged(int &fd, QByteArray &temp);
+// What a file that takes another's place keeps of it besides its mode: its group
+// and its extended attributes, the access list among them
+// ("system.posix_acl_access"; a file's mode alone says less where it has one: its
+// group bits are then the list's mask). File capabilities are not kept: the kernel
+// drops them from a file whose content changes.
+struct FileAttributes
+{
+    bool hasGroup = false;
+    unsigned group = 0;
+    QList<QPair<QByteArray, QByteArray>> extended; // names and values
+    // It has an access list, whether or not the list is among extended.
+    bool hasAccessList = false;
+};
+// The attributes of an open file (one opened only to name it, O_PATH, as well);
+// empty where they cannot be read. At most 1 MiB of values is read.
+FileAttributes _readAttributes(int fd);
+
+// A descriptor, closed with its holder.
+class _Descriptor
+{
+public:
+    explicit _Descriptor(int fd = -1)
+        : mFd(fd)
+    {
+    }
+    ~_Descriptor() { reset(); }
+    _Descriptor(_Descriptor &&other) noexcept
+        : mFd(other.release())
+    {
+    }
+    _Descriptor &operator=(_Descriptor &&other) noexcept
+    {
+        reset(other.release());
+        return *this;
+    }
+    _Descriptor(const _Descriptor &) = delete;
+    _Descriptor &operator=(const _Descriptor &) = delete;
+    int get() const { return mFd; }
+    bool isOpen() const { return mFd >= 0; }
+    int release()
+    {
+        const int fd = mFd;
+        mFd = -1;
+        return fd;
+    }
+    void reset(int fd = -1);
+
+private:
+    int mFd;
+};
+
+// The one way the file layer opens what it works on beside a user's file, where
+// others may write the folder: base, one name in the folder open as folder, opened
+// with flags (with O_CREAT, made exclusively with mode), never through a symbolic
+// link (ELOOP), never waiting on a FIFO or a device; with expected, only while it
+// is that regular file, by its device and inode (ESTALE where the name holds
+// another). Its descriptor, or -1 with errno set.
+int _openInFolder(int folder, const QByteArray &base, int flags, const FileIdentity *expected = nullptr,
+                  mode_t mode = 0600);
+// The folder of name (_folderOf) open to work in, or -1 with errno set.
+int _openFolderOf(const QByteArray &name);
+// The last component of name.
+QByteArray _baseOf(const QByteArray &name);
+// Whether base in folder is the file of identity now (the name itself, no link).
+bool _isAt(int folder, const QByteArray &base, const FileIdentity &identity);
+
+// How new content takes the place of the file of that name (see replaceFile): by a
+// rename, written into the file itself, or not at all (the failure noted). A name
+// of no regular file (a link that gives way, a new name) is renamed over.
+enum class ReplaceWay { Rename, InPlace, Refused };
+// The file a replacement is decided on: its folder held open from the decision on,
+// the way, and what the name held then. Every later step works in that folder, and
+// a file written in place must be the one decided on.
+class _Target
+{
+public:
+    // Decides for the file of name as replaceFile does; with keep false (a store of
+    // the program's own) the name is renamed over whatever holds it. Refused with
+    // the failure noted, also where the folder cannot be opened.
+    ReplaceWay decide(const QByteArray &name, bool keep = true);
+    ReplaceWay way() const { return mWay; }
+    int folder() const { return mFolder.get(); }
+    const QByteArray &name() const { return mName; }
+    const QByteArray &base() const { return mBase; }
+    // A regular file was there; identity is what it was at the decision.
+    bool wasFile() const { return mWasFile; }
+    const FileIdentity &identity() const { return mIdentity; }
+    // What a new file renamed over it takes: the mode (07777 bits) and attributes
+    // of the file decided on or, with throughOwnLink, of the file a link of the
+    // user's own at the name shows; -1 and none for a new name. False, the
+    // failure noted, where the file decided on is no longer there.
+    bool inherit(int *mode, FileAttributes *attributes, bool throughOwnLink = false) const;
+
+private:
+    _Descriptor mFolder;
+    QByteArray mName;
+    QByteArray mBase;
+    ReplaceWay mWay = ReplaceWay::Refused;
+    bool mWasFile = false;
+    bool mOwnLink = false;
+    FileIdentity mIdentity;
+    mode_t mMode = 0;
+};
+// A new file beside a target (its name, a mark and six random letters, as the one
+// maker of them names them, so that the clean-up of killed saves knows it), made
+// exclusively in the target's folder, readable and writable by its owner alone,
+// and held open for reading and writing: what is written is read back through
+// this descriptor, never by its name. Journaled while it is there (see
+// FSSaveJournal.h). Its folder descriptor is its owner's, open while it lives.
+class _BesideFile
+{
+public:
+    _BesideFile() = default;
+    ~_BesideFile() { discard(); }
+    _BesideFile(_BesideFile &&other) noexcept { *this = std::move(other); }
+    _BesideFile &operator=(_BesideFile &&other) noexcept;
+    _BesideFile(const _BesideFile &) = delete;
+    _BesideFile &operator=(const _BesideFile &) = delete;
+
+    // A temporary beside targetName (the mark kTemporaryMark) in folder; false,
+    // the failure noted, where none can be made.
+    bool create(int folder, const QByteArray &targetName);
+    // The copy of the old content of the file open as target (kOldContentMark).
+    bool createCopyOf(int folder, const QByteArray &targetName, int target);
+    bool isOpen() const { return mFd >= 0; }
+    int fd() const { return mFd; }
+    const QByteArray &name() const { return mName; }
+    // Whether its name still holds it.
+    bool isAtItsName() const;
+    // Given what it is to have once it takes a name, only then: the attributes'
+    // group where the user may give it (before the mode: a change of group may
+    // clear set-id bits), their extended attributes (the access list whole; the
+    // mode after it sets the list's mask, as it was), and the mode; what the file
+    // system or the user's rights refuse of the attributes is left out and fails
+    // nothing, but where the old file had an access list this one did not take, the
+    // mode goes without its group bits (the list's mask), so that the file is never
+    // more open than the old one. -1: the mode any new file gets in its folder.
+    bool give(int mode, const FileAttributes *attributes);
+    // Synced to the disk when asked, its writes checked as a close checks them
+    // (some file systems report a failed write only there), and left open; on
+    // failure noted and discarded.
+    bool finish(bool syncToDisk);
+    // Renamed to base in toFolder (the file targetName), replacing what is there or
+    // only while the name is free: only while its own name still holds it, and checked to have moved this
+    // file; its name goes out of the journal. False, the failure noted: where the
+    // rename failed it is still there (to be discarded or renamed again), where
+    // someone else took its name or the target's it is gone.
+    bool renameTo(int toFolder, const QByteArray &base, const QByteArray &targetName, bool replace);
+    // Closed and, while its name still holds it, removed; out of the journal.
+    void discard();
+    // Closed and left where it is, in the journal (an old content not put back).
+    void keep();
+
+private:
+    bool make(int folder, const QByteArray &targetName, const char *mark,
+              const std::function<void(const QByteArray &)> &journal);
+
+    int mFolder = -1;
+    int mFd = -1;
+    QByteArray mName;
+    QByteArray mBase;
+    QByteArray mTarget;
+    FileIdentity mIdentity;
+};
+// The staged file given mode and attributes (see _BesideFile::give) and modified
+// (when given), and renamed to the target's name, replacing what is there or only
+// while the name is free; then what killed saves left of that name goes. False,
+// the failure noted, where it did not take the name (see _BesideFile::renameTo).
+bool _renameOver(const _Target &target, _BesideFile &staged, int mode, const FileAttributes *attributes,
+                 const struct timespec *modified, bool replace);
+// rename of from in fromFolder to to in toFolder (renameat), or only while to is
+// free where the file system allows no other way to ask it (a hard link, else a
+// check just before); 0, or -1 with errno set.
+int _renameAt(int fromFolder, const QByteArray &from, int toFolder, const QByteArray &to, bool replace);
+// The staged new content (complete beside the target, on the disk) given the
+// target's place the way decided: renamed over it with mode and attributes, or
+// written into it after a synced copy of its old content, which a failed write puts
+// back; modified (when given) is then set on the file where the user may. The
+// staged file is gone afterwards either way.
+bool _commitOver(const _Target &target, _BesideFile &staged, int mode, const FileAttributes *attributes,
+                 const struct timespec *modified = nullptr);
 // replaceFile with a tail in its three steps, for a caller that makes the next
 // file's new content while one goes to the disk. stage writes the new content
 // beside the file (its head, then the tail of tailFd from tailOffset when given)
-// and begins its writeback; finish syncs it to the disk and closes it; commit gives
-// it the file's name in one rename, only while the file there is still the one it
+// and begins its writeback; finish syncs it to the disk; commit gives it the
+// file's name in one rename, only while the file there is still the one it
 // was made from (the same file, size, modification and change times as at stage). Every
 // step is checked, and a replacement that is not committed (a failed step, a
 // changed file, discard, a new stage or the destructor) is removed: the file is
@@ -250,18 +423,17 @@ public:
     bool finish();
     bool commit();
     void discard();
-    bool isStaged() const { return !mTemp.isEmpty(); }
+    bool isStaged() const { return mStaged.isOpen(); }
     // Whether this is the staged replacement of path as the file is now.
     bool isReplacementOf(const QString &path) const;
 
 private:
     QString mPath;
-    QByteArray mTarget;
-    QByteArray mTemp;
-    int mFd = -1;
-    FileIdentity mIdentity;
-    // Written into the file at commit rather than renamed over it (see replaceFile).
-    bool mInPlace = false;
+    _Target mTarget;
+    _BesideFile mStaged;
+    bool mFinished = false;
+    int mMode = -1;
+    FileAttributes mAttributes;
 };
 // The same for a file that must be new: the written file takes the name only while
 // it is free (an existing file or link of that name fails the call and stays).
@@ -269,49 +441,6 @@ bool writeNewFile(const QString &path, const QByteArray &bytes);
 // The sync to the disk of a new file (fsync; a file system that cannot sync counts
 // as done); false on failure. name is its path, for the test handler.
 bool _syncNewFile(int fd, const QByteArray &name);
-// What a file that takes another's place keeps of it besides its mode: its group
-// and its extended attributes, the access list among them
-// ("system.posix_acl_access"; a file's mode alone says less where it has one: its
-// group bits are then the list's mask). File capabilities are not kept: the kernel
-// drops them from a file whose content changes.
-struct FileAttributes
-{
-    bool hasGroup = false;
-    unsigned group = 0;
-    QList<QPair<QByteArray, QByteArray>> extended; // names and values
-    // It has an access list, whether or not the list is among extended.
-    bool hasAccessList = false;
-};
-// The attributes of the file at name (links followed) or of an open file; empty
-// where it cannot be read. At most 1 MiB of values is read.
-FileAttributes _readAttributes(const QByteArray &name);
-FileAttributes _readAttributes(int fd);
-// What they write through: the bytes (and the tail of tailFd from tailOffset, when
-// given) in a new file beside the target (its name, ".lvtmp-" and six random
-// letters), written, synced when asked and closed, every step checked. With
-// permissions it is made readable by its owner alone and takes them before
-// anything is written; without, it has those of any new file; with attributes it
-// takes them as _createBeside gives them. Its name, or empty on failure with
-// nothing left behind. replaceFile then removes the files
-// of that pattern beside the target that are older than a minute (left by a save
-// that was killed): _removeStaleTemporaries.
-QByteArray _writeBeside(const QByteArray &targetName, const QByteArray &bytes, bool syncToDisk,
-                        QFileDevice::Permissions permissions, int tailFd = -1, qint64 tailOffset = 0,
-                        const FileAttributes *attributes = nullptr);
-// The one maker of the new files written beside a target: named after it (its
-// name, ".lvtmp-" and six random letters, which the clean-up of killed saves
-// knows), made exclusively and open for writing. With a mode (0 and up) it is
-// readable by its owner alone when made and takes the mode before anything is
-// written; with -1 it has the mode of any new file. With attributes it takes their
-// group before the mode (a change of group may clear set-id bits) and their
-// extended attributes before it too (the access list whole while the file is
-// still private; the mode then sets the list's mask, as it was); what the file
-// system or the user's rights refuse of them is left out and fails nothing, but
-// where the old file had an access list this one did not take, the mode goes
-// without its group bits (the list's mask), so that the file is never more open
-// than the old one. Its descriptor and name, or -1 with nothing left behind.
-int _createBeside(const QByteArray &targetName, int mode, QByteArray *tempName,
-                  const FileAttributes *attributes = nullptr);
 // A fresh name for a temporary file beside target, marked as the one maker of them
 // marks its files (target's name, ".lvtmp-" and six random letters), so that what a
 // killed write leaves under it goes with the next save of target; free when asked,
@@ -322,7 +451,9 @@ QString temporaryNameBeside(const QString &target);
 // exclusively, and returns its path; a null string when that fails. The caller
 // writes it and renames it into place, or removes it.
 QString makeTempFilename(const QString &folder, const QString &prefix);
-void _removeStaleTemporaries(const QByteArray &targetName);
+// Removes the temporaries beside the target in its folder (open as folder) that are
+// older than a minute: left by a save that was killed.
+void _removeStaleTemporaries(int folder, const QByteArray &targetName);
 // The one maker of temporary names: a new file named prefix (a path) followed by six
 // random letters, made exclusively with mode (by default that of any new file: 0666
 // less the umask) and open for writing; its descriptor and name, or -1.
@@ -382,10 +513,9 @@ CopyResult copyFile(const QString &from, const QString &to, const CopyOptions &o
 bool copyToNewFile(const QString &from, const QString &to, bool ownStore = false);
 // copyFile in its three steps, for a caller that makes the next copy while this
 // one goes to the disk. stage copies the file into a temporary made beside the
-// target as replaceFile makes its new files (_createBeside, after the source's
-// name), with the source's permissions, group and extended attributes before a
-// byte is copied; finish syncs it
-// to the disk when asked and closes it; commit gives it the source's modification
+// target as replaceFile makes its new files (a _BesideFile after the source's name,
+// private while it is written); finish syncs it to the disk when asked; commit
+// gives it the source's permissions, group, extended attributes and modification
 // time and its name in one rename, then removes what killed copies of that name
 // left there (_removeStaleTemporaries). Every step is checked, and a copy that is
 // not committed (a failed step, discard, a new stage or the destructor) is
@@ -420,18 +550,22 @@ public:
     // name, or empty with the copy removed.
     QString commitNumbered();
     void discard();
-    bool isStaged() const { return !mTemp.isEmpty(); }
+    bool isStaged() const { return mCopy.isOpen(); }
     // Whether the staged copy is of from as the file is now: the same path, and the
     // same file there with the size and modification time it had when copied.
     bool isCopyOf(const QString &from) const;
 
 private:
     QString mSource;
-    QByteArray mTemp;
-    // The name the temporary is made after (the source's, in the target's folder).
+    // The folder the copy is made in, and the copy (named after the source there).
+    _Descriptor mFolder;
+    _BesideFile mCopy;
     QByteArray mBase;
-    int mFd = -1;
     FileIdentity mIdentity;
+    bool mFinished = false;
+    // What the copy takes of its source once it takes a name.
+    int mMode = 0;
+    FileAttributes mAttributes;
     struct timespec mModified = {0, 0};
 };
 // Times in whole seconds since 1970 UTC; created is 0 where the file system does not

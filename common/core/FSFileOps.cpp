@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -89,15 +90,48 @@ TrashResult moveToTrash(const QString &path, QString &message)
     return TrashResult::Failed;
 }
 
+// Removes base from the folder open as folder and, where it is a folder, all it
+// holds, each entry through the descriptor of its own folder: a folder that someone
+// puts a link in the place of meanwhile is never followed into.
+bool removeTree(int folder, const QByteArray &base)
+{
+    struct stat st;
+    if (::fstatat(folder, base.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (!S_ISDIR(st.st_mode))
+        return ::unlinkat(folder, base.constData(), 0) == 0;
+    FileIdentity found;
+    found.device = quint64(st.st_dev);
+    found.inode = quint64(st.st_ino);
+    _testStep("removing", base);
+    const int inner = _openInFolder(folder, base, O_RDONLY | O_DIRECTORY, &found);
+    DIR *dir = inner >= 0 ? ::fdopendir(inner) : nullptr;
+    if (!dir) {
+        if (inner >= 0)
+            ::close(inner);
+        return false;
+    }
+    bool removed = true;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            removed = removeTree(::dirfd(dir), name) && removed;
+    }
+    const int error = errno;
+    ::closedir(dir);
+    if (!removed) {
+        errno = error;
+        return false;
+    }
+    return ::unlinkat(folder, base.constData(), AT_REMOVEDIR) == 0;
+}
+
 // Removes the item for good; a link goes, never what it points to.
 bool removePermanently(const QString &path, QString &message)
 {
-    const QFileInfo info(path);
-    bool ok;
-    if (info.isDir() && !info.isSymLink())
-        ok = QDir(path).removeRecursively();
-    else
-        ok = ::unlink(QFile::encodeName(path).constData()) == 0;
+    const QByteArray name = QFile::encodeName(QDir::cleanPath(path));
+    const _Descriptor folder(_openFolderOf(name));
+    const bool ok = folder.isOpen() && removeTree(folder.get(), _baseOf(name));
     if (!ok)
         message = QString::fromLocal8Bit(::strerror(errno));
     return ok;
@@ -170,14 +204,17 @@ QString duplicate(const QString &path)
 bool atomicRename(const QString &from, const QString &to)
 {
     clearWriteFailure();
-    const QByteArray target = QFile::encodeName(QDir::toNativeSeparators(to));
     // A rename needs only the folder's permission, and the file it leaves is the
     // mover's: it must not take another's file, nor cut a file off its other names.
-    if (_replaceWay(target) != ReplaceWay::Rename)
+    _Target target;
+    if (target.decide(QFile::encodeName(QDir::toNativeSeparators(to))) != ReplaceWay::Rename)
         return false;
-    if (::rename(QFile::encodeName(QDir::toNativeSeparators(from)).constData(), target.constData()) == 0)
+    const QByteArray source = QFile::encodeName(QDir::toNativeSeparators(from));
+    const _Descriptor sourceFolder(_openFolderOf(source));
+    if (sourceFolder.isOpen()
+        && _renameAt(sourceFolder.get(), _baseOf(source), target.folder(), target.base(), true) == 0)
         return true;
-    _noteWriteFailure(target, errno, true);
+    _noteWriteFailure(target.name(), errno, true);
     return false;
 }
 
@@ -210,21 +247,10 @@ bool renameNoReplace(const QString &from, const QString &to)
 {
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
-        return false;
-    // A file system without the flag: a hard link refuses a taken name as well.
-    if (::link(source.constData(), target.constData()) == 0) {
-        ::unlink(source.constData());
-        return true;
-    }
-    if (errno == EEXIST)
-        return false;
-    // Nor hard links (FAT): the name is checked just before the rename.
-    if (itemExists(to))
-        return false;
-    return ::rename(source.constData(), target.constData()) == 0;
+    const _Descriptor sourceFolder(_openFolderOf(source));
+    const _Descriptor targetFolder(_openFolderOf(target));
+    return sourceFolder.isOpen() && targetFolder.isOpen()
+           && _renameAt(sourceFolder.get(), _baseOf(source), targetFolder.get(), _baseOf(target), false) == 0;
 }
 
 bool mayRemove(const QString &path)
@@ -240,19 +266,6 @@ bool mayRemove(const QString &path)
     // folder of the user's (the superuser any).
     const uid_t me = ::geteuid();
     return !(dir.st_mode & S_ISVTX) || me == 0 || item.st_uid == me || dir.st_uid == me;
-}
-
-bool writeNewFile(const QString &path, const QByteArray &bytes)
-{
-    clearWriteFailure();
-    const QByteArray tempName = _writeBeside(QFile::encodeName(path), bytes, true, {});
-    if (tempName.isEmpty())
-        return false;
-    if (renameNoReplace(QFile::decodeName(tempName), path))
-        return true;
-    _noteWriteFailure(QFile::encodeName(path), errno, true);
-    ::unlink(tempName.constData());
-    return false;
 }
 
 namespace {
@@ -290,6 +303,8 @@ QString writeFailureReason(const WriteFailure &failure)
         return QObject::tr("error/readonlyvolume");
     case WriteFailure::NoSpace:
         return QObject::tr("error/nospace");
+    case WriteFailure::Changed:
+        return QObject::tr("error/changedmeanwhile");
     case WriteFailure::Other:
         break;
     }
@@ -325,10 +340,13 @@ StagedCopy &StagedCopy::operator=(StagedCopy &&other) noexcept
     if (this != &other) {
         discard();
         std::swap(mSource, other.mSource);
-        std::swap(mTemp, other.mTemp);
-        std::swap(mFd, other.mFd);
+        std::swap(mFolder, other.mFolder);
+        std::swap(mCopy, other.mCopy);
         std::swap(mBase, other.mBase);
+        std::swap(mFinished, other.mFinished);
         mIdentity = other.mIdentity;
+        mMode = other.mMode;
+        std::swap(mAttributes, other.mAttributes);
         mModified = other.mModified;
     }
     return *this;
@@ -336,9 +354,11 @@ StagedCopy &StagedCopy::operator=(StagedCopy &&other) noexcept
 
 void StagedCopy::discard()
 {
-    _discardStaged(mFd, mTemp);
+    mCopy.discard();
+    mFolder.reset();
     mSource.clear();
     mBase.clear();
+    mFinished = false;
     mIdentity = FileIdentity();
 }
 
@@ -350,41 +370,38 @@ CopyResult StagedCopy::stage(const QString &from, const QString &folder, const C
     if (bytes)
         *bytes = 0;
     // Without waiting: a FIFO put in the file's place must not block the caller.
-    const int in = openNoInterrupt(QFile::encodeName(from), O_RDONLY | O_NOCTTY | O_NONBLOCK);
-    if (in < 0)
+    const _Descriptor in(openNoInterrupt(QFile::encodeName(from), O_RDONLY | O_NOCTTY | O_NONBLOCK));
+    if (!in.isOpen())
         return CopyResult::OpenSource;
     struct stat st;
     FileIdentity source;
-    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode) || !fileIdentity(in, &source)) {
-        ::close(in);
+    if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode) || !fileIdentity(in.get(), &source))
         return CopyResult::OpenSource;
-    }
     // Read once from start to end: the kernel may read further ahead.
-    ::posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
+    ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     // Named after the source, as every file written beside a target is (so the
-    // clean-up of killed saves knows it), and with the source's mode, group and
-    // access list before a byte is copied: a copy of a photo only its owner (or those
-    // its list names) may read is never readable by others while it is written.
+    // clean-up of killed saves knows it), private while it is written; the source's
+    // mode, group and access list come when it takes its name.
     const QByteArray base = QFile::encodeName(folder + QLatin1Char('/') + QFileInfo(from).fileName());
     // A copy into a store of the program's own takes nothing but the mode: no group,
     // no access list, no attributes; only where the source had a list are its group
     // bits (the list's mask) left out, as for a copy that could not take the list.
-    FileAttributes attributes = _readAttributes(in);
+    FileAttributes attributes = _readAttributes(in.get());
     if (options.ownStore) {
         const bool hadList = attributes.hasAccessList;
         attributes = FileAttributes();
         attributes.hasAccessList = hadList;
     }
-    // Set-user-id, set-group-id and sticky bits never pass to a copy: a copy made by
-    // the superuser of a program with them would run as the superuser.
-    mFd = _createBeside(base, int(st.st_mode & 0777), &mTemp, &attributes);
-    if (mFd < 0) {
-        ::close(in);
-        mTemp.clear();
+    mFolder.reset(_openFolderOf(base));
+    if (!mFolder.isOpen()) {
+        _noteWriteFailure(base, errno);
         return CopyResult::CreateTarget;
     }
-    const CopyResult result = _copyContent(in, mFd, options, &copied);
-    ::close(in);
+    if (!mCopy.create(mFolder.get(), base)) {
+        mFolder.reset();
+        return CopyResult::CreateTarget;
+    }
+    const CopyResult result = _copyContent(in.get(), mCopy.fd(), options, &copied);
     if (bytes)
         *bytes = copied;
     if (result != CopyResult::Done) {
@@ -394,6 +411,10 @@ CopyResult StagedCopy::stage(const QString &from, const QString &folder, const C
     mSource = from;
     mIdentity = source;
     mBase = base;
+    // Set-user-id, set-group-id and sticky bits never pass to a copy: a copy made by
+    // the superuser of a program with them would run as the superuser.
+    mMode = int(st.st_mode & 0777);
+    mAttributes = attributes;
     mModified = st.st_mtim;
     return CopyResult::Done;
 }
@@ -402,61 +423,45 @@ CopyResult StagedCopy::finish(bool syncToDisk)
 {
     if (!isStaged())
         return CopyResult::WriteTarget;
-    if (mFd < 0)
+    if (mFinished)
         return CopyResult::Done;
-    bool ok = !syncToDisk || _syncNewFile(mFd, mTemp);
-    // Some file systems report a failed write only when the file is closed.
-    ok = ::close(mFd) == 0 && ok;
-    mFd = -1;
-    if (!ok) {
+    if (!mCopy.finish(syncToDisk)) {
         discard();
         return CopyResult::WriteTarget;
     }
+    mFinished = true;
     return CopyResult::Done;
 }
 
 CopyResult StagedCopy::commit(const QString &to, bool replace)
 {
     clearWriteFailure();
-    if (!isStaged() || mFd >= 0)
+    if (!isStaged() || !mFinished)
         return CopyResult::RenameTarget;
-    const QByteArray target = QFile::encodeName(to);
     // Another's file, or one a rename would take from its group or its other names,
     // is replaced as a save replaces it.
-    const ReplaceWay way = replace ? _replaceWay(target) : ReplaceWay::Rename;
-    if (way == ReplaceWay::Refused)
+    _Target target;
+    if (target.decide(QFile::encodeName(to), replace) == ReplaceWay::Refused)
         return CopyResult::RenameTarget;
     // The source's modification time only now: until it takes its name the copy
     // looks as fresh as it is, so that the clean-up of killed saves leaves it alone.
-    struct timespec times[2];
-    times[0].tv_sec = 0;
-    times[0].tv_nsec = UTIME_OMIT;
-    times[1] = mModified;
-    if (way == ReplaceWay::InPlace) {
-        const bool written = _commitOver(way, mTemp, target);
-        mTemp.clear();
-        // Only its owner may set a file's time: another's keeps the time of the write.
-        if (written)
-            ::utimensat(AT_FDCWD, target.constData(), times, 0);
-        _removeStaleTemporaries(mBase);
+    if (target.way() == ReplaceWay::InPlace) {
+        const bool written = _commitOver(target, mCopy, mMode, &mAttributes, &mModified);
+        _removeStaleTemporaries(mFolder.get(), mBase);
         discard();
         return written ? CopyResult::Done : CopyResult::WriteTarget;
     }
-    ::utimensat(AT_FDCWD, mTemp.constData(), times, 0);
-    _testStep("staged", target);
-    if (replace) {
-        if (::rename(mTemp.constData(), target.constData()) != 0) {
-            _noteWriteFailure(target, errno, true);
+    if (!_renameOver(target, mCopy, mMode, &mAttributes, &mModified, replace)) {
+        // Someone else took its name: it is gone.
+        if (!mCopy.isOpen()) {
+            discard();
             return CopyResult::RenameTarget;
         }
-    } else if (!renameNoReplace(QFile::decodeName(mTemp), to)) {
-        if (itemExists(to))
+        if (!replace && itemExists(to))
             return CopyResult::TargetExists;
-        _noteWriteFailure(target, errno, true);
         return CopyResult::RenameTarget;
     }
-    mTemp.clear();
-    _removeStaleTemporaries(mBase);
+    _removeStaleTemporaries(mFolder.get(), mBase);
     discard();
     return CopyResult::Done;
 }
@@ -493,8 +498,11 @@ CopyResult copyFile(const QString &from, const QString &to, const CopyOptions &o
         *bytes = 0;
     // A file that will not be replaced is not copied for nothing first.
     clearWriteFailure();
-    if (options.replace && _replaceWay(QFile::encodeName(to)) == ReplaceWay::Refused)
-        return CopyResult::RenameTarget;
+    if (options.replace) {
+        _Target target;
+        if (target.decide(QFile::encodeName(to)) == ReplaceWay::Refused && target.folder() >= 0)
+            return CopyResult::RenameTarget;
+    }
     StagedCopy copy;
     CopyResult result = copy.stage(from, QFileInfo(to).absolutePath(), options, bytes);
     if (result == CopyResult::Done)

@@ -8,10 +8,12 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRandomGenerator>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
@@ -66,25 +68,6 @@ bool writeAllToSync(int fd, const char *data, qint64 size)
         done += block;
     }
     return true;
-}
-
-// The mode bits of Qt's permissions (the owner's bits stand for the user's).
-mode_t unixMode(QFileDevice::Permissions permissions)
-{
-    static const struct
-    {
-        QFileDevice::Permission qt;
-        mode_t bit;
-    } bits[] = {{QFileDevice::ReadOwner, S_IRUSR},  {QFileDevice::WriteOwner, S_IWUSR},
-                {QFileDevice::ExeOwner, S_IXUSR},   {QFileDevice::ReadGroup, S_IRGRP},
-                {QFileDevice::WriteGroup, S_IWGRP}, {QFileDevice::ExeGroup, S_IXGRP},
-                {QFileDevice::ReadOther, S_IROTH},  {QFileDevice::WriteOther, S_IWOTH},
-                {QFileDevice::ExeOther, S_IXOTH}};
-    mode_t mode = 0;
-    for (const auto &b : bits)
-        if (permissions & b.qt)
-            mode |= b.bit;
-    return mode;
 }
 
 QMutex gSyncHookMutex;
@@ -254,30 +237,6 @@ void _testStep(const char *step, const QByteArray &target)
         handler(step, target);
 }
 
-void _removeStaleTemporaries(const QByteArray &targetName)
-{
-    const int slash = targetName.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : targetName.left(slash);
-    const QByteArray prefix = targetName.mid(slash + 1) + kTemporaryMark;
-    DIR *dir = ::opendir(folder.constData());
-    if (!dir)
-        return;
-    const time_t before = ::time(nullptr) - kStaleTemporarySeconds;
-    while (const dirent *entry = ::readdir(dir)) {
-        if (::strncmp(entry->d_name, prefix.constData(), size_t(prefix.size())) != 0 ||
-            !isRandomPart(entry->d_name + prefix.size()))
-            continue;
-        // Only a plain file of this user's that nobody has touched for a while: a save
-        // of the same file in another window may be writing a fresh one.
-        struct stat st;
-        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-            st.st_uid == ::geteuid() && st.st_mtime < before)
-            ::unlinkat(::dirfd(dir), entry->d_name, 0);
-    }
-    ::closedir(dir);
-    _journalSettled(targetName);
-}
-
 namespace {
 
 // Six random letters or digits, as isRandomPart knows them.
@@ -290,7 +249,208 @@ QByteArray randomPart()
     return part;
 }
 
+FileIdentity identityOf(const struct stat &st)
+{
+    FileIdentity identity;
+    identity.device = quint64(st.st_dev);
+    identity.inode = quint64(st.st_ino);
+    identity.size = qint64(st.st_size);
+    identity.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    identity.changedNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return identity;
+}
+
+// The identity of base in folder itself (a link is not followed).
+bool identityAt(int folder, const QByteArray &base, FileIdentity *identity)
+{
+    struct stat st;
+    if (::fstatat(folder, base.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    *identity = identityOf(st);
+    return true;
+}
+
+// The failure of a write that found another file, or none, where it had decided
+// on one, or that found what it had made beside it replaced.
+void noteChanged(const QByteArray &name)
+{
+    _noteWriteFailure(name, WriteFailure::Changed, ESTALE);
+}
+
+// Why the file decided on could not be opened again: someone put another file, a
+// link or nothing in its place, or the open failed for a reason of its own.
+void noteOpenFailure(const QByteArray &name, int error)
+{
+    switch (error) {
+    case ESTALE:
+    case ELOOP:
+    case ENOENT:
+    case ENOTDIR:
+    case EISDIR:
+    case ENXIO:
+        noteChanged(name);
+        break;
+    default:
+        _noteWriteFailure(name, WriteFailure::Other, error);
+    }
+}
+
+// _createUniqueFile in the folder open as folder: prefix is the path the names
+// begin with, each name given to journal (when given) before it is made, so that a
+// kill right after leaves nothing the journal does not name.
+int createUnique(int folder, const QByteArray &prefix, QByteArray *name, int flags, mode_t mode,
+                 const std::function<void(const QByteArray &)> &journal)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray candidate = prefix + randomPart();
+        if (journal)
+            journal(candidate);
+        const int fd = _openInFolder(folder, _baseOf(candidate), flags | O_CREAT | O_EXCL, nullptr, mode);
+        if (fd >= 0) {
+            *name = candidate;
+            return fd;
+        }
+        if (journal)
+            _journalGone(candidate);
+        if (errno != EEXIST)
+            return -1;
+    }
+    return -1;
+}
+
+// The umask of this process, read where no other thread can see it change: from
+// the kernel's status of the process (022 where that cannot be read).
+mode_t currentUmask()
+{
+    const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 022;
+    char buffer[4096];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer - 1);
+    ::close(fd);
+    if (n <= 0)
+        return 022;
+    buffer[n] = 0;
+    const char *line = std::strstr(buffer, "\nUmask:");
+    return line ? mode_t(std::strtoul(line + 7, nullptr, 8) & 0777) : mode_t(022);
+}
+
+// The mode a file made in the folder with the mode 0666 gets: where the folder has
+// a default access list, its entries for the owner, the group class and others
+// (the new file's list is that one); else 0666 less the umask.
+mode_t newFileMode(int folder)
+{
+    unsigned char list[4096];
+    const ssize_t n = ::fgetxattr(folder, "system.posix_acl_default", list, sizeof list);
+    if (n < 4 || (n - 4) % 8 != 0)
+        return 0666 & ~currentUmask();
+    int owner = 0, group = -1, mask = -1, other = 0;
+    for (ssize_t at = 4; at < n; at += 8) {
+        const unsigned tag = qFromLittleEndian<quint16>(list + at);
+        const int permissions = int(qFromLittleEndian<quint16>(list + at + 2) & 7);
+        if (tag == 0x01)
+            owner = permissions;
+        else if (tag == 0x04)
+            group = permissions;
+        else if (tag == 0x10)
+            mask = permissions;
+        else if (tag == 0x20)
+            other = permissions;
+    }
+    const int groupClass = mask >= 0 ? mask : qMax(group, 0);
+    return mode_t(((owner & 6) << 6) | ((groupClass & 6) << 3) | (other & 6));
+}
+
+// Whether a new file of the user's can be given the group (as _BesideFile::give tries).
+bool canGiveGroup(gid_t group)
+{
+    if (::geteuid() == 0 || group == ::getegid())
+        return true;
+    const int count = ::getgroups(0, nullptr);
+    if (count <= 0)
+        return false;
+    std::vector<gid_t> groups(static_cast<size_t>(count));
+    const int listed = ::getgroups(count, groups.data());
+    return listed > 0 && std::find(groups.begin(), groups.begin() + listed, group) != groups.begin() + listed;
+}
+
 } // namespace
+
+void _Descriptor::reset(int fd)
+{
+    if (mFd >= 0)
+        ::close(mFd);
+    mFd = fd;
+}
+
+QByteArray _baseOf(const QByteArray &name)
+{
+    return name.mid(name.lastIndexOf('/') + 1);
+}
+
+int _openFolderOf(const QByteArray &name)
+{
+    int fd;
+    do
+        fd = ::open(_folderOf(name).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+int _openInFolder(int folder, const QByteArray &base, int flags, const FileIdentity *expected, mode_t mode)
+{
+    // One name, never a path: nothing outside the folder is reached through it.
+    if (base.isEmpty() || base.contains('/') || base == "." || base == "..") {
+        errno = EINVAL;
+        return -1;
+    }
+    int fd;
+    do
+        fd = ::openat(folder, base.constData(), flags | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0 || !expected)
+        return fd;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && quint64(st.st_dev) == expected->device && quint64(st.st_ino) == expected->inode)
+        return fd;
+    ::close(fd);
+    errno = ESTALE;
+    return -1;
+}
+
+bool _isAt(int folder, const QByteArray &base, const FileIdentity &identity)
+{
+    FileIdentity now;
+    return identityAt(folder, base, &now) && now.sameFile(identity);
+}
+
+void _removeStaleTemporaries(int folder, const QByteArray &targetName)
+{
+    const QByteArray prefix = _baseOf(targetName) + kTemporaryMark;
+    const int listed = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    DIR *dir = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!dir) {
+        if (listed >= 0)
+            ::close(listed);
+        return;
+    }
+    // The descriptor shares its place in the listing with the folder's own.
+    ::rewinddir(dir);
+    const time_t before = ::time(nullptr) - kStaleTemporarySeconds;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (::strncmp(entry->d_name, prefix.constData(), size_t(prefix.size())) != 0 ||
+            !isRandomPart(entry->d_name + prefix.size()))
+            continue;
+        // Only a plain file of this user's that nobody has touched for a while: a save
+        // of the same file in another window may be writing a fresh one.
+        struct stat st;
+        if (::fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == ::geteuid() && st.st_mtime < before)
+            ::unlinkat(folder, entry->d_name, 0);
+    }
+    ::closedir(dir);
+    _journalSettled(targetName);
+}
 
 QString temporaryNameBeside(const QString &target)
 {
@@ -306,45 +466,34 @@ QString temporaryNameBeside(const QString &target)
     return QString();
 }
 
-namespace {
-
-// _createUniqueFile, each name given to journal (when given) before it is made, so
-// that a kill right after leaves nothing the journal does not name.
-int createUnique(const QByteArray &prefix, QByteArray *name, int mode,
-                 const std::function<void(const QByteArray &)> &journal)
-{
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray candidate = prefix + randomPart();
-        if (journal)
-            journal(candidate);
-        int fd;
-        do
-            fd = ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode));
-        while (fd < 0 && errno == EINTR);
-        if (fd >= 0) {
-            *name = candidate;
-            return fd;
-        }
-        if (journal)
-            _journalGone(candidate);
-        if (errno != EEXIST)
-            return -1;
-    }
-    return -1;
-}
-
-// A file made beside a target removed, and out of the journal.
-void removeBeside(const QByteArray &name)
-{
-    ::unlink(name.constData());
-    _journalGone(name);
-}
-
-} // namespace
-
 int _createUniqueFile(const QByteArray &prefix, QByteArray *name, int mode)
 {
-    return createUnique(prefix, name, mode, nullptr);
+    const _Descriptor folder(_openFolderOf(prefix));
+    return folder.isOpen() ? createUnique(folder.get(), prefix, name, O_WRONLY, mode_t(mode), nullptr) : -1;
+}
+
+int _renameAt(int fromFolder, const QByteArray &from, int toFolder, const QByteArray &to, bool replace)
+{
+    if (replace)
+        return ::renameat(fromFolder, from.constData(), toFolder, to.constData());
+    if (::renameat2(fromFolder, from.constData(), toFolder, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return -1;
+    // A file system without the flag: a hard link refuses a taken name as well.
+    if (::linkat(fromFolder, from.constData(), toFolder, to.constData(), 0) == 0) {
+        ::unlinkat(fromFolder, from.constData(), 0);
+        return 0;
+    }
+    if (errno == EEXIST)
+        return -1;
+    // Nor hard links (FAT): the name is checked just before the rename.
+    struct stat st;
+    if (::fstatat(toFolder, to.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return ::renameat(fromFolder, from.constData(), toFolder, to.constData());
 }
 
 namespace {
@@ -404,50 +553,118 @@ FileAttributes readAttributesWith(const struct stat &st, const std::function<ssi
 
 } // namespace
 
-FileAttributes _readAttributes(const QByteArray &name)
-{
-    struct stat st;
-    if (::stat(name.constData(), &st) != 0)
-        return FileAttributes();
-    const char *path = name.constData();
-    return readAttributesWith(
-        st, [path](char *buffer, size_t size) { return ::listxattr(path, buffer, size); },
-        [path](const char *key, char *buffer, size_t size) { return ::getxattr(path, key, buffer, size); });
-}
-
 FileAttributes _readAttributes(int fd)
 {
     struct stat st;
     if (::fstat(fd, &st) != 0)
         return FileAttributes();
+    // A descriptor that only names the file reads them through its entry in /proc,
+    // which is that file whatever its name shows now.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0 && (flags & O_PATH)) {
+        const QByteArray entry = "/proc/self/fd/" + QByteArray::number(fd);
+        const char *path = entry.constData();
+        return readAttributesWith(
+            st, [path](char *buffer, size_t size) { return ::listxattr(path, buffer, size); },
+            [path](const char *key, char *buffer, size_t size) { return ::getxattr(path, key, buffer, size); });
+    }
     return readAttributesWith(
         st, [fd](char *buffer, size_t size) { return ::flistxattr(fd, buffer, size); },
         [fd](const char *key, char *buffer, size_t size) { return ::fgetxattr(fd, key, buffer, size); });
 }
 
-int _createBeside(const QByteArray &targetName, int mode, QByteArray *tempName, const FileAttributes *attributes)
+_BesideFile &_BesideFile::operator=(_BesideFile &&other) noexcept
 {
-    // Private from the start, and given its mode before a byte is written: a photo
-    // only its owner may read is never readable by others while it is written.
-    const int fd = createUnique(targetName + kTemporaryMark, tempName, mode < 0 ? 0666 : 0600, _journalTemporary);
+    if (this != &other) {
+        discard();
+        std::swap(mFolder, other.mFolder);
+        std::swap(mFd, other.mFd);
+        std::swap(mName, other.mName);
+        std::swap(mBase, other.mBase);
+        std::swap(mTarget, other.mTarget);
+        std::swap(mIdentity, other.mIdentity);
+    }
+    return *this;
+}
+
+bool _BesideFile::make(int folder, const QByteArray &targetName, const char *mark,
+                       const std::function<void(const QByteArray &)> &journal)
+{
+    discard();
+    // Private from the start, and until it takes a name: nobody else may open what
+    // the user writes into it, and what is read back of it is read through this
+    // descriptor.
+    const int fd = createUnique(folder, targetName + mark, &mName, O_RDWR, 0600, journal);
     if (fd < 0) {
         _noteWriteFailure(targetName, errno);
-        return -1;
+        mName.clear();
+        return false;
     }
+    mFolder = folder;
+    mFd = fd;
+    mBase = _baseOf(mName);
+    mTarget = targetName;
+    if (!fileIdentity(fd, &mIdentity)) {
+        _noteWriteFailure(targetName, errno);
+        discard();
+        return false;
+    }
+    return true;
+}
+
+bool _BesideFile::create(int folder, const QByteArray &targetName)
+{
+    return make(folder, targetName, kTemporaryMark, [folder](const QByteArray &name) { _journalTemporary(folder, name); });
+}
+
+bool _BesideFile::createCopyOf(int folder, const QByteArray &targetName, int target)
+{
+    FileIdentity file;
+    if (!fileIdentity(target, &file)) {
+        _noteWriteFailure(targetName, errno);
+        return false;
+    }
+    return make(folder, targetName, kOldContentMark, [&](const QByteArray &name) {
+        _journalOldContent(folder, targetName, file.inode, name);
+    });
+}
+
+bool _BesideFile::isAtItsName() const
+{
+    return !mName.isEmpty() && _isAt(mFolder, mBase, mIdentity);
+}
+
+bool _BesideFile::finish(bool syncToDisk)
+{
+    errno = 0;
+    bool ok = !syncToDisk || _syncNewFile(mFd, mName);
+    // Some file systems report a failed write only when a descriptor of the file is
+    // closed: one is, and this one stays open for what follows.
+    const int check = ::fcntl(mFd, F_DUPFD_CLOEXEC, 0);
+    ok = check >= 0 && ::close(check) == 0 && ok;
+    if (!ok) {
+        _noteWriteFailure(mTarget, errno != 0 ? errno : EIO);
+        discard();
+    }
+    return ok;
+}
+
+bool _BesideFile::give(int mode, const FileAttributes *attributes)
+{
     // The group where the user may give it (one of the user's groups; any for the
     // superuser): a refusal keeps the group the new file was made with.
     struct stat st;
-    if (attributes && attributes->hasGroup && ::fstat(fd, &st) == 0 && st.st_gid != gid_t(attributes->group))
-        (void)::fchown(fd, uid_t(-1), gid_t(attributes->group));
+    if (attributes && attributes->hasGroup && ::fstat(mFd, &st) == 0 && st.st_gid != gid_t(attributes->group))
+        (void)::fchown(mFd, uid_t(-1), gid_t(attributes->group));
     // The extended attributes before the mode, the access list among them: the file
-    // made private takes the old one's list whole, and the mode after it sets the
-    // list's mask to what the old file's was (its group bits). A file system without
-    // extended attributes, or one that refuses a name (another's namespace, a
-    // label), leaves them out: the save goes on.
+    // takes the old one's list whole, and the mode after it sets the list's mask to
+    // what the old file's was (its group bits). A file system without extended
+    // attributes, or one that refuses a name (another's namespace, a label), leaves
+    // them out: the save goes on.
     bool accessListGiven = false;
     if (attributes)
         for (const auto &attribute : attributes->extended) {
-            const bool given = ::fsetxattr(fd, attribute.first.constData(), attribute.second.constData(),
+            const bool given = ::fsetxattr(mFd, attribute.first.constData(), attribute.second.constData(),
                                            size_t(attribute.second.size()), 0) == 0;
             if (given && attribute.first == kAccessListName)
                 accessListGiven = true;
@@ -457,35 +674,300 @@ int _createBeside(const QByteArray &targetName, int mode, QByteArray *tempName, 
     // of this file they would open it to its whole owning group. It goes without
     // them, narrower than the old file, never wider (the other bits are the list's
     // entry for others).
-    mode_t newMode = mode_t(mode);
+    mode_t newMode = mode < 0 ? newFileMode(mFolder) : mode_t(mode);
     if (attributes && attributes->hasAccessList && !accessListGiven)
         newMode &= ~mode_t(S_IRWXG);
-    if (mode >= 0 && ::fchmod(fd, newMode) != 0) {
-        _noteWriteFailure(targetName, errno);
-        ::close(fd);
-        removeBeside(*tempName);
+    if (::fchmod(mFd, newMode) != 0) {
+        _noteWriteFailure(mTarget, errno);
+        return false;
+    }
+    return true;
+}
+
+bool _BesideFile::renameTo(int toFolder, const QByteArray &base, const QByteArray &targetName, bool replace)
+{
+    // Only while its name holds it: a file put in its place meanwhile never takes
+    // the target's name. This one, no longer named, goes with its descriptor.
+    if (!isAtItsName()) {
+        noteChanged(targetName);
+        const QByteArray name = mName;
+        mName.clear();
+        discard();
+        _journalGone(name);
+        return false;
+    }
+    if (_renameAt(mFolder, mBase, toFolder, base, replace) != 0) {
+        const int error = errno;
+        _noteWriteFailure(targetName, error, true);
+        errno = error;
+        return false;
+    }
+    const QByteArray name = mName;
+    const FileIdentity moved = mIdentity;
+    mName.clear();
+    discard();
+    _journalGone(name);
+    // Someone who put another file in its place between the check and the rename
+    // gave the target that file instead.
+    if (!_isAt(toFolder, base, moved)) {
+        noteChanged(targetName);
+        return false;
+    }
+    return true;
+}
+
+void _BesideFile::discard()
+{
+    if (mFd >= 0)
+        ::close(mFd);
+    mFd = -1;
+    if (!mName.isEmpty()) {
+        // Its name is removed only while it holds this file: what someone else put
+        // there stays.
+        if (_isAt(mFolder, mBase, mIdentity))
+            ::unlinkat(mFolder, mBase.constData(), 0);
+        _journalGone(mName);
+    }
+    mName.clear();
+    mBase.clear();
+}
+
+void _BesideFile::keep()
+{
+    if (mFd >= 0)
+        ::close(mFd);
+    mFd = -1;
+    mName.clear();
+    mBase.clear();
+}
+
+ReplaceWay _Target::decide(const QByteArray &name, bool keep)
+{
+    mName = name;
+    mBase = _baseOf(name);
+    mWasFile = false;
+    mOwnLink = false;
+    mIdentity = FileIdentity();
+    mMode = 0;
+    mFolder.reset(_openFolderOf(name));
+    if (!mFolder.isOpen()) {
+        _noteWriteFailure(name, errno);
+        return mWay = ReplaceWay::Refused;
+    }
+    // A folder at the name is renamed over too: the rename then fails on it.
+    struct stat st;
+    if (::fstatat(folder(), mBase.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) {
+        mOwnLink = !mBase.isEmpty() && ::fstatat(folder(), mBase.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
+                   && S_ISLNK(st.st_mode) && st.st_uid == ::geteuid();
+        return mWay = ReplaceWay::Rename;
+    }
+    mWasFile = true;
+    mIdentity = identityOf(st);
+    mMode = st.st_mode & 0777;
+    // A private store of the user's own takes the name whoever had it: the new file
+    // is the user's, as the store should be.
+    if (!keep)
+        return mWay = ReplaceWay::Rename;
+    // The rename needs only the folder's permission: a file the user may not write
+    // is not replaced behind its owner's back.
+    if (::faccessat(folder(), mBase.constData(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) {
+        const int error = errno;
+        _noteWriteFailure(name, error == EROFS ? WriteFailure::ReadOnlyVolume : WriteFailure::NotWritable, error,
+                          long(st.st_uid));
+        return mWay = ReplaceWay::Refused;
+    }
+    // A renamed new file would be the user's, of a group the user may give it, and
+    // the file's other names would keep the old content.
+    if (st.st_uid != ::geteuid() || st.st_nlink > 1 || !canGiveGroup(st.st_gid))
+        return mWay = ReplaceWay::InPlace;
+    return mWay = ReplaceWay::Rename;
+}
+
+bool _Target::inherit(int *mode, FileAttributes *attributes, bool throughOwnLink) const
+{
+    *mode = -1;
+    *attributes = FileAttributes();
+    _Descriptor file;
+    if (mWasFile) {
+        file.reset(_openInFolder(folder(), mBase, O_RDONLY, &mIdentity));
+        // A file of the user's that the user may not read is named all the same.
+        if (!file.isOpen() && errno == EACCES)
+            file.reset(_openInFolder(folder(), mBase, O_PATH, &mIdentity));
+        if (!file.isOpen()) {
+            noteOpenFailure(mName, errno);
+            return false;
+        }
+    } else if (throughOwnLink && mOwnLink) {
+        // The file a link of the user's own shows, decided on what is opened. That
+        // of another's link is not taken: its mode or access list could open the
+        // user's new file to that user.
+        int fd;
+        do
+            fd = ::openat(folder(), mBase.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        while (fd < 0 && errno == EINTR);
+        file.reset(fd);
+    }
+    struct stat st;
+    if (!file.isOpen() || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return true;
+    *mode = int(st.st_mode & 0777);
+    *attributes = _readAttributes(file.get());
+    return true;
+}
+
+qint64 _copyOver(int in, int out, const QByteArray &outName)
+{
+    qint64 copied = 0;
+    if (::lseek(in, 0, SEEK_SET) != 0 || ::lseek(out, 0, SEEK_SET) != 0)
+        return -1;
+    errno = 0;
+    if (_copyContent(in, out, CopyOptions(), &copied) != CopyResult::Done) {
+        if (errno == 0)
+            errno = ENOSPC;
         return -1;
     }
-    return fd;
+    if (::ftruncate(out, off_t(copied)) != 0 || !_syncNewFile(out, outName))
+        return -1;
+    return copied;
 }
 
 namespace {
 
-// The first half of _writeBeside: the new file made and written, left open (its
-// descriptor, -1 with nothing left behind on failure). sendToDisk begins its
-// writeback while it is written.
-int stageBeside(const QByteArray &targetName, const QByteArray &bytes, bool sendToDisk,
-                QFileDevice::Permissions permissions, int tailFd, qint64 tailOffset, QByteArray *tempName,
-                const FileAttributes *attributes = nullptr)
+// The staged new content written into the target itself, the file decided on,
+// opened once: see replaceFile. The staged file goes either way.
+bool writeInPlace(const _Target &target, _BesideFile &staged, const struct timespec *modified)
 {
-    // In place of an existing file the new one takes the old one's mode (and, when
-    // given, the rest of what it had).
-    const int fd = _createBeside(targetName, permissions ? int(unixMode(permissions)) : -1, tempName, attributes);
-    if (fd < 0)
-        return -1;
+    const QByteArray &name = target.name();
+    _testStep("staged", name);
+    // Someone who put another file in the staged file's place, or in the target's,
+    // gets nothing written: not the other file's content into the target, nor the
+    // new content into the other file.
+    if (!staged.isAtItsName()) {
+        noteChanged(name);
+        staged.discard();
+        return false;
+    }
+    // Read too, for the copy of its old content.
+    _Descriptor file(_openInFolder(target.folder(), target.base(), O_RDWR, &target.identity()));
+    struct stat st;
+    if (!file.isOpen() || ::fstat(file.get(), &st) != 0) {
+        noteOpenFailure(name, errno);
+        staged.discard();
+        return false;
+    }
+    // The old content first, whole and on the disk.
+    _BesideFile copy;
+    if (!copy.createCopyOf(target.folder(), name, file.get())) {
+        staged.discard();
+        return false;
+    }
+    qint64 copied = 0;
+    errno = 0;
+    if (_copyContent(file.get(), copy.fd(), CopyOptions(), &copied) != CopyResult::Done
+        || copied != qint64(st.st_size)) {
+        _noteWriteFailure(name, errno != 0 ? errno : EIO);
+        copy.discard();
+        staged.discard();
+        return false;
+    }
+    if (!copy.finish(true)) {
+        staged.discard();
+        return false;
+    }
+    // A kill from here on leaves the file to be put back from the copy at the next start.
+    _journalOldContentWhole(copy.name(), copied);
+    _testStep("kept", name);
+    bool done = _copyOver(staged.fd(), file.get(), name) >= 0;
+    int error = errno;
+    if (done) {
+        // Only its owner may set a file's time: another's keeps the time of the write.
+        if (modified) {
+            const struct timespec times[2] = {{0, UTIME_OMIT}, *modified};
+            (void)::futimens(file.get(), times);
+        }
+        // Some file systems report a failed write only at the close.
+        done = ::close(file.release()) == 0;
+        error = errno;
+    }
+    if (done) {
+        copy.discard();
+        _removeStaleTemporaries(target.folder(), name);
+        staged.discard();
+        return true;
+    }
+    _noteWriteFailure(name, error != 0 ? error : EIO);
+    // The old content put back from the copy's own descriptor; the copy stays only
+    // where it could not be.
+    if (!file.isOpen())
+        file.reset(_openInFolder(target.folder(), target.base(), O_WRONLY, &target.identity()));
+    if (file.isOpen() && _copyOver(copy.fd(), file.get(), name) == copied)
+        copy.discard();
+    else
+        copy.keep();
+    staged.discard();
+    return false;
+}
+
+} // namespace
+
+bool _renameOver(const _Target &target, _BesideFile &staged, int mode, const FileAttributes *attributes,
+                 const struct timespec *modified, bool replace)
+{
+    _testStep("staged", target.name());
+    // Its mode and attributes only now: it was private while it was written.
+    if (!staged.give(mode, attributes))
+        return false;
+    if (modified) {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, *modified};
+        (void)::futimens(staged.fd(), times);
+    }
+    if (!staged.renameTo(target.folder(), target.base(), target.name(), replace))
+        return false;
+    // What an earlier save left behind when it was killed goes.
+    _removeStaleTemporaries(target.folder(), target.name());
+    return true;
+}
+
+bool _commitOver(const _Target &target, _BesideFile &staged, int mode, const FileAttributes *attributes,
+                 const struct timespec *modified)
+{
+    if (target.way() == ReplaceWay::InPlace)
+        return writeInPlace(target, staged, modified);
+    const bool done = _renameOver(target, staged, mode, attributes, modified, true);
+    staged.discard();
+    return done;
+}
+
+bool fileIdentity(const QByteArray &name, FileIdentity *identity)
+{
+    struct stat st;
+    if (::stat(name.constData(), &st) != 0)
+        return false;
+    *identity = identityOf(st);
+    return true;
+}
+
+bool fileIdentity(int fd, FileIdentity *identity)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return false;
+    *identity = identityOf(st);
+    return true;
+}
+
+namespace {
+
+// The new content written into a staged file: the bytes, then the tail of tailFd
+// from tailOffset to its end when given; sendToDisk begins its writeback while it
+// is written. The failure is noted for the target.
+bool fillBeside(int fd, const QByteArray &targetName, const QByteArray &bytes, bool sendToDisk, int tailFd = -1,
+                qint64 tailOffset = 0)
+{
     // Every write is checked, and so is the close: some file systems (and a full
     // disk or the file-size limit) report a failed write only there or at the sync.
     // A file to be synced goes to the disk while it is written, block by block.
+    errno = 0;
     bool ok = sendToDisk ? writeAllToSync(fd, bytes.constData(), bytes.size())
                          : writeAll(fd, bytes.constData(), size_t(bytes.size()));
     if (ok && tailFd >= 0) {
@@ -508,28 +990,37 @@ int stageBeside(const QByteArray &targetName, const QByteArray &bytes, bool send
              && _copyContent(tailFd, fd, options, &copied) == CopyResult::Done
              && copied == qint64(st.st_size) - tailOffset;
     }
-    if (!ok) {
-        // A short write leaves errno as it was: the disk took no more.
+    // A short write leaves errno as it was: the disk took no more.
+    if (!ok)
         _noteWriteFailure(targetName, errno != 0 ? errno : ENOSPC);
-        ::close(fd);
-        removeBeside(*tempName);
-        return -1;
-    }
-    return fd;
+    return ok;
 }
 
-// The second half: the file synced when asked and closed, both checked; on failure
-// it is removed.
-bool finishBeside(int fd, const QByteArray &tempName, bool syncToDisk)
+// The new content that fill writes through the descriptor of a new file beside the
+// file of that name, on the disk when asked (always where it is written in place),
+// then in its place. With keep it takes what the old file had (with throughOwnLink,
+// what the file a link of the user's own at the name shows has) and is refused or
+// written in place as replaceFile says; without, it is private.
+bool writeOver(const QByteArray &targetName, bool keep, bool syncToDisk, bool throughOwnLink,
+               const std::function<bool(int fd, bool sendToDisk)> &fill)
 {
-    errno = 0;
-    bool ok = !syncToDisk || _syncNewFile(fd, tempName);
-    ok = ::close(fd) == 0 && ok;
-    if (!ok) {
-        _noteWriteFailure(tempName.left(tempName.lastIndexOf(kTemporaryMark)), errno != 0 ? errno : EIO);
-        removeBeside(tempName);
+    _Target target;
+    if (target.decide(targetName, keep) == ReplaceWay::Refused)
+        return false;
+    int mode = 0600;
+    FileAttributes attributes;
+    if (keep && target.way() == ReplaceWay::Rename && !target.inherit(&mode, &attributes, throughOwnLink))
+        return false;
+    // Written in place, the file is synced all the same: it is not whole meanwhile.
+    const bool sync = syncToDisk || target.way() == ReplaceWay::InPlace;
+    _BesideFile staged;
+    if (!staged.create(target.folder(), targetName))
+        return false;
+    if (!fill(staged.fd(), sync) || !staged.finish(sync)) {
+        staged.discard();
+        return false;
     }
-    return ok;
+    return _commitOver(target, staged, mode, keep ? &attributes : nullptr);
 }
 
 // The file a replacement takes the place of: a link's target, or empty.
@@ -537,245 +1028,6 @@ QString replacedTarget(const QString &path)
 {
     const QFileInfo info(path);
     return info.isSymLink() ? info.canonicalFilePath() : path;
-}
-
-// The new file takes the target's name; then what an earlier save left behind when
-// it was killed goes.
-bool renameOver(const QByteArray &tempName, const QByteArray &targetName)
-{
-    _testStep("staged", targetName);
-    if (::rename(tempName.constData(), targetName.constData()) != 0) {
-        _noteWriteFailure(targetName, errno, true);
-        removeBeside(tempName);
-        return false;
-    }
-    _journalGone(tempName);
-    _removeStaleTemporaries(targetName);
-    return true;
-}
-
-
-// Whether a new file of the user's can be given the group (as _createBeside tries).
-bool canGiveGroup(gid_t group)
-{
-    if (::geteuid() == 0 || group == ::getegid())
-        return true;
-    const int count = ::getgroups(0, nullptr);
-    if (count <= 0)
-        return false;
-    std::vector<gid_t> groups(static_cast<size_t>(count));
-    const int listed = ::getgroups(count, groups.data());
-    return listed > 0 && std::find(groups.begin(), groups.begin() + listed, group) != groups.begin() + listed;
-}
-
-} // namespace
-
-// A folder at the name is renamed over too: the rename then fails on it.
-ReplaceWay _replaceWay(const QByteArray &name)
-{
-    struct stat st;
-    if (::lstat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return ReplaceWay::Rename;
-    // The rename needs only the folder's permission: a file the user may not write
-    // is not replaced behind its owner's back.
-    if (::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) != 0) {
-        const int error = errno;
-        _noteWriteFailure(name, error == EROFS ? WriteFailure::ReadOnlyVolume : WriteFailure::NotWritable, error,
-                          long(st.st_uid));
-        return ReplaceWay::Refused;
-    }
-    // A renamed new file would be the user's, of a group the user may give it, and
-    // the file's other names would keep the old content.
-    if (st.st_uid != ::geteuid() || st.st_nlink > 1 || !canGiveGroup(st.st_gid))
-        return ReplaceWay::InPlace;
-    return ReplaceWay::Rename;
-}
-
-qint64 _copyOver(int in, int out, const QByteArray &outName)
-{
-    qint64 copied = 0;
-    if (::lseek(in, 0, SEEK_SET) != 0 || ::lseek(out, 0, SEEK_SET) != 0)
-        return -1;
-    errno = 0;
-    if (_copyContent(in, out, CopyOptions(), &copied) != CopyResult::Done) {
-        if (errno == 0)
-            errno = ENOSPC;
-        return -1;
-    }
-    if (::ftruncate(out, off_t(copied)) != 0 || !_syncNewFile(out, outName))
-        return -1;
-    return copied;
-}
-
-namespace {
-
-int openNoFollow(const QByteArray &name, int flags)
-{
-    int fd;
-    do
-        fd = ::open(name.constData(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
-// The staged new content (a closed file beside the target, on the disk) written
-// into the target itself: see replaceFile. The staged file goes either way.
-bool writeInPlace(const QByteArray &stagedName, const QByteArray &targetName)
-{
-    _testStep("staged", targetName);
-    int staged = openNoFollow(stagedName, O_RDONLY);
-    int reader = openNoFollow(targetName, O_RDONLY);
-    int writer = openNoFollow(targetName, O_WRONLY);
-    int copy = -1;
-    auto finish = [&](bool ok) {
-        for (const int fd : {staged, reader, writer, copy})
-            if (fd >= 0)
-                ::close(fd);
-        removeBeside(stagedName);
-        return ok;
-    };
-    // The file must be read too, for the copy of its old content.
-    if (staged < 0 || reader < 0 || writer < 0) {
-        _noteWriteFailure(targetName, WriteFailure::Other, errno);
-        return finish(false);
-    }
-    // Both are the regular file planned for, not one put in its place meanwhile.
-    struct stat read;
-    struct stat written;
-    if (::fstat(reader, &read) != 0 || ::fstat(writer, &written) != 0 || !S_ISREG(written.st_mode)
-        || read.st_dev != written.st_dev || read.st_ino != written.st_ino) {
-        _noteWriteFailure(targetName, WriteFailure::Other, EBUSY);
-        return finish(false);
-    }
-    // The old content first, whole and on the disk.
-    QByteArray copyName;
-    copy = createUnique(targetName + kOldContentMark, &copyName, 0600,
-                        [&](const QByteArray &name) { _journalOldContent(targetName, name, -1); });
-    if (copy < 0) {
-        _noteWriteFailure(targetName, errno);
-        return finish(false);
-    }
-    qint64 copied = 0;
-    errno = 0;
-    const bool kept = _copyContent(reader, copy, CopyOptions(), &copied) == CopyResult::Done
-                      && copied == qint64(read.st_size) && _syncNewFile(copy, copyName);
-    const int copyError = errno;
-    const bool copyClosed = ::close(copy) == 0;
-    copy = -1;
-    if (!kept || !copyClosed) {
-        _noteWriteFailure(targetName, copyError != 0 ? copyError : EIO);
-        removeBeside(copyName);
-        return finish(false);
-    }
-    // A kill from here on leaves the file to be put back from the copy at the next start.
-    _journalOldContent(targetName, copyName, copied);
-    _testStep("kept", targetName);
-    bool done = _copyOver(staged, writer, targetName) >= 0;
-    int error = errno;
-    if (done) {
-        // Some file systems report a failed write only at the close.
-        done = ::close(writer) == 0;
-        error = errno;
-        writer = -1;
-    }
-    if (done) {
-        removeBeside(copyName);
-        _removeStaleTemporaries(targetName);
-        return finish(true);
-    }
-    _noteWriteFailure(targetName, error != 0 ? error : EIO);
-    // The old content put back; the copy stays only where it could not be.
-    if (writer < 0)
-        writer = openNoFollow(targetName, O_WRONLY);
-    const int saved = openNoFollow(copyName, O_RDONLY);
-    const bool restored = writer >= 0 && saved >= 0 && _copyOver(saved, writer, targetName) == copied;
-    if (saved >= 0)
-        ::close(saved);
-    if (restored)
-        removeBeside(copyName);
-    return finish(false);
-}
-
-} // namespace
-
-bool _commitOver(ReplaceWay way, const QByteArray &tempName, const QByteArray &targetName)
-{
-    return way == ReplaceWay::InPlace ? writeInPlace(tempName, targetName) : renameOver(tempName, targetName);
-}
-
-namespace {
-
-FileIdentity identityOf(const struct stat &st)
-{
-    FileIdentity identity;
-    identity.device = quint64(st.st_dev);
-    identity.inode = quint64(st.st_ino);
-    identity.size = qint64(st.st_size);
-    identity.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    identity.changedNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-    return identity;
-}
-
-} // namespace
-
-bool fileIdentity(const QByteArray &name, FileIdentity *identity)
-{
-    struct stat st;
-    if (::stat(name.constData(), &st) != 0)
-        return false;
-    *identity = identityOf(st);
-    return true;
-}
-
-bool fileIdentity(int fd, FileIdentity *identity)
-{
-    struct stat st;
-    if (::fstat(fd, &st) != 0)
-        return false;
-    *identity = identityOf(st);
-    return true;
-}
-
-void _discardStaged(int &fd, QByteArray &temp)
-{
-    if (fd >= 0)
-        ::close(fd);
-    fd = -1;
-    if (!temp.isEmpty())
-        removeBeside(temp);
-    temp.clear();
-}
-
-QByteArray _writeBeside(const QByteArray &targetName, const QByteArray &bytes, bool syncToDisk,
-                        QFileDevice::Permissions permissions, int tailFd, qint64 tailOffset,
-                        const FileAttributes *attributes)
-{
-    QByteArray tempName;
-    const int fd =
-        stageBeside(targetName, bytes, syncToDisk, permissions, tailFd, tailOffset, &tempName, attributes);
-    if (fd < 0 || !finishBeside(fd, tempName, syncToDisk))
-        return QByteArray();
-    return tempName;
-}
-
-namespace {
-
-// The new content written beside the file of that name with the permissions (none:
-// those of any new file) and renamed over it; it takes what the file had besides
-// its mode as well, unless asked to stay private.
-bool writeOver(const QByteArray &targetName, const QByteArray &bytes, bool syncToDisk,
-               QFileDevice::Permissions permissions, int tailFd = -1, qint64 tailOffset = 0, bool keep = true)
-{
-    // A private store of the user's own takes the name whoever had it: the new file
-    // is the user's, as the store should be.
-    const ReplaceWay way = keep ? _replaceWay(targetName) : ReplaceWay::Rename;
-    if (way == ReplaceWay::Refused)
-        return false;
-    const FileAttributes attributes = keep ? _readAttributes(targetName) : FileAttributes();
-    // Written in place, the file is synced all the same: it is not whole meanwhile.
-    const QByteArray tempName = _writeBeside(targetName, bytes, syncToDisk || way == ReplaceWay::InPlace,
-                                             permissions, tailFd, tailOffset, keep ? &attributes : nullptr);
-    return !tempName.isEmpty() && _commitOver(way, tempName, targetName);
 }
 
 // The target of path (a link's), or empty with the failure noted.
@@ -788,11 +1040,16 @@ QString replacedTargetNoted(const QString &path)
     return target;
 }
 
-bool replaceWith(const QString &path, const QByteArray &bytes, bool syncToDisk, int tailFd, qint64 tailOffset)
+bool replaceWith(const QString &path, const QByteArray &bytes, bool syncToDisk, int tailFd, qint64 tailOffset,
+                 bool keep = true)
 {
     const QString target = replacedTargetNoted(path);
-    return !target.isEmpty()
-           && writeOver(QFile::encodeName(target), bytes, syncToDisk, QFile::permissions(target), tailFd, tailOffset);
+    if (target.isEmpty())
+        return false;
+    const QByteArray targetName = QFile::encodeName(target);
+    return writeOver(targetName, keep, syncToDisk, false, [&](int fd, bool sendToDisk) {
+        return fillBeside(fd, targetName, bytes, sendToDisk, tailFd, tailOffset);
+    });
 }
 
 // The content write makes through the descriptor of a new file beside the file at
@@ -801,27 +1058,9 @@ bool replaceWith(const QString &path, const QByteArray &bytes, bool syncToDisk, 
 bool writeOverWith(const QString &path, const std::function<bool(int fd)> &write, bool keep)
 {
     const QString target = replacedTargetNoted(path);
-    if (target.isEmpty())
-        return false;
-    const QByteArray targetName = QFile::encodeName(target);
-    const ReplaceWay way = keep ? _replaceWay(targetName) : ReplaceWay::Rename;
-    if (way == ReplaceWay::Refused)
-        return false;
-    const FileAttributes attributes = keep ? _readAttributes(targetName) : FileAttributes();
-    const QFileDevice::Permissions permissions =
-        keep ? QFile::permissions(target) : QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    QByteArray tempName;
-    const int fd =
-        stageBeside(targetName, QByteArray(), false, permissions, -1, 0, &tempName, keep ? &attributes : nullptr);
-    if (fd < 0)
-        return false;
     // What the writer met on the way it tells itself.
-    if (!write(fd)) {
-        ::close(fd);
-        removeBeside(tempName);
-        return false;
-    }
-    return finishBeside(fd, tempName, true) && _commitOver(way, tempName, targetName);
+    return !target.isEmpty()
+           && writeOver(QFile::encodeName(target), keep, true, false, [&](int fd, bool) { return write(fd); });
 }
 
 } // namespace
@@ -845,12 +1084,9 @@ bool replaceFile(const QString &path, const std::function<bool(int fd)> &write)
 bool replacePrivateFile(const QString &path, const QByteArray &bytes, bool syncToDisk)
 {
     const _OwnStoreWrite ownStore;
-    const QString target = replacedTargetNoted(path);
     // An access list or another group of the old file would open the new one to
     // others: a private store keeps none of them.
-    return !target.isEmpty()
-           && writeOver(QFile::encodeName(target), bytes, syncToDisk, QFileDevice::ReadOwner | QFileDevice::WriteOwner,
-                        -1, 0, false);
+    return replaceWith(path, bytes, syncToDisk, -1, 0, false);
 }
 
 bool replacePrivateFile(const QString &path, const std::function<bool(int fd)> &write)
@@ -862,7 +1098,23 @@ bool replacePrivateFile(const QString &path, const std::function<bool(int fd)> &
 bool replaceName(const QString &path, const QByteArray &bytes)
 {
     clearWriteFailure();
-    return writeOver(QFile::encodeName(path), bytes, true, QFile::permissions(path));
+    const QByteArray name = QFile::encodeName(path);
+    return writeOver(name, true, true, true,
+                     [&](int fd, bool sendToDisk) { return fillBeside(fd, name, bytes, sendToDisk); });
+}
+
+bool writeNewFile(const QString &path, const QByteArray &bytes)
+{
+    clearWriteFailure();
+    const QByteArray name = QFile::encodeName(path);
+    _Target target;
+    if (target.decide(name, false) == ReplaceWay::Refused)
+        return false;
+    _BesideFile staged;
+    const bool written = staged.create(target.folder(), name) && fillBeside(staged.fd(), name, bytes, true)
+                         && staged.finish(true) && _renameOver(target, staged, -1, nullptr, nullptr, false);
+    staged.discard();
+    return written;
 }
 
 StagedReplace &StagedReplace::operator=(StagedReplace &&other) noexcept
@@ -871,19 +1123,20 @@ StagedReplace &StagedReplace::operator=(StagedReplace &&other) noexcept
         discard();
         std::swap(mPath, other.mPath);
         std::swap(mTarget, other.mTarget);
-        std::swap(mTemp, other.mTemp);
-        std::swap(mFd, other.mFd);
-        mIdentity = other.mIdentity;
-        mInPlace = other.mInPlace;
+        std::swap(mStaged, other.mStaged);
+        std::swap(mFinished, other.mFinished);
+        std::swap(mMode, other.mMode);
+        std::swap(mAttributes, other.mAttributes);
     }
     return *this;
 }
 
 void StagedReplace::discard()
 {
-    _discardStaged(mFd, mTemp);
+    mStaged.discard();
     mPath.clear();
-    mTarget.clear();
+    mTarget = _Target();
+    mFinished = false;
 }
 
 bool StagedReplace::stage(const QString &path, const QByteArray &head, int tailFd, qint64 tailOffset)
@@ -893,25 +1146,25 @@ bool StagedReplace::stage(const QString &path, const QByteArray &head, int tailF
     if (target.isEmpty())
         return false;
     const QByteArray targetName = QFile::encodeName(target);
-    // The file as it is before its new content is made from it.
-    if (!fileIdentity(targetName, &mIdentity)) {
-        _noteWriteFailure(targetName, WriteFailure::Other, errno);
+    if (mTarget.decide(targetName) == ReplaceWay::Refused) {
+        discard();
         return false;
     }
-    const ReplaceWay way = _replaceWay(targetName);
-    if (way == ReplaceWay::Refused)
+    // The file as it is before its new content is made from it.
+    if (!mTarget.wasFile()) {
+        _noteWriteFailure(targetName, WriteFailure::Other, ENOENT);
+        discard();
         return false;
-    mInPlace = way == ReplaceWay::InPlace;
-    const FileAttributes attributes = _readAttributes(targetName);
-    QByteArray tempName;
-    const int fd =
-        stageBeside(targetName, head, true, QFile::permissions(target), tailFd, tailOffset, &tempName, &attributes);
-    if (fd < 0)
+    }
+    mMode = 0600;
+    mAttributes = FileAttributes();
+    if ((mTarget.way() == ReplaceWay::Rename && !mTarget.inherit(&mMode, &mAttributes))
+        || !mStaged.create(mTarget.folder(), targetName)
+        || !fillBeside(mStaged.fd(), targetName, head, true, tailFd, tailOffset)) {
+        discard();
         return false;
+    }
     mPath = path;
-    mTarget = targetName;
-    mTemp = tempName;
-    mFd = fd;
     return true;
 }
 
@@ -920,32 +1173,31 @@ bool StagedReplace::finish()
     clearWriteFailure();
     if (!isStaged())
         return false;
-    if (mFd < 0)
+    if (mFinished)
         return true;
-    const int fd = mFd;
-    mFd = -1;
-    if (finishBeside(fd, mTemp, true))
-        return true;
-    mTemp.clear();
-    discard();
-    return false;
+    if (!mStaged.finish(true)) {
+        discard();
+        return false;
+    }
+    mFinished = true;
+    return true;
 }
 
 bool StagedReplace::isReplacementOf(const QString &path) const
 {
     FileIdentity now;
-    return isStaged() && path == mPath && fileIdentity(mTarget, &now) && now == mIdentity;
+    return isStaged() && path == mPath && identityAt(mTarget.folder(), mTarget.base(), &now)
+           && now == mTarget.identity();
 }
 
 bool StagedReplace::commit()
 {
     clearWriteFailure();
-    if (!isStaged() || mFd >= 0 || !isReplacementOf(mPath)) {
+    if (!isStaged() || !mFinished || !isReplacementOf(mPath)) {
         discard();
         return false;
     }
-    const bool done = _commitOver(mInPlace ? ReplaceWay::InPlace : ReplaceWay::Rename, mTemp, mTarget);
-    mTemp.clear();
+    const bool done = _commitOver(mTarget, mStaged, mMode, &mAttributes);
     discard();
     return done;
 }

@@ -166,85 +166,77 @@ bool recording(const Journal &j)
     return j.lockFd >= 0;
 }
 
-// The folder of name's device and inode, and the inode of name itself (0 when absent).
-bool folderIdentity(const QByteArray &name, Entry *entry)
+// The device and inode of the folder open as folder.
+bool folderIdentity(int folder, Entry *entry)
 {
     struct stat st;
-    if (::stat(_folderOf(name).constData(), &st) != 0)
+    if (::fstat(folder, &st) != 0)
         return false;
     entry->folderDevice = quint64(st.st_dev);
     entry->folderInode = quint64(st.st_ino);
     return true;
 }
 
-int openAt(int folder, const QByteArray &base, int flags)
-{
-    int fd;
-    do
-        fd = ::openat(folder, base.constData(), flags | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
-    while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
 enum class Settled { Done, Kept };
 
-// The file copy (in folder) put back as target's content, whole and synced, if target
-// is still the file the journal names.
-bool putBack(int folder, const struct stat &folderStat, const Entry &entry)
+// The copy of old content open as copy put back as target's content, whole and
+// synced, if target is still the file the journal names.
+bool putBack(int folder, const struct stat &folderStat, int copy, const Entry &entry)
 {
-    const QByteArray targetBase = baseOf(entry.target);
-    const int copy = openAt(folder, baseOf(entry.name), O_RDONLY);
-    const int target = openAt(folder, targetBase, O_WRONLY);
-    struct stat copyStat;
-    struct stat targetStat;
-    bool done = copy >= 0 && target >= 0 && ::fstat(copy, &copyStat) == 0 && ::fstat(target, &targetStat) == 0
-                && S_ISREG(copyStat.st_mode) && copyStat.st_size == entry.size && S_ISREG(targetStat.st_mode)
-                && targetStat.st_dev == folderStat.st_dev && quint64(targetStat.st_ino) == entry.targetInode
-                && _copyOver(copy, target, entry.target) == entry.size;
-    if (copy >= 0)
-        ::close(copy);
-    if (target >= 0)
-        done = ::close(target) == 0 && done;
-    return done;
+    FileIdentity named;
+    named.device = quint64(folderStat.st_dev);
+    named.inode = entry.targetInode;
+    const _Descriptor target(_openInFolder(folder, baseOf(entry.target), O_WRONLY, &named));
+    return target.isOpen() && _copyOver(copy, target.get(), entry.target) == entry.size
+           && ::close(::dup(target.get())) == 0;
 }
 
 // What one entry of an ended process's journal leaves: a temporary with the mark goes,
 // a file written in place takes its old content back. Only a file of the folder the
 // entry was made in (by its device and inode, never reached through a link into another)
-// and with the mark, is touched.
+// and with the mark, is touched, and what it holds is read only through the descriptor
+// it was found to be the program's by.
 Settled settle(const Entry &entry, QVector<UnrestoredFile> *unrestored)
 {
     const QByteArray base = baseOf(entry.name);
     if (entry.oldContent && _folderOf(entry.target) != _folderOf(entry.name))
         return Settled::Done;
     _testStep("sweeping", entry.oldContent ? entry.target : _folderOf(entry.name) + '/' + targetOfTemporary(base));
-    int folder;
-    do
-        folder = ::open(_folderOf(entry.name).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    while (folder < 0 && errno == EINTR);
+    const _Descriptor folder(_openFolderOf(entry.name));
     // A volume that is not there now may come back.
-    if (folder < 0)
+    if (!folder.isOpen())
         return Settled::Kept;
     struct stat folderStat;
-    struct stat st;
-    const bool sameFolder = ::fstat(folder, &folderStat) == 0 && quint64(folderStat.st_dev) == entry.folderDevice
+    const bool sameFolder = ::fstat(folder.get(), &folderStat) == 0
+                            && quint64(folderStat.st_dev) == entry.folderDevice
                             && quint64(folderStat.st_ino) == entry.folderInode;
     const bool marked = entry.oldContent ? carriesMark(base, baseOf(entry.target), kOldContentMark)
                                          : carriesMark(base, targetOfTemporary(base), kTemporaryMark);
-    // Only a plain file of the user's: the program made it.
-    const bool ours = sameFolder && marked && ::fstatat(folder, base.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
-                      && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
-    if (ours && entry.oldContent && entry.size >= 0) {
-        if (putBack(folder, folderStat, entry))
-            ::unlinkat(folder, base.constData(), 0);
-        else
+    if (!sameFolder || !marked)
+        return Settled::Done;
+    // Only a plain file of the user's of one name: the program made it (a second name
+    // would be another file of the user's linked there).
+    const _Descriptor file(_openInFolder(folder.get(), base, O_RDONLY));
+    struct stat st;
+    const bool ours = file.isOpen() && ::fstat(file.get(), &st) == 0 && S_ISREG(st.st_mode)
+                      && st.st_uid == ::geteuid() && st.st_nlink == 1;
+    if (!ours)
+        return Settled::Done;
+    FileIdentity identity;
+    identity.device = quint64(st.st_dev);
+    identity.inode = quint64(st.st_ino);
+    if (entry.oldContent && entry.size >= 0) {
+        if (st.st_size == entry.size && putBack(folder.get(), folderStat, file.get(), entry)) {
+            if (_isAt(folder.get(), base, identity))
+                ::unlinkat(folder.get(), base.constData(), 0);
+        } else {
             unrestored->append({QFile::decodeName(entry.target), QFile::decodeName(entry.name)});
-    } else if (ours) {
+        }
+    } else if (_isAt(folder.get(), base, identity)) {
         // A temporary, or a copy of old content not yet whole: the file it was made
         // for was not written yet.
-        ::unlinkat(folder, base.constData(), 0);
+        ::unlinkat(folder.get(), base.constData(), 0);
     }
-    ::close(folder);
     return Settled::Done;
 }
 
@@ -327,11 +319,11 @@ bool dropped(QList<Entry> &entries, const std::function<bool(const Entry &)> &dr
 
 } // namespace
 
-void _journalTemporary(const QByteArray &name)
+void _journalTemporary(int folder, const QByteArray &name)
 {
     changeJournal([&](QList<Entry> &entries, bool *) {
         Entry entry;
-        if (!folderIdentity(name, &entry))
+        if (!folderIdentity(folder, &entry))
             return false;
         entry.name = name;
         entries.append(entry);
@@ -339,26 +331,29 @@ void _journalTemporary(const QByteArray &name)
     });
 }
 
-void _journalOldContent(const QByteArray &target, const QByteArray &copy, qint64 size)
+void _journalOldContent(int folder, const QByteArray &target, quint64 targetInode, const QByteArray &copy)
 {
-    changeJournal([&](QList<Entry> &entries, bool *sync) {
-        if (size >= 0) {
-            for (Entry &entry : entries)
-                if (entry.oldContent && entry.name == copy)
-                    entry.size = size;
-            // On the disk before the file is written: the put-back depends on it.
-            *sync = true;
-            return true;
-        }
+    changeJournal([&](QList<Entry> &entries, bool *) {
         Entry entry;
-        struct stat st;
-        if (!folderIdentity(copy, &entry) || ::lstat(target.constData(), &st) != 0)
+        if (!folderIdentity(folder, &entry))
             return false;
         entry.oldContent = true;
-        entry.targetInode = quint64(st.st_ino);
+        entry.targetInode = targetInode;
         entry.name = copy;
         entry.target = target;
         entries.append(entry);
+        return true;
+    });
+}
+
+void _journalOldContentWhole(const QByteArray &copy, qint64 size)
+{
+    changeJournal([&](QList<Entry> &entries, bool *sync) {
+        for (Entry &entry : entries)
+            if (entry.oldContent && entry.name == copy)
+                entry.size = size;
+        // On the disk before the file is written: the put-back depends on it.
+        *sync = true;
         return true;
     });
 }
@@ -405,7 +400,7 @@ QVector<UnrestoredFile> sweepSaveJournals(const QString &folder)
     for (const QByteArray &lockBase : qAsConst(locks)) {
         const QByteArray stem = lockBase.left(lockBase.size() - int(sizeof(kLockSuffix)) + 1);
         const QByteArray journalBase = stem + kJournalSuffix;
-        const int lockFd = openAt(dirFd, lockBase, O_RDWR);
+        const int lockFd = _openInFolder(dirFd, lockBase, O_RDWR);
         struct stat lockStat;
         struct stat now;
         // A live process holds its lock; one that ended let it go. Another sweep may
@@ -419,7 +414,7 @@ QVector<UnrestoredFile> sweepSaveJournals(const QString &folder)
             continue;
         }
         QByteArray bytes;
-        const int journalFd = openAt(dirFd, journalBase, O_RDONLY);
+        const int journalFd = _openInFolder(dirFd, journalBase, O_RDONLY);
         bool readable = journalFd < 0 && errno == ENOENT;
         if (journalFd >= 0) {
             QFile file;

@@ -40,11 +40,15 @@ QVector<UnrestoredFile> sweepSaveJournals(const QString &folder);
 
 // The hooks of the one maker of files beside a target (FSSaveFile.cpp); while no
 // journal runs they do nothing. errno stays as it was.
-// name (the target's name, the mark and six letters) is about to be made.
-void _journalTemporary(const QByteArray &name);
-// copy of target's old content is about to be made (size -1), or is whole on the disk
-// with size bytes (then the journal is synced before target is written).
-void _journalOldContent(const QByteArray &target, const QByteArray &copy, qint64 size);
+// name (the target's name, the mark and six letters) is about to be made in the
+// folder open as folder.
+void _journalTemporary(int folder, const QByteArray &name);
+// copy of the old content of target, the file of inode targetInode, is about to be
+// made in the folder open as folder.
+void _journalOldContent(int folder, const QByteArray &target, quint64 targetInode, const QByteArray &copy);
+// copy is whole on the disk with size bytes: the journal is synced before its
+// target is written.
+void _journalOldContentWhole(const QByteArray &copy, qint64 size);
 // name (a temporary or a copy of old content) has been renamed or removed.
 void _journalGone(const QByteArray &name);
 // target took new content whole: the entries of its temporaries that are gone, and of

@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <cstdio>
 #include <unistd.h>
 
@@ -382,14 +383,20 @@ private Q_SLOTS:
         if (dir.isEmpty())
             return;
         QVERIFY(FS::startSaveJournal(qEnvironmentVariable("LV_JOURNAL")));
-        for (const QString &name : qEnvironmentVariable("LV_JOURNAL_NAMES").split(' '))
-            FS::_journalTemporary(QFile::encodeName(dir + '/' + name));
+        for (const QString &name : qEnvironmentVariable("LV_JOURNAL_NAMES").split(' ')) {
+            const QByteArray path = QFile::encodeName(dir + '/' + name);
+            const FS::_Descriptor folder(FS::_openFolderOf(path));
+            FS::_journalTemporary(folder.get(), path);
+        }
         const QString copy = qEnvironmentVariable("LV_JOURNAL_COPY");
         if (!copy.isEmpty()) {
             const QByteArray copyName = QFile::encodeName(copy);
             const QByteArray target = copyName.left(copyName.indexOf(".lvold-"));
-            FS::_journalOldContent(target, copyName, -1);
-            FS::_journalOldContent(target, copyName, QFileInfo(copy).size());
+            const FS::_Descriptor folder(FS::_openFolderOf(copyName));
+            struct stat st;
+            QVERIFY(::stat(target.constData(), &st) == 0);
+            FS::_journalOldContent(folder.get(), target, quint64(st.st_ino), copyName);
+            FS::_journalOldContentWhole(copyName, QFileInfo(copy).size());
         }
         std::printf("journaled\n");
         std::fflush(stdout);
