@@ -278,21 +278,15 @@ void noteChanged(const QByteArray &name)
 }
 
 // Why the file decided on could not be opened again: someone put another file, a
-// link or nothing in its place, or the open failed for a reason of its own.
-void noteOpenFailure(const QByteArray &name, int error)
+// link or nothing in its place (which may also refuse the open), or the open failed
+// for a reason of its own.
+void noteOpenFailure(int folder, const QByteArray &base, const FileIdentity &decided, const QByteArray &name,
+                     int error)
 {
-    switch (error) {
-    case ESTALE:
-    case ELOOP:
-    case ENOENT:
-    case ENOTDIR:
-    case EISDIR:
-    case ENXIO:
+    if (error == ESTALE || error == ELOOP || !_isAt(folder, base, decided))
         noteChanged(name);
-        break;
-    default:
+    else
         _noteWriteFailure(name, WriteFailure::Other, error);
-    }
 }
 
 // _createUniqueFile in the folder open as folder: prefix is the path the names
@@ -794,7 +788,7 @@ bool _Target::inherit(int *mode, FileAttributes *attributes, bool throughOwnLink
         if (!file.isOpen() && errno == EACCES)
             file.reset(_openInFolder(folder(), mBase, O_PATH, &mIdentity));
         if (!file.isOpen()) {
-            noteOpenFailure(mName, errno);
+            noteOpenFailure(folder(), mBase, mIdentity, mName, errno);
             return false;
         }
     } else if (throughOwnLink && mOwnLink) {
@@ -851,7 +845,7 @@ bool writeInPlace(const _Target &target, _BesideFile &staged, const struct times
     _Descriptor file(_openInFolder(target.folder(), target.base(), O_RDWR, &target.identity()));
     struct stat st;
     if (!file.isOpen() || ::fstat(file.get(), &st) != 0) {
-        noteOpenFailure(name, errno);
+        noteOpenFailure(target.folder(), target.base(), target.identity(), name, errno);
         staged.discard();
         return false;
     }

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -14,11 +15,13 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace LvTest {
@@ -101,12 +104,33 @@ inline QStringList strangersIn(const QStringList &folders, const QRegularExpress
     return strangers;
 }
 
+// Runs act in a process of the user's, a child of this one with that user's ids and
+// no other groups, as that user's own program would do it; true when act returned
+// true. act runs after a fork of a process with threads: it may only call the
+// system, on names made before.
+inline bool asUser(const char *user, const std::function<bool()> &act)
+{
+    const passwd *entry = ::getpwnam(user);
+    if (!entry)
+        return false;
+    const uid_t uid = entry->pw_uid;
+    const gid_t gid = entry->pw_gid;
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(::setgroups(0, nullptr) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0 && act() ? 0 : 1);
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // Runs the slot of this test program's class testClass as the user, in a child
 // process with a home of its own and the variables of added, its working folder
-// the root; *output receives what it printed (both channels). True when it ended
-// within timeoutMs with exit code 0.
+// the root; *output receives what it printed (both channels). With answer, each
+// line it prints is given to answer as it comes, and what answer returns (when not
+// empty) is written to its input: the child may wait there for the parent to act.
+// True when it ended within timeoutMs with exit code 0.
 inline bool runAsUser(const char *user, const QString &testClass, const QString &slot,
-                      const QProcessEnvironment &added, QByteArray *output, int timeoutMs = 120000)
+                      const QProcessEnvironment &added, QByteArray *output, int timeoutMs = 120000,
+                      const std::function<QByteArray(const QByteArray &line)> &answer = {})
 {
     // runuser keeps only part of the environment: what the child needs is handed to
     // it through env. The parent's home and temporary folder are its own, so the
@@ -125,8 +149,32 @@ inline bool runAsUser(const char *user, const QString &testClass, const QString 
     child.setWorkingDirectory(QStringLiteral("/"));
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QStringLiteral("runuser"), arguments);
-    const bool ended = child.waitForFinished(timeoutMs);
-    *output = child.readAll();
+    output->clear();
+    bool ended = false;
+    if (answer) {
+        QElapsedTimer timer;
+        timer.start();
+        QByteArray pending;
+        for (;;) {
+            const bool running = child.state() != QProcess::NotRunning;
+            child.waitForReadyRead(50);
+            const QByteArray got = child.readAll();
+            *output += got;
+            pending += got;
+            for (int end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
+                const QByteArray reply = answer(pending.left(end));
+                pending.remove(0, end + 1);
+                if (!reply.isEmpty())
+                    child.write(reply);
+            }
+            if (!running || timer.elapsed() > timeoutMs)
+                break;
+        }
+        ended = child.waitForFinished(0) || child.state() == QProcess::NotRunning;
+    } else {
+        ended = child.waitForFinished(timeoutMs);
+    }
+    *output += child.readAll();
     if (!ended) {
         child.kill();
         child.waitForFinished(10000);

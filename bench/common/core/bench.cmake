@@ -4,5 +4,6 @@
 lv_bench_program(
   bench_configstore.cpp
   bench_fswatcher.cpp
+  bench_saveinplace.cpp
   bench_savejournal.cpp
 )

@@ -310,6 +310,28 @@ class TstOtherUsersPhotos : public QObject
             QVERIFY2(shownSize(path) == kSize.transposed(), c.name);
     }
 
+    // The program's window up as the user starts it, work done in it, the window closed.
+    void inProgramWindow(const std::function<void()> &work)
+    {
+        CoConfig::setValue(QStringLiteral("Update/BuildNumber"), QStringLiteral("293"));
+        CoConfig::setValue(QStringLiteral("MainWindow/LastTab"), QStringLiteral("viewer"));
+        EditorWidget::registerTab();
+        EditorBasicMode::registerModule();
+        QTemporaryDir own(QStringLiteral("/tmp/lv-own-XXXXXX"));
+        QVERIFY(own.isValid());
+        mOwnFolder = own.path();
+        MainApplicationPrivate program;
+        mProgram = &program;
+        program.onInit();
+        MainWindow *window = program.mainWindow();
+        QVERIFY(window && QTest::qWaitForWindowExposed(window));
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        work();
+        window->close();
+        mProgram = nullptr;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -378,6 +400,103 @@ private Q_SLOTS:
                                      QRegularExpression("^(mine-)?photo\\d+( \\(1\\))?\\.jpg$")),
                  QStringList());
     }
+    // The user's Rotate Right in the viewer of daemon's 6000 x 4000 photo, which
+    // everyone may change, in a folder open to all, while daemon puts a link to the
+    // user's private file in the place of the turned photo beside it, right before
+    // it is written in: the photo stays as it was, nothing of the private file
+    // reaches it, and the user is told which photo was not saved and why.
+    void aTurnWhileAnotherUserSwapsTheNewContent()
+    {
+        LVTEST_SHARED_FOLDERS(root, holder);
+        const long daemon = LvTest::userId("daemon");
+        const long nobody = LvTest::userId("nobody");
+        const long nogroup = LvTest::groupId("nogroup");
+        const QString path = root + "/open/harbour.jpg";
+        QVERIFY(writePhoto(path, 40, QSize(6000, 4000)));
+        QVERIFY(LvTest::giveTo(path, daemon, nogroup, 0666));
+        const QByteArray before = LvTest::readFile(path);
+        const QString mine = root + "/mine";
+        QVERIFY(QDir().mkpath(mine) && LvTest::giveTo(mine, nobody, nogroup, 0700));
+        const QString secret = mine + "/private.txt";
+        const QByteArray secretBytes = "SECRET of nobody";
+        QVERIFY(LvTest::writeFile(secret, secretBytes));
+        QVERIFY(LvTest::giveTo(secret, nobody, nogroup, 0600));
+
+        bool swapped = false;
+        auto act = [&](const QByteArray &line) -> QByteArray {
+            if (!line.startsWith("step "))
+                return QByteArray();
+            if (line == "step staged " + QFile::encodeName(path) && !swapped) {
+                QByteArray staged;
+                for (const QString &name : QDir(root + "/open").entryList({"harbour.jpg.lvtmp-*"}, QDir::Files | QDir::Hidden))
+                    staged = QFile::encodeName(root + "/open/" + name);
+                const QByteArray link = QFile::encodeName(root + "/open/link");
+                const QByteArray target = QFile::encodeName(secret);
+                swapped = !staged.isEmpty() && LvTest::asUser("daemon", [&] {
+                    return ::symlink(target.constData(), link.constData()) == 0
+                           && ::rename(link.constData(), staged.constData()) == 0;
+                });
+            }
+            return "go\n";
+        };
+        QByteArray output;
+        QProcessEnvironment env;
+        env.insert("LV_SWAPPED_PHOTO", path);
+        const bool passed = LvTest::runAsUser("nobody", "otherusersphotos", "turnWhileSwapped", env, &output, 200000, act);
+        if (!passed)
+            std::fprintf(stderr, "%s\n", output.constData());
+        QVERIFY2(passed, "the work as nobody failed: its output is above");
+        QVERIFY(swapped);
+        QVERIFY(LvTest::readFile(path) == before);
+        QCOMPARE(shownSize(path), QSize(6000, 4000));
+        QCOMPARE(LvTest::readFile(secret), secretBytes);
+        const QString told = QString::fromUtf8(output).section("told: ", 1).section('\n', 0, 0);
+        QCOMPARE(told, QObject::tr("error/notsaved").arg("harbour.jpg", QObject::tr("error/changedmeanwhile")));
+        QCOMPARE(LvTest::strangersIn({root + "/open"}, QRegularExpression("^harbour\\.jpg(\\.lvtmp-\\w{6})?$")),
+                 QStringList());
+    }
+    // Runs only as the child of the test above, as nobody: turns the photo in the
+    // viewer, each step of its write told to the parent, which lets daemon act before
+    // it answers, and prints what the user was told.
+    void turnWhileSwapped()
+    {
+        const QString path = qEnvironmentVariable("LV_SWAPPED_PHOTO");
+        if (path.isEmpty())
+            return;
+        const QByteArray photo = QFile::encodeName(path);
+        FS::setStepHandlerForTesting([photo](const char *step, const QByteArray &target) {
+            if (target != photo)
+                return;
+            std::printf("step %s %s\n", step, target.constData());
+            std::fflush(stdout);
+            char answer[16];
+            if (!std::fgets(answer, sizeof answer, stdin))
+                std::abort();
+        });
+        inProgramWindow([&] {
+            QVERIFY(selectInViewer(path));
+            QString told;
+            whenShown(
+                [] {
+                    QWidget *modal = QApplication::activeModalWidget();
+                    return modal && modal->objectName() == "saveFailureMessage" ? modal : nullptr;
+                },
+                [&told](QWidget *box) {
+                    if (!box)
+                        return;
+                    told = static_cast<QMessageBox *>(box)->text();
+                    static_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
+                },
+                90000);
+            QTest::mouseClick(viewer()->commandButton(ViewerActions::RotateRight), Qt::LeftButton);
+            QVERIFY2(LvTest::waitFor([&] { return !told.isEmpty(); }, 90000), "the user was told nothing");
+            std::printf("told: %s\n", qPrintable(told));
+            std::fflush(stdout);
+            QTest::qWait(300);
+            closeBatchRun();
+        });
+        FS::setStepHandlerForTesting({});
+    }
     // Runs only as the child of workOnPhotosOfAnotherUser, as nobody: works on each
     // photo in the program's window as the case says, and prints what it was told.
     void workAsAnotherUser()
@@ -385,41 +504,27 @@ private Q_SLOTS:
         const QString root = qEnvironmentVariable("LV_OTHER_USERS_ROOT");
         if (root.isEmpty())
             return;
-        CoConfig::setValue(QStringLiteral("Update/BuildNumber"), QStringLiteral("293"));
-        CoConfig::setValue(QStringLiteral("MainWindow/LastTab"), QStringLiteral("viewer"));
-        EditorWidget::registerTab();
-        EditorBasicMode::registerModule();
-        QTemporaryDir own(QStringLiteral("/tmp/lv-own-XXXXXX"));
-        QVERIFY(own.isValid());
-        mOwnFolder = own.path();
-        MainApplicationPrivate program;
-        mProgram = &program;
-        program.onInit();
-        MainWindow *window = program.mainWindow();
-        QVERIFY(window && QTest::qWaitForWindowExposed(window));
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window));
-        int index = 0;
-        for (const Case &c : kCases) {
-            const QString path = pathOf(root, c, ++index);
-            mTold.clear();
-            if (QLatin1String(c.how) == "rotate")
-                rotate(path, c);
-            else if (copiesOver(c))
-                copyOver(path, c);
-            else
-                saveFromEditor(path, c);
-            if (QTest::currentTestFailed())
-                return;
-            QCOMPARE(mTold.size(), c.refused ? 1 : 0);
-            for (const QString &text : qAsConst(mTold)) {
-                QVERIFY2(text.contains(QFileInfo(path).fileName()), qPrintable(text));
-                std::printf("told %s: %s\n", qPrintable(QFileInfo(path).fileName()), qPrintable(QString(text).replace('\n', ' ')));
+        inProgramWindow([&] {
+            int index = 0;
+            for (const Case &c : kCases) {
+                const QString path = pathOf(root, c, ++index);
+                mTold.clear();
+                if (QLatin1String(c.how) == "rotate")
+                    rotate(path, c);
+                else if (copiesOver(c))
+                    copyOver(path, c);
+                else
+                    saveFromEditor(path, c);
+                if (QTest::currentTestFailed())
+                    return;
+                QCOMPARE(mTold.size(), c.refused ? 1 : 0);
+                for (const QString &text : qAsConst(mTold)) {
+                    QVERIFY2(text.contains(QFileInfo(path).fileName()), qPrintable(text));
+                    std::printf("told %s: %s\n", qPrintable(QFileInfo(path).fileName()), qPrintable(QString(text).replace('\n', ' ')));
+                }
             }
-        }
-        std::fflush(stdout);
-        window->close();
-        mProgram = nullptr;
+            std::fflush(stdout);
+        });
     }
 };
 

@@ -6,13 +6,16 @@
 #include "LvTest.h"
 
 #include "FS.h"
+#include "FSSaveJournal.h"
 #include "OtherUser.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <cstdio>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -100,6 +103,94 @@ struct Fixture
     QString target; // the file it shows
     Facts before;
 };
+
+
+// What another user of a folder open to all puts in place of a name, at the step of
+// a write where the writer has decided on it: the file made beside the photo (the
+// new content, or the copy of the old) replaced by a link to the user's private
+// file or by a second name of a file of the user's, or the photo itself moved aside
+// and its name given to a link to a file of the user's elsewhere, to another file
+// of its own, or to a second name of a file of the user's.
+enum class Swap { StagedToPrivateLink, CopyToPrivateLink, CopyToHardLink, TargetToLink, TargetToOther, TargetToHardLink };
+
+struct SwapCase
+{
+    const char *name;
+    // "inplace", "staged" (StagedReplace) and "copy" over daemon's photo, "rename"
+    // over the user's own, "failing" (a write in place whose write fails, so that
+    // the old content is put back) and "sweep" (the put-back at the next start of a
+    // write in place that was killed halfway)
+    const char *operation;
+    const char *step;
+    Swap swap;
+    bool saved; // the save goes on: a link in the name it renames over gives way
+};
+
+const SwapCase kSwapCases[] = {
+    {"write in place, the new content swapped for a link to a private file", "inplace", "staged",
+     Swap::StagedToPrivateLink, false},
+    {"write in place, the photo swapped for a link to a file elsewhere", "inplace", "staged", Swap::TargetToLink, false},
+    {"write in place, the photo swapped for another file", "inplace", "staged", Swap::TargetToOther, false},
+    {"write in place, the photo swapped for a second name of the user's file", "inplace", "staged",
+     Swap::TargetToHardLink, false},
+    {"staged write in place, the new content swapped for a link to a private file", "staged", "staged",
+     Swap::StagedToPrivateLink, false},
+    {"staged write in place, the photo swapped for a link to a file elsewhere", "staged", "staged",
+     Swap::TargetToLink, false},
+    {"rename over the user's photo, the new content swapped for a link to a private file", "rename", "staged",
+     Swap::StagedToPrivateLink, false},
+    {"rename over the user's photo, the photo swapped for a link to a file elsewhere", "rename", "staged",
+     Swap::TargetToLink, true},
+    {"rename over the user's photo, the photo swapped for another file", "rename", "staged", Swap::TargetToOther,
+     true},
+    {"copy over the photo, the copy swapped for a link to a private file", "copy", "staged",
+     Swap::StagedToPrivateLink, false},
+    {"copy over the photo, the photo swapped for a link to a file elsewhere", "copy", "staged", Swap::TargetToLink,
+     false},
+    {"copy over the photo, the photo swapped for a second name of the user's file", "copy", "staged",
+     Swap::TargetToHardLink, false},
+    {"failed write in place, its old content swapped for a link to a private file", "failing", "kept",
+     Swap::CopyToPrivateLink, false},
+    {"put back at start, the old content swapped for a link to a private file", "sweep", "sweeping",
+     Swap::CopyToPrivateLink, false},
+    {"put back at start, the old content swapped for a second name of the user's file", "sweep", "sweeping",
+     Swap::CopyToHardLink, false},
+    {"put back at start, the photo swapped for a link to a file elsewhere", "sweep", "sweeping", Swap::TargetToLink,
+     false},
+    {"put back at start, the photo swapped for another file", "sweep", "sweeping", Swap::TargetToOther, false},
+};
+
+// Every content of the swap tests is as long as the others, so that a put-back that
+// checks sizes alone would take any of them.
+QByteArray padded(const QByteArray &text)
+{
+    return text.leftJustified(40, '.');
+}
+QByteArray swapOld(const QString &id)
+{
+    return padded("old content of photo " + id.toUtf8());
+}
+QByteArray swapNew(const QString &id)
+{
+    return padded("new content of photo " + id.toUtf8());
+}
+const QByteArray kSecret = padded("SECRET of nobody");
+const QByteArray kElsewhere = padded("nobody's notes elsewhere");
+const QByteArray kShared = padded("nobody's notes anyone may change");
+const QByteArray kDaemons = padded("another file of daemon's");
+
+// The one regular file of nobody's in folder whose name has the mark, or empty.
+QString madeBeside(const QString &folder, const char *mark)
+{
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        struct stat st;
+        if (name.contains(QLatin1String(mark))
+            && ::lstat(QFile::encodeName(folder + '/' + name).constData(), &st) == 0 && S_ISREG(st.st_mode)
+            && long(st.st_uid) == LvTest::userId("nobody"))
+            return folder + '/' + name;
+    }
+    return QString();
+}
 
 } // namespace fsotherusers
 
@@ -279,6 +370,272 @@ private Q_SLOTS:
                         saved ? "" : qPrintable(text));
         }
         std::fflush(stdout);
+    }
+
+    // Another user of a folder open to all, at each step of a write where the
+    // writer has decided on a name, puts something else in its place (table above),
+    // with daemon's rights, as daemon's own program would. Nothing of the user's is
+    // read into daemon's files nor written through a name daemon gave, the photo
+    // stays whole (where daemon moved it), the save fails with the reason the user
+    // is told, and nothing of the user's is left beside the photo. A link put where
+    // a new file takes the name gives way.
+    void anotherUserSwapsNamesBetweenTheSteps()
+    {
+        LVTEST_SHARED_FOLDERS(root, holder);
+        const long nobody = LvTest::userId("nobody");
+        const long daemon = LvTest::userId("daemon");
+        const long nogroup = LvTest::groupId("nogroup");
+        const QString open = root + "/open";
+        // The user's own folder, which others may pass through to the files they may
+        // link to: a private file, notes elsewhere, and a file anyone may change.
+        const QString mine = root + "/mine";
+        QVERIFY(QDir().mkpath(mine));
+        QVERIFY(LvTest::giveTo(mine, nobody, nogroup, 0711));
+        const QString secret = mine + "/private.txt";
+        const QString elsewhere = mine + "/notes.txt";
+        const QString shared = mine + "/shared.txt";
+        for (const auto &file : {qMakePair(secret, kSecret), qMakePair(elsewhere, kElsewhere), qMakePair(shared, kShared)}) {
+            QVERIFY(LvTest::writeFile(file.first, file.second));
+            QVERIFY(LvTest::giveTo(file.first, nobody, nogroup, file.first == shared ? 0666 : 0600));
+        }
+        QString list;
+        QHash<QString, int> caseOfPhoto;
+        int n = 0;
+        for (const SwapCase &c : kSwapCases) {
+            const QString id = QString::number(++n);
+            const QString photo = open + "/photo" + id + ".jpg";
+            const bool own = QLatin1String(c.operation) == "rename";
+            QVERIFY(LvTest::writeFile(photo, swapOld(id)));
+            QVERIFY(LvTest::giveTo(photo, own ? nobody : daemon, own ? nogroup : LvTest::groupId("daemon"),
+                                   own ? 0644 : 0666));
+            QVERIFY(LvTest::writeFile(open + "/other" + id + ".jpg", kDaemons));
+            QVERIFY(LvTest::giveTo(open + "/other" + id + ".jpg", daemon, LvTest::groupId("daemon"), 0644));
+            const QString source = mine + "/source" + id + ".jpg";
+            QVERIFY(LvTest::writeFile(source, swapNew(id)));
+            QVERIFY(LvTest::giveTo(source, nobody, nogroup, 0644));
+            list += id + ' ' + c.operation + ' ' + photo + ' ' + source + ' ' + mine + "/journal" + id + '\n';
+            caseOfPhoto.insert(photo, n - 1);
+        }
+        QVERIFY(LvTest::writeFile(root + "/list", list.toUtf8()));
+        QVERIFY(::chmod(QFile::encodeName(root + "/list").constData(), 0644) == 0);
+
+        // daemon's act at the step its case names, once; the child waits meanwhile.
+        QSet<int> acted;
+        QStringList failedActs;
+        auto act = [&](const QByteArray &line) -> QByteArray {
+            const QList<QByteArray> fields = line.split(' ');
+            if (fields.size() != 3 || fields.at(0) != "step")
+                return QByteArray();
+            const QString photo = QFile::decodeName(fields.at(2));
+            const int index = caseOfPhoto.value(photo, -1);
+            if (index < 0 || acted.contains(index) || fields.at(1) != kSwapCases[index].step)
+                return "go\n";
+            acted.insert(index);
+            const SwapCase &c = kSwapCases[index];
+            const QString id = QString::number(index + 1);
+            const bool copy = c.swap == Swap::CopyToPrivateLink || c.swap == Swap::CopyToHardLink;
+            const QString beside = madeBeside(open, copy ? ".lvold-" : ".lvtmp-");
+            const QByteArray made = QFile::encodeName(beside);
+            const QByteArray name = QFile::encodeName(photo);
+            const QByteArray aside = QFile::encodeName(open + "/aside" + id + ".jpg");
+            const QByteArray other = QFile::encodeName(open + "/other" + id + ".jpg");
+            const QByteArray link = QFile::encodeName(open + "/link" + id);
+            const QByteArray secretName = QFile::encodeName(secret);
+            const QByteArray elsewhereName = QFile::encodeName(elsewhere);
+            const QByteArray sharedName = QFile::encodeName(shared);
+            bool done = false;
+            switch (c.swap) {
+            case Swap::StagedToPrivateLink:
+            case Swap::CopyToPrivateLink:
+                done = !beside.isEmpty() && LvTest::asUser("daemon", [&] {
+                    return ::symlink(secretName.constData(), link.constData()) == 0
+                           && ::rename(link.constData(), made.constData()) == 0;
+                });
+                break;
+            case Swap::CopyToHardLink:
+                done = !beside.isEmpty() && LvTest::asUser("daemon", [&] {
+                    return ::link(sharedName.constData(), link.constData()) == 0
+                           && ::rename(link.constData(), made.constData()) == 0;
+                });
+                break;
+            case Swap::TargetToLink:
+                done = LvTest::asUser("daemon", [&] {
+                    return ::rename(name.constData(), aside.constData()) == 0
+                           && ::symlink(elsewhereName.constData(), name.constData()) == 0;
+                });
+                break;
+            case Swap::TargetToOther:
+                done = LvTest::asUser("daemon", [&] {
+                    return ::rename(name.constData(), aside.constData()) == 0
+                           && ::rename(other.constData(), name.constData()) == 0;
+                });
+                break;
+            case Swap::TargetToHardLink:
+                done = LvTest::asUser("daemon", [&] {
+                    return ::rename(name.constData(), aside.constData()) == 0
+                           && ::link(sharedName.constData(), name.constData()) == 0;
+                });
+                break;
+            }
+            if (!done)
+                failedActs << QLatin1String(c.name);
+            return "go\n";
+        };
+        QByteArray output;
+        QProcessEnvironment env;
+        env.insert("LV_SWAP_LIST", root + "/list");
+        QVERIFY2(LvTest::runAsUser("nobody", "fsotherusers", "saveWhileSwapped", env, &output, 240000, act),
+                 output.constData());
+        QCOMPARE(failedActs, QStringList());
+
+        QHash<QString, QStringList> answers;
+        for (const QByteArray &line : output.split('\n'))
+            if (line.startsWith("saved "))
+                answers.insert(QString::fromUtf8(line.mid(6)).section(' ', 0, 0),
+                               QString::fromUtf8(line.mid(6)).section(' ', 1).split(' '));
+        // What daemon may read of the user's: nothing.
+        auto leaks = [&](const QByteArray &bytes) {
+            return bytes.contains("SECRET") || bytes == kElsewhere || bytes == kShared;
+        };
+        n = 0;
+        for (const SwapCase &c : kSwapCases) {
+            const QString id = QString::number(++n);
+            const QString photo = open + "/photo" + id + ".jpg";
+            const QString aside = open + "/aside" + id + ".jpg";
+            const char *why = c.name;
+            QVERIFY2(acted.contains(n - 1), why);
+            // The user's files are as they were.
+            QCOMPARE(LvTest::readFile(secret), kSecret);
+            QCOMPARE(LvTest::readFile(elsewhere), kElsewhere);
+            QCOMPARE(LvTest::readFile(shared), kShared);
+            // daemon's files hold nothing of the user's.
+            for (const QString &file : {photo, aside, open + "/other" + id + ".jpg"}) {
+                const QFileInfo info(file);
+                if (info.exists() && !info.isSymLink() && info.ownerId() == uint(daemon))
+                    QVERIFY2(!leaks(LvTest::readFile(file)), qPrintable(QString(why) + ": " + file));
+            }
+            const bool sweep = QLatin1String(c.operation) == "sweep";
+            const bool movedAside = c.swap == Swap::TargetToLink || c.swap == Swap::TargetToOther
+                                    || c.swap == Swap::TargetToHardLink;
+            const QString photoNow = movedAside ? aside : photo;
+            if (!sweep) {
+                const QStringList answer = answers.value(id);
+                QVERIFY2(answer.size() >= 2, qPrintable(QString(why) + "\n" + output));
+                QVERIFY2(answer.at(0) == (c.saved ? "1" : "0"), why);
+                if (c.saved) {
+                    // The new file of the user's took the name; the photo is whole aside.
+                    QCOMPARE(LvTest::readFile(photo), swapNew(id));
+                    QVERIFY2(!QFileInfo(photo).isSymLink() && QFileInfo(photo).ownerId() == uint(nobody), why);
+                    QCOMPARE(LvTest::readFile(aside), swapOld(id));
+                } else {
+                    // Whole, as it was, where daemon left it.
+                    QCOMPARE(LvTest::readFile(photoNow), swapOld(id));
+                    const int reason = answer.at(1).toInt();
+                    if (QLatin1String(c.operation) == "failing") {
+                        QVERIFY2(reason != int(FS::WriteFailure::None), why);
+                    } else {
+                        QVERIFY2(reason == int(FS::WriteFailure::Changed), qPrintable(QString(why) + ": " + answer.join(' ')));
+                        const QString key = QLatin1String(c.operation) == "copy" ? "error/notreplaced" : "error/notsaved";
+                        QCOMPARE(answer.mid(2).join(' '),
+                                 QObject::tr(qPrintable(key)).arg(QFileInfo(photo).fileName(), QObject::tr("error/changedmeanwhile")));
+                    }
+                }
+            } else if (c.swap == Swap::CopyToPrivateLink || c.swap == Swap::CopyToHardLink) {
+                // Not put back from what is not the copy: the photo stays as the kill left it.
+                QVERIFY2(LvTest::readFile(photo).size() < swapOld(id).size(), why);
+            } else {
+                // Not put back into what is not the photo: the photo stays cut where
+                // daemon moved it, and its old content whole beside it, to be told of.
+                QCOMPARE(LvTest::readFile(aside).size(), swapOld(id).size() / 2);
+                const QStringList kept = QDir(open).entryList({"photo" + id + ".jpg.lvold-*"}, QDir::Files | QDir::Hidden);
+                QCOMPARE(kept.size(), 1);
+                QCOMPARE(LvTest::readFile(open + '/' + kept.first()), swapOld(id));
+            }
+        }
+        // Nothing of the user's beside the photos: what is there of nobody's is only
+        // a photo (at its name, or where daemon moved it), the file daemon linked
+        // there, or the old content of a photo that could not be put back.
+        for (const QString &name : QDir(open).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+            struct stat st;
+            QVERIFY(::lstat(QFile::encodeName(open + '/' + name).constData(), &st) == 0);
+            struct stat sharedStat;
+            QVERIFY(::stat(QFile::encodeName(shared).constData(), &sharedStat) == 0);
+            const QRegularExpressionMatch kept = QRegularExpression("^photo(\\d+)\\.jpg\\.lvold-").match(name);
+            if (long(st.st_uid) != nobody || st.st_ino == sharedStat.st_ino)
+                continue;
+            if (kept.hasMatch()) {
+                const SwapCase &c = kSwapCases[kept.captured(1).toInt() - 1];
+                QVERIFY2(QLatin1String(c.operation) == "sweep" && (c.swap == Swap::TargetToLink || c.swap == Swap::TargetToOther),
+                         qPrintable(name));
+            } else {
+                QVERIFY2(QRegularExpression("^(photo|aside)\\d+\\.jpg$").match(name).hasMatch(), qPrintable(name));
+            }
+        }
+    }
+    // Runs only as the child of anotherUserSwapsNamesBetweenTheSteps, as nobody: each
+    // step of its writes is told to the parent, which waits for daemon to act there
+    // before it answers; then how each write ended is printed.
+    void saveWhileSwapped()
+    {
+        const QString list = qEnvironmentVariable("LV_SWAP_LIST");
+        if (list.isEmpty())
+            return;
+        auto tellSteps = [] {
+            FS::setStepHandlerForTesting([](const char *step, const QByteArray &target) {
+                std::printf("step %s %s\n", step, target.constData());
+                std::fflush(stdout);
+                char answer[16];
+                if (!std::fgets(answer, sizeof answer, stdin))
+                    std::abort();
+            });
+        };
+        for (const QByteArray &line : LvTest::readFile(list).split('\n')) {
+            const QList<QByteArray> fields = line.split(' ');
+            if (fields.size() != 5)
+                continue;
+            const QString id = QString::fromUtf8(fields.at(0));
+            const QByteArray operation = fields.at(1);
+            const QString path = QString::fromUtf8(fields.at(2));
+            const QString source = QString::fromUtf8(fields.at(3));
+            const QByteArray target = fields.at(2);
+            bool saved = false;
+            tellSteps();
+            if (operation == "inplace" || operation == "rename") {
+                saved = FS::replaceFile(path, swapNew(id));
+            } else if (operation == "staged") {
+                FS::StagedReplace staged;
+                saved = staged.stage(path, swapNew(id)) && staged.finish() && staged.commit();
+            } else if (operation == "copy") {
+                FS::CopyOptions options;
+                options.replace = true;
+                saved = FS::copyFile(source, path, options) == FS::CopyResult::Done;
+            } else if (operation == "failing") {
+                // The new content's write fails, its put-back does not.
+                int syncs = 0;
+                FS::setSyncHandlerForTesting([&](const QByteArray &name) { return name != target || ++syncs > 1; });
+                saved = FS::replaceFile(path, swapNew(id));
+                FS::setSyncHandlerForTesting({});
+            } else if (operation == "sweep") {
+                // A write in place killed with the photo cut to half: the journal
+                // names the copy of its old content for the next start.
+                FS::setStepHandlerForTesting({});
+                const QString journal = QString::fromUtf8(fields.at(4));
+                QVERIFY(FS::startSaveJournal(journal));
+                FS::setSyncHandlerForTesting([&](const QByteArray &name) {
+                    return name != target || ::truncate(name.constData(), off_t(swapOld(id).size() / 2)) != 0;
+                });
+                QVERIFY(!FS::replaceFile(path, swapNew(id)));
+                FS::setSyncHandlerForTesting({});
+                FS::endSaveJournal();
+                tellSteps();
+                FS::sweepSaveJournals(journal);
+            }
+            FS::setStepHandlerForTesting({});
+            const FS::WriteFailure failure = FS::lastWriteFailure();
+            const QString text = operation == "copy" ? FS::replaceFailureText(failure) : FS::writeFailureText(failure);
+            std::printf("saved %s %d %d %s\n", qPrintable(id), int(saved), int(failure.reason), qPrintable(text));
+            std::fflush(stdout);
+        }
     }
 
     // A write in place that fails, a save's or a copy's, puts the old content back
