@@ -4,6 +4,8 @@
 // as "nobody" through runuser, the way another user would work on them.
 #pragma once
 
+#include "FS.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,6 +18,8 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include <grp.h>
@@ -120,6 +124,23 @@ inline bool asUser(const char *user, const std::function<bool()> &act)
         ::_exit(::setgroups(0, nullptr) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0 && act() ? 0 : 1);
     int status = 0;
     return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// In the child of runAsUser with an answer: each step of the file layer's writes
+// (FS::setStepHandlerForTesting) of the file only (of every file where only is
+// empty) printed as "step <step> <file>", the write held there until the parent
+// answers, so that the parent can act as another user at that step.
+inline void holdStepsForParent(const QByteArray &only = QByteArray())
+{
+    FS::setStepHandlerForTesting([only](const char *step, const QByteArray &target) {
+        if (!only.isEmpty() && target != only)
+            return;
+        std::printf("step %s %s\n", step, target.constData());
+        std::fflush(stdout);
+        char answer[16];
+        if (!std::fgets(answer, sizeof answer, stdin))
+            std::abort();
+    });
 }
 
 // Runs the slot of this test program's class testClass as the user, in a child

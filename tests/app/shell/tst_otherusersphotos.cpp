@@ -463,16 +463,7 @@ private Q_SLOTS:
         const QString path = qEnvironmentVariable("LV_SWAPPED_PHOTO");
         if (path.isEmpty())
             return;
-        const QByteArray photo = QFile::encodeName(path);
-        FS::setStepHandlerForTesting([photo](const char *step, const QByteArray &target) {
-            if (target != photo)
-                return;
-            std::printf("step %s %s\n", step, target.constData());
-            std::fflush(stdout);
-            char answer[16];
-            if (!std::fgets(answer, sizeof answer, stdin))
-                std::abort();
-        });
+        LvTest::holdStepsForParent(QFile::encodeName(path));
         inProgramWindow([&] {
             QVERIFY(selectInViewer(path));
             QString told;

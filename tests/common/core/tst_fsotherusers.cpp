@@ -15,7 +15,6 @@
 #include <QSet>
 
 #include <cstdio>
-#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -580,15 +579,6 @@ private Q_SLOTS:
         const QString list = qEnvironmentVariable("LV_SWAP_LIST");
         if (list.isEmpty())
             return;
-        auto tellSteps = [] {
-            FS::setStepHandlerForTesting([](const char *step, const QByteArray &target) {
-                std::printf("step %s %s\n", step, target.constData());
-                std::fflush(stdout);
-                char answer[16];
-                if (!std::fgets(answer, sizeof answer, stdin))
-                    std::abort();
-            });
-        };
         for (const QByteArray &line : LvTest::readFile(list).split('\n')) {
             const QList<QByteArray> fields = line.split(' ');
             if (fields.size() != 5)
@@ -599,7 +589,7 @@ private Q_SLOTS:
             const QString source = QString::fromUtf8(fields.at(3));
             const QByteArray target = fields.at(2);
             bool saved = false;
-            tellSteps();
+            LvTest::holdStepsForParent();
             if (operation == "inplace" || operation == "rename") {
                 saved = FS::replaceFile(path, swapNew(id));
             } else if (operation == "staged") {
@@ -627,7 +617,7 @@ private Q_SLOTS:
                 QVERIFY(!FS::replaceFile(path, swapNew(id)));
                 FS::setSyncHandlerForTesting({});
                 FS::endSaveJournal();
-                tellSteps();
+                LvTest::holdStepsForParent();
                 FS::sweepSaveJournals(journal);
             }
             FS::setStepHandlerForTesting({});
