@@ -645,7 +645,8 @@ void setSyncHandlerForTesting(std::function<bool(const QByteArray &)> handler);
 // name, so that a test can act there as someone else working in the folder would:
 // "staged" (the new content whole beside the file, the file not yet touched),
 // "kept" (the copy of its old content whole beside it, the file not yet written),
-// "sweeping" (a sweep about to settle what a killed write left of the file). An
+// "sweeping" (a sweep about to settle what a killed write left of the file),
+// "removing" (a folder deleted for good about to be opened, its name alone). An
 // empty function: no call.
 void setStepHandlerForTesting(std::function<void(const char *step, const QByteArray &target)> handler);
 // Tells the test handler of the step reached.
