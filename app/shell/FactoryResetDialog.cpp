@@ -4,15 +4,13 @@
 #include "CoStandardPaths.h"
 #include "CoSys.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
 #include <QThread>
-#include <QVBoxLayout>
 
 bool FactoryResetDialogWorker::isRemovableDataFolder(const QString &folder, const QString &home,
                                                      const QString &appName)
@@ -63,16 +61,26 @@ void FactoryResetDialogWorker::processReset()
 }
 
 FactoryResetDialog::FactoryResetDialog(QWidget *parent)
-    : QDialog(parent)
+    : CoQuestionBox(QMessageBox::NoIcon, QStringLiteral("Reset Lumivandra X"),
+                    QStringLiteral("Are you sure you want to reset?"), QMessageBox::Yes | QMessageBox::No, parent)
 {
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    setWindowTitle(QStringLiteral("Reset Lumivandra X"));
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Are you sure you want to reset?"), this));
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Yes | QDialogButtonBox::No, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &FactoryResetDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &FactoryResetDialog::reject);
-    layout->addWidget(buttons);
+    askAsLasting();
+    // Every answer, whether clicked, typed (Return, Alt with a letter) or Escape, is
+    // a click on one of the box's buttons.
+    connect(this, &QMessageBox::buttonClicked, this, [this](QAbstractButton *button) {
+        if (standardButton(button) == QMessageBox::Yes)
+            accept();
+        else
+            reject();
+    });
+}
+
+void FactoryResetDialog::setVisible(bool visible)
+{
+    if (!visible && !isEnabled())
+        return;
+    CoQuestionBox::setVisible(visible);
 }
 
 void FactoryResetDialog::accept()
@@ -98,7 +106,7 @@ void FactoryResetDialog::reject()
 {
     if (!isEnabled())
         return;
-    QDialog::reject();
+    CoQuestionBox::done(QDialog::Rejected);
     close();
 }
 

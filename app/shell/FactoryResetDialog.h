@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "CoQuestion.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -29,13 +30,19 @@ public Q_SLOTS:
 };
 
 // Shown instead of the main window when Ctrl is held at launch: asks, then deletes
-// the application data folder, after which the application ends.
-class FactoryResetDialog : public QDialog
+// the application data folder, after which the application ends. It asks in the box
+// of the questions before a step that cannot be undone: No is the default (Return)
+// and Escape, and neither answer takes a letter typed on its own.
+class FactoryResetDialog : public CoQuestionBox
 {
     Q_OBJECT
 
 public:
     explicit FactoryResetDialog(QWidget *parent = nullptr);
+
+    // While the reset runs the dialog stays on screen, though the box hides itself
+    // after an answer: the application ends once the folder is gone.
+    void setVisible(bool visible) override;
 
 public Q_SLOTS:
     void accept() override;

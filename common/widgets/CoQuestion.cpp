@@ -32,6 +32,13 @@ void CoQuestionBox::keyPressEvent(QKeyEvent *event)
     QMessageBox::keyPressEvent(event);
 }
 
+void CoQuestionBox::askAsLasting()
+{
+    setDefaultButton(QMessageBox::No);
+    setEscapeButton(QMessageBox::No);
+    guardLetters(standardButtons());
+}
+
 namespace CoQuestion {
 
 bool confirm(QWidget *parent, const QString &text, const QString &title, QMessageBox::Icon icon)
@@ -49,9 +56,7 @@ QMessageBox::StandardButton askLasting(QWidget *parent, const QString &text, QMe
                                        const QString &title, QMessageBox::Icon icon)
 {
     CoQuestionBox box(icon, title, text, buttons, parent);
-    box.setDefaultButton(QMessageBox::No);
-    box.setEscapeButton(QMessageBox::No);
-    box.guardLetters(buttons);
+    box.askAsLasting();
     return QMessageBox::StandardButton(box.exec());
 }
 

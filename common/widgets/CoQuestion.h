@@ -18,6 +18,9 @@ public:
 
     // The standard buttons whose letters are taken only with Alt.
     void guardLetters(StandardButtons buttons) { mGuarded = buttons; }
+    // The box of a question before a step that cannot be undone: No is the default
+    // and Escape, and no button takes a letter typed on its own.
+    void askAsLasting();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
