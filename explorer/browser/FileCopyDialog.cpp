@@ -63,6 +63,10 @@ public:
         sizeProgressBar->setValue(0);
         verticalLayout->addWidget(sizeProgressBar);
         messageLabel = label(dialog, "messageLabel", QString());
+        // The end's line may be followed by the files that were left as they were;
+        // their names are shown as they are, never as markup.
+        messageLabel->setWordWrap(true);
+        messageLabel->setTextFormat(Qt::PlainText);
         verticalLayout->addWidget(messageLabel);
         widget = new QWidget(dialog);
         widget->setObjectName(QStringLiteral("widget"));
@@ -250,6 +254,7 @@ void FileCopyDialog::onProcessStarted(bool isMove, int totalCount, qlonglong tot
     mDoneCount = 0;
     mCurrentItemSize = 0;
     mCanceled = false;
+    mReasons.clear();
     setWindowTitle(isMove ? tr("filecopy/move") : tr("filecopy/copy"));
     _showBusyButtons();
     mForm->sourceLabel->clear();
@@ -273,8 +278,10 @@ void FileCopyDialog::onProgress(qlonglong bytes, int)
 }
 
 void FileCopyDialog::onProcessItemFinished(bool success, const QString &srcFilePath, const QString &dstFilePath,
-                                           qlonglong, int)
+                                           qlonglong, int, const QString &reason)
 {
+    if (!success && !reason.isEmpty())
+        mReasons << reason;
     ++mDoneCount;
     mDoneBytes += mCurrentItemSize;
     _updateProgressText();
@@ -312,30 +319,40 @@ void FileCopyDialog::onProcessFinished(int successCount, qlonglong successBytes,
         mDoneBytes = successBytes + skippedBytes;
         const int left = mTotalCount - mDoneCount;
         if (mDoneCount == 0)
-            mForm->messageLabel->setText(tr(mIsMove ? "filecopy/movecancellednone" : "filecopy/copycancellednone"));
+            _showResult(tr(mIsMove ? "filecopy/movecancellednone" : "filecopy/copycancellednone"));
         else
-            mForm->messageLabel->setText(tr(mIsMove ? "filecopy/movecancelled" : "filecopy/copycancelled")
-                                             .arg(successCount)
-                                             .arg(CoStringUtil::sizeToString(successBytes))
-                                             .arg(skippedCount)
-                                             .arg(CoStringUtil::sizeToString(skippedBytes))
-                                             .arg(left));
+            _showResult(tr(mIsMove ? "filecopy/movecancelled" : "filecopy/copycancelled")
+                            .arg(successCount)
+                            .arg(CoStringUtil::sizeToString(successBytes))
+                            .arg(skippedCount)
+                            .arg(CoStringUtil::sizeToString(skippedBytes))
+                            .arg(left));
         _updateProgressText();
         mForm->sizeProgressBar->setValue(_percent(0));
         emit processFinished();
         // The report stays until the user has read it and closes.
         return;
     }
-    mForm->messageLabel->setText(tr(mIsMove ? "filecopy/moveresult" : "filecopy/copyresult")
-                                     .arg(successCount)
-                                     .arg(CoStringUtil::sizeToString(successBytes))
-                                     .arg(skippedCount)
-                                     .arg(CoStringUtil::sizeToString(skippedBytes)));
+    _showResult(tr(mIsMove ? "filecopy/moveresult" : "filecopy/copyresult")
+                    .arg(successCount)
+                    .arg(CoStringUtil::sizeToString(successBytes))
+                    .arg(skippedCount)
+                    .arg(CoStringUtil::sizeToString(skippedBytes)));
     _updateProgressText();
     mForm->sizeProgressBar->setValue(100);
     emit processFinished();
-    if (!mErrorShown)
+    // Files left as they were for a reason stay named until the user closes.
+    if (!mErrorShown && mReasons.isEmpty())
         QTimer::singleShot(AutoCloseDelayMs, this, &FileCopyDialog::reject);
+}
+
+void FileCopyDialog::_showResult(const QString &line)
+{
+    QStringList lines{line};
+    lines << mReasons.mid(0, MaxReasonLines);
+    if (mReasons.size() > MaxReasonLines)
+        lines << tr("msg/leftoutmore").arg(mReasons.size() - MaxReasonLines);
+    mForm->messageLabel->setText(lines.join(QLatin1Char('\n')));
 }
 
 // ---------------------------------------------------------------- answers

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class FileCopyThread;
 class QPushButton;
@@ -20,6 +21,7 @@ class FileCopyDialog : public QDialog
 
 public:
     static constexpr int AutoCloseDelayMs = 1000;
+    static constexpr int MaxReasonLines = 5;
 
     explicit FileCopyDialog(QWidget *parent = nullptr);
     ~FileCopyDialog() override;
@@ -45,7 +47,7 @@ private Q_SLOTS:
                               const QString &dstPath);
     void onProgress(qlonglong bytes, int msecs);
     void onProcessItemFinished(bool success, const QString &srcFilePath, const QString &dstFilePath, qlonglong bytes,
-                               int msecs);
+                               int msecs, const QString &reason);
     void onError(int error, const QString &reason);
     void onProcessFinished(int successCount, qlonglong successBytes, int skippedCount, qlonglong skippedBytes);
     void onSkip();
@@ -60,6 +62,9 @@ private:
     void _showIdleButtons();
     void _showBusyButtons();
     void _updateProgressText();
+    // The end's line of the request, then the files skipped for a reason the file
+    // layer told, one a line (at most MaxReasonLines, then how many more).
+    void _showResult(const QString &line);
     // doneBytes + bytes as a share of the request; 0 while the request holds no bytes.
     int _percent(qint64 bytes) const;
     QPushButton *_answerButton(int answer) const;
@@ -76,4 +81,7 @@ private:
     bool mErrorShown = false;
     // The running request ended on the user's cancel.
     bool mCanceled = false;
+    // Why each file the request skipped for a reason was left as it was (a file that
+    // may not be replaced: its name, and why), in the order of the files.
+    QStringList mReasons;
 };

@@ -60,6 +60,7 @@ void FileCopyThread::skip()
 {
     QMutexLocker lock(&mMutex);
     mAnswerSkip = true;
+    mAnswered = true;
     mAnswerCondition.wakeAll();
 }
 
@@ -67,6 +68,7 @@ void FileCopyThread::skipAll()
 {
     QMutexLocker lock(&mMutex);
     mAnswerSkipAll = true;
+    mAnswered = true;
     mAnswerCondition.wakeAll();
 }
 
@@ -74,6 +76,7 @@ void FileCopyThread::overwrite()
 {
     QMutexLocker lock(&mMutex);
     mAnswerOverwrite = true;
+    mAnswered = true;
     mAnswerCondition.wakeAll();
 }
 
@@ -81,6 +84,7 @@ void FileCopyThread::overwriteAll()
 {
     QMutexLocker lock(&mMutex);
     mAnswerOverwriteAll = true;
+    mAnswered = true;
     mAnswerCondition.wakeAll();
 }
 
@@ -156,7 +160,8 @@ void FileCopyThread::_processRequest(const Request &request)
             break;
         emit processItemStarted(item.srcFilePath, item.srcFileName, item.srcFileSize, item.dstPath);
         _handleItem(item);
-        emit processItemFinished(item.error == NoError, item.srcFilePath, item.dstFilePath, item.bytes, item.msecs);
+        emit processItemFinished(item.error == NoError, item.srcFilePath, item.dstFilePath, item.bytes, item.msecs,
+                                 item.error == Skipped ? item.reason : QString());
         if (item.error == NoError) {
             ++successCount;
             successBytes += item.srcFileSize;
@@ -241,13 +246,14 @@ int FileCopyThread::_ask(int code, const QString &reason)
     QMutexLocker lock(&mMutex);
     mAnswerSkip = false;
     mAnswerOverwrite = false;
+    mAnswered = false;
     if (mCancelRequested || mQuitRequested)
         return Canceled;
     // The mutex is held from the question until the answer is read, so an answer
-    // given at once cannot be lost.
+    // given at once cannot be lost. A failure after Replace All (a file that may not
+    // be replaced) waits for its answer as any other question does.
     emit error(code, reason);
-    while (!mAnswerSkip && !mAnswerSkipAll && !mAnswerOverwrite && !mAnswerOverwriteAll && !mCancelRequested
-           && !mQuitRequested)
+    while (!mAnswered && !mCancelRequested && !mQuitRequested)
         mAnswerCondition.wait(&mMutex);
     int result = Skipped;
     if (mCancelRequested || mQuitRequested)
@@ -270,7 +276,7 @@ int FileCopyThread::_copyOrMove(RequestItem &item, bool overwrite)
         // A file written over cannot be brought back: the source that is to go must be
         // one that can go, before that.
         if (overwrite && !FS::mayRemove(item.srcFilePath)) {
-            item.reason = tr("error/sourcestays");
+            item.reason = tr("error/sourcestays").arg(item.srcFileName);
             return RemoveSource;
         }
         // The same file system: one rename, which replaces a file only when the user
@@ -341,7 +347,7 @@ int FileCopyThread::_copyOrMove(RequestItem &item, bool overwrite)
             // copy is all that is left of the file. A file it was written over stays:
             // removing it would not bring back what it held.
             if (overwrite) {
-                item.reason = tr("error/sourcecopied");
+                item.reason = tr("error/sourcecopied").arg(item.srcFileName);
             } else if (FS::itemExists(item.srcFilePath)) {
                 ::unlink(QFile::encodeName(item.dstFilePath).constData());
             }

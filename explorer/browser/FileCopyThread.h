@@ -91,7 +91,10 @@ Q_SIGNALS:
     void processStarted(bool isMove, int totalCount, qlonglong totalBytes);
     void processItemStarted(QString srcFilePath, QString srcFileName, qlonglong srcFileSize, QString dstPath);
     void progress(qlonglong bytes, int msecs);
-    void processItemFinished(bool success, QString srcFilePath, QString dstFilePath, qlonglong bytes, int msecs);
+    // reason: for a file skipped after the file layer told why (its name and why it
+    // was left as it was), that text; empty otherwise.
+    void processItemFinished(bool success, QString srcFilePath, QString dstFilePath, qlonglong bytes, int msecs,
+                             QString reason);
     // reason: the file's name and why it failed, where the file layer tells it
     // (empty: the code says all that is known).
     void error(int error, QString reason);
@@ -122,6 +125,9 @@ private:
     std::atomic<bool> mCancelRequested{false};
     std::atomic<bool> mQuitRequested{false};
     QList<Request> mRequests;
+    // An answer came since the question was asked. The answers that hold for the rest
+    // of the request (overwrite all) stay set after it, so they cannot say that.
+    bool mAnswered = false;
     bool mAnswerSkip = false;
     bool mAnswerOverwrite = false;
     bool mAnswerSkipAll = false;

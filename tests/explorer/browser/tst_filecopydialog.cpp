@@ -206,7 +206,7 @@ private Q_SLOTS:
         emit thread->processStarted(false, 3, totalBytes);
         for (const qlonglong size : finishedSizes) {
             emit thread->processItemStarted("/x/f", "f", size, "/y");
-            emit thread->processItemFinished(true, "/x/f", "/y/f", size, 1);
+            emit thread->processItemFinished(true, "/x/f", "/y/f", size, 1, QString());
         }
         emit thread->processItemStarted("/x/g", "g", totalBytes, "/y");
         emit thread->progress(current, 1);
@@ -217,6 +217,59 @@ private Q_SLOTS:
         QCOMPARE(LvTest::child<QLabel>(&dialog, "destinationLabel")->text(), QStringLiteral("/y"));
         emit thread->processFinished(3, totalBytes, 0, 0);
         QCOMPARE(bar->value(), 100);
+    }
+
+    // The files a request left as they were for a reason are named under the end's
+    // line, the first five of them and then how many more; a name is shown as it is.
+    void resultNamesTheFilesLeftAsTheyWere_data()
+    {
+        QTest::addColumn<int>("refused");
+        QTest::addColumn<bool>("canceled");
+        QTest::addColumn<QStringList>("lines");
+        const QString done = "Copied 1 files (5B), skipped %1 files (%2B).";
+        QStringList named;
+        for (int i = 1; i <= 7; ++i)
+            named << QStringLiteral("<b>%1</b>.jpg was not replaced: the file is read-only.").arg(i);
+        QTest::newRow("none") << 0 << false << QStringList{done.arg(1).arg(0)};
+        QTest::newRow("one") << 1 << false << QStringList{done.arg(2).arg(10), named.at(0)};
+        QTest::newRow("five") << 5 << false << (QStringList{done.arg(6).arg(50)} + named.mid(0, 5));
+        QTest::newRow("seven") << 7 << false << (QStringList{done.arg(8).arg(70)} + named.mid(0, 5) << "and 2 more");
+        QTest::newRow("cancelled after two")
+            << 2 << true
+            << (QStringList{"Cancelled: copied 1 files (5B), skipped 2 files (20B); 6 files were not copied."}
+                + named.mid(0, 2));
+    }
+    void resultNamesTheFilesLeftAsTheyWere()
+    {
+        QFETCH(int, refused);
+        QFETCH(bool, canceled);
+        QFETCH(QStringList, lines);
+        FileCopyDialog dialog;
+        dialog.show();
+        FileCopyThread *thread = dialog.thread();
+        emit thread->processStarted(false, 9, 5 + 10 * 9);
+        emit thread->processItemStarted("/x/a.jpg", "a.jpg", 5, "/y");
+        emit thread->processItemFinished(true, "/x/a.jpg", "/y/a.jpg", 5, 1, QString());
+        for (int i = 1; i <= refused; ++i) {
+            const QString name = QStringLiteral("<b>%1</b>.jpg").arg(i);
+            emit thread->processItemStarted("/x/" + name, name, 10, "/y");
+            emit thread->processItemFinished(false, "/x/" + name, "/y/" + name, 0, 1,
+                                             name + " was not replaced: the file is read-only.");
+        }
+        // A file skipped without a reason the file layer told is counted, not named.
+        if (canceled) {
+            emit thread->canceled();
+        } else {
+            emit thread->processItemStarted("/x/plain.jpg", "plain.jpg", 0, "/y");
+            emit thread->processItemFinished(false, "/x/plain.jpg", "/y/plain.jpg", 0, 1, QString());
+        }
+        emit thread->processFinished(1, 5, canceled ? refused : refused + 1, 10 * refused);
+        auto *label = LvTest::child<QLabel>(&dialog, "messageLabel");
+        QCOMPARE(label->text().split('\n'), lines);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        // Named files keep the dialog open, as a question does.
+        QTest::qWait(FileCopyDialog::AutoCloseDelayMs + 300);
+        QCOMPARE(dialog.isVisible(), refused > 0 || canceled);
     }
 
     void copierClosesItsDialogWhenNothingWasAsked()

@@ -471,7 +471,7 @@ private Q_SLOTS:
         QStringList reasons;
         const Run run = runRequest(thread, true, {root + "/locked/stuck.jpg"}, root + "/open", {Overwrite}, &reasons);
         QCOMPARE(run.questions, (QList<int>{2, 10}));
-        QCOMPARE(reasons, (QStringList{QString(), QObject::tr("error/sourcestays")}));
+        QCOMPARE(reasons, (QStringList{QString(), QObject::tr("error/sourcestays").arg("stuck.jpg")}));
         QCOMPARE(run.counts.value(2), 1);
     }
 
