@@ -17,6 +17,7 @@
 #include "GraphicsView.h"
 #include "HIconListModel.h"
 #include "IMGExif.h"
+#include "IMGLoadReport.h"
 #include "IMGLoader.h"
 #include "ShowInFinderDialog.h"
 #include "TnListModel.h"
@@ -190,6 +191,8 @@ void BatchWidgetPrivate::onImageLoaded(QString path, IMG::Image image, QSize)
         mOwner->setImage(QImage());
         if (mSaveRowActive) {
             mSaveRowActive = false;
+            // Named with why at the run's end, whatever the answer to the error.
+            mSaveSummary.addUnread(path, IMG::readFailureText(path, image.isDamaged(), false));
             _saveError(BatchSaveProgressDialog::ErrorCode::ReadError);
             return;
         }
@@ -199,7 +202,7 @@ void BatchWidgetPrivate::onImageLoaded(QString path, IMG::Image image, QSize)
     // A damaged source would come out as a normal-looking photo with made-up parts:
     // it is named at the run's end, and written only when the run says so.
     if (mSaveRowActive && image.isDamaged()) {
-        mDamagedSources << info.fileName();
+        mSaveSummary.addDamaged(path);
         if (!mSaveWriteDamaged) {
             mState = State::Idle;
             hideWaiting();
@@ -518,10 +521,8 @@ void BatchWidgetPrivate::startSave(const SaveLocationConfig *location, const Sav
     mMode = Mode::Save;
     mSaveIndex = 0;
     mSaveWriteDamaged = writeDamaged;
-    mSavedCount = 0;
-    mSavedFolders.clear();
+    mSaveSummary = BatchRunSummary();
     mSaveTotal = mOwner->listModel()->rowCount();
-    mDamagedSources.clear();
     mSaveLocation = location ? *location : SaveLocationConfig();
     mSaveName = name ? *name : SaveNameConfig();
     mSaveOption = option ? *option : SaveOptionConfig();
@@ -654,11 +655,10 @@ void BatchWidgetPrivate::_saveError(BatchSaveProgressDialog::ErrorCode code, con
 
 void BatchWidgetPrivate::onSaveSuccess()
 {
-    ++mSavedCount;
+    const QString saved = mSaveFolder + QLatin1Char('/') + mSaveFileName;
+    mSaveSummary.addSaved(saved);
     if (mFirstSavedPath.isEmpty())
-        mFirstSavedPath = mSaveFolder + QLatin1Char('/') + mSaveFileName;
-    if (!mSavedFolders.contains(mSaveFolder))
-        mSavedFolders << mSaveFolder;
+        mFirstSavedPath = saved;
     mSaveName.increaseSerialNumber();
     // The photo written while the run was told to stop is counted, and the run ends.
     if (mSaveDialog->isStopping()) {
@@ -699,12 +699,13 @@ void BatchWidgetPrivate::_endStoppedSave()
     _endSave();
     // The photos written before the stop stay where they are: the user learns how
     // many, and where.
-    if (mSavedCount == 0)
+    if (mSaveSummary.savedCount() == 0)
         return;
-    QMessageBox box(QMessageBox::Information, QString(), tr("batch/savecancelled").arg(mSavedCount).arg(mSaveTotal),
-                    QMessageBox::Ok, mOwner->window());
+    QMessageBox box(QMessageBox::Information, QString(),
+                    tr("batch/savecancelled").arg(mSaveSummary.savedCount()).arg(mSaveTotal), QMessageBox::Ok,
+                    mOwner->window());
     box.setObjectName(QStringLiteral("cancelledSave"));
-    box.setInformativeText(tr("batch/savedin") + QLatin1Char('\n') + mSavedFolders.join(QLatin1Char('\n')));
+    box.setInformativeText(mSaveSummary.foldersText());
     QPushButton *reveal = box.addButton(tr("showinfinder"), QMessageBox::ActionRole);
     reveal->setObjectName(QStringLiteral("showInFinderButton"));
     box.exec();
@@ -715,12 +716,11 @@ void BatchWidgetPrivate::_endStoppedSave()
 void BatchWidgetPrivate::stopSave(bool showResult)
 {
     _endSave();
-    if (showResult && !mDamagedSources.isEmpty()) {
-        QMessageBox box(QMessageBox::Warning, QString(),
-                        tr("batch/saveddamaged").arg(mSavedCount).arg(mDamagedSources.size()), QMessageBox::Ok,
-                        mOwner->window());
-        box.setObjectName(QStringLiteral("damagedSources"));
-        box.setInformativeText(tr("error/damagedsource") + QLatin1Char('\n') + mDamagedSources.join(QLatin1Char('\n')));
+    if (showResult && mSaveSummary.hasProblems()) {
+        QMessageBox box(QMessageBox::Warning, QString(), mSaveSummary.countLine(), QMessageBox::Ok, mOwner->window());
+        box.setObjectName(QStringLiteral("saveSummary"));
+        box.setTextFormat(Qt::PlainText);
+        box.setInformativeText(mSaveSummary.details());
         box.exec();
     }
     if (showResult && !mFirstSavedPath.isEmpty()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ActionProperty.h"
+#include "BatchRunSummary.h"
 #include "BatchSaveProgressDialog.h"
 #include "IMGImage.h"
 #include "SaveLocationConfig.h"
@@ -192,14 +193,12 @@ private:
     QString mSaveFileName;
     bool mStopSave = false;
     QString mFirstSavedPath;
-    // Damaged sources are written too; the photos written, and the names of the
-    // damaged sources met.
+    // Damaged sources are written too.
     bool mSaveWriteDamaged = false;
-    int mSavedCount = 0;
-    // The folders written into, in the order of their first photo; the photos of the run.
-    QStringList mSavedFolders;
+    // The photos written and where, the damaged sources met and the sources that gave
+    // no picture; the photos of the run.
+    BatchRunSummary mSaveSummary;
     int mSaveTotal = 0;
-    QStringList mDamagedSources;
     BatchSaveProgressDialog *mSaveDialog = nullptr;
     // processSave() runs its rows in a loop instead of recursing through the
     // answers that come at once (skipped for all).

@@ -183,8 +183,7 @@ void BatchProcessor::start()
     startThread();
     mTotal = mEntries.size();
     mCurrent = 0;
-    mSaved = 0;
-    mDamaged = 0;
+    mSummary = BatchRunSummary();
     mOverwriteMode = QStringLiteral("ask");
     mLastDestination.clear();
     mRequest.clear();
@@ -230,6 +229,8 @@ void BatchProcessor::createThread()
     connect(mWorker, &BatchWorker::processed, this, &BatchProcessor::onWorkerProcessed);
     connect(mWorker, &BatchWorker::restored, this, &BatchProcessor::onWorkerRestored);
     connect(mWorker, &BatchWorker::writeFailed, this, &BatchProcessor::writeFailed);
+    connect(mWorker, &BatchWorker::readFailed, this,
+            [this](const QString &src, const QString &reason) { mSummary.addUnread(src, reason); });
     connect(this, &BatchProcessor::processRequested, mWorker, &BatchWorker::process);
     connect(this, &BatchProcessor::restoreRequested, mWorker, &BatchWorker::restore);
 }
@@ -270,12 +271,15 @@ void BatchProcessor::processFile(const QString &overwriteMode)
     if (mCurrent >= mTotal) {
         stopThread();
         updateState(Finished);
-        // A run with damaged sources is no plain success: it says how many, and the
-        // window stays open on its log.
-        if (mDamaged > 0) {
+        // A run with damaged or unreadable sources is no plain success: it says how
+        // many, where the results went and which sources, and the window stays open
+        // on its log.
+        if (mSummary.hasProblems()) {
             mCleanRun = false;
             showNow();
-            appendStatusLog(tr("batch/saveddamaged").arg(mSaved).arg(mDamaged));
+            appendStatusLog(mSummary.countLine());
+            appendLog(mSummary.details().toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))
+                      + QStringLiteral("<br><br>"));
         }
         return;
     }
@@ -329,9 +333,9 @@ void BatchProcessor::onWorkerProcessed(QString src, QString dst, QString message
     }
     appendLog(message + QStringLiteral("<br><br>"));
     if (errorCode == BatchWorker::DamagedSource)
-        ++mDamaged;
+        mSummary.addDamaged(src);
     if (result == BatchWorker::Written || result == BatchWorker::Overwritten)
-        ++mSaved;
+        mSummary.addSaved(dst);
     if (mCurrent < mEntries.size()) {
         if (result == BatchWorker::Written || result == BatchWorker::Overwritten) {
             if (mLastDestination.isEmpty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BatchRunSummary.h"
 #include "SaveLocationConfig.h"
 #include "SaveNameConfig.h"
 #include "SaveOptionConfig.h"
@@ -158,9 +159,9 @@ private:
     QTimer *mShowTimer = nullptr;
     int mMinimumDuration = 0;
     int mState = 0;
-    // The files of the run written, and the damaged sources among all answered.
-    int mSaved = 0;
-    int mDamaged = 0;
+    // The files of the run written, the damaged sources among all answered and the
+    // sources that gave no picture: what the end of a run that met such sources says.
+    BatchRunSummary mSummary;
     int mRestoreFailed = 0;
     int mRestoreSucceeded = 0;
     QStringList mLogQueue;

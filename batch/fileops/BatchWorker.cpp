@@ -4,6 +4,7 @@
 #include "FS.h"
 #include "FilterProcessor.h"
 #include "IMGImage.h"
+#include "IMGLoadReport.h"
 #include "SaveLocationConfig.h"
 #include "SaveNameConfig.h"
 #include "SaveOptionConfig.h"
@@ -206,6 +207,7 @@ void BatchWorker::process(const QString &src, const QVariantMap &parameters)
     qint64 captureTime = 0;
     IMG::Image image = readSource(src, parameters, &captureTime);
     if (image.isNull()) {
+        emit readFailed(src, IMG::readFailureText(src, image.isDamaged(), false));
         emitProcessed(src, QString(), Failed, Read);
         return;
     }

@@ -100,6 +100,9 @@ Q_SIGNALS:
     // go (dstFilePath, the source itself for a change in place): text tells the user
     // which file and why, for a screen that offers to save it elsewhere.
     void writeFailed(QString srcFilePath, QString dstFilePath, QString text);
+    // Before the answer of a source that gave no picture: reason says why, in the
+    // viewer's and editor's words (IMG::readFailureText).
+    void readFailed(QString srcFilePath, QString reason);
 
 protected:
     virtual bool skipIfSameFile() const;

@@ -276,7 +276,7 @@ private Q_SLOTS:
         closer.setInterval(10);
         connect(&closer, &QTimer::timeout, this, [&] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || box->objectName() != QLatin1String("damagedSources"))
+            if (!box || box->objectName() != QLatin1String("saveSummary"))
                 return;
             summary = box->text();
             details = box->informativeText();
