@@ -270,17 +270,19 @@ void BatchProcessor::processFile(const QString &overwriteMode)
 {
     if (mCurrent >= mTotal) {
         stopThread();
-        updateState(Finished);
         // A run with damaged or unreadable sources is no plain success: it says how
         // many, where the results went and which sources, and the window stays open
-        // on its log.
-        if (mSummary.hasProblems()) {
+        // on its log, scrolled to these last lines as the finished state shows it.
+        const bool problems = mSummary.hasProblems();
+        if (problems) {
             mCleanRun = false;
-            showNow();
             appendStatusLog(mSummary.countLine());
             appendLog(mSummary.details().toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))
                       + QStringLiteral("<br><br>"));
         }
+        updateState(Finished);
+        if (problems)
+            showNow();
         return;
     }
     const Entry &entry = mEntries.at(mCurrent);

@@ -32,6 +32,7 @@
 #include <QImageReader>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTextEdit>
 
 class TstBatchUnread : public QObject
@@ -155,6 +156,9 @@ private Q_SLOTS:
         window.showTab(QStringLiteral("viewer"));
         auto *viewer = qobject_cast<ViewerWidget *>(window.tabs().value(QStringLiteral("viewer")));
         QVERIFY(viewer);
+        // The folder opened once the explorer has come back to where it was left,
+        // which would take the place of a folder opened before.
+        QVERIFY(LvTest::waitFor([&] { return window.explorerWidget()->isRestored(); }, 30000));
         const FS::PathInfo folder = FS::PathInfo::fromPath(mFolder);
         QVERIFY(LvTest::waitFor(
             [&] {
@@ -189,8 +193,12 @@ private Q_SLOTS:
                 return run && run->isVisible() && LvTest::child<QPushButton>(run, "closeButton")->isEnabled();
             },
             120000));
-        // The end of the log, under each file's own line.
-        const QString log = LvTest::child<QTextEdit>(run, "fullLog")->toPlainText();
+        // The end of the log, under each file's own line, and in view.
+        auto *fullLog = LvTest::child<QTextEdit>(run, "fullLog");
+        const QString log = fullLog->toPlainText();
+        QVERIFY(fullLog->isVisible());
+        QVERIFY(fullLog->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(fullLog->verticalScrollBar()->value(), fullLog->verticalScrollBar()->maximum());
         const QStringList end = QStringList{"----- 2 saved, 2 not read", "", "They are in:", mFolder, ""}
                                 + unreadLines();
         QVERIFY2(log.trimmed().endsWith(end.join('\n')), qPrintable(log));

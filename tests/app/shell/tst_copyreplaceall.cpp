@@ -161,6 +161,9 @@ private Q_SLOTS:
         window->showTab(QStringLiteral("viewer"));
         auto *viewer = qobject_cast<ViewerWidget *>(window->tabs().value(QStringLiteral("viewer")));
         QVERIFY(viewer);
+        // The folder opened once the explorer has come back to where it was left,
+        // which would take the place of a folder opened before.
+        QVERIFY(LvTest::waitFor([&] { return window->explorerWidget()->isRestored(); }, 30000));
         const FS::PathInfo ownFolder = FS::PathInfo::fromPath(own.path());
         QVERIFY(LvTest::waitFor(
             [&] {
