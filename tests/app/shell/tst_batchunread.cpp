@@ -16,13 +16,12 @@
 #include "BatchWidgetPrivate.h"
 #include "CoConfig.h"
 #include "CoIconButton.h"
-#include "ExplorerWidget.h"
-#include "ImageFileModel.h"
 #include "MainWindow.h"
 #include "SaveLocationConfig.h"
 #include "ShowInFinderDialog.h"
 #include "TestCameraPhoto.h"
 #include "TestModal.h"
+#include "TestViewerFolder.h"
 #include "TnListModel.h"
 #include "ViewerActions.h"
 #include "ViewerModule.h"
@@ -30,7 +29,6 @@
 
 #include <QDialogButtonBox>
 #include <QImageReader>
-#include <QItemSelectionModel>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTextEdit>
@@ -153,27 +151,8 @@ private Q_SLOTS:
         window.resize(1400, 900);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.showTab(QStringLiteral("viewer"));
-        auto *viewer = qobject_cast<ViewerWidget *>(window.tabs().value(QStringLiteral("viewer")));
+        ViewerWidget *viewer = selectInViewerFolder(&window, mFolder, mFiles);
         QVERIFY(viewer);
-        // The folder opened once the explorer has come back to where it was left,
-        // which would take the place of a folder opened before.
-        QVERIFY(LvTest::waitFor([&] { return window.explorerWidget()->isRestored(); }, 30000));
-        const FS::PathInfo folder = FS::PathInfo::fromPath(mFolder);
-        QVERIFY(LvTest::waitFor(
-            [&] {
-                if (window.explorerWidget()->currentPath().path() != folder.path())
-                    window.explorerWidget()->setCurrentPath(folder);
-                for (const QString &file : qAsConst(mFiles))
-                    if (!viewer->fileModel()->index(file).isValid())
-                        return false;
-                return true;
-            },
-            30000));
-        viewer->selectionModel()->clearSelection();
-        for (const QString &file : qAsConst(mFiles))
-            viewer->selectionModel()->select(viewer->fileModel()->index(file),
-                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
 
         bool asked = false;
         whenModal<BatchResizeDialog>([&asked](BatchResizeDialog *dialog) {

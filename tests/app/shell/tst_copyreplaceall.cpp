@@ -10,18 +10,16 @@
 #include "CoConfig.h"
 #include "CoStringUtil.h"
 #include "CopyMoveToHelper.h"
-#include "ExplorerWidget.h"
 #include "FileCopyDialog.h"
-#include "ImageFileModel.h"
 #include "MainApplicationPrivate.h"
 #include "MainWindow.h"
 #include "OtherUser.h"
 #include "TestTabs.h"
+#include "TestViewerFolder.h"
 #include "ViewerActions.h"
 #include "ViewerModule.h"
 #include "ViewerWidget.h"
 
-#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -158,28 +156,9 @@ private Q_SLOTS:
         program.onInit();
         MainWindow *window = program.mainWindow();
         QVERIFY(window && QTest::qWaitForWindowExposed(window));
-        window->showTab(QStringLiteral("viewer"));
-        auto *viewer = qobject_cast<ViewerWidget *>(window->tabs().value(QStringLiteral("viewer")));
-        QVERIFY(viewer);
-        // The folder opened once the explorer has come back to where it was left,
-        // which would take the place of a folder opened before.
-        QVERIFY(LvTest::waitFor([&] { return window->explorerWidget()->isRestored(); }, 30000));
-        const FS::PathInfo ownFolder = FS::PathInfo::fromPath(own.path());
-        QVERIFY(LvTest::waitFor(
-            [&] {
-                if (window->explorerWidget()->currentPath().path() != ownFolder.path())
-                    window->explorerWidget()->setCurrentPath(ownFolder);
-                for (const QString &source : qAsConst(sources))
-                    if (!viewer->fileModel()->index(source).isValid())
-                        return false;
-                return true;
-            },
-            20000));
         // The four photos selected, as a drag over them or Ctrl+A selects them.
-        viewer->selectionModel()->clearSelection();
-        for (const QString &source : qAsConst(sources))
-            viewer->selectionModel()->select(viewer->fileModel()->index(source),
-                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        ViewerWidget *viewer = selectInViewerFolder(window, own.path(), sources);
+        QVERIFY(viewer);
 
         // The menu's entry of the folder, among the recent ones.
         AbstractCopyMoveToHelper::addToHistory(FS::PathInfo::fromPath(target));
