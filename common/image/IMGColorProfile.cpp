@@ -74,9 +74,13 @@ namespace {
 
 // Whether two RGB profiles name the same primaries (their colorant tags): between
 // such profiles each channel goes through a tone curve of its own, whatever the
-// others hold.
-bool sameColorants(cmsHPROFILE a, cmsHPROFILE b)
+// others hold. Only where the conversion goes through those tags: a profile with a
+// table for the intent is converted through the table, which may mix the channels
+// whatever its colorants say.
+bool sameColorants(cmsHPROFILE a, cmsHPROFILE b, bool aIsSource)
 {
+    if (cmsIsCLUT(a, INTENT_PERCEPTUAL, aIsSource ? LCMS_USED_AS_INPUT : LCMS_USED_AS_OUTPUT))
+        return false;
     for (const cmsTagSignature tag : {cmsSigRedColorantTag, cmsSigGreenColorantTag, cmsSigBlueColorantTag}) {
         const auto *x = static_cast<const cmsCIEXYZ *>(cmsReadTag(a, tag));
         const auto *y = static_cast<const cmsCIEXYZ *>(cmsReadTag(b, tag));
@@ -93,7 +97,7 @@ bool sameColorants(cmsHPROFILE a, cmsHPROFILE b)
 ProfileTransform::ProfileTransform(const QByteArray &iccProfile, bool toProfile, Samples samples)
     : mSamples(samples)
 {
-    if (iccProfile.isEmpty())
+    if (iccProfile.isEmpty() || iccProfile.size() > ColorProfile::kMaxProfileBytes)
         return;
     Lcms::Profile profile(cmsOpenProfileFromMem(iccProfile.constData(), cmsUInt32Number(iccProfile.size())));
     if (!profile.handle || cmsGetColorSpace(profile.handle) != cmsSigRgbData)
@@ -102,7 +106,7 @@ ProfileTransform::ProfileTransform(const QByteArray &iccProfile, bool toProfile,
     const cmsUInt32Number layout = samples == Rgb ? TYPE_RGB_8 : samples == Rgba ? TYPE_RGBA_8 : TYPE_BGRA_8;
     mTransform = toProfile ? cmsCreateTransform(srgb.handle, layout, profile.handle, layout, INTENT_PERCEPTUAL, 0)
                            : cmsCreateTransform(profile.handle, layout, srgb.handle, layout, INTENT_PERCEPTUAL, 0);
-    if (!mTransform || !sameColorants(profile.handle, srgb.handle))
+    if (!mTransform || !sameColorants(profile.handle, srgb.handle, !toProfile))
         return;
     // The transform of the greys gives each channel's table.
     const int step = samples == Rgb ? 3 : 4;
@@ -151,12 +155,11 @@ void ProfileTransform::apply(uchar *pixels, int width, int rows, qsizetype strid
 
 cmsHPROFILE Lcms::openGenericCmykProfile()
 {
-    constexpr qint64 kMaxProfileFileSize = 16 * 1024 * 1024;
     const QString folder = Image::iccPath();
     if (folder.isEmpty())
         return nullptr;
     QFile file(folder + QStringLiteral("/Generic CMYK Profile.icc"));
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxProfileFileSize)
+    if (!file.open(QIODevice::ReadOnly) || file.size() > ColorProfile::kMaxProfileBytes)
         return nullptr;
     const QByteArray bytes = file.readAll();
     Profile profile(cmsOpenProfileFromMem(bytes.constData(), cmsUInt32Number(bytes.size())));

@@ -30,6 +30,12 @@ public:
     // The way back for decoders: pixels stored in the profile's RGB space into sRGB.
     // Opaque images stay opaque (RGB32). Same failures as convertImage.
     static bool convertToSrgb(QImage &image, const QByteArray &iccProfile);
+
+    // The most bytes of a profile that a file may embed for it to be used, whatever
+    // its format: more than the largest a JPEG can hold (255 markers of 65519 bytes)
+    // and than printer profiles of several megabytes. Readers bound a profile by it
+    // before they allocate it; a longer one is not converted through.
+    static constexpr qint64 kMaxProfileBytes = qint64(16) << 20;
 };
 
 // One conversion between sRGB and the RGB space of an ICC profile, built once and
@@ -39,8 +45,8 @@ public:
 // pixels are straight ARGB32 words, or 8-bit samples in the order red, green, blue
 // (and alpha, not premultiplied) as decoders give them. Between profiles of the same
 // primaries (a file's gamma over sRGB's) each channel goes through a table made once
-// from the transform. Invalid for an empty, unreadable or non-RGB profile. One
-// thread at a time.
+// from the transform. Invalid for an empty, unreadable or non-RGB profile, and one
+// longer than ColorProfile::kMaxProfileBytes. One thread at a time.
 class ProfileTransform
 {
 public:

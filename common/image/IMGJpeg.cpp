@@ -1,6 +1,7 @@
 #include "IMGJpeg.h"
 
 #include "CoParallel.h"
+#include "IMGColorProfile.h"
 #include "IMGImage.h"
 #include "IMGJpegIO.h"
 #include "IMGLcms.h"
@@ -178,8 +179,8 @@ struct Decoder
     }
     ~Decoder()
     {
-        if (transform)
-            cmsDeleteTransform(transform);
+        if (cmykTransform)
+            cmsDeleteTransform(cmykTransform);
         std::free(icc);
         jpeg_destroy_decompress(&cinfo);
     }
@@ -190,7 +191,10 @@ struct Decoder
     ErrorManager error;
     jpeg_progress_mgr progress;
     my_jpeg_source_mgr source;
-    cmsHTRANSFORM transform = nullptr;
+    // RGB files go through the one conversion of every reader, CMYK files through
+    // a transform of their own.
+    std::unique_ptr<ProfileTransform> rgbTransform;
+    cmsHTRANSFORM cmykTransform = nullptr;
     JOCTET *icc = nullptr;
     unsigned int iccLength = 0;
     QSize target{-1, -1};
@@ -201,16 +205,24 @@ struct Decoder
     std::unique_ptr<CoParallel::Prefault> prefault;
 };
 
-// The transform into sRGB for the decoded pixels, or null for none.
-cmsHTRANSFORM createTransform(const JOCTET *icc, unsigned int iccLength, bool cmyk, int flags)
+// The conversion of an RGB file's pixels into sRGB through its embedded profile, or
+// null for none (bit 1 of flags keeps the colours as stored).
+std::unique_ptr<ProfileTransform> createRgbTransform(const JOCTET *icc, unsigned int iccLength, int flags)
+{
+    if ((flags & 1) || !icc || iccLength == 0)
+        return nullptr;
+    auto transform = std::make_unique<ProfileTransform>(
+        QByteArray::fromRawData(reinterpret_cast<const char *>(icc), int(iccLength)), false);
+    if (!transform->isValid())
+        return nullptr;
+    return transform;
+}
+
+// The transform of a CMYK file's pixels into sRGB: through its embedded profile
+// when that is a CMYK one, else through the generic one; null for none.
+cmsHTRANSFORM createCmykTransform(const JOCTET *icc, unsigned int iccLength)
 {
     Lcms::Profile embedded(icc && iccLength > 0 ? cmsOpenProfileFromMem(icc, iccLength) : nullptr);
-    if (!cmyk) {
-        if ((flags & 1) || !embedded.handle || cmsGetColorSpace(embedded.handle) != cmsSigRgbData)
-            return nullptr;
-        Lcms::Profile srgb(cmsCreate_sRGBProfile());
-        return cmsCreateTransform(embedded.handle, TYPE_BGRA_8, srgb.handle, TYPE_BGRA_8, INTENT_PERCEPTUAL, 0);
-    }
     Lcms::Profile generic;
     cmsHPROFILE source = nullptr;
     if (embedded.handle && cmsGetColorSpace(embedded.handle) == cmsSigCmykData) {
@@ -286,14 +298,16 @@ bool decode(Decoder *dec, const QSize &box, unsigned int maxPixels, QSize *sourc
 
     dec->prefault.reset(new (std::nothrow) CoParallel::Prefault(image->bits(), size_t(image->sizeInBytes())));
     jpeg_start_decompress(cinfo);
-    if (jpeg_icc_read_profile(cinfo, &dec->icc, &dec->iccLength)) {
-        if (format != QImage::Format_Indexed8)
-            dec->transform = createTransform(dec->icc, dec->iccLength, cmyk, flags);
+    if (jpeg_icc_read_profile(cinfo, &dec->icc, &dec->iccLength) && format != QImage::Format_Indexed8) {
+        if (cmyk)
+            dec->cmykTransform = createCmykTransform(dec->icc, dec->iccLength);
+        else
+            dec->rgbTransform = createRgbTransform(dec->icc, dec->iccLength, flags);
     }
     std::free(dec->icc);
     dec->icc = nullptr;
-    if (cmyk && !dec->transform)
-        dec->transform = createTransform(nullptr, 0, true, flags);
+    if (cmyk && !dec->cmykTransform)
+        dec->cmykTransform = createCmykTransform(nullptr, 0);
 
     while (cinfo->output_scanline < cinfo->output_height) {
         JSAMPROW row = image->scanLine(int(cinfo->output_scanline));
@@ -303,8 +317,8 @@ bool decode(Decoder *dec, const QSize &box, unsigned int maxPixels, QSize *sourc
     if (cmyk) {
         for (int y = 0; y < oh; ++y) {
             uchar *line = image->scanLine(y);
-            if (dec->transform) {
-                cmsDoTransform(dec->transform, line, line, cmsUInt32Number(ow));
+            if (dec->cmykTransform) {
+                cmsDoTransform(dec->cmykTransform, line, line, cmsUInt32Number(ow));
                 for (int x = 0; x < ow; ++x)
                     line[4 * x + 3] = 0xFF;
             } else {
@@ -315,10 +329,8 @@ bool decode(Decoder *dec, const QSize &box, unsigned int maxPixels, QSize *sourc
                 }
             }
         }
-    } else if (dec->transform) {
-        const cmsUInt32Number stride = cmsUInt32Number(image->bytesPerLine());
-        cmsDoTransformLineStride(dec->transform, image->bits(), image->bits(), cmsUInt32Number(ow),
-                                 cmsUInt32Number(oh), stride, stride, 0, 0);
+    } else if (dec->rgbTransform) {
+        dec->rgbTransform->apply(image->bits(), ow, oh, image->bytesPerLine());
     }
 
     jpeg_finish_decompress(cinfo);
@@ -693,16 +705,107 @@ constexpr unsigned int kIccOverhead = 14; // "ICC_PROFILE\0", sequence number, c
 constexpr unsigned int kIccMaxPiece = 65533 - kIccOverhead;
 const char kIccId[12] = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', '\0'};
 
+// A profile has at most 255 chunks, its sequence numbers being single bytes.
+constexpr int kIccMaxChunks = 255;
+// What libjpeg's pool adds to each block it hands out (its header, the alignment).
+constexpr long kPoolBlockOverhead = 64;
+
 bool isIccMarker(jpeg_saved_marker_ptr marker)
 {
     return marker->marker == kIccMarker && marker->data_length >= kIccOverhead
            && std::memcmp(marker->data, kIccId, sizeof(kIccId)) == 0;
 }
+
+// The next count bytes of the marker being read; the sources here never suspend
+// (at the end of the data they make up an end marker).
+void readMarkerBytes(j_decompress_ptr cinfo, JOCTET *out, size_t count)
+{
+    jpeg_source_mgr *src = cinfo->src;
+    while (count > 0) {
+        if (src->bytes_in_buffer == 0 && !(*src->fill_input_buffer)(cinfo))
+            ERREXIT(cinfo, JERR_CANT_SUSPEND);
+        const size_t n = qMin(count, src->bytes_in_buffer);
+        std::memcpy(out, src->next_input_byte, n);
+        src->next_input_byte += n;
+        src->bytes_in_buffer -= n;
+        out += n;
+        count -= n;
+    }
+}
+
+// The length of the marker's data, after its two length bytes (below 0 for a
+// length that does not even count itself, which libjpeg takes as no data).
+long markerDataLength(j_decompress_ptr cinfo)
+{
+    JOCTET length[2];
+    readMarkerBytes(cinfo, length, 2);
+    return long(length[0] << 8 | length[1]) - 2;
+}
+
+void skipMarkerBytes(j_decompress_ptr cinfo, long count)
+{
+    if (count > 0)
+        (*cinfo->src->skip_input_data)(cinfo, count);
+}
+
+// APP2 markers once more chunks came than a profile has: passed over.
+boolean skipIccChunk(j_decompress_ptr cinfo)
+{
+    skipMarkerBytes(cinfo, markerDataLength(cinfo));
+    return TRUE;
+}
+
+// Keeps the APP2 markers that are ICC chunks, as libjpeg keeps saved markers (in its
+// image pool, on the list of saved markers), but bounded on their own: at most the
+// chunks of one profile, and outside the decoder's memory limit, so that a large
+// profile never makes a small picture too large to decode. A chunk past the most a
+// profile has is kept without its data, so that the profile is refused (its sequence
+// number repeats one, or its count disagrees); later ones are passed over, as are
+// other APP2 markers.
+boolean keepIccChunk(j_decompress_ptr cinfo)
+{
+    const long length = markerDataLength(cinfo);
+    if (length < long(kIccOverhead)) {
+        skipMarkerBytes(cinfo, length);
+        return TRUE;
+    }
+    JOCTET head[kIccOverhead];
+    readMarkerBytes(cinfo, head, kIccOverhead);
+    if (std::memcmp(head, kIccId, sizeof(kIccId)) != 0) {
+        skipMarkerBytes(cinfo, length - long(kIccOverhead));
+        return TRUE;
+    }
+    int kept = 0;
+    jpeg_saved_marker_ptr *tail = &cinfo->marker_list;
+    for (; *tail; tail = &(*tail)->next) {
+        if (isIccMarker(*tail))
+            ++kept;
+    }
+    const bool whole = kept < kIccMaxChunks;
+    const unsigned int dataLength = whole ? unsigned(length) : kIccOverhead;
+    const size_t bytes = sizeof(jpeg_marker_struct) + dataLength;
+    auto *marker = static_cast<jpeg_saved_marker_ptr>(
+        (*cinfo->mem->alloc_large)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, bytes));
+    if (cinfo->mem->max_memory_to_use > 0)
+        cinfo->mem->max_memory_to_use += long(bytes) + kPoolBlockOverhead;
+    marker->next = nullptr;
+    marker->marker = UINT8(kIccMarker);
+    marker->original_length = unsigned(length);
+    marker->data_length = dataLength;
+    marker->data = reinterpret_cast<JOCTET *>(marker + 1);
+    std::memcpy(marker->data, head, kIccOverhead);
+    readMarkerBytes(cinfo, marker->data + kIccOverhead, dataLength - kIccOverhead);
+    skipMarkerBytes(cinfo, length - long(dataLength));
+    *tail = marker;
+    if (!whole)
+        jpeg_set_marker_processor(cinfo, kIccMarker, skipIccChunk);
+    return TRUE;
+}
 } // namespace
 
 void jpeg_icc_setup_read_profile(j_decompress_ptr cinfo)
 {
-    jpeg_save_markers(cinfo, kIccMarker, 0xFFFF);
+    jpeg_set_marker_processor(cinfo, kIccMarker, keepIccChunk);
 }
 
 bool jpeg_icc_read_profile(j_decompress_ptr cinfo, JOCTET **data, unsigned int *length)

@@ -40,7 +40,9 @@ struct my_jpeg_destination_mgr
 
 } // namespace IMG
 
-// Keep APP2 markers; call before jpeg_read_header.
+// Keeps the APP2 markers that are ICC chunks, at most the chunks of one profile,
+// outside the decompressor's memory limit (max_memory_to_use is raised by what they
+// take); call before jpeg_read_header.
 void jpeg_icc_setup_read_profile(j_decompress_ptr cinfo);
 // Joins the ICC profile from the kept APP2 markers into a malloc'ed buffer that
 // the caller frees; false (and nothing allocated) when there is no whole profile.

@@ -133,7 +133,7 @@ void readExif(heif_image_handle *handle, SysPrivate::Properties *properties)
 QByteArray iccProfile(heif_image_handle *handle)
 {
     const size_t size = heif_image_handle_get_raw_color_profile_size(handle);
-    if (size == 0 || size > kMaxMetadataSize)
+    if (size == 0 || size > size_t(ColorProfile::kMaxProfileBytes))
         return QByteArray();
     QByteArray profile(int(size), Qt::Uninitialized);
     if (heif_image_handle_get_raw_color_profile(handle, profile.data()).code != heif_error_Ok)

@@ -194,7 +194,8 @@ bool readShape(TIFF *tiff, Shape *shape)
 
     uint32_t iccLength = 0;
     void *icc = nullptr;
-    if (TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &iccLength, &icc) && icc && iccLength > 0 && iccLength < (1u << 30))
+    if (TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &iccLength, &icc) && icc && iccLength > 0
+        && iccLength <= quint64(ColorProfile::kMaxProfileBytes))
         shape->icc = QByteArray(static_cast<const char *>(icc), int(iccLength));
 
     const uint16_t bits = shape->bits;

@@ -7,7 +7,9 @@
 // larger than the pixel bound; a project whose information lies about its size
 // opens fitted from its picture's own header, the neighbour it preloads too; a
 // photo larger than the viewer reads whole still opens fitted and zooms to 100 % at
-// its full size; a BMP whose runs never end a row opens as damaged.
+// its full size; a BMP whose runs never end a row opens as damaged; a small photo
+// with a printer's profile of more than a megabyte is shown, in the profile's
+// colours brought into sRGB, in the grid and the loupe.
 #include "LvTest.h"
 
 #include "CoIconButton.h"
@@ -93,6 +95,9 @@ class TstViewerPreviews : public QObject
     QString mEndless;
     // The photo too large to preview, as it was encoded, reduced for comparing.
     QImage mRefusedReduced;
+    QString mProfiled;
+    // The small photo with a large profile in sRGB, as Little CMS converts it.
+    QImage mProfiledSrgb;
 
     // The window on the viewer tab in grid mode, at folder.
     static std::unique_ptr<MainWindow> windowAt(const QString &folder)
@@ -204,6 +209,18 @@ private Q_SLOTS:
         QVERIFY(LvTest::writeFile(mEndless + "/endless.bmp",
                                   LvTest::rleBmp(QSize(16, 16), LvTest::endlessRowRuns(qint64(1) << 31))));
         QVERIFY(viewerpreviews::writePhoto(mEndless + "/photo.jpg", QSize(600, 400)));
+        // 200 x 130, progressive, with a printer's profile of 1.6 MB.
+        mProfiled = root + "/Profiled";
+        QVERIFY(QDir().mkpath(mProfiled));
+        {
+            ImageFixture::Options options;
+            options.progressive = true;
+            options.icc = ImageFixture::lutProfile(64, 4);
+            const QByteArray jpeg = ImageFixture::encode(ImageFixture::photo(200, 130), options);
+            QVERIFY(LvTest::writeFile(mProfiled + "/profiled.jpg", jpeg));
+            mProfiledSrgb = ImageFixture::lcmsToSrgb(ImageFixture::decodeStored(jpeg), options.icc);
+            QVERIFY(!mProfiledSrgb.isNull());
+        }
         ViewerModule::registerModule();
     }
 
@@ -438,6 +455,38 @@ private Q_SLOTS:
         QCOMPARE(loader->imageData(photo).image.size(), QSize(600, 400));
         if (peak.ok())
             QVERIFY2(peak.aboveMb() < 200, qPrintable(QString::number(peak.aboveMb())));
+    }
+
+    // The small photo's profile is no part of what its pixels take: the grid makes its
+    // thumbnail and the loupe shows it, converted, never too large to preview.
+    void aSmallPhotoWithALargeProfileIsShown()
+    {
+        ThumbnailDatabase::instance()->deleteThumbnailImages();
+        auto window = windowAt(mProfiled);
+        QVERIFY(window);
+        ViewerWidget *viewer = viewerOf(*window);
+        QVERIFY(LvTest::waitFor([&] { return viewer->fileModel()->rowCount() == 1; }, 20000));
+        const QString path = mProfiled + "/profiled.jpg";
+        QVERIFY(LvTest::waitFor([&] {
+            const FileItem item = itemOf(viewer, path);
+            return item.thumbnailSize > 0 || item.thumbnailFlag == ThumbnailImage::StateTooLarge;
+        }, 30000));
+        QCOMPARE(itemOf(viewer, path).thumbnailFlag, qint64(ThumbnailImage::StateReady));
+
+        LoupeView *loupe = openInLoupe(viewer, path);
+        QVERIFY(loupe);
+        ImageZoomViewLoader *loader = loupe->loader();
+        QVERIFY(LvTest::waitFor([&] { return !loader->imageData(path).loading; }, 30000));
+        const ImageZoomViewImageData data = loader->imageData(path);
+        QVERIFY(!data.failed);
+        QVERIFY(!data.image.isTooLargeToPreview());
+        QCOMPARE(data.image.size(), QSize(200, 130));
+        const double off = ImageFixture::meanDifference(data.image.qImage(), mProfiledSrgb);
+        QVERIFY2(off <= 1.0, qPrintable(QString::number(off)));
+        QVERIFY(LvTest::waitFor([&] { return !loupe->currentCell()->shownImageRect().isEmpty(); }));
+        auto *text = loupe->currentCell()->findChild<QLabel *>(QStringLiteral("failedText"));
+        QVERIFY(text);
+        QVERIFY(!text->isVisible());
     }
 
     // 72 megapixels are more than the viewer reads whole: the loupe shows a copy fitted

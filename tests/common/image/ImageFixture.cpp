@@ -463,4 +463,85 @@ QByteArray profileBytes(void *profile)
     return bytes;
 }
 
+namespace {
+
+// The Lab colour of a mix of the channels, for the table of lutProfile.
+struct LutMix
+{
+    cmsHTRANSFORM toLab = nullptr;
+    bool version2 = false;
+};
+
+int sampleLutMix(const cmsUInt16Number in[], cmsUInt16Number out[], void *cargo)
+{
+    const auto *mix = static_cast<const LutMix *>(cargo);
+    const double r = in[0] / 65535.0;
+    const double g = in[1] / 65535.0;
+    const double b = in[2] / 65535.0;
+    const double rgb[3] = {qBound(0.0, 0.78 * r + 0.17 * g + 0.05 * b + 0.03, 1.0),
+                           qBound(0.0, 0.10 * r + 0.80 * g + 0.10 * b, 1.0),
+                           qBound(0.0, 0.04 * r + 0.18 * g + 0.72 * b, 1.0)};
+    cmsCIELab lab;
+    cmsDoTransform(mix->toLab, rgb, &lab, 1);
+    if (mix->version2)
+        cmsFloat2LabEncodedV2(out, &lab);
+    else
+        cmsFloat2LabEncoded(out, &lab);
+    return TRUE;
+}
+
+} // namespace
+
+QByteArray lutProfile(int grid, int version, bool colorants)
+{
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+    LutMix mix;
+    mix.toLab = cmsCreateTransform(srgb, TYPE_RGB_DBL, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
+    mix.version2 = version == 2;
+    cmsCloseProfile(lab);
+
+    cmsHPROFILE profile = colorants ? cmsCreate_sRGBProfile() : cmsCreateProfilePlaceholder(nullptr);
+    cmsSetProfileVersion(profile, version == 2 ? 2.1 : 4.3);
+    cmsSetDeviceClass(profile, cmsSigOutputClass);
+    cmsSetColorSpace(profile, cmsSigRgbData);
+    cmsSetPCS(profile, cmsSigLabData);
+    cmsSetHeaderRenderingIntent(profile, INTENT_PERCEPTUAL);
+    cmsMLU *description = cmsMLUalloc(nullptr, 1);
+    cmsMLUsetASCII(description, "en", "US", "Printer table");
+    cmsWriteTag(profile, cmsSigProfileDescriptionTag, description);
+    cmsMLUfree(description);
+    cmsWriteTag(profile, cmsSigMediaWhitePointTag, cmsD50_XYZ());
+    cmsPipeline *table = cmsPipelineAlloc(nullptr, 3, 3);
+    cmsStage *clut = cmsStageAllocCLut16bit(nullptr, cmsUInt32Number(grid), 3, 3, nullptr);
+    cmsStageSampleCLut16bit(clut, sampleLutMix, &mix, 0);
+    // The table between two sets of identity curves, the shape both table types store.
+    cmsPipelineInsertStage(table, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
+    cmsPipelineInsertStage(table, cmsAT_END, clut);
+    cmsPipelineInsertStage(table, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
+    cmsWriteTag(profile, cmsSigAToB0Tag, table);
+    cmsPipelineFree(table);
+    cmsDeleteTransform(mix.toLab);
+    cmsCloseProfile(srgb);
+    return profileBytes(profile);
+}
+
+QImage lcmsToSrgb(const QImage &stored, const QByteArray &profile)
+{
+    QImage out = stored.convertToFormat(QImage::Format_RGB32);
+    cmsHPROFILE from = cmsOpenProfileFromMem(profile.constData(), cmsUInt32Number(profile.size()));
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHTRANSFORM transform =
+        from ? cmsCreateTransform(from, TYPE_BGRA_8, srgb, TYPE_BGRA_8, INTENT_PERCEPTUAL, 0) : nullptr;
+    if (from)
+        cmsCloseProfile(from);
+    cmsCloseProfile(srgb);
+    if (!transform)
+        return QImage();
+    for (int y = 0; y < out.height(); ++y)
+        cmsDoTransform(transform, out.scanLine(y), out.scanLine(y), cmsUInt32Number(out.width()));
+    cmsDeleteTransform(transform);
+    return out;
+}
+
 } // namespace ImageFixture

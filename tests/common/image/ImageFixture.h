@@ -114,4 +114,17 @@ QByteArray linearRgbProfile();
 // The ICC bytes of a Little CMS profile (a cmsHPROFILE), which is then closed.
 QByteArray profileBytes(void *profile);
 
+// An RGB printer profile whose way into the connection space is a table alone, as
+// large printer profiles are: grid points a side, each holding the Lab colour of a
+// mix of the three channels (each takes a share of the others and red is warmed, so
+// that no channel has a curve of its own). Version 2 stores it as a lut16Type table
+// ("mft2"), version 4 as a lutAtoBType one ("mAB "); 62 points a side make 1.4 MB,
+// 64 make 1.6 MB. With colorants, it also carries sRGB's primaries and curves,
+// which a conversion through the table does not use.
+QByteArray lutProfile(int grid, int version, bool colorants = false);
+
+// The pixels stored in the profile's RGB space brought into sRGB by Little CMS
+// itself (perceptual intent, as the readers convert); opaque RGB32.
+QImage lcmsToSrgb(const QImage &stored, const QByteArray &profile);
+
 } // namespace ImageFixture

@@ -256,6 +256,17 @@ private Q_SLOTS:
         QTest::newRow("count 0") << QList<QByteArray>{iccChunk(1, 0, a)} << false << QByteArray();
         QTest::newRow("empty pieces") << QList<QByteArray>{iccChunk(1, 2, {}), iccChunk(2, 2, {})} << false << QByteArray();
         QTest::newRow("none") << QList<QByteArray>{} << false << QByteArray();
+        // The most a profile can be, 255 chunks as large as a marker holds, is read
+        // whole; one chunk more is a number repeated however it is numbered.
+        QList<QByteArray> most;
+        QByteArray whole;
+        for (int seq = 1; seq <= 255; ++seq) {
+            const QByteArray piece(65519, char(seq));
+            most << iccChunk(seq, 255, piece);
+            whole += piece;
+        }
+        QTest::newRow("255 chunks of 65519 bytes") << most << true << whole;
+        QTest::newRow("a 256th chunk") << most + QList<QByteArray>{iccChunk(200, 255, c)} << false << QByteArray();
     }
     void iccAssembly()
     {
