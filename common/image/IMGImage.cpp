@@ -624,9 +624,8 @@ void Image::_readImage(QIODevice *device, const QSize &size, unsigned int maxPix
         return;
     }
 
-    // PNG, WebP and GIF files have readers of their own for a picture smaller than
-    // the file's, TIFF, BMP and PSD files for every read: each pixel of a smaller one
-    // is made from the rows as they decode, and the whole picture is never held.
+    // PNG, WebP, GIF, TIFF, BMP and PSD files have readers of their own for every read
+    // of them, which make a smaller picture while they decode.
     if (head.startsWith("\x89PNG")) {
         // Full and reduced reads alike go through the one PNG reader, so that every
         // view of a file shows one picture.
@@ -645,9 +644,10 @@ void Image::_readImage(QIODevice *device, const QSize &size, unsigned int maxPix
         // than the decoder takes is refused here.
         if (header.size.isValid() && qint64(header.size.width()) * header.size.height() > Jpeg::kMaxPixels)
             return;
-        // An animation comes from here at any size: Qt's reader would hold its canvas
-        // twice.
-        if (header.size.isValid() && (target != header.size || header.animation) && fileBytes <= kMaxWebpBytes) {
+        // Every read of a file the decoder takes comes from here, so that each shows
+        // one picture in one colour: Qt's reader would hold an animation's canvas
+        // twice, and leaves the pixels in the file's profile.
+        if (header.size.isValid() && fileBytes <= kMaxWebpBytes) {
             // A lossy picture with transparency keeps its alpha plane whole; lossless
             // data is decoded whole before it is reduced. Of an animation only the
             // first frame is decoded.
@@ -657,7 +657,7 @@ void Image::_readImage(QIODevice *device, const QSize &size, unsigned int maxPix
                 return refuseForPreview(header.size, QStringLiteral("webp"), format, originalSize, tooLarge);
             *format = QStringLiteral("webp");
             *originalSize = header.size;
-            *image = Webp::readReduced(device, target, kMaxWebpBytes, imageCount);
+            *image = Webp::read(device, target, kMaxWebpBytes, imageCount);
             return;
         }
     } else if (Tiff::isTiff(head)) {

@@ -145,12 +145,14 @@ public:
     // views, strips) and every stream read of a file. A smaller picture than the
     // stream's is made while it decodes wherever the format allows: JPEG by the
     // decoder's DCT scaling, PNG row by row into the reduced copy (and at full size
-    // through the same reader, Png::read), WebP by libwebp's scaling, TIFF, BMP and
-    // PSD row by row through their own readers (which also give every whole read of
-    // them, with a TIFF's profile converted into sRGB, and mark a TIFF or BMP with
-    // missing data damaged), GIF through the frames store (GifAnimation) composed at
-    // the size, its own included; other formats through Qt's readers deciding by
-    // content, scaled on the way where the reader can. A GIF screen is never
+    // through the same reader, Png::read), WebP by libwebp's scaling (its whole
+    // picture through the same reader, Webp::read), TIFF, BMP and PSD row by row
+    // through their own readers (which also give every whole read of them, and mark a
+    // TIFF or BMP with missing data damaged), GIF through the frames store
+    // (GifAnimation) composed at the size, its own included; other formats through
+    // Qt's readers deciding by content, scaled on the way where the reader can. Pixels
+    // stored in an embedded RGB profile (JPEG, PNG, TIFF, WebP) come back in sRGB,
+    // each reader handing its profile to the one ProfileTransform. A GIF screen is never
     // composed above GifAnimation::kMaxCanvasPixels. damaged as Jpeg::readImage gives
     // it, for a PNG whose data gives out (the rows before are there) and for a GIF
     // whose first frame the data ends in or gives out in (GifAnimation::isDamaged).

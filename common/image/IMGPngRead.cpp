@@ -144,27 +144,34 @@ bool decodeRows(Decode *d)
     return true;
 }
 
-// The colour space the file names, as Qt's PNG reader takes it: an sRGB chunk, else
-// an ICC profile Qt can read, else a gamma over sRGB's primaries.
-bool readColorSpace(png_structp png, png_infop info, QColorSpace *space)
+// The conversion into sRGB of the colour space the file names, for rows of the
+// samples given: none for an sRGB chunk or no chunk at all; else through its ICC
+// profile, the one conversion every reader hands its profile to; else, where there
+// is none it can use, through a gamma over sRGB's primaries. Only reads what libpng
+// has read, so nothing here can end in its jump.
+std::unique_ptr<ProfileTransform> fileColour(png_structp png, png_infop info, ProfileTransform::Samples samples)
 {
-    if (setjmp(png_jmpbuf(png)))
-        return false;
     int intent = 0;
+    if (png_get_sRGB(png, info, &intent))
+        return nullptr;
     png_charp name = nullptr;
     int compression = 0;
     png_bytep profile = nullptr;
     png_uint_32 length = 0;
-    double gamma = 0;
-    if (png_get_sRGB(png, info, &intent)) {
-        *space = QColorSpace(QColorSpace::SRgb);
-        return true;
+    if (png_get_iCCP(png, info, &name, &compression, &profile, &length) && profile && length > 0) {
+        auto embedded = std::make_unique<ProfileTransform>(
+            QByteArray::fromRawData(reinterpret_cast<const char *>(profile), int(length)), false, samples);
+        if (embedded->isValid())
+            return embedded;
     }
-    if (png_get_iCCP(png, info, &name, &compression, &profile, &length) && profile && length > 0)
-        *space = QColorSpace::fromIccProfile(QByteArray(reinterpret_cast<const char *>(profile), int(length)));
-    if (!space->isValid() && png_get_gAMA(png, info, &gamma) && gamma > 0)
-        *space = QColorSpace(QColorSpace::Primaries::SRgb, float(1.0 / gamma));
-    return true;
+    double gamma = 0;
+    if (!png_get_gAMA(png, info, &gamma) || !(gamma > 0))
+        return nullptr;
+    const QColorSpace space(QColorSpace::Primaries::SRgb, float(1.0 / gamma));
+    if (!space.isValid() || space == QColorSpace(QColorSpace::SRgb))
+        return nullptr;
+    auto curve = std::make_unique<ProfileTransform>(space.iccProfile(), false, samples);
+    return curve->isValid() ? std::move(curve) : nullptr;
 }
 
 bool readInfo(png_structp png, png_infop info)
@@ -311,13 +318,18 @@ Decoded read(QIODevice *device, const QSize &size, qint64 limit)
     if (!s.info || !s.end)
         return result;
     png_set_read_fn(s.png, device, readData);
+    // An embedded profile is bounded as every reader bounds one (libpng refuses a
+    // longer one, and the file is read without it).
+    png_set_chunk_malloc_max(s.png, png_alloc_size_t(ColorProfile::kMaxProfileBytes));
     if (!readInfo(s.png, s.info))
         return result;
-    QColorSpace space;
-    if (!readColorSpace(s.png, s.info, &space))
-        return result;
-    const bool convert = space.isValid() && space != QColorSpace(QColorSpace::SRgb);
-    if (!setTransforms(s.png, s.info, convert))
+    // Converted rows are colour ones (grey is widened), with alpha where the file
+    // has any.
+    const bool alpha = (png_get_color_type(s.png, s.info) & PNG_COLOR_MASK_ALPHA)
+                       || png_get_valid(s.png, s.info, PNG_INFO_tRNS);
+    std::unique_ptr<ProfileTransform> colour =
+        fileColour(s.png, s.info, alpha ? ProfileTransform::Rgba : ProfileTransform::Rgb);
+    if (!setTransforms(s.png, s.info, colour != nullptr))
         return result;
 
     Decode d;
@@ -331,12 +343,9 @@ Decoded read(QIODevice *device, const QSize &size, qint64 limit)
         return result;
     const auto layout = BoxReducer::Layout(d.channels);
     const qint64 rowBytes = qint64(png_get_rowbytes(s.png, s.info));
-    if (convert) {
-        d.colour = std::make_unique<ProfileTransform>(space.iccProfile(), false,
-                                                      d.channels == 4 ? ProfileTransform::Rgba : ProfileTransform::Rgb);
-        if (!d.colour->isValid())
-            d.colour.reset();
-    }
+    if (colour && d.channels != (alpha ? 4 : 3))
+        return result;
+    d.colour = std::move(colour);
     try {
         d.row.resize(size_t(rowBytes));
     } catch (const std::bad_alloc &) {

@@ -1,13 +1,11 @@
 #include "IMGSys.h"
 
-#include "IMGColorProfile.h"
 #include "IMGExifPrivate.h"
 #include "IMGExiv2Io.h"
 #include "IMGFormat.h"
 #include "IMGImage.h"
 #include "IMGSysPrivate.h"
 
-#include <QColorSpace>
 #include <QDateTime>
 #include <QFile>
 #include <QImageReader>
@@ -181,18 +179,6 @@ QSize sizeOf(const QString &path, Source &source)
     return size;
 }
 
-// Pixels stored in an embedded profile are brought into sRGB, as the JPEG decoder
-// does for its files; untagged pixels are sRGB everywhere in the application.
-void convertEmbeddedProfile(QImage &pixels)
-{
-    const QColorSpace space = pixels.colorSpace();
-    if (!space.isValid())
-        return;
-    if (space != QColorSpace(QColorSpace::SRgb) && !ColorProfile::convertToSrgb(pixels, space.iccProfile()))
-        return;
-    pixels.setColorSpace(QColorSpace());
-}
-
 QImage decode(const QString &path, const Source &source, const QSize &box, unsigned int maxPixels, QSize *sourceSize,
              bool *damaged, DecodeBudget *budget = nullptr, bool *tooLarge = nullptr)
 {
@@ -226,8 +212,6 @@ QImage decode(const QString &path, const Source &source, const QSize &box, unsig
     }
     if (pixels.isNull() || stored.width() <= 0 || stored.height() <= 0)
         return QImage();
-    if (source.id != QLatin1String("jpeg"))
-        convertEmbeddedProfile(pixels);
     if (Exif::fixOrientation(pixels, orientation))
         stored.transpose();
     if (sourceSize)

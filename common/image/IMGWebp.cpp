@@ -1,6 +1,7 @@
 #include "IMGWebp.h"
 
-#include <QColorSpace>
+#include "IMGColorProfile.h"
+
 #include <QIODevice>
 #include <QPainter>
 
@@ -52,16 +53,17 @@ bool decodeInto(const uint8_t *data, size_t length, QImage *image)
     return ok;
 }
 
-QColorSpace iccOf(WebPDemuxer *demux)
+// The file's ICC profile, within the bound of every reader's; empty for none.
+QByteArray iccOf(WebPDemuxer *demux)
 {
     WebPChunkIterator chunk;
-    QColorSpace space;
+    QByteArray profile;
     if (WebPDemuxGetChunk(demux, "ICCP", 1, &chunk)) {
-        space = QColorSpace::fromIccProfile(
-            QByteArray(reinterpret_cast<const char *>(chunk.chunk.bytes), int(chunk.chunk.size)));
+        if (chunk.chunk.size <= size_t(ColorProfile::kMaxProfileBytes))
+            profile = QByteArray(reinterpret_cast<const char *>(chunk.chunk.bytes), int(chunk.chunk.size));
         WebPDemuxReleaseChunkIterator(&chunk);
     }
-    return space;
+    return profile;
 }
 
 quint32 le32(const uchar *p)
@@ -144,7 +146,7 @@ Header readHeader(QIODevice *device)
     return header;
 }
 
-QImage readReduced(QIODevice *device, const QSize &size, qint64 maxBytes, int *frameCount)
+QImage read(QIODevice *device, const QSize &size, qint64 maxBytes, int *frameCount)
 {
     const Header header = readHeader(device);
     if (!header.size.isValid() || size.width() < 1 || size.height() < 1 || size.width() > header.size.width()
@@ -209,11 +211,9 @@ QImage readReduced(QIODevice *device, const QSize &size, qint64 maxBytes, int *f
         }
     }
     WebPDemuxReleaseIterator(&frame);
-    if (!result.isNull()) {
-        const QColorSpace space = iccOf(demux.get());
-        if (space.isValid())
-            result.setColorSpace(space);
-    }
+    // Converted once it is at its size.
+    if (!result.isNull())
+        ColorProfile::convertToSrgb(result, iccOf(demux.get()));
     return result;
 }
 

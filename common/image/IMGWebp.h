@@ -9,8 +9,8 @@ class QIODevice;
 namespace IMG
 {
 
-// The WebP branch of IMG::Image's reduced reads: the first picture of a WebP file
-// (of an animation, its first frame on the canvas) made at a smaller size by
+// The WebP reader of IMG::Image's reads: the first picture of a WebP file (of an
+// animation, its first frame on the canvas), at its size or made smaller by
 // libwebp's own scaling, which rescales rows as they are decoded, so that the
 // picture is never held at its full size. Stateless; any thread.
 namespace Webp
@@ -38,10 +38,10 @@ Header readHeader(QIODevice *device);
 // The file's bytes are read from the device; size is the result's (no side above
 // the canvas, none below 1). frameCount, when given, receives the frames of an
 // animation (1 for a still). ARGB32_Premultiplied where the file has transparency
-// (an animation always), else RGB32, with the file's ICC profile as its colour
-// space. Null when the data is no WebP file, does not decode, or is larger than
-// maxBytes.
-QImage readReduced(QIODevice *device, const QSize &size, qint64 maxBytes, int *frameCount = nullptr);
+// (an animation always), else RGB32, brought into sRGB through the file's ICC
+// profile where it has one (ColorProfile::convertToSrgb), untagged. Null when the
+// data is no WebP file, does not decode, or is larger than maxBytes.
+QImage read(QIODevice *device, const QSize &size, qint64 maxBytes, int *frameCount = nullptr);
 
 } // namespace Webp
 } // namespace IMG

@@ -10,6 +10,7 @@
 #include <QVariantMap>
 #include <QtEndian>
 
+#include <algorithm>
 #include <tiffio.h>
 #include <vector>
 #include <webp/encode.h>
@@ -195,6 +196,13 @@ void append24(QByteArray &out, quint32 value)
 
 QByteArray flatTiff(int width, int height)
 {
+    return rgbTiff(QSize(width, height), [](int, uchar *) {});
+}
+
+QByteArray rgbTiff(const QSize &size, const std::function<void(int y, uchar *samples)> &row, const QByteArray &icc)
+{
+    const int width = size.width();
+    const int height = size.height();
     QTemporaryFile file;
     if (!file.open())
         return QByteArray();
@@ -211,10 +219,15 @@ QByteArray flatTiff(int width, int height)
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
     TIFFSetField(tiff, TIFFTAG_ZIPQUALITY, 1);
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(16));
-    const std::vector<uchar> row(size_t(width) * 3, 0);
+    if (!icc.isEmpty())
+        TIFFSetField(tiff, TIFFTAG_ICCPROFILE, uint32_t(icc.size()), icc.constData());
+    std::vector<uchar> samples(size_t(width) * 3);
     bool ok = true;
-    for (int y = 0; y < height && ok; ++y)
-        ok = TIFFWriteScanline(tiff, const_cast<uchar *>(row.data()), uint32_t(y), 0) >= 0;
+    for (int y = 0; y < height && ok; ++y) {
+        std::fill(samples.begin(), samples.end(), uchar(0));
+        row(y, samples.data());
+        ok = TIFFWriteScanline(tiff, samples.data(), uint32_t(y), 0) >= 0;
+    }
     TIFFClose(tiff);
     QFile written(file.fileName());
     return ok && written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();

@@ -12,6 +12,8 @@
 #include <QPair>
 #include <QString>
 
+#include <functional>
+
 namespace LvTest {
 
 // count zero bytes deflated: raw deflate data, or with zlib a zlib stream (header and
@@ -28,6 +30,12 @@ QByteArray flatPng(int width, int height, int chunkBytes = 0, int colourType = 2
 // A deflated TIFF of width x height black pixels (8-bit RGB) in strips of 16 rows,
 // written by libtiff: 8192 x 8192 pixels are a few hundred kilobytes.
 QByteArray flatTiff(int width, int height);
+
+// A deflated 8-bit RGB TIFF of the size in strips of 16 rows, written by libtiff a row
+// at a time: row(y, samples) fills each row's red, green and blue samples (zeros
+// where it leaves them), and a profile, when given, goes in the file's tag.
+QByteArray rgbTiff(const QSize &size, const std::function<void(int y, uchar *samples)> &row,
+                   const QByteArray &icc = QByteArray());
 
 // An animated WebP file of frames flat frames of frameSide x frameSide pixels (the
 // colour as ARGB) on a canvas of the size, the first at first (even coordinates, as

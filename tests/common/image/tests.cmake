@@ -13,3 +13,5 @@ target_link_libraries(${LV_TEST_TARGET} PRIVATE PkgConfig::LV_TURBOJPEG)
 # PNG fixtures of every colour type, depth and interlace are written with libpng.
 find_package(PNG REQUIRED)
 target_link_libraries(${LV_TEST_TARGET} PRIVATE PNG::PNG)
+# WebP fixtures with a profile are written with libwebp's encoder.
+target_link_libraries(${LV_TEST_TARGET} PRIVATE PkgConfig::LV_WEBP)

@@ -3,9 +3,12 @@
 // read (the thumbnails) of one PNG or GIF. The full read is held against the
 // pixels the file was written from; each reduced read against the full read
 // averaged over its cells. And one verdict on a damaged file: every read shows what
-// the file has, marked damaged.
+// the file has, marked damaged. And one colour for pixels stored in a profile: every
+// read of a JPEG, PNG, TIFF or WebP brings them into sRGB as Little CMS does,
+// whatever the profile's size or kind.
 #include "LvTest.h"
 
+#include "HostileProject.h"
 #include "IMGDecodeBudget.h"
 #include "IMGImage.h"
 #include "ImageFixture.h"
@@ -16,10 +19,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <functional>
 
 #include <gif_lib.h>
 #include <png.h>
+#include <webp/encode.h>
 
 namespace {
 
@@ -187,6 +192,54 @@ QImage gridRead(const QString &path, unsigned int maxPixels, bool *damaged, QSiz
     IMG::Image::_readImage(&file, QSize(), maxPixels, &format, original, &type, &count, &picture, 0, damaged,
                            &IMG::DecodeBudget::previews());
     return picture;
+}
+
+// A RIFF chunk: its type, its length (little-endian) and its data, padded to an even
+// length.
+QByteArray riffChunk(const char *type, const QByteArray &data)
+{
+    QByteArray chunk(type, 4);
+    const quint32 length = quint32(data.size());
+    for (int i = 0; i < 4; ++i)
+        chunk.append(char(length >> (8 * i) & 0xFF));
+    chunk += data;
+    if (data.size() % 2)
+        chunk.append('\0');
+    return chunk;
+}
+
+// A lossless WebP still of the opaque picture, its profile in an "ICCP" chunk
+// (announced by the extended header), as libwebp's muxer lays them out.
+QByteArray profiledWebp(const QImage &picture, const QByteArray &icc)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    uint8_t *encoded = nullptr;
+    const size_t length =
+        WebPEncodeLosslessRGB(rgb.constBits(), rgb.width(), rgb.height(), int(rgb.bytesPerLine()), &encoded);
+    // Past the file header ("RIFF", its length, "WEBP") lies the one "VP8L" chunk.
+    const QByteArray still = length > 12 ? QByteArray(reinterpret_cast<const char *>(encoded) + 12, int(length) - 12)
+                                         : QByteArray();
+    WebPFree(encoded);
+    if (still.isEmpty())
+        return QByteArray();
+    QByteArray extended(4, '\0');
+    extended[0] = char(0x20); // an ICC profile follows
+    for (const int side : {picture.width() - 1, picture.height() - 1})
+        for (int i = 0; i < 3; ++i)
+            extended.append(char(side >> (8 * i) & 0xFF));
+    const QByteArray body = QByteArray("WEBP") + riffChunk("VP8X", extended) + riffChunk("ICCP", icc) + still;
+    QByteArray file("RIFF");
+    for (int i = 0; i < 4; ++i)
+        file.append(char(quint32(body.size()) >> (8 * i) & 0xFF));
+    return file + body;
+}
+
+// The size of a picture of size read within a pixel budget: scaled by the square
+// root of the share, each side rounded down.
+QSize withinPixels(const QSize &size, qint64 pixels)
+{
+    const double f = std::sqrt(double(pixels) / (double(size.width()) * size.height()));
+    return QSize(int(size.width() * f), int(size.height() * f));
 }
 
 } // namespace
@@ -360,6 +413,120 @@ private Q_SLOTS:
         QVERIFY(!gridRead(path, 4096, &damaged, &original).isNull());
         QVERIFY(damaged);
         QCOMPARE(original, kSize);
+    }
+
+    // A picture stored in a profile, of the shape of a small photo with a printer's
+    // profile of more than a megabyte (tables of a large grid, as such profiles have),
+    // in each format that carries one and each JPEG layout: every read of it, whole,
+    // fitted to the viewer, fitted smaller and the grid's, within the budget of
+    // previews where it has one, shows its picture (the profile's bytes are no part
+    // of what its pixels take) in the colours Little CMS gives the stored pixels,
+    // within a level on average (the reductions against the conversion averaged
+    // over their cells).
+    void profiledPicturesShowLittleCmsColours_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QImage>("stored");
+        QTest::addColumn<QByteArray>("profile");
+        const QSize size(200, 130);
+        const QImage picture = ImageFixture::photo(size.width(), size.height());
+        const QByteArray small = ImageFixture::lutProfile(62, 2);
+        const QByteArray large = ImageFixture::lutProfile(64, 4);
+        const QByteArray colorants = ImageFixture::lutProfile(64, 4, true);
+        QVERIFY(small.size() > 1400000 && small.size() < 1500000);
+        QVERIFY2(large.size() > 1550000 && large.size() < 1650000, qPrintable(QString::number(large.size())));
+        struct Layout
+        {
+            const char *name;
+            bool progressive;
+            bool scanPerComponent;
+        };
+        const Layout layouts[] = {{"baseline", false, false},
+                                  {"progressive", true, false},
+                                  {"a scan a component", false, true}};
+        using Profile = QPair<const char *, QByteArray>;
+        const Profile profiles[] = {{"1.4 MB mft2", small}, {"1.6 MB mAB", large}};
+        for (const Layout &layout : layouts)
+            for (const auto &profile : profiles) {
+                ImageFixture::Options options;
+                options.progressive = layout.progressive;
+                options.scanPerComponent = layout.scanPerComponent;
+                options.icc = profile.second;
+                const QByteArray jpeg = ImageFixture::encode(picture, options);
+                QTest::addRow("JPEG %s, %s", layout.name, profile.first)
+                    << jpeg << ImageFixture::decodeStored(jpeg) << profile.second;
+            }
+        PngFixture::PngOptions png;
+        png.colour = QStringLiteral("icc");
+        const auto samples = [&picture](int x, int y, int c) {
+            const QRgb p = picture.pixel(x, y);
+            return c == 0 ? qRed(p) : c == 1 ? qGreen(p) : qBlue(p);
+        };
+        for (const Profile &profile :
+             {profiles[0], profiles[1], Profile("1.6 MB mAB beside sRGB's colorants", colorants)}) {
+            png.icc = profile.second;
+            QTest::addRow("PNG, %s", profile.first)
+                << PngFixture::libpngFile(size, PNG_COLOR_TYPE_RGB, 8, samples, png) << picture << profile.second;
+            png.interlaced = true;
+            QTest::addRow("PNG interlaced, %s", profile.first)
+                << PngFixture::libpngFile(size, PNG_COLOR_TYPE_RGB, 8, samples, png) << picture << profile.second;
+            png.interlaced = false;
+            const QByteArray tiff = LvTest::rgbTiff(size, [&picture](int y, uchar *samples) {
+                const auto *line = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+                for (int x = 0; x < picture.width(); ++x, samples += 3) {
+                    samples[0] = uchar(qRed(line[x]));
+                    samples[1] = uchar(qGreen(line[x]));
+                    samples[2] = uchar(qBlue(line[x]));
+                }
+            }, profile.second);
+            QTest::addRow("TIFF, %s", profile.first) << tiff << picture << profile.second;
+            QTest::addRow("WebP, %s", profile.first) << profiledWebp(picture, profile.second) << picture << profile.second;
+        }
+        ImageFixture::Options options;
+        options.icc = colorants;
+        const QByteArray jpeg = ImageFixture::encode(picture, options);
+        QTest::addRow("JPEG baseline, 1.6 MB mAB beside sRGB's colorants")
+            << jpeg << ImageFixture::decodeStored(jpeg) << colorants;
+    }
+    void profiledPicturesShowLittleCmsColours()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QImage, stored);
+        QFETCH(QByteArray, profile);
+        QVERIFY(!bytes.isEmpty());
+        const QSize size = stored.size();
+        const QImage expected = ImageFixture::lcmsToSrgb(stored, profile);
+        QVERIFY(!expected.isNull());
+        // The profile moves the colours well beyond a level.
+        QVERIFY(ImageFixture::meanDifference(stored, expected) > 8);
+        const QString path = mTmp.path() + QStringLiteral("/profiled%1").arg(QTest::currentDataTag()).remove(' ');
+        QVERIFY(LvTest::writeFile(path, bytes));
+
+        auto agrees = [&](const IMG::Image &read, const QSize &shown, const char *how) {
+            QVERIFY2(!read.isTooLargeToPreview(), how);
+            QVERIFY2(!read.isNull(), how);
+            QCOMPARE(read.originalSize(), size);
+            QCOMPARE(read.size(), shown);
+            const QImage reference = shown == size ? expected : ImageFixture::boxAverage(expected, shown);
+            const double mean = ImageFixture::meanDifference(read.qImage(), reference);
+            QVERIFY2(mean <= 1.0, qPrintable(QStringLiteral("%1: %2 off Little CMS's colours on average")
+                                                 .arg(QLatin1String(how))
+                                                 .arg(mean)));
+        };
+        agrees(IMG::Image(path), size, "full");
+        agrees(IMG::Image(bytes), size, "bytes");
+        IMG::DecodeBudget &budget = IMG::DecodeBudget::previews();
+        IMG::Image fitted;
+        fitted.readFile(path, QSize(1400, 900), 0, &budget);
+        agrees(fitted, size, "fitted to the viewer");
+        fitted.readFile(path, QSize(100, 100), 0, &budget);
+        agrees(fitted, size.scaled(100, 100, Qt::KeepAspectRatio), "fitted smaller");
+        bool damaged = true;
+        QSize original;
+        IMG::Image grid;
+        grid.readQImage(gridRead(path, 4096, &damaged, &original), original);
+        QVERIFY(!damaged);
+        agrees(grid, withinPixels(size, 4096), "grid");
     }
 
 private:
