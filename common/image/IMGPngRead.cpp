@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <csetjmp>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -44,14 +46,69 @@ void onError(png_structp png, png_const_charp)
 
 void onWarning(png_structp, png_const_charp) { }
 
+// What libpng keeps of the chunks around the picture (texts, the profile, the
+// buffers it inflates them into) is bounded in total, as a text chunk of a few
+// kilobytes may inflate to megabytes: room for the largest profile, its copy and
+// as much again of texts. A chunk that does not fit is left out (libpng warns and
+// reads on). The rows, which the reader bounds itself, are not counted.
+constexpr qint64 kMaxChunkBytes = 3 * ColorProfile::kMaxProfileBytes;
+
+// libpng's memory while one file is read: charged while it reads the chunks around
+// the picture.
+struct Allocations {
+    qint64 charged = 0;
+    bool chunks = false;
+};
+
+// Before each block: its size and whether it was charged.
+struct alignas(std::max_align_t) Block {
+    size_t size;
+    bool charged;
+};
+
+png_voidp allocate(png_structp png, png_alloc_size_t size)
+{
+    auto *allocations = static_cast<Allocations *>(png_get_mem_ptr(png));
+    const bool charged = allocations && allocations->chunks;
+    if (charged && qint64(size) > kMaxChunkBytes - allocations->charged)
+        return nullptr;
+    auto *block = static_cast<Block *>(std::malloc(sizeof(Block) + size));
+    if (!block)
+        return nullptr;
+    block->size = size;
+    block->charged = charged;
+    if (charged)
+        allocations->charged += qint64(size);
+    return block + 1;
+}
+
+void release(png_structp png, png_voidp pointer)
+{
+    if (!pointer)
+        return;
+    Block *block = static_cast<Block *>(pointer) - 1;
+    auto *allocations = static_cast<Allocations *>(png_get_mem_ptr(png));
+    if (block->charged && allocations)
+        allocations->charged -= qint64(block->size);
+    std::free(block);
+}
+
+// The read structures over the allocations, which outlive them.
 struct ReadStruct {
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    png_infop end = nullptr;
+    explicit ReadStruct(Allocations *allocations)
+        : png(png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning, allocations, allocate,
+                                       release))
+    {
+    }
     ~ReadStruct()
     {
         png_destroy_read_struct(&png, info ? &info : nullptr, end ? &end : nullptr);
     }
+    ReadStruct(const ReadStruct &) = delete;
+    ReadStruct &operator=(const ReadStruct &) = delete;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    png_infop end = nullptr;
 };
 
 // What the decode of the rows works with; everything lives outside the frame that
@@ -60,6 +117,7 @@ struct Decode {
     png_structp png;
     png_infop info;
     png_infop end;
+    Allocations *allocations;
     QSize source;
     bool interlaced;
     int channels;
@@ -140,6 +198,8 @@ bool decodeRows(Decode *d)
             }
         }
     }
+    // The chunks after the picture; the caller ends the charging.
+    d->allocations->chunks = true;
     png_read_end(d->png, d->end);
     return true;
 }
@@ -309,8 +369,8 @@ Decoded read(QIODevice *device, const QSize &size, qint64 limit)
         return result;
     const bool full = size == source;
 
-    ReadStruct s;
-    s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning);
+    Allocations allocations;
+    ReadStruct s(&allocations);
     if (!s.png)
         return result;
     s.info = png_create_info_struct(s.png);
@@ -321,7 +381,10 @@ Decoded read(QIODevice *device, const QSize &size, qint64 limit)
     // An embedded profile is bounded as every reader bounds one (libpng refuses a
     // longer one, and the file is read without it).
     png_set_chunk_malloc_max(s.png, png_alloc_size_t(ColorProfile::kMaxProfileBytes));
-    if (!readInfo(s.png, s.info))
+    allocations.chunks = true;
+    const bool info = readInfo(s.png, s.info);
+    allocations.chunks = false;
+    if (!info)
         return result;
     // Converted rows are colour ones (grey is widened), with alpha where the file
     // has any.
@@ -336,6 +399,7 @@ Decoded read(QIODevice *device, const QSize &size, qint64 limit)
     d.png = s.png;
     d.info = s.info;
     d.end = s.end;
+    d.allocations = &allocations;
     d.source = source;
     d.interlaced = png_get_interlace_type(s.png, s.info) != PNG_INTERLACE_NONE;
     d.channels = png_get_channels(s.png, s.info);
@@ -380,6 +444,7 @@ Decoded read(QIODevice *device, const QSize &size, qint64 limit)
     }
 
     const bool whole = decodeRows(&d);
+    allocations.chunks = false;
     if (d.rowsDone == 0)
         return result;
     QImage picture;

@@ -278,6 +278,18 @@ QByteArray animatedWebp(const QSize &canvas, int frames, QRgb colour, int frameS
     return file + body;
 }
 
+QByteArray inflatingTextPng(int width, int height, int count, int textBytes)
+{
+    const QByteArray flat = flatPng(width, height);
+    // qCompress puts the length before the zlib stream.
+    const QByteArray text = qCompress(QByteArray(textBytes, 'a'), 9).mid(4);
+    QByteArray chunks;
+    for (int i = 0; i < count; ++i)
+        chunks += pngChunk("zTXt", "Comment" + QByteArray::number(i) + QByteArray(2, '\0') + text);
+    // The signature (8 bytes) and the header chunk (25) come first.
+    return flat.left(33) + chunks + flat.mid(33);
+}
+
 QByteArray flatProject(const QSize &picture, const QSize &thumbnail, const QSize &stated)
 {
     const QSize told = stated.isValid() ? stated : picture;

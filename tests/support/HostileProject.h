@@ -27,6 +27,11 @@ QByteArray deflatedZeros(qint64 count, bool zlib);
 // black entry, 4 grey and alpha, 6 RGBA, all samples 0) and interlaced files alike.
 QByteArray flatPng(int width, int height, int chunkBytes = 0, int colourType = 2, bool interlaced = false);
 
+// flatPng's picture (8-bit RGB) with count compressed text chunks ("zTXt") before
+// its image data, each inflating to textBytes letters: a few kilobytes of file for
+// each that decode to megabytes.
+QByteArray inflatingTextPng(int width, int height, int count, int textBytes);
+
 // A deflated TIFF of width x height black pixels (8-bit RGB) in strips of 16 rows,
 // written by libtiff: 8192 x 8192 pixels are a few hundred kilobytes.
 QByteArray flatTiff(int width, int height);

@@ -407,6 +407,32 @@ private Q_SLOTS:
                      qPrintable(QString::number(peak.aboveMb())));
     }
 
+    // Text chunks of a few kilobytes that inflate to megabytes are held to a bound of
+    // their own: forty of 7.9 MB each, in a file of a third of a megabyte, give the
+    // picture, whole and reduced, with the texts that fit the bound and without
+    // holding the rest.
+    void inflatingTextsAreBounded()
+    {
+        const QByteArray png = LvTest::inflatingTextPng(64, 48, 40, 7900000);
+        QVERIFY(png.size() < 1 << 20);
+        const LvTest::PeakMemory peak;
+        {
+            const IMG::Image whole(png);
+            QCOMPARE(whole.size(), QSize(64, 48));
+            QVERIFY(!whole.isDamaged());
+            QCOMPARE(whole.qImage().pixel(63, 47), qRgb(0, 0, 0));
+            const QStringList keys = whole.qImage().textKeys();
+            QVERIFY(!keys.isEmpty() && keys.size() < 40);
+            QCOMPARE(whole.qImage().text(keys.first()), QString(7900000, QLatin1Char('a')));
+            const QImage reduced = readReduced(png, QSize(16, 12));
+            QCOMPARE(reduced.size(), QSize(16, 12));
+        }
+        // Held whole, the texts alone take 300 MB in libpng and twice that as the
+        // picture's texts.
+        if (peak.ok())
+            QVERIFY2(peak.aboveMb() < 250, qPrintable(QString::number(peak.aboveMb())));
+    }
+
     void reducedReadRefusals()
     {
         const QByteArray png = libpngFile(QSize(40, 30), PNG_COLOR_TYPE_RGB, 8, false);
