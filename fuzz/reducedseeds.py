@@ -15,7 +15,10 @@ frame; a first byte of 4 (the previews' stream read within a byte budget of 2 MB
 for an interlaced PNG whose sums take a coarser grid, a GIF, and pictures whose
 reduced read the budget refuses or holds to it: a progressive JPEG of 4096 x 4096
 cut inside its first scan, a JPEG of a scan for each component, a lossless WebP of
-16383 x 16383 in a few dozen bytes, and the WebP still and animation.
+16383 x 16383 in a few dozen bytes, and the WebP still and animation; and pictures
+stored in an RGB profile of tables (lut16Type, a grid of 3 points a side) with the
+first bytes 3 and 4: a progressive JPEG with the profile in two ICC chunks, a PNG
+with it in its "iCCP" chunk and a WebP still with it in its "ICCP" chunk.
 fuzz_embeddedreader takes a first byte of 1 (a ".png" name and a budget of 4096
 pixels) or 4 (".lvqprj"): an animated WebP of a 2048 x 2048 canvas under a PNG name,
 a flat PNG of 3000 x 3000 in small image chunks, a project whose thumbnail entry is a
@@ -338,6 +341,59 @@ def lossless_webp(width, height, colour):
     return b"RIFF" + struct.pack("<I", 4 + 8 + len(data) + (len(data) & 1)) + b"WEBP" + riff_chunk(b"VP8L", data)
 
 
+def table_profile():
+    """An RGB printer profile whose way into Lab is a lut16Type table of 3 points a
+    side, each point the Lab colour of a mix of its channels."""
+    grid = 3
+    identity = struct.pack(">9i", *(65536 if i % 4 == 0 else 0 for i in range(9)))
+    curve = struct.pack(">2H", 0, 65535)
+    points = b""
+    for r in range(grid):
+        for g in range(grid):
+            for b in range(grid):
+                light = (r * 3 + g * 6 + b) * 65280 // (10 * (grid - 1))
+                points += struct.pack(">3H", light, 32896 + (r - g) * 6000, 32896 + (g - b) * 6000)
+    lut = (b"mft2" + b"\0" * 4 + bytes([3, 3, grid, 0]) + identity + struct.pack(">2H", 2, 2) + curve * 3 + points
+           + curve * 3)
+    white = b"XYZ " + b"\0" * 4 + struct.pack(">3i", 63190, 65536, 54061)
+    tags = [(b"A2B0", lut), (b"wtpt", white)]
+    offset = 128 + 4 + 12 * len(tags)
+    table = b""
+    data = b""
+    for name, body in tags:
+        body += b"\0" * (-len(body) % 4)
+        table += name + struct.pack(">2I", offset + len(data), len(body))
+        data += body
+    size = offset + len(data)
+    # Size, maker, version, class, spaces, date, signature, up to the illuminant.
+    header = (struct.pack(">I", size) + b"lcms" + bytes([2, 0x10, 0, 0]) + b"prtrRGB Lab " + b"\0" * 12 + b"acsp"
+              + b"\0" * 28 + struct.pack(">3i", 63190, 65536, 54061) + b"\0" * 48)
+    return header + struct.pack(">I", len(tags)) + table + data
+
+
+def profiled_jpeg(profile):
+    """A progressive JPEG with the profile in two ICC chunks after its start."""
+    data = jpeg(48, 32, ["-progressive"])
+    if data is None:
+        return None
+    half = len(profile) // 2
+    chunks = b""
+    for seq, piece in ((1, profile[:half]), (2, profile[half:])):
+        body = b"ICC_PROFILE\0" + bytes([seq, 2]) + piece
+        chunks += b"\xff\xe2" + struct.pack(">H", len(body) + 2) + body
+    return data[:2] + chunks + data[2:]
+
+
+def profiled_webp(still, profile):
+    """The WebP still with the profile in an "ICCP" chunk, which its extended header
+    announces."""
+    # The lossless header after the signature byte: width and height less one.
+    bits = struct.unpack("<I", still[21:25])[0]
+    extended = bytes([0x20, 0, 0, 0]) + u24(bits & 0x3fff) + u24(bits >> 14 & 0x3fff)
+    body = b"WEBP" + riff_chunk(b"VP8X", extended) + riff_chunk(b"ICCP", profile) + still[12:]
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
 def main():
     if len(sys.argv) != 2:
         print(__doc__)
@@ -407,6 +463,15 @@ def main():
         "preview-still.webp": still,
         "preview-animated.webp": webp_animation(still, 4096, 2),
     }
+    profile = table_profile()
+    profiled = {
+        "profiled-progressive.jpg": profiled_jpeg(profile),
+        "profiled.png": png(40, 30, 2, 8, samples(40, 30, 3, 8),
+                            extra=png_chunk(b"iCCP", b"table\0\0" + zlib.compress(profile))),
+        "profiled.webp": profiled_webp(still, profile),
+    }
+    preview.update({"preview-" + name: data for name, data in profiled.items()})
+    memory.update({"reduced-" + name: data for name, data in profiled.items()})
     if None in preview.values():
         print("reducedseeds: cjpeg is missing (package libjpeg-turbo-progs)")
         return 1
