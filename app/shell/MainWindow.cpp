@@ -17,6 +17,7 @@
 #include "CommTabRegistry.h"
 #include "CommWidget.h"
 #include "ExplorerWidget.h"
+#include "GraphicsView.h"
 #include "HelpUtil.h"
 #include "IMGImage.h"
 #include "IntroWidget.h"
@@ -665,6 +666,9 @@ void MainWindow::onRestart(bool restartProcess)
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (!mQuitConfirmed) {
+        // A stroke or a drag still under the mouse button ends first, as its
+        // release would end it, and is asked about with the rest.
+        GraphicsView::releaseHeldButtonsIn(this);
         // Work under the overlay (a brush stroke going into the photo) cannot be
         // asked about yet: the close is taken, and asks, once the work is in.
         if (mWaiting && mWaiting->isVisible()) {

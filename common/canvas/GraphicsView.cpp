@@ -341,6 +341,9 @@ bool GraphicsView::_passMouseWhileDragging() const
 
 void GraphicsView::mousePressEvent(QMouseEvent *event)
 {
+    mHeldButtons |= event->button();
+    mHeldPos = event->localPos();
+    mHeldModifiers = event->modifiers();
     mDragScrolling = false;
     if (event->button() == Qt::LeftButton && (mDragScrollingEnabled || mSpaceHeld)) {
         mDragScrolling = true;
@@ -377,6 +380,10 @@ void GraphicsView::mouseDoubleClickEvent(QMouseEvent *event)
 
 void GraphicsView::mouseMoveEvent(QMouseEvent *event)
 {
+    // A button let go elsewhere (over another window) is up when the pointer comes back.
+    mHeldButtons &= event->buttons();
+    mHeldPos = event->localPos();
+    mHeldModifiers = event->modifiers();
     if (mDragScrolling) {
         const QPoint pos = event->localPos().toPoint();
         _scrollBy(mLastMousePos.x() - pos.x(), mLastMousePos.y() - pos.y());
@@ -392,6 +399,7 @@ void GraphicsView::mouseMoveEvent(QMouseEvent *event)
 
 void GraphicsView::mouseReleaseEvent(QMouseEvent *event)
 {
+    mHeldButtons &= ~Qt::MouseButtons(event->button());
     const bool wasDragging = mDragScrolling;
     if (wasDragging) {
         if (mDragScrollingEnabled || mSpaceHeld)
@@ -407,6 +415,31 @@ void GraphicsView::mouseReleaseEvent(QMouseEvent *event)
     }
     if (mListener)
         mListener->viewMouseEvent(event, wasDragging);
+}
+
+bool GraphicsView::releaseHeldButtons()
+{
+    if (mHeldButtons == Qt::NoButton)
+        return false;
+    // One button at a time, the lowest first, each release telling the buttons
+    // still down, as a mouse reports them.
+    while (mHeldButtons != Qt::NoButton) {
+        const Qt::MouseButton button = Qt::MouseButton(int(mHeldButtons) & -int(mHeldButtons));
+        const Qt::MouseButtons rest = mHeldButtons & ~Qt::MouseButtons(button);
+        QMouseEvent release(QEvent::MouseButtonRelease, mHeldPos, viewport()->mapToGlobal(mHeldPos.toPoint()),
+                            button, rest, mHeldModifiers);
+        QCoreApplication::sendEvent(viewport(), &release);
+        mHeldButtons = rest;
+    }
+    return true;
+}
+
+void GraphicsView::releaseHeldButtonsIn(QWidget *root)
+{
+    if (!root)
+        return;
+    for (GraphicsView *view : root->findChildren<GraphicsView *>())
+        view->releaseHeldButtons();
 }
 
 void GraphicsView::wheelEvent(QWheelEvent *event)

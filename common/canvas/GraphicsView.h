@@ -85,6 +85,15 @@ public:
     void stopAutoScrollDelayed();
     AutoScroller *autoScroller() const { return mAutoScroller; }
 
+    // Lets go of every mouse button still held down on the canvas, as the user's
+    // release there would, where the pointer was last seen: a stroke or a drag in
+    // progress ends and leaves what its release leaves. Done before the canvas's
+    // work is closed or asked about (a close, a quit), which the held button would
+    // otherwise outlast. True when a button was held.
+    bool releaseHeldButtons();
+    // The same for every canvas inside root.
+    static void releaseHeldButtonsIn(QWidget *root);
+
     // The viewport's picture without the window background, in premultiplied ARGB.
     QImage grabView();
     // The scene rectangle grown by 20 on every side.
@@ -154,6 +163,11 @@ private:
     bool mSceneTookPress = false;
     bool mZooming = false;
     QPoint mLastMousePos;
+    // The buttons pressed on the viewport and not yet released, and where the
+    // pointer was last seen with them (viewport coordinates).
+    Qt::MouseButtons mHeldButtons = Qt::NoButton;
+    QPointF mHeldPos;
+    Qt::KeyboardModifiers mHeldModifiers = Qt::NoModifier;
     AutoScroller *mAutoScroller;
     QTimer *mResizeTimer;
 };

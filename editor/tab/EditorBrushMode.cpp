@@ -91,8 +91,12 @@ void EditorBrushMode::enter()
         return;
     mBrushLayer->enter();
     mBrushLayer->setImage(qImage());
-    if (EditorBrushPropertyDialog *dialog = propertyDialog())
+    if (EditorBrushPropertyDialog *dialog = propertyDialog()) {
         dialog->setDockEnabled(true);
+        // The overlay may have come or gone while another mode was current (a
+        // stroke left by Escape filters on after the mode has gone).
+        dialog->setEnabled(!isWaiting());
+    }
     refreshPropertyDialog();
 }
 

@@ -94,6 +94,9 @@ void EditorTopFrame::changeModeFrame(EditorModeFrame *mode)
     if (!mode || mode == mCurrent)
         return;
     if (mCurrent) {
+        // A stroke or a drag still under the mouse button ends first, as its release
+        // would end it: the mode that took its press is the one that finishes it.
+        mEditorArea->graphicsView()->releaseHeldButtons();
         EditorPanel::hideActivePanel();
         mEditorArea->propertyBox()->hidePropertyWidget();
         mCurrent->leave();

@@ -7,6 +7,7 @@
 #include "EditorPanel.h"
 #include "EditorSaveDialog.h"
 #include "EditorTopFrame.h"
+#include "GraphicsView.h"
 #include "IMGLoader.h"
 #include "MimeUtils.h"
 #include "OpenUtils.h"
@@ -81,6 +82,11 @@ void EditorWidget::triggerExtensionClose()
 
 bool EditorWidget::askClose(bool requestTab, QWidget *parent)
 {
+    // A stroke or a drag still under the mouse button ends first, as its release
+    // would end it. One whose work then runs under the overlay is not replaced
+    // while it goes into the photo.
+    if (mArea->graphicsView()->releaseHeldButtons() && isWaiting())
+        return false;
     if (!mArea->prepareClose())
         return true;
     if (requestTab) {
@@ -281,6 +287,9 @@ void EditorWidget::openImage()
 
 void EditorWidget::closeImageWhenIdle()
 {
+    // A stroke still under the mouse button goes into the photo first, as its
+    // release would put it, and is asked about with the rest once it is in.
+    mArea->graphicsView()->releaseHeldButtons();
     if (isWaiting())
         mCloseWhenIdle = true;
     else

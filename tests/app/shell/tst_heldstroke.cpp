@@ -1,0 +1,427 @@
+// A close or a quit that comes while the mouse button is still held on the editor's
+// canvas, in the program's own main window, on a photo of a camera's size: the stroke
+// or drag under the button ends as its release would, and the photo is asked about as
+// after any stroke. Cancel keeps the photo with the stroke in it, and its undo step;
+// Discard closes it, and every picture of the stroke goes with the photo.
+#include "LvTest.h"
+
+#include "CoConfig.h"
+#include "CoIconButton.h"
+#include "CoLanguage.h"
+#include "CoSys.h"
+#include "CommTabRegistry.h"
+#include "EditorArea.h"
+#include "EditorBasicMode.h"
+#include "EditorBrush.h"
+#include "EditorBrushControlItem.h"
+#include "EditorBrushEngine.h"
+#include "EditorBrushFactory.h"
+#include "EditorBrushMode.h"
+#include "EditorBrushPropertyDialog.h"
+#include "EditorImageItem.h"
+#include "EditorObjectControlItem.h"
+#include "EditorObjectItem.h"
+#include "EditorObjectMode.h"
+#include "EditorTopFrame.h"
+#include "EditorWidget.h"
+#include "GraphicsView.h"
+#include "HistoryManager.h"
+#include "MainApplicationPrivate.h"
+#include "MainWindow.h"
+#include "ResidentMemory.h"
+#include "TestModal.h"
+#include "TestTabs.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QWindow>
+
+namespace heldstroke {
+
+// Columns of four pixels in two shades above a band of one colour: a blur changes
+// every column edge it passes over.
+bool writePhoto(const QString &path, const QSize &size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            row[x] = (x / 4) % 2 ? qRgb(230, 200, 60) : qRgb(30, 60, 150);
+    }
+    return image.save(path, "JPEG", 95);
+}
+
+// The program's main window with the editor and its three modes as the program
+// registers them.
+struct Program
+{
+    Program()
+    {
+        CoConfig::setValue(QStringLiteral("Update/BuildNumber"), QStringLiteral("293"));
+        d.onInit();
+        window = d.mainWindow();
+        exposed = window && QTest::qWaitForWindowExposed(window);
+        if (exposed) {
+            window->activateWindow();
+            exposed = QTest::qWaitForWindowActive(window);
+        }
+    }
+    EditorWidget *editor() const { return qobject_cast<EditorWidget *>(window->tabs().value(QStringLiteral("editor"))); }
+    EditorArea *area() const { return editor()->editorArea(); }
+    bool open(const QString &photo, const QSize &size)
+    {
+        d.openFile(photo);
+        return LvTest::waitFor([&] { return editor() && area()->imageSize() == size && !area()->isWaiting(); },
+                               30000);
+    }
+    // The editor's close button, in whatever mode is current.
+    QAbstractButton *closeButton() const
+    {
+        for (CoIconButton *button : area()->findChildren<CoIconButton *>())
+            if (button->isVisible() && button->iconName() == QLatin1String("common_close")
+                && button->shortcut() == QKeySequence(Qt::CTRL + Qt::Key_W))
+                return button;
+        return nullptr;
+    }
+    // The brush mode entered from its button and the brush of that name chosen from
+    // its list; the brush layer's engine, or null.
+    EditorBrushEngine *chooseBrush(const QString &name)
+    {
+        auto *mode = qobject_cast<EditorBrushMode *>(area()->topFrame()->modeFrame(EditorTopFrame::BrushMode));
+        if (!mode)
+            return nullptr;
+        if (!mode->modeButton()->isChecked())
+            QTest::mouseClick(mode->modeButton(), Qt::LeftButton);
+        EditorBrushPropertyDialog *dialog = mode->existingPropertyDialog();
+        if (!dialog || !dialog->isVisible())
+            return nullptr;
+        EditorBrushEngine *engine = static_cast<EditorBrushControlItem *>(area()->brushControlItem())->brushEngine();
+        for (EditorBrush *brush : engine->factory()->brushList())
+            if (brush->configName() == name)
+                QTest::mouseClick(dialog->brushButton(brush->type()), Qt::LeftButton);
+        return engine->brush() && engine->brush()->configName() == name ? engine : nullptr;
+    }
+    // The scene point of a point of the photo.
+    QPointF onPhoto(const QPointF &point) const { return area()->imageItem()->imageRect().topLeft() + point; }
+    // The left button pressed on the canvas at from and the pointer moved in steps
+    // to to, the button still down.
+    void hold(const QPointF &from, const QPointF &to) const
+    {
+        QWidget *port = area()->graphicsView()->viewport();
+        const QPoint a = area()->graphicsView()->mapFromScene(from);
+        const QPoint b = area()->graphicsView()->mapFromScene(to);
+        QTest::mouseMove(port, a);
+        QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, a);
+        for (int i = 1; i <= 12; ++i) {
+            const QPoint p = a + (b - a) * i / 12;
+            QMouseEvent move(QEvent::MouseMove, p, port->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(port, &move);
+        }
+    }
+    // The button let go at last, where the pointer was.
+    void letGo(const QPointF &at) const
+    {
+        QWidget *port = area()->graphicsView()->viewport();
+        QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, area()->graphicsView()->mapFromScene(at));
+    }
+    // The photo closed or the program quit in one of the user's ways; false when
+    // the way could not be taken.
+    bool close(const QString &way) const
+    {
+        // The window is active again once a question over it has closed, as the
+        // window system makes it; a key goes to the active window.
+        if (way.startsWith(QLatin1String("Ctrl+")) && QApplication::activeWindow() != window) {
+            window->activateWindow();
+            if (!QTest::qWaitForWindowActive(window))
+                return false;
+        }
+        if (way == QLatin1String("Ctrl+W")) {
+            QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
+        } else if (way == QLatin1String("Ctrl+Q")) {
+            QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+        } else if (way == QLatin1String("close button")) {
+            QAbstractButton *button = closeButton();
+            if (!button)
+                return false;
+            QTest::mouseClick(button, Qt::LeftButton);
+        } else if (way == QLatin1String("quit from the menu")) {
+            auto *quit = window->findChild<QAction *>(QStringLiteral("quitAction"));
+            if (!quit)
+                return false;
+            quit->trigger();
+        } else if (way == QLatin1String("window's close")) {
+            window->windowHandle()->close();
+        } else {
+            return false;
+        }
+        return true;
+    }
+    // Whether what the way closes is gone: the photo, or for a quit the window.
+    bool closed(const QString &way) const
+    {
+        return way.contains(QLatin1String("Ctrl+Q")) || way.contains(QLatin1String("quit"))
+                       || way.contains(QLatin1String("window"))
+                   ? !window->isVisible()
+                   : area()->qImage().isNull();
+    }
+
+    MainApplicationPrivate d;
+    MainWindow *window = nullptr;
+    bool exposed = false;
+};
+
+// Answers the next unsaved-changes question with button, keeping its text in asked
+// and the history's length at that moment in entries, while owner lives (a question
+// that never came leaves no answer behind for the next one).
+void answerQuestion(QObject *owner, QMessageBox::StandardButton button, QStringList *asked, HistoryManager *history,
+                    int *entries)
+{
+    const QPointer<QObject> alive = owner;
+    whenModal<QMessageBox>(
+        [=](QMessageBox *box) {
+            if (!alive)
+                return;
+            *asked << box->text();
+            *entries = history->entryCount();
+            box->button(button)->click();
+        },
+        60000);
+}
+
+} // namespace heldstroke
+
+class TstHeldStroke : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir mHolder;
+    QString mPhoto;
+    const QSize mSize = QSize(6000, 4000);
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(loadShellBundle());
+        // The heap's bounds of the program's own main().
+        CoSys::initHeap();
+        mPhoto = LvTest::newTempDir(mHolder) + QStringLiteral("/wide.jpg");
+        QVERIFY(heldstroke::writePhoto(mPhoto, mSize));
+        EditorWidget::registerTab();
+        EditorBasicMode::registerModule();
+        EditorObjectMode::registerModule();
+        EditorBrushMode::registerModule();
+    }
+
+    // A stroke of the drawing brush (its dabs drawn on threads of its own), of the
+    // blur brush (filtered under the busy overlay once it ends) and a drag of an
+    // object, each held while the photo is closed or the program quits. The question
+    // comes with the stroke in the photo as one more step; Cancel keeps both, and the
+    // button let go afterwards adds nothing; the same way again, answered Discard,
+    // closes.
+    void aHeldStrokeIsAskedAboutBeforeTheClose_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QString>("way");
+        for (const char *way : {"Ctrl+W", "close button", "Ctrl+Q", "quit from the menu", "window's close"})
+            QTest::newRow(qPrintable(QStringLiteral("Draw, %1").arg(QLatin1String(way)))) << "Draw" << way;
+        for (const char *way : {"Ctrl+W", "Ctrl+Q"}) {
+            QTest::newRow(qPrintable(QStringLiteral("Blur, %1").arg(QLatin1String(way)))) << "Blur" << way;
+            QTest::newRow(qPrintable(QStringLiteral("object drag, %1").arg(QLatin1String(way))))
+                << "object" << way;
+        }
+    }
+    void aHeldStrokeIsAskedAboutBeforeTheClose()
+    {
+        QFETCH(QString, tool);
+        QFETCH(QString, way);
+        heldstroke::Program p;
+        QVERIFY(p.exposed);
+        QVERIFY(p.open(mPhoto, mSize));
+        EditorArea *area = p.area();
+        HistoryManager *history = area->historyManager();
+
+        const QPointF from = p.onPhoto(QPointF(1000, 2000));
+        const QPointF to = p.onPhoto(QPointF(5000, 2000));
+        const QPoint onPath(3000, 2000);
+        EditorObjectItem *object = nullptr;
+        QPointF objectAt;
+        if (tool == QLatin1String("object")) {
+            area->topFrame()->setMode(EditorTopFrame::ObjectMode);
+            auto *mode = qobject_cast<EditorObjectMode *>(area->topFrame()->currentModeFrame());
+            QVERIFY(mode);
+            QTest::mouseClick(mode->insertButton(), Qt::LeftButton);
+            CoIconButton *text = nullptr;
+            for (CoIconButton *button : mode->insertButtons())
+                if (button->text() == CoLanguage::value(QStringLiteral("object/text")).toUpper())
+                    text = button;
+            QVERIFY(text);
+            QTest::mouseClick(text, Qt::LeftButton);
+            QCOMPARE(mode->objectLayer()->allItemList().size(), 1);
+            object = mode->objectLayer()->allItemList().first();
+            // The object as it was put in is the photo's saved state.
+            history->setSaved();
+            objectAt = object->scenePos();
+            const QPointF centre = object->sceneBoundingRect().center();
+            p.hold(centre, centre + QPointF(900, 600));
+        } else {
+            QVERIFY(p.chooseBrush(tool));
+            p.hold(from, to);
+        }
+        const int entries = history->entryCount();
+        const QRgb before = area->qImage().pixel(onPath);
+
+        QObject owner;
+        QStringList asked;
+        int entriesAsked = -1;
+        heldstroke::answerQuestion(&owner, QMessageBox::Cancel, &asked, history, &entriesAsked);
+        QVERIFY(p.close(way));
+        QVERIFY(LvTest::waitFor(
+            [&] { return (!asked.isEmpty() && !QApplication::activeModalWidget()) || p.closed(way); }, 60000));
+        QCOMPARE(asked, QStringList({CoLanguage::value(QStringLiteral("save/querysave"))}));
+        QCOMPARE(entriesAsked, entries + 1);
+        // Cancelled: the photo stays, with the stroke in it as a step of its own.
+        QVERIFY(p.window->isVisible());
+        QCOMPARE(area->imageName(), QStringLiteral("wide.jpg"));
+        QCOMPARE(history->entryCount(), entries + 1);
+        if (object) {
+            const QPointF moved = object->scenePos();
+            QVERIFY((moved - objectAt).manhattanLength() > 1000);
+            p.letGo(object->sceneBoundingRect().center());
+            QCOMPARE(object->scenePos(), moved);
+        } else {
+            QVERIFY(area->qImage().pixel(onPath) != before);
+            p.letGo(to);
+            QVERIFY(LvTest::waitFor([&] { return !area->isWaiting(); }, 30000));
+        }
+        QCOMPARE(history->entryCount(), entries + 1);
+        // The step is the stroke's: undone, the photo is as it was before it.
+        area->undo();
+        QVERIFY(LvTest::waitFor([&] { return !area->isWaiting() && !history->isReplaying(); }, 60000));
+        if (object)
+            QCOMPARE(object->scenePos(), objectAt);
+        else
+            QCOMPARE(area->qImage().pixel(onPath), before);
+        area->redo();
+        QVERIFY(LvTest::waitFor([&] { return !area->isWaiting() && !history->isReplaying(); }, 60000));
+
+        asked.clear();
+        heldstroke::answerQuestion(&owner, QMessageBox::No, &asked, history, &entriesAsked);
+        QVERIFY(p.close(way));
+        QVERIFY(LvTest::waitFor([&] { return p.closed(way); }, 60000));
+        QCOMPARE(asked, QStringList({CoLanguage::value(QStringLiteral("save/querysave"))}));
+    }
+
+    // Escape while a stroke is held leaves the brush mode for the basic one: the
+    // stroke goes into the photo as one step, as when the button had come up first,
+    // and the brushes work on after it (a stroke left open would keep every later
+    // one waiting behind it).
+    void aModeLeftDuringAHeldStrokeKeepsIt_data()
+    {
+        QTest::addColumn<QString>("brush");
+        QTest::newRow("draw") << "Draw";
+        QTest::newRow("blur") << "Blur";
+    }
+    void aModeLeftDuringAHeldStrokeKeepsIt()
+    {
+        QFETCH(QString, brush);
+        heldstroke::Program p;
+        QVERIFY(p.exposed);
+        QVERIFY(p.open(mPhoto, mSize));
+        EditorArea *area = p.area();
+        HistoryManager *history = area->historyManager();
+        EditorBrushEngine *engine = p.chooseBrush(brush);
+        QVERIFY(engine);
+        const int entries = history->entryCount();
+        const QPoint onPath(3000, 2000);
+        const QPoint later(3000, 3000);
+        const QRgb before = area->qImage().pixel(onPath);
+        const QRgb beforeLater = area->qImage().pixel(later);
+        const QPointF to = p.onPhoto(QPointF(5000, 2000));
+        p.hold(p.onPhoto(QPointF(1000, 2000)), to);
+        QTest::keyClick(area->graphicsView()->viewport(), Qt::Key_Escape);
+        QCOMPARE(area->topFrame()->currentMode(), int(EditorTopFrame::BasicMode));
+        QVERIFY(LvTest::waitFor([&] { return engine->isIdle() && !area->isWaiting(); }, 60000));
+        QCOMPARE(history->entryCount(), entries + 1);
+        QVERIFY(area->qImage().pixel(onPath) != before);
+        p.letGo(to);
+        QTest::qWait(200);
+        QCOMPARE(history->entryCount(), entries + 1);
+
+        // The next stroke, in the brush mode again, goes in as its own step.
+        QVERIFY(p.chooseBrush(brush));
+        const QPointF end = p.onPhoto(QPointF(5000, 3000));
+        p.hold(p.onPhoto(QPointF(1000, 3000)), end);
+        p.letGo(end);
+        // Its button clicked again: back to the basic mode, the stroke applied.
+        auto *mode = qobject_cast<EditorBrushMode *>(area->topFrame()->modeFrame(EditorTopFrame::BrushMode));
+        QVERIFY(mode);
+        QTest::mouseClick(mode->modeButton(), Qt::LeftButton);
+        QVERIFY(LvTest::waitFor([&] { return engine->isIdle() && !area->isWaiting(); }, 60000));
+        QCOMPARE(area->topFrame()->currentMode(), int(EditorTopFrame::BasicMode));
+        QCOMPARE(history->entryCount(), entries + 2);
+        QVERIFY(area->qImage().pixel(later) != beforeLater);
+    }
+
+    // Photo after photo closed, by Ctrl+W or the close button, while a stroke of the
+    // drawing brush or of the blur brush is held, the question answered Discard: the
+    // process is as large after each close as after the close of a photo whose
+    // stroke had ended, where a picture of 6000 x 4000 kept by each close would add
+    // some 90 MB a time.
+    void photosClosedDuringAHeldStrokeGiveTheirPicturesBack()
+    {
+        heldstroke::Program p;
+        QVERIFY(p.exposed);
+        QObject owner;
+        QStringList asked;
+        int entriesAsked = -1;
+        auto closeOnce = [&](const QString &brush, const QString &way, bool held) -> qint64 {
+            if (!p.open(mPhoto, mSize) || !p.chooseBrush(brush))
+                return -1;
+            const QPointF from = p.onPhoto(QPointF(800, 1000));
+            const QPointF to = p.onPhoto(QPointF(5200, 3000));
+            p.hold(from, to);
+            if (!held) {
+                p.letGo(to);
+                if (!LvTest::waitFor([&] { return !p.area()->isWaiting(); }, 60000))
+                    return -1;
+            }
+            asked.clear();
+            heldstroke::answerQuestion(&owner, QMessageBox::No, &asked, p.area()->historyManager(), &entriesAsked);
+            if (!p.close(way))
+                return -1;
+            if (!LvTest::waitFor([&] { return p.area()->qImage().isNull() && !p.area()->isWaiting(); }, 60000)
+                || asked.size() != 1)
+                return -1;
+            if (held)
+                p.letGo(to);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QTest::qWait(500);
+            return LvTest::residentKb();
+        };
+        // The first photos fill what the editor and the two brushes keep once used.
+        QVERIFY(closeOnce(QStringLiteral("Draw"), QStringLiteral("Ctrl+W"), false) > 0);
+        QVERIFY(closeOnce(QStringLiteral("Blur"), QStringLiteral("Ctrl+W"), false) > 0);
+        const qint64 settled = closeOnce(QStringLiteral("Draw"), QStringLiteral("Ctrl+W"), false);
+        QVERIFY(settled > 0);
+        const struct
+        {
+            const char *brush;
+            const char *way;
+        } held[] = {{"Draw", "Ctrl+W"}, {"Draw", "close button"}, {"Blur", "Ctrl+W"},
+                    {"Draw", "close button"}, {"Blur", "close button"}, {"Draw", "Ctrl+W"}};
+        for (const auto &each : held) {
+            const qint64 after = closeOnce(QLatin1String(each.brush), QLatin1String(each.way), true);
+            QVERIFY2(after > 0, each.way);
+            // A quarter of one picture: the allocator's own noise stays below it.
+            QVERIFY2(after - settled < 24 * 1024,
+                     qPrintable(QStringLiteral("%1, %2: %3 MB more than after a closed stroke")
+                                    .arg(QLatin1String(each.brush), QLatin1String(each.way))
+                                    .arg((after - settled) / 1024)));
+        }
+    }
+};
+
+LV_TEST_CLASS(TstHeldStroke)
+#include "tst_heldstroke.moc"
