@@ -1,7 +1,9 @@
 // Memory over a long session: fifty times over, the editor tab opens a generated
 // 24 megapixel JPEG from disk, three tools are drawn at random and applied, two
 // undos and a redo follow, and the photo is closed without saving (the save
-// question answered No). The draw holds every tool a user reaches from the editor's
+// question answered No). The draw takes every tool once, in a shuffled order, before
+// any tool comes again, so that the run uses each of them (the some 130 tools take
+// 44 of the fifty cycles). The draw holds every tool a user reaches from the editor's
 // bars: the catalogue's tools, opened from their buttons and applied with Apply
 // once their first preview shows; each brush of the brush mode, chosen from its
 // list, drawn with a drag of the mouse over the photo and applied with the brush
@@ -12,7 +14,8 @@
 // picture). The resident memory is read half a second after each close, and so is
 // the heap the allocator has handed out, which tells a leak from freed memory the
 // process keeps. bench/editor/tool/toolsoak.sh judges the highest reading above the
-// start and the trend over the last 25 closes. A catalogue tool that applies nothing
+// start, the trend over the last 25 closes and the heap at the close after which
+// every tool had been used once (what the tools keep once used, all together). A catalogue tool that applies nothing
 // at its starting values has its first number box stepped; a tool that does not
 // apply so either (one that wants a click on the picture, or shows a message
 // instead, or a brush whose drag leaves nothing to apply) is left out of the draw
@@ -74,6 +77,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -602,10 +606,15 @@ void BM_SoakOpenToolsUndoClose(benchmark::State &state)
     std::mt19937 draw(seed);
     const QStringList chosen =
         qEnvironmentVariable("LV_BENCH_SOAK_TOOLS").split(QLatin1Char(','), Qt::SkipEmptyParts);
-    int turn = 0;
     QList<Tool> drawable;
+    // The tools still to come in this round: every tool once a round, shuffled,
+    // or in the order named.
+    QList<Tool> round;
     QStringList refused;
+    QSet<QString> used;
     QList<Cycle> readings;
+    // The close after which every tool had been used once (1 for the first), 0 until then.
+    int everyToolUsedAt = 0;
     int applied = 0;
     for (auto _ : state) {
         for (int cycle = 0; cycle < cycles; ++cycle) {
@@ -638,17 +647,20 @@ void BM_SoakOpenToolsUndoClose(benchmark::State &state)
             int done = 0;
             QStringList drawn;
             while (done < 3) {
-                QList<Tool> usable;
-                for (const Tool &tool : qAsConst(drawable))
-                    if (!refused.contains(tool.name))
-                        usable << tool;
-                if (usable.size() < (chosen.isEmpty() ? 3 : 1)) {
-                    state.SkipWithError("fewer than three tools apply as a user applies them");
-                    return;
+                if (round.isEmpty()) {
+                    for (const Tool &tool : qAsConst(drawable))
+                        if (!refused.contains(tool.name))
+                            round << tool;
+                    if (round.size() < (chosen.isEmpty() ? 3 : 1)) {
+                        state.SkipWithError("fewer than three tools apply as a user applies them");
+                        return;
+                    }
+                    if (chosen.isEmpty())
+                        std::shuffle(round.begin(), round.end(), draw);
                 }
-                const Tool tool = chosen.isEmpty() ? usable.at(int(draw() % unsigned(usable.size())))
-                                                   : usable.at(turn++ % usable.size());
+                const Tool tool = round.takeFirst();
                 const QString id = tool.name;
+                used.insert(id);
                 const int entries = history->entryCount();
                 tryDrawn(area, &window, tool, unsigned(draw()), path);
                 const bool ended = spinUntil([&] { return settled(area); }, 300000);
@@ -704,6 +716,8 @@ void BM_SoakOpenToolsUndoClose(benchmark::State &state)
             spinUntil([] { return false; }, 500);
             readings << Cycle{double(statusKb("VmRSS:") - startKb) / 1024.0,
                               double(heapInUseKb() - startHeapKb) / 1024.0};
+            if (!everyToolUsedAt && used.size() == drawable.size())
+                everyToolUsedAt = readings.size();
             std::fprintf(stderr, "cycle %d, %s: resident %+.0f MB, heap %+.0f MB\n", cycle + 1,
                          qPrintable(drawn.join(QStringLiteral(", "))), readings.last().residentMb,
                          readings.last().heapMb);
@@ -740,6 +754,10 @@ void BM_SoakOpenToolsUndoClose(benchmark::State &state)
     state.counters["heap_last_above_start_mb"] = readings.last().heapMb;
     state.counters["trend_mb_per_cycle"] = denominator > 0 ? (n * sxy - sx * sy) / denominator : 0;
     state.counters["heap_trend_mb_per_cycle"] = denominator > 0 ? (n * hxy - sx * hy) / denominator : 0;
+    // -1 when the run ended before every tool had been used.
+    state.counters["tools_offered"] = drawable.size();
+    state.counters["every_tool_used_at_cycle"] = everyToolUsedAt ? everyToolUsedAt : -1;
+    state.counters["heap_every_tool_used_mb"] = everyToolUsedAt ? readings[everyToolUsedAt - 1].heapMb : -1;
     QStringList after;
     for (const Cycle &c : qAsConst(readings))
         after << QString::number(c.residentMb, 'f', 0);
