@@ -10,6 +10,7 @@
 #include "CoWaitingWidget.h"
 #include "FSSaveJournal.h"
 #include "FactoryResetDialog.h"
+#include "GraphicsView.h"
 #include "MainWindow.h"
 #include "SaveJournalSweeper.h"
 
@@ -197,6 +198,9 @@ void MainApplicationPrivate::_openPending()
         // Linux names are bytes: the path is passed on exactly as it was given.
         const Route route = classify(mPending.first().path, CoStandardPaths::home());
         MainWindow *target = route.extension ? extensionWindow() : mMainWindow;
+        // A stroke still under the mouse button ends first, as its release would end
+        // it: the file waits for what it leaves running, as after any stroke.
+        GraphicsView::releaseHeldButtonsIn(target);
         CoWaitingWidget *busy = target ? target->waitingWidget() : nullptr;
         if (busy && busy->isActive()) {
             // The tab loading the file before, say, would drop this one.

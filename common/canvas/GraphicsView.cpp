@@ -434,6 +434,14 @@ bool GraphicsView::releaseHeldButtons()
     return true;
 }
 
+void GraphicsView::hideEvent(QHideEvent *event)
+{
+    // A canvas put away (another tab in front) hears nothing more of the button
+    // held on it.
+    releaseHeldButtons();
+    QGraphicsView::hideEvent(event);
+}
+
 void GraphicsView::releaseHeldButtonsIn(QWidget *root)
 {
     if (!root)

@@ -1,8 +1,9 @@
-// A close or a quit that comes while the mouse button is still held on the editor's
-// canvas, in the program's own main window, on a photo of a camera's size: the stroke
-// or drag under the button ends as its release would, and the photo is asked about as
-// after any stroke. Cancel keeps the photo with the stroke in it, and its undo step;
-// Discard closes it, and every picture of the stroke goes with the photo.
+// A close, a quit or another photo that comes while the mouse button is still held on
+// the editor's canvas, in the program's own main window, on a photo of a camera's
+// size: the stroke or drag under the button ends as its release would, and the photo
+// is asked about as after any stroke. Cancel keeps the photo with the stroke in it,
+// and its undo step; Discard closes it, and every picture of the stroke goes with the
+// photo. A change of mode or of tab under the held button keeps the stroke too.
 #include "LvTest.h"
 
 #include "CoConfig.h"
@@ -128,7 +129,7 @@ struct Program
     }
     // The photo closed or the program quit in one of the user's ways; false when
     // the way could not be taken.
-    bool close(const QString &way) const
+    bool close(const QString &way)
     {
         // The window is active again once a question over it has closed, as the
         // window system makes it; a key goes to the active window.
@@ -153,14 +154,19 @@ struct Program
             quit->trigger();
         } else if (way == QLatin1String("window's close")) {
             window->windowHandle()->close();
+        } else if (way == QLatin1String("photo handed over")) {
+            d.openFile(other);
         } else {
             return false;
         }
         return true;
     }
-    // Whether what the way closes is gone: the photo, or for a quit the window.
+    // Whether what the way closes is gone: the photo (for a photo handed over from
+    // outside, in favour of that one), or for a quit the window.
     bool closed(const QString &way) const
     {
+        if (way == QLatin1String("photo handed over"))
+            return area()->imageName() == QFileInfo(other).fileName() && !area()->isWaiting();
         return way.contains(QLatin1String("Ctrl+Q")) || way.contains(QLatin1String("quit"))
                        || way.contains(QLatin1String("window"))
                    ? !window->isVisible()
@@ -168,6 +174,8 @@ struct Program
     }
 
     MainApplicationPrivate d;
+    // The photo handed over from outside.
+    QString other;
     MainWindow *window = nullptr;
     bool exposed = false;
 };
@@ -198,6 +206,7 @@ class TstHeldStroke : public QObject
 
     QTemporaryDir mHolder;
     QString mPhoto;
+    QString mOther;
     const QSize mSize = QSize(6000, 4000);
 
 private Q_SLOTS:
@@ -208,6 +217,8 @@ private Q_SLOTS:
         CoSys::initHeap();
         mPhoto = LvTest::newTempDir(mHolder) + QStringLiteral("/wide.jpg");
         QVERIFY(heldstroke::writePhoto(mPhoto, mSize));
+        mOther = QFileInfo(mPhoto).path() + QStringLiteral("/other.jpg");
+        QVERIFY(heldstroke::writePhoto(mOther, QSize(600, 400)));
         EditorWidget::registerTab();
         EditorBasicMode::registerModule();
         EditorObjectMode::registerModule();
@@ -224,9 +235,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("tool");
         QTest::addColumn<QString>("way");
-        for (const char *way : {"Ctrl+W", "close button", "Ctrl+Q", "quit from the menu", "window's close"})
+        for (const char *way :
+             {"Ctrl+W", "close button", "Ctrl+Q", "quit from the menu", "window's close", "photo handed over"})
             QTest::newRow(qPrintable(QStringLiteral("Draw, %1").arg(QLatin1String(way)))) << "Draw" << way;
-        for (const char *way : {"Ctrl+W", "Ctrl+Q"}) {
+        for (const char *way : {"Ctrl+W", "Ctrl+Q", "photo handed over"}) {
             QTest::newRow(qPrintable(QStringLiteral("Blur, %1").arg(QLatin1String(way)))) << "Blur" << way;
             QTest::newRow(qPrintable(QStringLiteral("object drag, %1").arg(QLatin1String(way))))
                 << "object" << way;
@@ -238,6 +250,7 @@ private Q_SLOTS:
         QFETCH(QString, way);
         heldstroke::Program p;
         QVERIFY(p.exposed);
+        p.other = mOther;
         QVERIFY(p.open(mPhoto, mSize));
         EditorArea *area = p.area();
         HistoryManager *history = area->historyManager();
@@ -313,19 +326,25 @@ private Q_SLOTS:
         QCOMPARE(asked, QStringList({CoLanguage::value(QStringLiteral("save/querysave"))}));
     }
 
-    // Escape while a stroke is held leaves the brush mode for the basic one: the
-    // stroke goes into the photo as one step, as when the button had come up first,
-    // and the brushes work on after it (a stroke left open would keep every later
-    // one waiting behind it).
-    void aModeLeftDuringAHeldStrokeKeepsIt_data()
+    // The canvas outlasted by the held button in other ways than a close: Escape
+    // leaves the brush mode for the basic one, or the start screen's tab button
+    // puts the editor away. The stroke ends as though the button had come up first
+    // and goes into the photo as one step once the brush mode is left; the brushes
+    // work on after it (a stroke left open would keep every later one waiting
+    // behind it).
+    void aHeldStrokeOutlastedByItsCanvasIsKept_data()
     {
         QTest::addColumn<QString>("brush");
-        QTest::newRow("draw") << "Draw";
-        QTest::newRow("blur") << "Blur";
+        QTest::addColumn<QString>("how");
+        for (const char *brush : {"Draw", "Blur"})
+            for (const char *how : {"Escape", "another tab"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(brush), QLatin1String(how))))
+                    << brush << how;
     }
-    void aModeLeftDuringAHeldStrokeKeepsIt()
+    void aHeldStrokeOutlastedByItsCanvasIsKept()
     {
         QFETCH(QString, brush);
+        QFETCH(QString, how);
         heldstroke::Program p;
         QVERIFY(p.exposed);
         QVERIFY(p.open(mPhoto, mSize));
@@ -333,6 +352,8 @@ private Q_SLOTS:
         HistoryManager *history = area->historyManager();
         EditorBrushEngine *engine = p.chooseBrush(brush);
         QVERIFY(engine);
+        auto *mode = qobject_cast<EditorBrushMode *>(area->topFrame()->modeFrame(EditorTopFrame::BrushMode));
+        QVERIFY(mode);
         const int entries = history->entryCount();
         const QPoint onPath(3000, 2000);
         const QPoint later(3000, 3000);
@@ -340,9 +361,21 @@ private Q_SLOTS:
         const QRgb beforeLater = area->qImage().pixel(later);
         const QPointF to = p.onPhoto(QPointF(5000, 2000));
         p.hold(p.onPhoto(QPointF(1000, 2000)), to);
-        QTest::keyClick(area->graphicsView()->viewport(), Qt::Key_Escape);
-        QCOMPARE(area->topFrame()->currentMode(), int(EditorTopFrame::BasicMode));
+        if (how == QLatin1String("Escape")) {
+            QTest::keyClick(area->graphicsView()->viewport(), Qt::Key_Escape);
+            QCOMPARE(area->topFrame()->currentMode(), int(EditorTopFrame::BasicMode));
+        } else {
+            QTest::mouseClick(p.window->tabButton(QStringLiteral("intro")), Qt::LeftButton);
+            QVERIFY(LvTest::waitFor([&] { return !area->graphicsView()->isVisible(); }, 10000));
+            QVERIFY(LvTest::waitFor([&] { return engine->isIdle() && !area->isWaiting(); }, 60000));
+            QTest::mouseClick(p.window->tabButton(QStringLiteral("editor")), Qt::LeftButton);
+            QVERIFY(LvTest::waitFor([&] { return area->graphicsView()->isVisible(); }, 10000));
+            // Back in the editor, the brush mode's button applies the stroke and
+            // leaves it.
+            QTest::mouseClick(mode->modeButton(), Qt::LeftButton);
+        }
         QVERIFY(LvTest::waitFor([&] { return engine->isIdle() && !area->isWaiting(); }, 60000));
+        QCOMPARE(area->topFrame()->currentMode(), int(EditorTopFrame::BasicMode));
         QCOMPARE(history->entryCount(), entries + 1);
         QVERIFY(area->qImage().pixel(onPath) != before);
         p.letGo(to);
@@ -355,8 +388,6 @@ private Q_SLOTS:
         p.hold(p.onPhoto(QPointF(1000, 3000)), end);
         p.letGo(end);
         // Its button clicked again: back to the basic mode, the stroke applied.
-        auto *mode = qobject_cast<EditorBrushMode *>(area->topFrame()->modeFrame(EditorTopFrame::BrushMode));
-        QVERIFY(mode);
         QTest::mouseClick(mode->modeButton(), Qt::LeftButton);
         QVERIFY(LvTest::waitFor([&] { return engine->isIdle() && !area->isWaiting(); }, 60000));
         QCOMPARE(area->topFrame()->currentMode(), int(EditorTopFrame::BasicMode));
