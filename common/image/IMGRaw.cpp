@@ -1086,10 +1086,12 @@ QImage Raw::readPreview(const QString &path, const QSize &box, unsigned int maxP
 }
 
 QImage Raw::readThumbnail(const QString &path, unsigned int maxPixels, QString *format, QSize *size,
-                          qint64 *dateTime, ExifGpsTag *gps, bool *damaged)
+                          qint64 *dateTime, ExifGpsTag *gps, bool *damaged, bool *tooLarge)
 {
     if (damaged)
         *damaged = false;
+    if (tooLarge)
+        *tooLarge = false;
     if (format)
         format->clear();
     if (size)
@@ -1099,9 +1101,15 @@ QImage Raw::readThumbnail(const QString &path, unsigned int maxPixels, QString *
     if (gps)
         *gps = ExifGpsTag();
 
-    const QImage system = Sys::readThumbnail(path, maxPixels, format, size, dateTime, gps);
+    bool refused = false;
+    const QImage system = Sys::readThumbnail(path, maxPixels, format, size, dateTime, gps, &refused);
     if (!system.isNull())
         return system;
+    if (refused) {
+        if (tooLarge)
+            *tooLarge = true;
+        return QImage();
+    }
 
     const Developer raw = newDeveloper();
     if (!raw || !openFile(raw, path)) {

@@ -46,10 +46,12 @@ public:
     // A preview of at most maxPixels pixels: the stored preview where there is one,
     // else a (half-size when that is enough) development. size receives the upright
     // full size, dateTime the capture time as the system reader gives it (the
-    // wall-clock time taken as UTC, in milliseconds), gps the position.
+    // wall-clock time taken as UTC, in milliseconds), gps the position. A picture the
+    // system reader refuses as too large to preview (Sys::readThumbnail) is null with
+    // tooLarge set; the developer is not asked about it.
     static QImage readThumbnail(const QString &path, unsigned int maxPixels, QString *format = nullptr,
                                 QSize *size = nullptr, qint64 *dateTime = nullptr, ExifGpsTag *gps = nullptr,
-                                bool *damaged = nullptr);
+                                bool *damaged = nullptr, bool *tooLarge = nullptr);
 
     // What LibRaw reads of the metadata of a file, or of a file in memory, as Exif
     // keys of the metadata library with values: texts, whole numbers, and doubles

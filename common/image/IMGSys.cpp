@@ -1,5 +1,6 @@
 #include "IMGSys.h"
 
+#include "IMGDecodeBudget.h"
 #include "IMGExifPrivate.h"
 #include "IMGExiv2Io.h"
 #include "IMGFormat.h"
@@ -179,11 +180,16 @@ QSize sizeOf(const QString &path, Source &source)
     return size;
 }
 
+// The one read of the layer behind readFile and readThumbnail, whole or reduced
+// within a budget. A thumbnail (properties given, HEIF's Exif block read into them)
+// may come from a HEIF's stored thumbnail.
 QImage decode(const QString &path, const Source &source, const QSize &box, unsigned int maxPixels, QSize *sourceSize,
-             bool *damaged, DecodeBudget *budget = nullptr, bool *tooLarge = nullptr)
+             bool *damaged, DecodeBudget *budget = nullptr, bool *tooLarge = nullptr,
+             SysPrivate::Properties *thumbnailProperties = nullptr)
 {
     if (source.id == QLatin1String("raw.heif"))
-        return SysPrivate::heifRead(path, box, maxPixels, sourceSize, false, nullptr, budget, tooLarge);
+        return SysPrivate::heifRead(path, box, maxPixels, sourceSize, thumbnailProperties != nullptr,
+                                    thumbnailProperties, budget, tooLarge);
     if (!isStreamFormat(source.id))
         return QImage(); // camera raw files are developed by IMG::Raw
 
@@ -409,18 +415,23 @@ QImage Sys::readFile(const QString &path, const QSize &box, unsigned int maxPixe
 }
 
 QImage Sys::readThumbnail(const QString &path, unsigned int maxPixels, QString *format, QSize *size,
-                          qint64 *dateTime, ExifGpsTag *gps)
+                          qint64 *dateTime, ExifGpsTag *gps, bool *tooLarge)
 {
+    if (tooLarge)
+        *tooLarge = false;
     Source source = inspect(path);
     const int side = int(std::sqrt(double(maxPixels)));
     const QSize box = side > 0 ? QSize(side, side) : QSize();
+    // A thumbnail is a reduced read as any preview is, within their one budget.
+    DecodeBudget *budget = &DecodeBudget::previews();
+    bool refused = false;
     // A HEIF file is opened once for its size, properties and picture, which may
     // come from its stored thumbnail.
     const bool heif = source.id == QLatin1String("raw.heif");
     QSize upright(-1, -1);
     QImage picture;
     if (heif)
-        picture = SysPrivate::heifRead(path, box, 0, &upright, true, &source.properties);
+        picture = decode(path, source, box, 0, &upright, nullptr, budget, &refused, &source.properties);
     else
         upright = sizeOf(path, source);
     if (dateTime && source.properties.hasDateTime)
@@ -433,7 +444,9 @@ QImage Sys::readThumbnail(const QString &path, unsigned int maxPixels, QString *
         *size = upright;
 
     if (!heif)
-        picture = decode(path, source, box, 0, nullptr, nullptr);
+        picture = decode(path, source, box, 0, nullptr, nullptr, budget, &refused);
+    if (refused && tooLarge)
+        *tooLarge = true;
     if (picture.isNull())
         return QImage();
     if (format)

@@ -50,13 +50,16 @@ public:
                            bool *tooLarge = nullptr);
 
     // A picture within a square of side int(sqrt(maxPixels)) (whole when maxPixels
-    // is 0). Each out-parameter is optional: the id, the upright full size, the
+    // is 0), read as readFile reads a reduced picture within the budget of previews
+    // (DecodeBudget::previews()); a HEIF's stored thumbnail serves where it covers the
+    // square. Each out-parameter is optional: the id, the upright full size, the
     // capture time and the position. The capture time is the wall-clock time of the
     // file's original, digitised or modification date (in that order of preference,
     // each from Exif, IPTC or XMP as the metadata reader takes it), given as
-    // milliseconds since the epoch as if that clock were UTC.
+    // milliseconds since the epoch as if that clock were UTC. A picture that no
+    // decode of fits the budget is refused: null, with tooLarge set and the size told.
     static QImage readThumbnail(const QString &path, unsigned int maxPixels, QString *format, QSize *size,
-                                qint64 *dateTime, ExifGpsTag *gps);
+                                qint64 *dateTime, ExifGpsTag *gps, bool *tooLarge = nullptr);
 
     // The Exif block (its TIFF structure) and the XMP packet of a HEIF, HEIC or AVIF
     // file, for readers with field parsers of their own; false for other content

@@ -12,7 +12,6 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QImageReader>
 
 #include <zlib.h>
 
@@ -140,11 +139,18 @@ void ThumbnailImage::_loadRaw(const QString &path, unsigned int maxPixels)
     IMG::ExifGpsTag gps;
     QString format;
     bool damaged = false;
-    mImage = capped(IMG::Raw::readThumbnail(path, maxPixels, &format, &mOriginalSize, &mTakenTime, &gps, &damaged),
-                    maxPixels);
+    bool tooLarge = false;
+    mImage = capped(
+        IMG::Raw::readThumbnail(path, maxPixels, &format, &mOriginalSize, &mTakenTime, &gps, &damaged, &tooLarge),
+        maxPixels);
     // A damaged file shows as broken, as a cut JPEG does (its size stays known).
     if (damaged)
         mImage = QImage();
+    // Its size is known, and the grid says why it shows no picture.
+    if (tooLarge) {
+        mImage = placeholder();
+        mImageState = StateTooLarge;
+    }
     mImageCount = 1;
     if (gps.valid) {
         mHasGps = true;

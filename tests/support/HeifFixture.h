@@ -19,6 +19,7 @@ struct Options
     int bits = 8;        // 8, or 10 for a high-bit-depth file
     QByteArray exifTiff{}; // an Exif block (TIFF structure), stored as the file's Exif item
     QByteArray xmp{};      // an XMP packet, stored as the file's XMP item
+    bool quick = false;    // the encoder's fastest preset, for a large flat picture
 };
 
 // A heif_image of the picture (with alpha when it has an alpha channel).
@@ -71,6 +72,8 @@ inline bool writeHeic(const QString &path, const QImage &source, const Options &
     bool ok = primary && heif_context_get_encoder_for_format(ctx, heif_compression_HEVC, &encoder).code == heif_error_Ok;
     if (ok) {
         heif_encoder_set_lossy_quality(encoder, 90);
+        if (options.quick)
+            heif_encoder_set_parameter(encoder, "preset", "ultrafast");
         heif_encoding_options *encoding = heif_encoding_options_alloc();
         encoding->image_orientation = heif_orientation(options.orientation);
         ok = heif_context_encode_image(ctx, primary, encoder, encoding, &handle).code == heif_error_Ok;
