@@ -2,6 +2,7 @@
 #include "IMGExifPrivate.h"
 #include "IMGJpeg.h"
 #include "IMGExiv2Io.h"
+#include "IMGImage.h"
 #include "IMGLVQ.h"
 #include "IMGRating.h"
 #include "IMGSysPrivate.h"
@@ -9,7 +10,6 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
-#include <QImageReader>
 #include <QMutexLocker>
 
 #include <exiv2/exiv2.hpp>
@@ -1150,28 +1150,27 @@ QImage ExifPrivate::thumbnail(const QSize &maxSize, QSize *fullSize) const
     }
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    reader.setQuality(100);
-    const QSize size = reader.size();
+    // A JPEG, or a TIFF the metadata library made of the stored strips: read by the
+    // reader of its content, its size from its header before anything is decoded.
+    const QSize size = Image::_streamSize(&buffer);
     if (!size.isValid() || qint64(size.width()) * size.height() > maxThumbnailPixels)
         return QImage();
-
-    if (maxSize.width() <= 0 || maxSize.height() <= 0)
-        return reader.read();
-
-    if (reader.supportsOption(QImageIOHandler::Size) && reader.supportsOption(QImageIOHandler::ScaledSize)) {
-        if (size.width() > maxSize.width() || size.height() > maxSize.height())
-            reader.setScaledSize(size.scaled(maxSize, Qt::KeepAspectRatio));
+    const QSize box = maxSize.width() > 0 && maxSize.height() > 0 ? maxSize : QSize();
+    QString format;
+    QSize stored;
+    Image::ImageType type = Image::Normal;
+    int count = 1;
+    QImage image;
+    Image::_readImage(&buffer, box, 0, &format, &stored, &type, &count, &image, 0);
+    if (image.isNull())
+        return QImage();
+    if (box.isValid()) {
         if (fullSize)
-            *fullSize = size;
-        return reader.read();
+            *fullSize = stored.isValid() ? stored : size;
+        const QSize target = Image::targetSize(image.size(), box, 0);
+        if (target != image.size())
+            image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
-    QImage image = reader.read();
-    if (fullSize)
-        *fullSize = image.size();
-    if (image.width() > maxSize.width() || image.height() > maxSize.height())
-        image = image.scaled(maxSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return image;
 }
 

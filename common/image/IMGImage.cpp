@@ -27,6 +27,7 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 namespace IMG {
 
@@ -113,9 +114,51 @@ namespace {
 
 std::atomic<qint64> gPixelBound{Jpeg::kMaxPixels};
 
+// Our readers walk every row of a reduced read: a header stating more pixels than
+// this (a few bytes of runs can) is not read at all.
+constexpr qint64 kMaxReducedPixels = 4 * Jpeg::kMaxPixels;
+
 QString megapixels(qint64 pixels)
 {
     return QString::number(double(pixels) / 1e6, 'f', 0);
+}
+
+// What the header of a file says of its picture, as the reader of its content
+// reads it: its size (invalid when it states none), whether any reader takes the
+// content, and the most pixels a reduced read of it takes (more than the bound
+// where the reader scales on the way).
+struct Stated
+{
+    QSize size;
+    bool known = false;
+    qint64 reducedPixels = Jpeg::kMaxPixels;
+};
+
+Stated statedOf(const QString &path)
+{
+    Stated stated;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return stated;
+    const QString own = Image::_ownFormat(file.peek(16));
+    if (!own.isEmpty()) {
+        stated.known = true;
+        stated.size = Image::_streamSize(&file);
+        // JPEG scales in its decoder, GIF composes its screen at the size; the row
+        // readers take up to kMaxReducedPixels.
+        stated.reducedPixels = own == QLatin1String("jpeg") || own == QLatin1String("gif")
+                                   ? std::numeric_limits<qint64>::max()
+                                   : kMaxReducedPixels;
+        return stated;
+    }
+    QImageReader reader(&file);
+    reader.setDecideFormatFromContent(true);
+    stated.known = reader.canRead();
+    if (reader.supportsOption(QImageIOHandler::Size))
+        stated.size = reader.size();
+    if (reader.supportsOption(QImageIOHandler::ScaledSize))
+        stated.reducedPixels = std::numeric_limits<qint64>::max();
+    return stated;
 }
 
 } // namespace
@@ -142,9 +185,7 @@ QString headerFailureText(const QString &path)
         return CoLanguage::value(QStringLiteral("msg/failedtoload"));
     if (info.size() == 0)
         return CoLanguage::value(QStringLiteral("msg/emptyfile"));
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    const bool known = reader.canRead() || !Sys::format(path).isEmpty() || Image::isRawFormat(path);
+    const bool known = statedOf(path).known || !Sys::format(path).isEmpty() || Image::isRawFormat(path);
     if (!known)
         return CoLanguage::value(QStringLiteral("msg/notanimage"));
     return QString();
@@ -158,13 +199,12 @@ QString readFailureText(const QString &path, bool damaged, bool reducedRead)
     const QString header = headerFailureText(path);
     if (!header.isEmpty())
         return header;
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
     // A reader that scales on the way reads a large picture reduced; one that cannot
     // is refused above the bound.
-    const QSize size = reader.supportsOption(QImageIOHandler::Size) ? reader.size() : QSize();
-    if (size.isValid() && qint64(size.width()) * size.height() > Jpeg::kMaxPixels
-        && (!reducedRead || !reader.supportsOption(QImageIOHandler::ScaledSize)))
+    const Stated stated = statedOf(path);
+    const QSize &size = stated.size;
+    const qint64 pixels = size.isValid() ? qint64(size.width()) * size.height() : 0;
+    if (pixels > Jpeg::kMaxPixels && (!reducedRead || pixels > stated.reducedPixels))
         return CoLanguage::value(QStringLiteral("msg/toolarge"))
             .arg(size.width())
             .arg(size.height())
@@ -466,9 +506,6 @@ constexpr qint64 kReadOverhead = qint64(1) << 20;
 // What a reduced read of our own readers may hold besides its result (their rows,
 // strips, tiles); one that needs more is refused.
 constexpr qint64 kReducedReadBytes = qint64(64) << 20;
-// Our readers walk every row of a reduced read: a header stating more pixels than
-// this (a few bytes of runs can) is not read at all.
-constexpr qint64 kMaxReducedPixels = 4 * Jpeg::kMaxPixels;
 // WebP files are read whole before they decode; larger ones go to Qt's reader.
 constexpr qint64 kMaxWebpBytes = qint64(1) << 30;
 
@@ -559,15 +596,42 @@ QSize gifScreen(const QByteArray &head)
 
 } // namespace
 
+QString Image::_ownFormat(const QByteArray &head)
+{
+    if (head.size() >= 2 && uchar(head.at(0)) == 0xFF && uchar(head.at(1)) == 0xD8)
+        return QStringLiteral("jpeg");
+    if (head.startsWith("\x89PNG"))
+        return QStringLiteral("png");
+    if (head.startsWith("GIF87a") || head.startsWith("GIF89a"))
+        return QStringLiteral("gif");
+    if (Tiff::isTiff(head))
+        return QStringLiteral("tiff");
+    // Whatever its reserved bytes hold: the toolkit's reader would take it.
+    if (head.startsWith("BM"))
+        return QStringLiteral("bmp");
+    if (Psd::isPsd(head))
+        return QStringLiteral("psd");
+    return QString();
+}
+
 QSize Image::_streamSize(QIODevice *device)
 {
     const QByteArray head = device->peek(16);
-    if (head.startsWith("\x89PNG"))
+    const QString own = _ownFormat(head);
+    if (own == QLatin1String("jpeg"))
+        return Jpeg::readHeader(device).size;
+    if (own == QLatin1String("png"))
         return Png::readHeader(device).size;
+    if (own == QLatin1String("gif"))
+        return gifScreen(head);
+    if (own == QLatin1String("tiff"))
+        return Tiff::readHeader(device).size;
+    if (own == QLatin1String("bmp"))
+        return Bmp::readHeader(device).size;
+    if (own == QLatin1String("psd"))
+        return Psd::readHeader(device).size;
     if (Webp::isWebp(head))
         return Webp::readHeader(device).size;
-    if (const QSize screen = gifScreen(head); screen.isValid())
-        return screen;
     const qint64 start = device->pos();
     QSize size;
     {
@@ -714,7 +778,9 @@ void Image::_readImage(QIODevice *device, const QSize &size, unsigned int maxPix
         return;
     }
 
-    if (!_pngChunksFit(device))
+    // Content of a format read here that its reader did not take (a header it
+    // refuses) is no picture to any reader.
+    if (!_ownFormat(head).isEmpty())
         return;
     QImageReader reader(device);
     reader.setDecideFormatFromContent(true);

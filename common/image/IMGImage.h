@@ -132,9 +132,16 @@ public:
     // source size when neither shrinks it. Never enlarges; no side below 1.
     static QSize targetSize(const QSize &source, const QSize &box, unsigned int maxPixels);
 
+    // The id of the reader of this layer that content beginning with these bytes
+    // (16 are enough) is read by, whatever the file's name: "jpeg", "png", "gif",
+    // "tiff", "bmp" or "psd"; empty for other content. Only other content is ever
+    // handed to the toolkit's readers, whose decoders trust what a header claims.
+    static QString _ownFormat(const QByteArray &head);
+
     // The size the header of the stream at the device's position states (invalid when
-    // none), without a reader that makes a canvas to answer (Qt's WebP reader does for
-    // an animation); the position is kept.
+    // none), as the reader of its content reads it (_ownFormat), and without a reader
+    // that makes a canvas to answer (Qt's WebP reader does for an animation); the
+    // position is kept.
     static QSize _streamSize(QIODevice *device);
 
     // Whether every chunk of a PNG before its image data lies within the device;

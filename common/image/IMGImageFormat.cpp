@@ -97,11 +97,15 @@ QSize Image::imageSizeFromPath(const QString &path)
         return Raw::readSize(path);
     if (LVQ::isProjectPath(path))
         return LVQ::readSize(path);
-    // The header first; a format known by its name alone goes to its reader by name.
+    // The header first; a format known by its name alone goes to its reader by name,
+    // never content that a reader of ours refused.
     QFile file(path);
-    QSize size = file.open(QIODevice::ReadOnly) ? _streamSize(&file) : QSize();
+    if (!file.open(QIODevice::ReadOnly))
+        return QSize();
+    QSize size = _streamSize(&file);
+    const bool own = !_ownFormat(file.peek(16)).isEmpty();
     file.close();
-    if (!size.isValid())
+    if (!size.isValid() && !own)
         size = QImageReader(path).size();
     const int orientation = Exif(path).value(Exif::TagOrientation).toInt();
     if (orientation >= 5 && orientation <= 8)

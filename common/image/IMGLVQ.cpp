@@ -4,7 +4,6 @@
 #include "IMGPng.h"
 
 #include <QBuffer>
-#include <QImageReader>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtEndian>
@@ -64,13 +63,12 @@ QImage readPng(const QByteArray &bytes, const QSize &reduced = QSize())
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly) || !IMG::Image::_pngChunksFit(&buffer))
         return QImage();
-    // Read as PNG by name: what the content might pass for is never asked.
+    // Read as PNG, by the one PNG reader: what the content might pass for is never
+    // asked. An entry whose rows do not all decode is no picture, whole or reduced.
     if (reduced.isValid())
         return IMG::Png::readReduced(&buffer, reduced);
-    QImageReader reader(&buffer, "png");
-    reader.setAutoDetectImageFormat(false);
-    reader.setQuality(100);
-    return reader.read();
+    const IMG::Decoded read = IMG::Png::read(&buffer, IMG::Png::readHeader(&buffer).size, 0);
+    return read.damaged || read.refused ? QImage() : read.image;
 }
 } // namespace
 

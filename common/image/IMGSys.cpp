@@ -9,7 +9,6 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QImageReader>
 #include <QMutexLocker>
 #include <QtEndian>
 
@@ -168,11 +167,11 @@ QSize sizeOf(const QString &path, Source &source)
         return SysPrivate::heifSize(path, &source.properties);
     if (!isStreamFormat(source.id))
         return QSize(-1, -1);
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    if (!reader.canRead())
+    // As the reader of the content states it: these formats are read here.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
         return QSize(-1, -1);
-    QSize size = reader.size();
+    QSize size = Image::_streamSize(&file);
     if (!size.isValid())
         return QSize(0, 0);
     if (isTurned(source.properties.orientation))

@@ -17,11 +17,11 @@ class ExifGpsTag;
 
 // The system image reader layer. Formats are told by content and given the ids of
 // the format table; JPEG goes through our own decoder (embedded RGB profiles and
-// CMYK into sRGB), TIFF and BMP through the image layer's own readers (a TIFF's
-// profile converted into sRGB by its reader), PNG and GIF through Qt's readers with
-// embedded profiles converted into sRGB, HEIF and HEIC through libheif. The stored
-// orientation is applied, so everything comes back upright. Camera raw files are
-// recognised here but developed by IMG::Raw. All functions are re-entrant.
+// CMYK into sRGB), PNG, GIF, TIFF and BMP through the image layer's own readers
+// (profiles converted into sRGB), sizes included: none of them is handed to the
+// toolkit's readers. HEIF and HEIC go through libheif. The stored orientation is
+// applied, so everything comes back upright. Camera raw files are recognised here
+// but developed by IMG::Raw. All functions are re-entrant.
 class Sys
 {
 public:

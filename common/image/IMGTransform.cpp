@@ -12,10 +12,8 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
-#include <QImageReader>
 #include <QTransform>
 
-#include <functional>
 
 namespace IMG {
 namespace Transform {
@@ -142,7 +140,7 @@ int reencode(int code, const QByteArray &bytes, QByteArray *result)
     Image image(bytes);
     if (image.isNull())
         return 0;
-    if (!Image::isWritableFormat(image.format()) || !_reencodeKeepsContent(bytes))
+    if (!Image::isWritableFormat(image.format()) || !_reencodeKeepsContent(bytes, image.imageCount()))
         return -1;
     QImage pixels = image.qImage();
     switch (code) {
@@ -203,35 +201,17 @@ int transformFile(int code, const QString &path, const QString &tempPath)
 } // namespace
 
 // Whether decoding to 8-bit RGB and encoding again keeps the file's content: one
-// image, at most 8 bits per channel, no CMYK.
-bool _reencodeKeepsContent(const QByteArray &bytes)
+// image, at most 8 bits per channel, no CMYK. The formats re-encoded here are read
+// by the image layer's own readers, which tell the pages; the depth is in the
+// headers.
+bool _reencodeKeepsContent(const QByteArray &bytes, int pages)
 {
     static const char pngSignature[] = "\x89PNG\r\n\x1a\n";
+    if (pages > 1)
+        return false;
     if (bytes.startsWith(pngSignature) && bytes.size() > 24 && uchar(bytes.at(24)) > 8)
         return false;
-    if (tiffNeedsMoreThan8BitRgb(bytes))
-        return false;
-    // A reader each: a handler may leave the device where its last question left it.
-    auto ask = [&bytes](const std::function<bool(QImageReader &)> &question) {
-        QBuffer buffer;
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        return question(reader);
-    };
-    if (ask([](QImageReader &reader) { return reader.imageCount() > 1; }))
-        return false;
-    return ask([](QImageReader &reader) {
-        switch (reader.imageFormat()) {
-        case QImage::Format_RGBX64:
-        case QImage::Format_RGBA64:
-        case QImage::Format_RGBA64_Premultiplied:
-        case QImage::Format_Grayscale16:
-            return false;
-        default:
-            return true;
-        }
-    });
+    return !tiffNeedsMoreThan8BitRgb(bytes);
 }
 
 int lossless(int code, const QString &path, const QString &tempPath, bool keepFileTime)

@@ -30,9 +30,10 @@ namespace Transform {
 // overlap.
 int lossless(int code, const QString &path, const QString &tempPath, bool keepFileTime);
 
-// Whether the encoded image (not JPEG or GIF) survives a decode to 8-bit RGB and an
-// encode again: one image, at most 8 bits per channel, no CMYK. Reads headers only.
-bool _reencodeKeepsContent(const QByteArray &bytes);
+// Whether the encoded image (not JPEG or GIF), of which its reader found pages
+// pages or frames, survives a decode to 8-bit RGB and an encode again: one image,
+// at most 8 bits per channel, no CMYK. Reads headers only.
+bool _reencodeKeepsContent(const QByteArray &bytes, int pages);
 
 } // namespace Transform
 } // namespace IMG

@@ -1,11 +1,11 @@
 #include "ThumbnailCache.h"
 
 #include "CoSys.h"
+#include "IMGImage.h"
 #include "ThumbnailDatabase.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QImageReader>
 
 #include <cmath>
 
@@ -206,16 +206,23 @@ void ThumbnailCache::holdRequests(bool hold)
     }
 }
 
-QImage ThumbnailCache::_decode(const QString &path)
+QImage ThumbnailCache::decodeFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > MaxFileBytes)
         return QImage();
-    QImageReader reader(&file);
-    const QSize size = reader.size();
+    const QSize size = IMG::Image::_streamSize(&file);
     if (!size.isValid() || size.width() > MaxFileSide || size.height() > MaxFileSide)
         return QImage();
-    return reader.read();
+    QString format;
+    QSize stored;
+    IMG::Image::ImageType type = IMG::Image::Normal;
+    int count = 1;
+    QImage image;
+    bool damaged = false;
+    IMG::Image::_readImage(&file, QSize(), 0, &format, &stored, &type, &count, &image, IMG::Image::KeepJpegColors,
+                           &damaged);
+    return damaged ? QImage() : image;
 }
 
 void ThumbnailCache::run()
@@ -236,7 +243,7 @@ void ThumbnailCache::run()
             request = mRequests.takeFirst();
             mPendingPixels -= pixelsOf(request.size);
         }
-        QImage picture = _decode(mDatabase->thumbnailFilePath(request.imageId));
+        QImage picture = decodeFile(mDatabase->thumbnailFilePath(request.imageId));
         if (picture.isNull())
             continue;
         const QSize fullSize = picture.size();

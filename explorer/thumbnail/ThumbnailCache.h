@@ -48,6 +48,11 @@ public:
     // else to fit inside; never enlarged.
     static QSize calculateThumbnailSize(const QSize &fullSize, const QSize &box, bool fill);
 
+    // A stored thumbnail file (a JPEG or PNG written by the media database), read by
+    // the image layer's reader of its content within the bounds above; null for
+    // anything else and for one that decodes damaged.
+    static QImage decodeFile(const QString &path);
+
     // The ids of the queued decodes, newest first, and their pixels.
     QList<qint64> pendingRequests() const;
     qint64 pendingPixels() const;
@@ -86,7 +91,6 @@ private:
     void purgeReqList();
     void purgeCacheList();
     void _stop();
-    static QImage _decode(const QString &path);
     static void _onApplicationEnd();
 
     ThumbnailDatabase *mDatabase; // file paths only

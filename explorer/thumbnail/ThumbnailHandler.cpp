@@ -2,6 +2,7 @@
 
 #include "FileItem.h"
 #include "IMGVideo.h"
+#include "ThumbnailCache.h"
 #include "ThumbnailDatabase.h"
 #include "ThumbnailImage.h"
 
@@ -42,7 +43,7 @@ StoredPreview lookUp(const QString &path)
 
 QImage readPreview(const QString &file)
 {
-    return QImage(file);
+    return ThumbnailCache::decodeFile(file);
 }
 
 bool isServed(const StoredPreview &stored)

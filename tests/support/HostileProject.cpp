@@ -576,6 +576,22 @@ bool writeBlankBitmap(const QString &path, const QSize &size)
            && file.resize(header.size() + qint64((size.width() + 7) / 8) * size.height());
 }
 
+QByteArray claimingTextPng(quint32 claimed)
+{
+    QByteArray header;
+    append(header, quint32(16), true);
+    append(header, quint32(16), true);
+    header.append(char(8)); // bits per sample
+    header.append(char(2)); // RGB
+    header.append(3, '\0'); // deflate, adaptive filters, not interlaced
+    QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header);
+    append(png, claimed, true);
+    png += QByteArray("iTXt", 4);
+    // A keyword, its end, uncompressed, and the file ends.
+    png += QByteArray("Comment\0\0\0\0\0\0\0\0", 16);
+    return png;
+}
+
 QByteArray interlacedPng(const QSize &size, int colourType)
 {
     const int bytesPerPixel = colourType == 6 ? 4 : 1;

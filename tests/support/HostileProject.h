@@ -1,7 +1,8 @@
 // Files of the shapes a hostile sender makes of project files and pictures, built
 // here from nothing: pictures that say far less than they decode to, and entries that
 // inflate far beyond the size of their file. Each is made in moments whatever it
-// expands to. Their headers are honest: each states the size it decodes to.
+// expands to. Their headers are honest: each states the size it decodes to (a
+// chunk that claims more than its file holds says so).
 #pragma once
 
 #include <QByteArray>
@@ -87,6 +88,12 @@ QByteArray oneStripTiff(const QSize &size, int samples, bool tiled = false);
 // An interlaced PNG of the size, 8 bits a sample, of colour type 0 (grey), 3
 // (palette of one colour) or 6 (RGBA), all of its pixels zero.
 QByteArray interlacedPng(const QSize &size, int colourType);
+
+// A PNG of 16 x 16 pixels in 57 bytes: its header, then an international text chunk
+// (iTXt) whose length claims claimed bytes (a gibibyte), cut after its keyword. libpng
+// takes a chunk of any length below its user chunk limit (png_set_chunk_malloc_max;
+// none where the reader lifts it) into a buffer of that length before it reads it.
+QByteArray claimingTextPng(quint32 claimed = 1u << 30);
 
 // Writes a blank binary bitmap ("P4") of the size to path, a format only the
 // toolkit's own reader reads, whole: its rows of zeros are a sparse file. False when

@@ -15,6 +15,12 @@ lv_add_xvfb_test(NAME ${rel}/appinstance_xvfb SCREEN 1280x800 TIMEOUT 120
                  ENVIRONMENT LV_SOURCE_DIR=${CMAKE_SOURCE_DIR} LV_BINARY_DIR=${CMAKE_BINARY_DIR}
                  COMMAND $<TARGET_FILE:${LV_TEST_TARGET}> appinstance aSecondStartThatCannotHandOverSaysSo)
 
+# HEIC fixtures are written with libheif.
+if(NOT TARGET PkgConfig::LV_HEIF)
+  pkg_check_modules(LV_HEIF REQUIRED IMPORTED_TARGET GLOBAL libheif)
+endif()
+target_link_libraries(${LV_TEST_TARGET} PRIVATE PkgConfig::LV_HEIF)
+
 # GIF fixtures are written through giflib.
 find_library(LV_TEST_GIF_LIBRARY gif REQUIRED)
 target_link_libraries(${LV_TEST_TARGET} PRIVATE ${LV_TEST_GIF_LIBRARY})

@@ -9,13 +9,15 @@
 // photo larger than the viewer reads whole still opens fitted and zooms to 100 % at
 // its full size; a BMP whose runs never end a row opens as damaged; a small photo
 // with a printer's profile of more than a megabyte is shown, in the profile's
-// colours brought into sRGB, in the grid and the loupe.
+// colours brought into sRGB, in the grid and the loupe. The grid reads HEICs and
+// files named as camera raw files within the budget too.
 #include "LvTest.h"
 
 #include "CoIconButton.h"
 #include "CoSlider.h"
 #include "FullScreenControlFrame.h"
 #include "FullScreenView.h"
+#include "HeifFixture.h"
 #include "HostileProject.h"
 #include "IMGJpeg.h"
 #include "ImageFixture.h"
@@ -222,6 +224,72 @@ private Q_SLOTS:
             QVERIFY(!mProfiledSrgb.isNull());
         }
         ViewerModule::registerModule();
+    }
+
+    // The grid of a folder of files that a reader would hold far more for than they
+    // say, beside a 24-megapixel photo: HEICs of 8192 x 8192 in 40 kB (libheif decodes
+    // a picture whole, 320 MB, before it is fitted) and PNGs of 57 bytes named as
+    // camera raw files whose text chunk claims a gibibyte. Each is read within the
+    // budget of previews: the photo's thumbnail comes, the HEICs are said to be too
+    // large to preview with their size, the PNGs show as broken, and the loupe opened
+    // on one says it is damaged.
+    void theGridReadsEveryShapeWithinTheBudget()
+    {
+        if (!HeifFixture::hasEncoder())
+            QSKIP("no HEVC encoder in libheif");
+        const QString folder = mHolder.path() + "/Hostile";
+        QVERIFY(QDir().mkpath(folder));
+        QImage flat(8192, 8192, QImage::Format_RGB32);
+        flat.fill(qRgb(90, 120, 150));
+        HeifFixture::Options quick;
+        quick.quick = true;
+        QVERIFY(HeifFixture::writeHeic(folder + "/h0.heic", flat, quick));
+        flat = QImage();
+        QStringList heics{ folder + "/h0.heic" };
+        QStringList raws;
+        for (int i = 1; i < 4; ++i) {
+            heics << QStringLiteral("%1/h%2.heic").arg(folder).arg(i);
+            QVERIFY(QFile::copy(heics.first(), heics.last()));
+        }
+        for (int i = 0; i < 4; ++i) {
+            raws << QStringLiteral("%1/r%2.nef").arg(folder).arg(i);
+            QVERIFY(LvTest::writeFile(raws.last(), LvTest::claimingTextPng()));
+        }
+        const QString photo = folder + "/photo.jpg";
+        QVERIFY(viewerpreviews::writePhoto(photo, QSize(6000, 4000)));
+
+        ThumbnailDatabase::instance()->deleteThumbnailImages();
+        const LvTest::PeakMemory peak;
+        auto window = windowAt(folder);
+        QVERIFY(window);
+        ViewerWidget *viewer = viewerOf(*window);
+        QVERIFY(viewer);
+        for (const QString &path : heics + raws + QStringList{ photo })
+            QVERIFY2(LvTest::waitFor([&] { return itemOf(viewer, path).imageId >= 0; }, 60000), qPrintable(path));
+        // Decoded whole, each HEIC takes 320 MB, and each PNG a gigabyte.
+        if (peak.ok())
+            QVERIFY2(peak.aboveMb() < 200, qPrintable(QString::number(peak.aboveMb())));
+        QVERIFY(itemOf(viewer, photo).thumbnailSize > 0);
+        QCOMPARE(itemOf(viewer, photo).thumbnailFlag, qint64(ThumbnailImage::StateReady));
+        for (const QString &path : heics) {
+            const FileItem item = itemOf(viewer, path);
+            QCOMPARE(item.thumbnailFlag, qint64(ThumbnailImage::StateTooLarge));
+            QCOMPARE(QSize(item.width, item.height), QSize(8192, 8192));
+        }
+        for (const QString &path : raws)
+            QCOMPARE(itemOf(viewer, path).thumbnailFlag, qint64(ThumbnailImage::StateBroken));
+
+        // Opened in the loupe, such a PNG is said to be damaged; its neighbour, the
+        // photo, is preloaded whole (96 MB).
+        LoupeView *loupe = openInLoupe(viewer, raws.first());
+        QVERIFY(loupe);
+        auto *text = loupe->currentCell()->findChild<QLabel *>(QStringLiteral("failedText"));
+        QVERIFY(text);
+        QVERIFY(LvTest::waitFor([&] { return text->isVisible(); }, 20000));
+        QCOMPARE(text->text(), tr("msg/damagedfile"));
+        QVERIFY(LvTest::waitFor([&] { return !loupe->loader()->imageData(photo).loading; }, 20000));
+        if (peak.ok())
+            QVERIFY2(peak.aboveMb() < 200, qPrintable(QString::number(peak.aboveMb())));
     }
 
     void tooLargeToPreviewIsSaid_data()

@@ -1,8 +1,10 @@
 // The thumbnail memory cache: the scale rule, decodes on its thread announced by
 // cached(), a larger picture serving a smaller box, one queued decode per id, the
-// pixel bounds of both lists, removal by id, and thumbnail files it refuses.
+// pixel bounds of both lists, removal by id, and thumbnail files it refuses (read by
+// the image layer's reader of their content, never by the toolkit's).
 #include "LvTest.h"
 
+#include "HostileProject.h"
 #include "ThumbnailCache.h"
 #include "ThumbnailDatabase.h"
 #include "ThumbnailFixture.h"
@@ -196,6 +198,7 @@ private Q_SLOTS:
         QTest::newRow("not a picture") << "garbage";
         QTest::newRow("too wide") << "wide";
         QTest::newRow("too large a file") << "large";
+        QTest::newRow("a PNG whose text claims a gibibyte") << "claims";
     }
 
     void refusedThumbnailFiles()
@@ -213,8 +216,11 @@ private Q_SLOTS:
             png.append(QByteArray(ThumbnailCache::MaxFileBytes, '\0')); // trailing bytes after IEND
             QVERIFY(LvTest::writeFile(mDb->thumbnailFilePath(bad), png));
             QVERIFY(!QImage(mDb->thumbnailFilePath(bad)).isNull());
+        } else if (kind == "claims") {
+            QVERIFY(LvTest::writeFile(mDb->thumbnailFilePath(bad), LvTest::claimingTextPng()));
         }
         thumbnailFile(good, QSize(64, 64));
+        const LvTest::PeakMemory peak;
         QSignalSpy spy(mCache, &ThumbnailCache::cached);
         mCache->holdRequests(true);
         mCache->image(good, QString(), QSize(64, 64), false, true);
@@ -224,6 +230,8 @@ private Q_SLOTS:
         QCOMPARE(spy.count(), 1);
         QVERIFY(mCache->image(bad, QString(), QSize(64, 64), false, false).isNull());
         QCOMPARE(mCache->cachedPixels(), 64 * 64);
+        if (peak.ok())
+            QVERIFY2(peak.aboveMb() < 64, qPrintable(QString::number(peak.aboveMb())));
     }
 };
 
