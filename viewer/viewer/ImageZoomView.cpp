@@ -106,6 +106,8 @@ ImageZoomView::~ImageZoomView()
 {
     if (QCoreApplication *app = QCoreApplication::instance())
         app->removeEventFilter(this);
+    if (mLoader)
+        mLoader->setShown(this, QString());
     if (mReduceThread) {
         mReduceThread->quit();
         mReduceThread->wait();
@@ -119,8 +121,10 @@ ImageZoomView::~ImageZoomView()
 
 void ImageZoomView::setLoader(ImageZoomViewLoader *loader)
 {
-    if (mLoader)
+    if (mLoader) {
+        mLoader->setShown(this, QString());
         disconnect(mLoader, nullptr, this, nullptr);
+    }
     mLoader = loader;
     if (!mLoader)
         return;
@@ -170,6 +174,8 @@ void ImageZoomView::setImagePath(const QString &path, int direction)
 {
     if (!mLoader)
         return;
+    // What the view leaves, a whole decode of it is given back.
+    mLoader->setShown(this, path);
     const ImageZoomViewImageData data = mLoader->imageData(path);
     mRing = (mRing + 1) % 3;
     ImageZoomViewDelegate *delegate = mDelegates[mRing];

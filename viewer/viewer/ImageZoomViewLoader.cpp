@@ -70,6 +70,11 @@ void ImageZoomViewLoader::_request(const QString &path)
 
 void ImageZoomViewLoader::loadFullSize(const QString &path)
 {
+    // One whole decode at a time of what no view shows (asked for without a view).
+    for (ImageZoomViewImageData &entry : mEntries) {
+        if (entry.path != path && !_isShown(entry.path))
+            _giveBack(entry);
+    }
     for (ImageZoomViewImageData &entry : mEntries) {
         if (entry.path != path)
             continue;
@@ -82,9 +87,10 @@ void ImageZoomViewLoader::loadFullSize(const QString &path)
         } else {
             return;
         }
-        mThreads.at(mNext)->requestImage(path, QSize(-1, -1), QImage::Format_Invalid,
-                                         kRequestFlags | IMG::Image::FitPixelBound);
-        mNext = (mNext + 1) % kThreadCount;
+        // Every whole decode on one thread: one given back while it runs ends, and
+        // lets go of its picture, before the next begins.
+        mThreads.at(kWholeThread)->requestImage(path, QSize(-1, -1), QImage::Format_Invalid,
+                                                kRequestFlags | IMG::Image::FitPixelBound);
         return;
     }
 }
@@ -102,8 +108,72 @@ void ImageZoomViewLoader::_reset(ImageZoomViewImageData &entry)
     entry.failed = false;
     entry.reduced = false;
     entry.fullRequested = false;
+    entry.whole = false;
+    entry.preview = IMG::Image();
     entry.fullSizeOnly = false;
     entry.content = QSize();
+}
+
+void ImageZoomViewLoader::_take(ImageZoomViewImageData &entry, const IMG::Image &image)
+{
+    entry.image = image;
+    entry.loading = false;
+    entry.failed = !entry.path.isEmpty() && (image.isNull() || image.isDamaged());
+    // Fewer pixels than the picture has: laid out at the picture's size.
+    const QSize original = image.originalSize();
+    const bool fewer =
+        !image.isNull() && original.width() > image.size().width() && original.height() > image.size().height();
+    entry.reduced = fewer && !entry.failed && !IMG::Image::isVideoFormat(entry.path)
+                    && !IMG::Image::isAudioFormat(entry.path);
+    // Refused for the preview: laid out at its size, read whole when asked for if
+    // the pixel bound admits it.
+    entry.fullSizeOnly = entry.failed && image.isTooLargeToPreview() && !original.isEmpty()
+                         && qint64(original.width()) * original.height() <= IMG::Image::pixelBound();
+    entry.content = fewer || entry.fullSizeOnly ? original : image.size();
+    // Its made-up part is never shown, and it may be a whole picture's worth.
+    if (image.isDamaged())
+        entry.image.setQImage(QImage());
+}
+
+void ImageZoomViewLoader::_giveBack(ImageZoomViewImageData &entry)
+{
+    if (entry.fullRequested) {
+        _cancel(entry.path);
+        entry.fullRequested = false;
+    } else if (entry.fullSizeOnly && entry.loading) {
+        _cancel(entry.path);
+        entry.loading = false;
+        entry.failed = true;
+    } else if (entry.whole) {
+        const IMG::Image preview = entry.preview;
+        entry.whole = false;
+        entry.preview = IMG::Image();
+        _take(entry, preview);
+    }
+}
+
+void ImageZoomViewLoader::setShown(const QObject *view, const QString &path)
+{
+    const QString left = mShown.value(view);
+    if (path.isEmpty())
+        mShown.remove(view);
+    else
+        mShown.insert(view, path);
+    if (left.isEmpty() || left == path || _isShown(left))
+        return;
+    for (ImageZoomViewImageData &entry : mEntries) {
+        if (entry.path == left)
+            _giveBack(entry);
+    }
+}
+
+bool ImageZoomViewLoader::_isShown(const QString &path) const
+{
+    for (auto it = mShown.cbegin(); it != mShown.cend(); ++it) {
+        if (it.value() == path)
+            return true;
+    }
+    return false;
 }
 
 void ImageZoomViewLoader::loadImages(const QList<QString> &paths)
@@ -283,6 +353,9 @@ void ImageZoomViewLoader::onImageLoaded(QString path, IMG::Image image, QSize si
         if (mEntries.at(i).path != path)
             continue;
         ImageZoomViewImageData &entry = mEntries[i];
+        // A whole decode given back before it came: the entry waits for nothing.
+        if (!entry.loading && !entry.fullRequested && (entry.reduced || entry.fullSizeOnly))
+            return;
         if (!entry.loading && entry.fullRequested) {
             // The full size of a fitted copy; one that brings no more pixels (a
             // picture the pixel bound holds to the copy's size), or none, leaves the
@@ -291,25 +364,21 @@ void ImageZoomViewLoader::onImageLoaded(QString path, IMG::Image image, QSize si
             entry.reduced = false;
             if (image.isNull() || image.isDamaged() || image.size().width() <= entry.image.size().width())
                 return;
+            entry.preview = entry.image;
             entry.image = image;
+            entry.whole = true;
             const ImageZoomViewImageData copy = entry;
             Q_EMIT fullSizeLoaded(copy);
             return;
         }
-        entry.image = image;
-        entry.loading = false;
-        entry.failed = !path.isEmpty() && (image.isNull() || image.isDamaged());
-        // Fewer pixels than the picture has: laid out at the picture's size.
-        const QSize original = image.originalSize();
-        const bool fewer =
-            !image.isNull() && original.width() > image.size().width() && original.height() > image.size().height();
-        entry.reduced = fewer && !entry.failed && !IMG::Image::isVideoFormat(path)
-                        && !IMG::Image::isAudioFormat(path);
-        // Refused for the preview: laid out at its size, read whole when asked for
-        // if the pixel bound admits it.
-        entry.fullSizeOnly = entry.failed && image.isTooLargeToPreview() && !original.isEmpty()
-                             && qint64(original.width()) * original.height() <= IMG::Image::pixelBound();
-        entry.content = fewer || entry.fullSizeOnly ? original : image.size();
+        // The whole read of a picture too large to preview, asked for by a zoom.
+        const bool whole = entry.fullSizeOnly && entry.loading;
+        const IMG::Image refused = entry.image;
+        _take(entry, image);
+        if (whole && !entry.failed) {
+            entry.whole = true;
+            entry.preview = refused;
+        }
         const ImageZoomViewImageData copy = entry;
         Q_EMIT loaded(copy);
         // The views have the file on screen; the rest of the list follows.

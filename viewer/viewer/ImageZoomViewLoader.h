@@ -2,6 +2,7 @@
 
 #include "ImageZoomViewImageData.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSize>
@@ -24,7 +25,10 @@ class ThumbnailHandler;
 // decoded only when a view asks (loadFullSize(), when zoomed in beyond the copy)
 // and replaces the copy in the entry. A still refused for the preview (no reduced
 // read of it fits the budget of previews) is read whole, within the pixel bound,
-// only when a view asks for its full size. GUI thread only.
+// only when a view asks for its full size. Such a whole decode lasts as long as a
+// view shows its path (setShown()): once none does, it is given back (or, still on
+// its way, cancelled), and the entry holds its preview again, so that stepping at
+// 100 % holds one whole picture at a time. GUI thread only.
 class ImageZoomViewLoader : public QObject
 {
     Q_OBJECT
@@ -34,6 +38,8 @@ public:
     using HandlerFactory = IMG::ThumbnailHandler *(*)();
 
     static constexpr int kThreadCount = 5;
+    // The thread that decodes every whole picture asked for (loadFullSize).
+    static constexpr int kWholeThread = 0;
     // Requests that take video frames and audio covers from the provider.
     static constexpr int kRequestFlags = 24;
 
@@ -76,6 +82,9 @@ public:
     void loadFullSize(const QString &path);
     // The entry of the path, or an empty one that is not loading.
     ImageZoomViewImageData imageData(const QString &path) const;
+    // The path the view shows now (empty: none). A whole decode of a path that no
+    // view shows any more is given back.
+    void setShown(const QObject *view, const QString &path);
 
 Q_SIGNALS:
     void loaded(ImageZoomViewImageData imageData);
@@ -96,6 +105,11 @@ private:
     void _request(const QString &path);
     void _cancel(const QString &path);
     static void _reset(ImageZoomViewImageData &entry);
+    // The entry holds image, as a decode gave it.
+    static void _take(ImageZoomViewImageData &entry, const IMG::Image &image);
+    // Back to the preview: a whole decode held or on its way goes.
+    void _giveBack(ImageZoomViewImageData &entry);
+    bool _isShown(const QString &path) const;
     bool _hasEntry(const QString &path) const;
 
     QList<ImageZoomViewImageData> mEntries;
@@ -108,4 +122,6 @@ private:
     std::unique_ptr<IMG::ThumbnailHandler> mHandler;
     QList<IMG::Loader *> mThreads;
     int mNext = 0;
+    // What each view shows (setShown).
+    QHash<const QObject *, QString> mShown;
 };

@@ -10,7 +10,9 @@
 // its full size; a BMP whose runs never end a row opens as damaged; a small photo
 // with a printer's profile of more than a megabyte is shown, in the profile's
 // colours brought into sRGB, in the grid and the loupe. The grid reads HEICs and
-// files named as camera raw files within the budget too.
+// files named as camera raw files within the budget too; at 100 % the loupe holds
+// one whole picture at a time, and gives it back when it steps on, as it keeps
+// nothing of one that decodes damaged.
 #include "LvTest.h"
 
 #include "CoIconButton.h"
@@ -27,6 +29,7 @@
 #include "LoupeView.h"
 #include "LoupeZoomView.h"
 #include "MainWindow.h"
+#include "ResidentMemory.h"
 #include "TestTabs.h"
 #include "ThumbnailDatabase.h"
 #include "ThumbnailImage.h"
@@ -39,6 +42,8 @@
 #include <QLabel>
 #include <QScopeGuard>
 #include <QWheelEvent>
+
+#include <malloc.h>
 
 namespace viewerpreviews
 {
@@ -83,6 +88,13 @@ void turnWheel(QWidget *widget, Qt::KeyboardModifiers modifiers, bool up)
     QCoreApplication::sendEvent(widget, &event);
 }
 
+// The resident size in MiB once what was freed has gone back to the system.
+double residentMb()
+{
+    malloc_trim(0);
+    return double(LvTest::residentKb()) / 1024.0;
+}
+
 } // namespace viewerpreviews
 
 class TstViewerPreviews : public QObject
@@ -100,6 +112,10 @@ class TstViewerPreviews : public QObject
     QString mProfiled;
     // The small photo with a large profile in sRGB, as Little CMS converts it.
     QImage mProfiledSrgb;
+    // Two photos larger than the viewer reads whole and a photo it reads whole; a
+    // photo too large to preview that decodes damaged, and a small photo.
+    QString mStepping;
+    QString mDamaged;
 
     // The window on the viewer tab in grid mode, at folder.
     static std::unique_ptr<MainWindow> windowAt(const QString &folder)
@@ -223,6 +239,18 @@ private Q_SLOTS:
             mProfiledSrgb = ImageFixture::lcmsToSrgb(ImageFixture::decodeStored(jpeg), options.icc);
             QVERIFY(!mProfiledSrgb.isNull());
         }
+        mStepping = root + "/Stepping";
+        mDamaged = root + "/Damaged";
+        for (const QString &dir : { mStepping, mDamaged })
+            QVERIFY(QDir().mkpath(dir));
+        for (const char *name : { "/a.jpg", "/b.jpg" })
+            QVERIFY(QFile::copy(mLarge + "/large.jpg", mStepping + name));
+        QVERIFY(viewerpreviews::writePhoto(mStepping + "/c.jpg", QSize(3000, 2000)));
+        // Its frame and first scans whole: refused for the preview as the whole photo
+        // is, and damaged where it is read whole.
+        const QByteArray progressive = LvTest::readFile(mRefused + "/progressive.jpg");
+        QVERIFY(LvTest::writeFile(mDamaged + "/a.jpg", progressive.left(progressive.size() * 3 / 5)));
+        QVERIFY(viewerpreviews::writePhoto(mDamaged + "/b.jpg", QSize(3000, 2000)));
         ViewerModule::registerModule();
     }
 
@@ -290,6 +318,112 @@ private Q_SLOTS:
         QVERIFY(LvTest::waitFor([&] { return !loupe->loader()->imageData(photo).loading; }, 20000));
         if (peak.ok())
             QVERIFY2(peak.aboveMb() < 200, qPrintable(QString::number(peak.aboveMb())));
+    }
+
+    // At 100 % on a photo larger than the viewer reads whole (72 megapixels, 275 MiB
+    // whole), the key for the next photo shows the next such photo at 100 %, its full
+    // size decoded while that of the first is given back, and the step on to a small
+    // photo gives back the second: the loupe holds one whole picture at a time, and
+    // none once it has left them, whether the first had come before the step or was
+    // still on its way.
+    void steppingAtFullSizeHoldsOneWholePicture_data()
+    {
+        QTest::addColumn<bool>("arrived");
+        QTest::newRow("the full size in") << true;
+        QTest::newRow("the full size on its way") << false;
+    }
+    void steppingAtFullSizeHoldsOneWholePicture()
+    {
+        QFETCH(bool, arrived);
+        auto window = windowAt(mStepping);
+        QVERIFY(window);
+        ViewerWidget *viewer = viewerOf(*window);
+        QVERIFY(LvTest::waitFor([&] { return viewer->fileModel()->rowCount() == 3; }, 20000));
+        const QString a = mStepping + "/a.jpg";
+        const QString b = mStepping + "/b.jpg";
+        const QString c = mStepping + "/c.jpg";
+        LoupeView *loupe = openInLoupe(viewer, a);
+        QVERIFY(loupe);
+        ImageZoomViewLoader *loader = loupe->loader();
+        // The photo and its neighbours (the folder's other two) as the loupe keeps them.
+        QVERIFY(LvTest::waitFor([&] {
+            return loader->imageData(a).reduced && !loader->imageData(b).image.isNull()
+                && !loader->imageData(c).image.isNull();
+        }, 60000));
+        LoupeZoomView *cell = loupe->currentCell();
+        QVERIFY(LvTest::waitFor([&] { return cell->contentWidth() == 9000; }));
+        const double before = viewerpreviews::residentMb();
+        const LvTest::PeakMemory peak;
+
+        cell->setFocus();
+        QTest::keyClick(cell, Qt::Key_1);
+        if (arrived)
+            QVERIFY(LvTest::waitFor([&] { return loader->imageData(a).image.size() == QSize(9000, 8000); }, 60000));
+        QTest::keyClick(loupe, Qt::Key_Right);
+        QVERIFY(LvTest::waitFor([&] { return loupe->currentPath() == b; }));
+        QVERIFY(LvTest::waitFor([&] { return loader->imageData(b).image.size() == QSize(9000, 8000); }, 60000));
+        QVERIFY(LvTest::waitFor([&] { return loupe->currentCell()->scale() == 10000; }));
+        // Two whole photos are 550 MiB.
+        if (peak.ok())
+            QVERIFY2(peak.aboveMb() < 420, qPrintable(QString::number(peak.aboveMb())));
+        // The first photo is its fitted copy again.
+        const ImageZoomViewImageData first = loader->imageData(a);
+        QVERIFY(first.reduced);
+        QVERIFY(first.image.size().width() < 9000);
+
+        QTest::keyClick(loupe, Qt::Key_Right);
+        QVERIFY(LvTest::waitFor([&] { return loupe->currentPath() == c; }));
+        QVERIFY(LvTest::waitFor([&] { return loader->imageData(b).reduced; }, 20000));
+        // Both large photos are still the loupe's neighbours, as fitted copies.
+        QVERIFY(!loader->imageData(a).image.isNull());
+        // Given back once the transition has let go of the second's pixels.
+        double after = 0;
+        QVERIFY2(LvTest::waitFor([&] { return (after = viewerpreviews::residentMb()) - before < 120; }, 20000),
+                 qPrintable(QString::number(after - before)));
+    }
+
+    // A photo too large to preview that decodes damaged when it is read whole: the
+    // zoom to 100 % says it is damaged, and nothing of its made-up picture is kept,
+    // while it is shown nor once the loupe has stepped on.
+    void aDamagedPhotoAtFullSizeKeepsNothing()
+    {
+        auto window = windowAt(mDamaged);
+        QVERIFY(window);
+        ViewerWidget *viewer = viewerOf(*window);
+        QVERIFY(LvTest::waitFor([&] { return viewer->fileModel()->rowCount() == 2; }, 20000));
+        const QString damaged = mDamaged + "/a.jpg";
+        const QString photo = mDamaged + "/b.jpg";
+        LoupeView *loupe = openInLoupe(viewer, damaged);
+        QVERIFY(loupe);
+        ImageZoomViewLoader *loader = loupe->loader();
+        LoupeZoomView *cell = loupe->currentCell();
+        auto *text = cell->findChild<QLabel *>(QStringLiteral("failedText"));
+        QVERIFY(text);
+        QVERIFY(LvTest::waitFor([&] {
+            return loader->imageData(damaged).fullSizeOnly && !loader->imageData(photo).image.isNull();
+        }, 60000));
+        QCOMPARE(text->text(), viewerpreviews::tooLargeText(QSize(9000, 8000), true));
+        const double before = viewerpreviews::residentMb();
+
+        cell->setFocus();
+        QTest::keyClick(cell, Qt::Key_1);
+        QVERIFY(loader->imageData(damaged).loading);
+        QVERIFY(LvTest::waitFor([&] { return !loader->imageData(damaged).loading; }, 60000));
+        const ImageZoomViewImageData data = loader->imageData(damaged);
+        QVERIFY(data.failed);
+        QVERIFY(data.image.isDamaged());
+        QCOMPARE(data.image.originalSize(), QSize(9000, 8000));
+        QVERIFY(LvTest::waitFor([&] { return text->isVisible() && text->text() == tr("msg/damagedfile"); }));
+        // Whole, the damaged picture is 275 MiB.
+        double held = 0;
+        QVERIFY2(LvTest::waitFor([&] { return (held = viewerpreviews::residentMb()) - before < 100; }, 20000),
+                 qPrintable(QString::number(held - before)));
+
+        QTest::keyClick(loupe, Qt::Key_Right);
+        QVERIFY(LvTest::waitFor([&] { return loupe->currentPath() == photo; }));
+        QVERIFY(LvTest::waitFor([&] { return !cell->shownImageRect().isEmpty(); }, 20000));
+        QVERIFY2(LvTest::waitFor([&] { return (held = viewerpreviews::residentMb()) - before < 100; }, 20000),
+                 qPrintable(QString::number(held - before)));
     }
 
     void tooLargeToPreviewIsSaid_data()
