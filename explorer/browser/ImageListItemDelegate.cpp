@@ -44,6 +44,13 @@ QSizeF logicalSize(const QPixmap &pixmap)
 }
 
 // Text drawn as an outlined path, so that it reads over any picture.
+// A picture, still or camera raw (HEIF among them), that no reduced read fits the
+// budget of previews.
+bool isTooLargeToPreview(const FileItem &item)
+{
+    return (item.fileType == 0 || item.fileType == 1) && item.thumbnailFlag == ThumbnailImage::StateTooLarge;
+}
+
 void drawOutlinedText(QPainter *painter, const QPointF &origin, const QFont &font, const QString &text,
                       qreal outline)
 {
@@ -160,7 +167,7 @@ QString ImageListItemDelegate::placeholderKey(const FileItem &item)
         return QStringLiteral("imageBigPsd");
     if ((item.fileType == 0 || item.fileType == 1) && item.thumbnailFlag == 2)
         return QStringLiteral("imageBroken");
-    if (item.fileType == 0 && item.thumbnailFlag == ThumbnailImage::StateTooLarge)
+    if (isTooLargeToPreview(item))
         return QStringLiteral("imageTooLarge");
     if ((item.fileType == 2 || item.fileType == 3) && item.thumbnailFlag >= 2 && item.thumbnailFlag <= 4)
         return QLatin1String(media[item.fileType - 2][item.thumbnailFlag - 2]);
@@ -327,7 +334,7 @@ void ImageListItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
         painter->drawImage(target, picture);
     }
     painter->restore();
-    if (item.fileType == 0 && item.thumbnailFlag == ThumbnailImage::StateTooLarge)
+    if (isTooLargeToPreview(item))
         drawTooLarge(painter, area, item);
 
     // 8. The number.

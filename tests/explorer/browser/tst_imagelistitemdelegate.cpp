@@ -199,7 +199,7 @@ private Q_SLOTS:
         QTest::newRow("broken raw") << 1 << 2 << "a.cr2" << "imageBroken";
         QTest::newRow("big psd") << 0 << 1 << "big.PsD" << "imageBigPsd";
         QTest::newRow("too large to preview") << 0 << 5 << "lossless.png" << "imageTooLarge";
-        QTest::newRow("raw flag too large") << 1 << 5 << "a.cr2" << "";
+        QTest::newRow("HEIC too large to preview") << 1 << 5 << "a.heic" << "imageTooLarge";
         QTest::newRow("big psb is no psd") << 0 << 1 << "big.psb" << "";
         QTest::newRow("raw placeholder flag") << 1 << 1 << "a.psd" << "";
         QTest::newRow("broken video") << 2 << 2 << "v.mp4" << "videoBroken";
