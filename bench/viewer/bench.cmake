@@ -18,6 +18,11 @@ target_link_libraries(${LV_BENCH_TARGET} PRIVATE PkgConfig::LV_FFMPEG)
 # photos themselves: JPEGs from the photo fixture, DNGs with the writer of the image
 # tests.
 lv_bench_media_fixture(${LV_BENCH_TARGET})
+# The large pictures' HEIC is written with libheif.
+if(NOT TARGET PkgConfig::LV_HEIF)
+  pkg_check_modules(LV_HEIF REQUIRED IMPORTED_TARGET GLOBAL libheif)
+endif()
+target_link_libraries(${LV_BENCH_TARGET} PRIVATE PkgConfig::LV_HEIF)
 
 # The folder opened on one of its files drives the main window (the application
 # shell, and the start of the shell's benchmarks).

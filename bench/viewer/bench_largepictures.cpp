@@ -15,25 +15,40 @@
 //   lossless.png  a lossless WebP of 16383 x 16383 in 32 bytes under a PNG name
 //   lying.lvqprj  a project whose information states 16 x 16 over a picture entry of
 //                 11585 x 11585, beside a second one in its folder
+//   heic.heic     a flat HEIC of 8192 x 8192 in 40 kB, without a stored thumbnail
+//                 (libheif decodes it whole, 320 MB, before it is fitted)
+//   claim.nef     a PNG of 57 bytes named as a camera raw file, whose text chunk
+//                 claims a gibibyte
 // each alone in a folder of its own (the lying project beside its twin); a folder of
 // six honest projects, the first three shapes and a camera-like 24-megapixel JPEG;
-// and a folder of every shape from rle.psd on and six camera-like 24-megapixel JPEGs.
-// Made once in LV_BENCH_FOLDER (default: the build tree's bench-data/largepictures).
+// a folder of every shape from rle.psd on and six camera-like 24-megapixel JPEGs; a
+// folder of four copies of heic.heic, four of claim.nef and a 24-megapixel JPEG; and
+// a folder of two flat PNGs of 16384 x 16384 (a gibibyte each, whole) and a
+// 24-megapixel JPEG. Made once in LV_BENCH_FOLDER (default: the build tree's
+// bench-data/largepictures).
 //   BM_Thumbnail/<shape>:  one thumbnail read as a folder scan's worker reads it;
-//   BM_Folder, BM_ShapesFolder: the viewer tab showing the first or the second
-//                          folder's grid in the main window, from an empty media
-//                          database until its scan ends (one worker per core);
+//   BM_Folder, BM_ShapesFolder, BM_PreviewsFolder: the viewer tab showing the first,
+//                          second or third folder's grid in the main window, from an
+//                          empty media database until its scan ends (one worker per
+//                          core);
 //   BM_OpenedOnFile/<shape>: the program handed the file (the loupe shows it), until
 //                          it is shown and its folder's scan has ended;
-//   BM_ZoomedIn/<shape>:   the same, then zoomed to 100 % until the full size is in.
+//   BM_ZoomedIn/<shape>:   the same, then zoomed to 100 % until the full size is in
+//                          (the cut JPEG: until it is read whole and found damaged);
+//   BM_SteppedAtFull:      the program handed the first flat PNG of the last folder,
+//                          the loupe set to 100 % until its full size is in, stepped
+//                          to the second until its full size is in, then on to the
+//                          photo.
 // Each reports peak_mb, the process's peak resident size while it ran (the peak is
 // reset at its start), and above_mb, how far that peak rose above the resident size at
 // the start, in MiB; the program's runs also settled_mb, its resident size once the
-// file was shown and the scan had ended.
+// file was shown and the scan had ended, and zoomed in or stepped, left_mb, its
+// resident size once the last step or zoom had settled.
 #include "../../ProcessMemory.h"
 #include "AppBench.h"
 #include "../explorer/thumbnail/CameraFixture.h"
 #include "DotGif.h"
+#include "HeifFixture.h"
 #include "HostileProject.h"
 #include "LvBench.h"
 
@@ -59,15 +74,20 @@
 #include <functional>
 #include <memory>
 
+#include <malloc.h>
+
 namespace {
 
 const char *const kShapes[] = {"flat.png",     "anim.png",      "screen.gif", "project.lvqprj", "rle.psd",
                                "strip.tif",    "greytile.tif",  "greystrip.tif", "rle8.bmp",   "interlaced.png",
-                               "cut.jpg",      "lossless.png",  "lying.lvqprj"};
+                               "cut.jpg",      "lossless.png",  "lying.lvqprj", "heic.heic",  "claim.nef"};
 // The shapes of the folder of six projects; the rest are those of the second folder.
 constexpr int kFirstShapes = 3;
 constexpr int kProjects = 6;
 constexpr int kPhotos = 6;
+// The shapes the previews folder holds four of, beside a photo.
+const char *const kPreviewShapes[] = {"heic.heic", "claim.nef"};
+constexpr int kPreviewCopies = 4;
 
 QString root()
 {
@@ -92,6 +112,16 @@ QString shapesFolderPath()
     return root() + QStringLiteral("/shapes");
 }
 
+QString previewsFolderPath()
+{
+    return root() + QStringLiteral("/previews");
+}
+
+QString steppingFolderPath()
+{
+    return root() + QStringLiteral("/stepping");
+}
+
 bool writeShape(const QString &path, const char *shape)
 {
     if (CameraFixture::exists(path))
@@ -101,6 +131,13 @@ bool writeShape(const QString &path, const char *shape)
     const QString name = QLatin1String(shape);
     if (name == QLatin1String("screen.gif"))
         return !LvTest::writeDotGif(path, huge, 3).isEmpty();
+    if (name == QLatin1String("heic.heic")) {
+        QImage flat(8192, 8192, QImage::Format_RGB32);
+        flat.fill(qRgb(90, 120, 150));
+        HeifFixture::Options quick;
+        quick.quick = true;
+        return HeifFixture::writeHeic(path, flat, quick);
+    }
     const QSize project(11585, 11585);
     QByteArray bytes;
     if (name == QLatin1String("flat.png"))
@@ -125,6 +162,8 @@ bool writeShape(const QString &path, const char *shape)
         bytes = LvTest::cutProgressiveJpeg(huge);
     else if (name == QLatin1String("lossless.png"))
         bytes = LvTest::losslessWebp(QSize(16383, 16383), qRgb(20, 120, 200));
+    else if (name == QLatin1String("claim.nef"))
+        bytes = LvTest::claimingTextPng();
     else
         bytes = LvTest::flatProject(project, QSize(256, 256), QSize(16, 16));
     QFile file(path);
@@ -149,6 +188,19 @@ bool makeShapes()
     for (int i = 0; i < kPhotos; ++i)
         ok = ok && CameraFixture::makeCameraJpeg(QStringLiteral("%1/photo-%2.jpg").arg(shapesFolderPath()).arg(i),
                                                  quint32(30 + i));
+    for (const char *shape : kPreviewShapes) {
+        const QFileInfo name{QLatin1String(shape)};
+        for (int i = 0; i < kPreviewCopies; ++i)
+            ok = ok && writeShape(QStringLiteral("%1/%2-%3.%4")
+                                      .arg(previewsFolderPath(), name.completeBaseName())
+                                      .arg(i)
+                                      .arg(name.suffix()),
+                                  shape);
+    }
+    ok = ok && CameraFixture::makeCameraJpeg(previewsFolderPath() + QStringLiteral("/photo.jpg"), 26);
+    for (const char *name : {"/a.png", "/b.png"})
+        ok = ok && writeShape(steppingFolderPath() + QLatin1String(name), "flat.png");
+    ok = ok && CameraFixture::makeCameraJpeg(steppingFolderPath() + QStringLiteral("/c.jpg"), 27);
     return ok && CameraFixture::makeCameraJpeg(folderPath() + QStringLiteral("/photo.jpg"), 24);
 }
 
@@ -179,6 +231,15 @@ double peakMb()
 double residentMb()
 {
     return double(ProcessMemory::statusKb("VmRSS:")) / 1024.0;
+}
+
+// The resident size once a view's transition has let go of what it left and freed
+// memory has gone back to the system.
+double settledMb()
+{
+    LvBench::waitFor([] { return false; }, 1000);
+    malloc_trim(0);
+    return residentMb();
 }
 
 using ViewerBench::viewerOf;
@@ -228,7 +289,9 @@ void BM_Folder(benchmark::State &state)
 {
     if (!ready(state))
         return;
-    const QString folder = state.range(0) == 0 ? folderPath() : shapesFolderPath();
+    const QString folder = state.range(0) == 0   ? folderPath()
+                           : state.range(0) == 1 ? shapesFolderPath()
+                                                 : previewsFolderPath();
     const int files = QDir(folder).entryList(QDir::Files).size();
     double peak = 0;
     double above = 0;
@@ -262,6 +325,24 @@ void BM_Folder(benchmark::State &state)
     state.counters["files"] = files;
 }
 
+// The main window handed the file, with the memory peak reset and the clock started
+// (start: the resident size then). Opened on a file, the program starts where it was
+// left: elsewhere.
+std::unique_ptr<MainWindow> openedOn(const QString &path, double *start, QElapsedTimer *clock)
+{
+    const QString elsewhere = root() + QStringLiteral("/elsewhere");
+    QDir().mkpath(elsewhere);
+    forgetThumbnails(elsewhere);
+    ProcessMemory::resetPeak();
+    *start = residentMb();
+    clock->start();
+    auto window = std::make_unique<MainWindow>(false);
+    window->resize(1600, 1000);
+    window->show();
+    window->processFileOpen(path);
+    return window;
+}
+
 // The program handed the file; zoomed, the view then shows it at 100 % until the
 // full size has replaced the fitted copy.
 void BM_Opened(benchmark::State &state)
@@ -273,19 +354,11 @@ void BM_Opened(benchmark::State &state)
     double peak = 0;
     double above = 0;
     double settled = 0;
+    double left = 0;
     for (auto _ : state) {
-        // Opened on a file, the program starts where it was left: elsewhere.
-        const QString elsewhere = root() + QStringLiteral("/elsewhere");
-        QDir().mkpath(elsewhere);
-        forgetThumbnails(elsewhere);
-        ProcessMemory::resetPeak();
-        const double start = residentMb();
+        double start = 0;
         QElapsedTimer clock;
-        clock.start();
-        auto window = std::make_unique<MainWindow>(false);
-        window->resize(1600, 1000);
-        window->show();
-        window->processFileOpen(opened);
+        auto window = openedOn(opened, &start, &clock);
         ViewerWidget *viewer = nullptr;
         bool scanned = false;
         QMetaObject::Connection connection;
@@ -313,8 +386,14 @@ void BM_Opened(benchmark::State &state)
             ImageZoomViewLoader *loader = viewer->loupeView()->loader();
             cell()->setScale(10000);
             cell()->repaint();
-            ok = waitFor([&] { return !loader->imageData(opened).reduced && !loader->imageData(opened).fullRequested; },
-                         300000);
+            ok = waitFor(
+                [&] {
+                    const ImageZoomViewImageData data = loader->imageData(opened);
+                    return !data.reduced && !data.fullRequested && !data.loading;
+                },
+                300000);
+            if (ok)
+                left = qMax(left, settledMb());
         }
         if (!endRun(state, clock, connection, window, start, &peak, &above,
                     ok ? nullptr : "the file was not shown within 300 s"))
@@ -323,6 +402,61 @@ void BM_Opened(benchmark::State &state)
     state.counters["peak_mb"] = peak;
     state.counters["above_mb"] = above;
     state.counters["settled_mb"] = settled;
+    state.counters["left_mb"] = left;
+}
+
+// The loupe at 100 % on the first flat PNG of the stepping folder, stepped to the
+// second and on to the photo, each full size waited for.
+void BM_SteppedAtFull(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    const QString folder = QFileInfo(steppingFolderPath()).canonicalFilePath();
+    const QString a = folder + QStringLiteral("/a.png");
+    const QString b = folder + QStringLiteral("/b.png");
+    const QString c = folder + QStringLiteral("/c.jpg");
+    double peak = 0;
+    double above = 0;
+    double left = 0;
+    for (auto _ : state) {
+        double start = 0;
+        QElapsedTimer clock;
+        auto window = openedOn(a, &start, &clock);
+        ViewerWidget *viewer = nullptr;
+        LoupeView *loupe = nullptr;
+        auto whole = [&](const QString &path) {
+            return loupe->loader()->imageData(path).image.size() == QSize(16384, 16384);
+        };
+        bool ok = waitFor(
+            [&] {
+                if (!viewer)
+                    viewer = viewerOf(*window);
+                loupe = viewer ? viewer->loupeView() : nullptr;
+                return loupe && loupe->isVisible() && loupe->currentPath() == a
+                       && loupe->loader()->imageData(a).reduced;
+            },
+            300000);
+        if (ok) {
+            loupe->currentCell()->setScaleToFit(ImageZoomView::FitOriginal);
+            ok = waitFor([&] { return whole(a); }, 300000);
+        }
+        if (ok) {
+            loupe->forward(false);
+            ok = waitFor([&] { return loupe->currentPath() == b && whole(b); }, 300000);
+        }
+        if (ok) {
+            loupe->forward(false);
+            ok = waitFor([&] { return loupe->currentPath() == c && !loupe->loader()->imageData(c).loading; }, 300000);
+        }
+        if (ok)
+            left = qMax(left, settledMb());
+        if (!endRun(state, clock, QMetaObject::Connection(), window, start, &peak, &above,
+                    ok ? nullptr : "a step did not come within 300 s"))
+            break;
+    }
+    state.counters["peak_mb"] = peak;
+    state.counters["above_mb"] = above;
+    state.counters["left_mb"] = left;
 }
 
 void registerAll()
@@ -339,7 +473,7 @@ void registerAll()
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     }
-    for (int shape : {2, 3}) {
+    for (int shape : {2, 3, 10}) {
         const std::string name = QFileInfo(QLatin1String(kShapes[shape])).completeBaseName().toStdString();
         benchmark::RegisterBenchmark(("BM_ZoomedIn/" + name).c_str(), BM_Opened)
             ->Args({shape, 1})
@@ -354,6 +488,15 @@ void registerAll()
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_ShapesFolder", BM_Folder)
         ->Arg(1)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_PreviewsFolder", BM_Folder)
+        ->Arg(2)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_SteppedAtFull", BM_SteppedAtFull)
         ->Iterations(1)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);

@@ -4,17 +4,24 @@
 # one strip or tile, an RLE BMP, an interlaced PNG, a cut progressive JPEG and a
 # lossless WebP under a PNG name, each of about 16384 x 16384 pixels in a file of a
 # few bytes to 12 MB; an editor project of a few kilobytes whose entries are honest
-# PNGs of 11585 x 11585, and one whose information lies about that size), against
-# bounds of their own, as peak resident sizes on every core:
+# PNGs of 11585 x 11585, and one whose information lies about that size; a HEIC of
+# 8192 x 8192 in 40 kB; a PNG of 57 bytes named .nef whose text chunk claims a
+# gibibyte), against bounds of their own, as peak resident sizes on every core:
 #   one thumbnail read, above the process before it          <= 64 MB each
 #   the viewer tab's grid of a folder of six honest projects, the flat PNG, the
 #   animated WebP, the GIF and a 24-megapixel photo, whole process <= 600 MB
 #   the viewer tab's grid of a folder of every other shape and six 24-megapixel
 #   photos, whole process                                     <= 600 MB
+#   the viewer tab's grid of a folder of four HEICs, four of the 57-byte PNGs and a
+#   24-megapixel photo, whole process                         <= 600 MB
 #   the program handed each file (the loupe shows it while its folder is scanned),
 #   whole process: the honest project <= 1200 MB, every other picture <= 600 MB, and
 #   the GIF and the honest project zoomed to 100 % (their full size decoded) as well;
-#   its resident size once shown is printed beside it.
+#   its resident size once shown is printed beside it; the cut JPEG zoomed to 100 %
+#   (read whole, damaged): its resident size once the zoom has settled <= 600 MB
+#   the loupe at 100 % stepping from one flat PNG of 16384 x 16384 to another, each
+#   whole a gibibyte, and on to a 24-megapixel photo: peak <= 1400 MB (one whole
+#   picture at a time), and once on the photo <= 600 MB.
 # Then, when LV_BENCH_MAIN_BUILD names the build folder of the tree before (a build
 # of main without the change measured), side by side with it, the same files and
 # cores for both, each at most 1.05 times its time (the spread of runs); without it
@@ -129,25 +136,33 @@ shapes = {'flat': ('flat PNG of 16384 x 16384', 'flat/flat.png'),
           'interlaced': ('interlaced RGBA PNG of 16384 x 16384', 'interlaced/interlaced.png'),
           'cut': ('progressive JPEG of 16384 x 16384, cut', 'cut/cut.jpg'),
           'lossless': ('lossless WebP (.png) of 16383 x 16383', 'lossless/lossless.png'),
-          'lying': ('project stating 16 x 16 over 11585 x 11585, beside a twin', 'lying/lying.lvqprj')}
+          'lying': ('project stating 16 x 16 over 11585 x 11585, beside a twin', 'lying/lying.lvqprj'),
+          'heic': ('HEIC of 8192 x 8192', 'heic/heic.heic'),
+          'claim': ('PNG (.nef) whose text claims a gibibyte', 'claim/claim.nef')}
 print(f"Pictures far larger than their files, {cores} cores: the file, then peak resident sizes in MB, of one "
       f"thumbnail read (above the process before it) and of the program opened on the file (whole process), "
       f"its resident size once shown, and its peak zoomed to 100 %:")
-print(f"  {'shape':<58} {'file KB':>9} {'thumbnail':>10} {'opened':>8} {'settled':>8} {'zoomed':>8}")
+print(f"  {'shape':<58} {'file KB':>9} {'thumbnail':>10} {'opened':>8} {'settled':>8} {'zoomed':>8} {'left':>8}")
 for key, (label, path) in shapes.items():
     thumb = of(f"BM_Thumbnail/{key}")
     opened = of(f"BM_OpenedOnFile/{key}")
     zoomed = runs.get(f"BM_ZoomedIn/{key}")
-    zoomedText = f"{zoomed['peak_mb']:8.0f}" if zoomed else f"{'-':>8}"
+    zoomedText = f"{zoomed['peak_mb']:8.0f} {zoomed['left_mb']:8.0f}" if zoomed else f"{'-':>8} {'-':>8}"
     size = os.path.getsize(os.path.join(data, path)) / 1024
     print(f"  {label:<58} {size:9.1f} {thumb['above_mb']:10.1f} {opened['peak_mb']:8.0f} "
           f"{opened['settled_mb']:8.0f} {zoomedText}")
 folder = of("BM_Folder/0")
 shapesFolder = of("BM_ShapesFolder/1")
+previewsFolder = of("BM_PreviewsFolder/2")
+stepped = of("BM_SteppedAtFull/iterations:1")
 print(f"  the viewer tab's grid of the folder ({int(folder['files'])} files: six projects, the first three shapes, "
       f"a 24 MP photo): {folder['peak_mb']:.0f} MB in {folder['real_time'] / 1000:.1f} s")
 print(f"  the viewer tab's grid of the folder ({int(shapesFolder['files'])} files: the other shapes, six 24 MP "
       f"photos): {shapesFolder['peak_mb']:.0f} MB in {shapesFolder['real_time'] / 1000:.1f} s")
+print(f"  the viewer tab's grid of the folder ({int(previewsFolder['files'])} files: four HEICs, four 57-byte PNGs "
+      f"named .nef, a 24 MP photo): {previewsFolder['peak_mb']:.0f} MB in {previewsFolder['real_time'] / 1000:.1f} s")
+print(f"  the loupe at 100 % stepping over two flat PNGs of 16384 x 16384 on to a 24 MP photo: peak "
+      f"{stepped['peak_mb']:.0f} MB, {stepped['left_mb']:.0f} MB once on the photo")
 for key, (label, _) in shapes.items():
     bound_row(f"one thumbnail: {label}, peak above the process", of(f"BM_Thumbnail/{key}")['above_mb'],
               "MB", 64)
@@ -155,11 +170,20 @@ bound_row(f"viewer grid of a folder of large pictures beside a 24 MP photo, peak
           folder['peak_mb'], "MB", 600)
 bound_row(f"viewer grid of a folder of every shape too large to preview beside six 24 MP photos, peak",
           shapesFolder['peak_mb'], "MB", 600)
+bound_row(f"viewer grid of a folder of four HEICs and four 57-byte PNGs beside a 24 MP photo, peak",
+          previewsFolder['peak_mb'], "MB", 600)
+bound_row(f"loupe at 100 % stepping over two pictures of a gibibyte each, peak", stepped['peak_mb'], "MB", 1400)
+bound_row(f"loupe at 100 % stepped over two pictures of a gibibyte each on to a 24 MP photo, resident",
+          stepped['left_mb'], "MB", 600)
 for key, (label, _) in shapes.items():
     limit = 1200 if key == 'project' else 600
     bound_row(f"program opened on a file: {label}, peak", of(f"BM_OpenedOnFile/{key}")['peak_mb'],
               "MB", limit)
-    if f"BM_ZoomedIn/{key}" in runs:
+    if f"BM_ZoomedIn/{key}" in runs and key == 'cut':
+        # Read whole on the zoom, damaged: nothing of it is kept.
+        bound_row(f"program opened on a file: {label}, zoomed to 100 %, resident once settled",
+                  runs[f"BM_ZoomedIn/{key}"]['left_mb'], "MB", 600)
+    elif f"BM_ZoomedIn/{key}" in runs:
         bound_row(f"program opened on a file: {label}, zoomed to 100 %, peak",
                   runs[f"BM_ZoomedIn/{key}"]['peak_mb'], "MB", limit)
 
