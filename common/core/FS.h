@@ -216,6 +216,12 @@ struct FileIdentity
 // it cannot be read.
 bool fileIdentity(const QByteArray &name, FileIdentity *identity);
 bool fileIdentity(int fd, FileIdentity *identity);
+// replaceFile (synced) for new content made from what was read of the file at path
+// (read: that file's identity, from the descriptor it was read through, see
+// readOpenFile): only while the name shows that file still as it was read. Another
+// file there, or this one changed since, is left as it is and fails the call
+// (Changed): content made from one file never goes into another.
+bool replaceFile(const QString &path, const FileIdentity &read, const QByteArray &bytes);
 // What a file that takes another's place keeps of it besides its mode: its group
 // and its extended attributes, the access list among them
 // ("system.posix_acl_access"; a file's mode alone says less where it has one: its
@@ -302,7 +308,6 @@ public:
     const QByteArray &base() const { return mBase; }
     // A regular file was there; identity is what it was at the decision.
     bool wasFile() const { return mWasFile; }
-    const FileIdentity &identity() const { return mIdentity; }
     // What a new file renamed over it takes: the mode (07777 bits) and attributes
     // of the file decided on or, with throughOwnLink, of the file a link of the
     // user's own at the name shows; -1 and none for a new name. False, the
@@ -343,6 +348,7 @@ public:
     bool isOpen() const { return mFd >= 0; }
     int fd() const { return mFd; }
     const QByteArray &name() const { return mName; }
+    const FileIdentity &identity() const { return mIdentity; }
     // Whether its name still holds it.
     bool isAtItsName() const;
     // Given what it is to have once it takes a name, only then: the attributes'
@@ -571,10 +577,15 @@ private:
 // Times in whole seconds since 1970 UTC; created is 0 where the file system does not
 // record a birth time.
 bool getFileTime(const QString &path, qint64 &created, qint64 &modified);
-// Only the modification time can be set on Linux; a creation time is ignored.
+// Only the modification time can be set on Linux; a creation time is ignored. A
+// symbolic link at path takes the time itself: what it points to is left alone.
 bool setFileTime(const QString &path, qint64 created, qint64 modified);
-// Runs change on the file and, when asked, puts its times back afterwards: only
-// when change returned true and the times could be read before it.
+// Runs change on the file and, when asked, keeps its modification time: each
+// replacement of the file at path (the file a link of the user's shows) that change
+// makes on this thread through the writers here gives the new content the time of
+// the file it replaces, on the new content's descriptor before it takes the name
+// (or on the file itself where it is written in place, where the user may set it).
+// A replacement that does not take place changes nothing. change's answer.
 bool keepingFileTime(const QString &path, bool keepFileTime, const std::function<bool()> &change);
 // Stores of the program's own that only their owner may read (as the thumbnail
 // rules of the desktop ask): the group's and others' permissions of a file or
@@ -595,6 +606,16 @@ QByteArray readWholeFile(const QString &path, qint64 maxBytes, bool *ok);
 // or a resource entry is read. It is opened without waiting, so a FIFO or a device
 // at the path is refused instead of blocking the caller.
 QByteArray readRegularFile(const QString &path, qint64 maxBytes, bool *ok);
+// The file readRegularFile reads opened for reading (links resolved, without
+// waiting; a FIFO, a device or a folder refused): its descriptor, which the caller
+// closes, or -1. What is looked at of the file afterwards goes through it, never
+// through the name again.
+int openRegularFile(const QString &path);
+// The whole of the open regular file fd, from its start, as readRegularFile reads
+// it; identity (when given) receives the file's as it was read. name (the path it
+// was opened by) is told to the test handler once it is read ("read").
+QByteArray readOpenFile(int fd, qint64 maxBytes, bool *ok, FileIdentity *identity = nullptr,
+                        const QByteArray &name = QByteArray());
 
 // Interactive (GUI thread): report failures in a message box.
 bool makeDir(const PathInfo &location, const QString &name, PathId &newId);
@@ -646,7 +667,9 @@ void setSyncHandlerForTesting(std::function<bool(const QByteArray &)> handler);
 // "staged" (the new content whole beside the file, the file not yet touched),
 // "kept" (the copy of its old content whole beside it, the file not yet written),
 // "sweeping" (a sweep about to settle what a killed write left of the file),
-// "removing" (a folder deleted for good about to be opened, its name alone). An
+// "removing" (a folder deleted for good about to be opened, its name alone), "read"
+// (a file read whole by its name, readWholeFile and readRegularFile: what its reader
+// makes of it is yet to be written anywhere). An
 // empty function: no call.
 void setStepHandlerForTesting(std::function<void(const char *step, const QByteArray &target)> handler);
 // Tells the test handler of the step reached.

@@ -543,19 +543,7 @@ bool setFileTime(const QString &path, qint64 created, qint64 modified)
     times[0].tv_nsec = UTIME_OMIT;
     times[1].tv_sec = time_t(modified);
     times[1].tv_nsec = 0;
-    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
-}
-
-bool keepingFileTime(const QString &path, bool keepFileTime, const std::function<bool()> &change)
-{
-    qint64 created = 0;
-    qint64 modified = 0;
-    const bool timesRead = keepFileTime && getFileTime(path, created, modified);
-    if (!change())
-        return false;
-    if (timesRead)
-        setFileTime(path, created, modified);
-    return true;
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 bool keepToOwner(const QString &path)
@@ -620,6 +608,40 @@ QByteArray readWholeFile(const QString &path, qint64 maxBytes, bool *ok)
     *ok = file.error() == QFileDevice::NoError && bytes.size() == file.size();
     if (!*ok)
         bytes.clear();
+    else
+        _testStep("read", QFile::encodeName(path));
+    return bytes;
+}
+
+int openRegularFile(const QString &path)
+{
+    if (path.isEmpty())
+        return -1;
+    const int fd = openNoInterrupt(QFile::encodeName(path), O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    struct stat st;
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+QByteArray readOpenFile(int fd, qint64 maxBytes, bool *ok, FileIdentity *identity, const QByteArray &name)
+{
+    *ok = false;
+    struct stat st;
+    QByteArray bytes;
+    QFile file;
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxBytes
+        || ::lseek(fd, 0, SEEK_SET) != 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return bytes;
+    bytes = file.read(qint64(st.st_size) + 1);
+    *ok = file.error() == QFileDevice::NoError && bytes.size() == st.st_size
+          && (!identity || fileIdentity(fd, identity));
+    if (!*ok)
+        bytes.clear();
+    else if (!name.isEmpty())
+        _testStep("read", name);
     return bytes;
 }
 
@@ -630,22 +652,8 @@ QByteArray readRegularFile(const QString &path, qint64 maxBytes, bool *ok)
         return QByteArray();
     if (path.startsWith(QLatin1Char(':')))
         return readWholeFile(path, maxBytes, ok);
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return QByteArray();
-    struct stat st;
-    QByteArray bytes;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= maxBytes) {
-        QFile file;
-        if (file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
-            bytes = file.read(qint64(st.st_size) + 1);
-            *ok = file.error() == QFileDevice::NoError && bytes.size() == st.st_size;
-        }
-    }
-    ::close(fd);
-    if (!*ok)
-        bytes.clear();
-    return bytes;
+    const _Descriptor file(openRegularFile(path));
+    return readOpenFile(file.get(), maxBytes, ok, nullptr, QFile::encodeName(path));
 }
 
 bool makeDir(const PathInfo &location, const QString &name, PathId &newId)

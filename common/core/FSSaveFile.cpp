@@ -990,16 +990,41 @@ bool fillBeside(int fd, const QByteArray &targetName, const QByteArray &bytes, b
     return ok;
 }
 
+// The file whose replacements on this thread keep its modification time
+// (keepingFileTime), or empty.
+thread_local QByteArray tKeptTimeOf;
+
+// The modification time the new content of the file decided on takes, in times
+// (as futimens takes it), or null where its time is not kept.
+const struct timespec *keptTime(const _Target &target, struct timespec *times)
+{
+    if (tKeptTimeOf.isEmpty() || tKeptTimeOf != target.name() || !target.wasFile())
+        return nullptr;
+    times->tv_sec = time_t(target.identity().modifiedNs / 1000000000);
+    times->tv_nsec = long(target.identity().modifiedNs % 1000000000);
+    return times;
+}
+
 // The new content that fill writes through the descriptor of a new file beside the
 // file of that name, on the disk when asked (always where it is written in place),
 // then in its place. With keep it takes what the old file had (with throughOwnLink,
 // what the file a link of the user's own at the name shows has) and is refused or
-// written in place as replaceFile says; without, it is private.
+// written in place as replaceFile says; without, it is private. With read, only
+// while the name holds that file as it was read (else the failure is noted for
+// readName, the name the file was read by).
 bool writeOver(const QByteArray &targetName, bool keep, bool syncToDisk, bool throughOwnLink,
-               const std::function<bool(int fd, bool sendToDisk)> &fill)
+               const std::function<bool(int fd, bool sendToDisk)> &fill, const FileIdentity *read = nullptr,
+               const QByteArray &readName = QByteArray())
 {
     _Target target;
-    if (target.decide(targetName, keep) == ReplaceWay::Refused)
+    const ReplaceWay way = target.decide(targetName, keep);
+    // Another file there is told as such, whatever the writer would make of it.
+    if (read && target.folder() >= 0 && !(target.wasFile() && target.identity() == *read)) {
+        clearWriteFailure();
+        noteChanged(readName);
+        return false;
+    }
+    if (way == ReplaceWay::Refused)
         return false;
     int mode = 0600;
     FileAttributes attributes;
@@ -1014,7 +1039,8 @@ bool writeOver(const QByteArray &targetName, bool keep, bool syncToDisk, bool th
         staged.discard();
         return false;
     }
-    return _commitOver(target, staged, mode, keep ? &attributes : nullptr);
+    struct timespec modified;
+    return _commitOver(target, staged, mode, keep ? &attributes : nullptr, keptTime(target, &modified));
 }
 
 // The file a replacement takes the place of: a link's target, or empty.
@@ -1073,6 +1099,29 @@ bool replaceFile(const QString &path, const QByteArray &head, int tailFd, qint64
 bool replaceFile(const QString &path, const std::function<bool(int fd)> &write)
 {
     return writeOverWith(path, write, true);
+}
+
+bool replaceFile(const QString &path, const FileIdentity &read, const QByteArray &bytes)
+{
+    const QString target = replacedTargetNoted(path);
+    if (target.isEmpty())
+        return false;
+    const QByteArray targetName = QFile::encodeName(target);
+    return writeOver(
+        targetName, true, true, false,
+        [&](int fd, bool sendToDisk) { return fillBeside(fd, targetName, bytes, sendToDisk); }, &read,
+        QFile::encodeName(path));
+}
+
+bool keepingFileTime(const QString &path, bool keepFileTime, const std::function<bool()> &change)
+{
+    if (!keepFileTime)
+        return change();
+    const QByteArray outer = tKeptTimeOf;
+    tKeptTimeOf = QFile::encodeName(replacedTarget(path));
+    const bool changed = change();
+    tKeptTimeOf = outer;
+    return changed;
 }
 
 bool replacePrivateFile(const QString &path, const QByteArray &bytes, bool syncToDisk)
@@ -1191,7 +1240,8 @@ bool StagedReplace::commit()
         discard();
         return false;
     }
-    const bool done = _commitOver(mTarget, mStaged, mMode, &mAttributes);
+    struct timespec modified;
+    const bool done = _commitOver(mTarget, mStaged, mMode, &mAttributes, keptTime(mTarget, &modified));
     discard();
     return done;
 }
