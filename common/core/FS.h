@@ -308,6 +308,7 @@ public:
     const QByteArray &base() const { return mBase; }
     // A regular file was there; identity is what it was at the decision.
     bool wasFile() const { return mWasFile; }
+    const FileIdentity &identity() const { return mIdentity; }
     // What a new file renamed over it takes: the mode (07777 bits) and attributes
     // of the file decided on or, with throughOwnLink, of the file a link of the
     // user's own at the name shows; -1 and none for a new name. False, the

@@ -869,7 +869,7 @@ bool writeInPlace(const _Target &target, _BesideFile &staged, const struct times
         return false;
     }
     // A kill from here on leaves the file to be put back from the copy at the next start.
-    _journalOldContentWhole(copy.name(), copied);
+    _journalOldContentWhole(copy.name(), copied, copy.identity().device, copy.identity().inode);
     _testStep("kept", name);
     bool done = _copyOver(staged.fd(), file.get(), name) >= 0;
     int error = errno;

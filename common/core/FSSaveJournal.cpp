@@ -41,6 +41,9 @@ struct Entry
     qint64 size = -1; // of the copy once whole
     QByteArray name;  // the temporary or the copy
     QByteArray target;
+    // The copy's file once whole; an entry of an older journal names none (inode 0).
+    quint64 copyDevice = 0;
+    quint64 copyInode = 0;
 };
 
 struct Journal
@@ -100,7 +103,10 @@ QByteArray encoded(const Entry &entry)
                + entry.name.toPercentEncoding() + '\n';
     return "O " + QByteArray::number(entry.folderDevice) + ' ' + QByteArray::number(entry.folderInode) + ' '
            + QByteArray::number(entry.targetInode) + ' ' + QByteArray::number(entry.size) + ' '
-           + entry.target.toPercentEncoding() + ' ' + entry.name.toPercentEncoding() + '\n';
+           + entry.target.toPercentEncoding() + ' ' + entry.name.toPercentEncoding()
+           + (entry.copyInode == 0 ? QByteArray()
+                                   : ' ' + QByteArray::number(entry.copyDevice) + ' ' + QByteArray::number(entry.copyInode))
+           + '\n';
 }
 
 QByteArray encoded(const QList<Entry> &entries)
@@ -129,7 +135,7 @@ QList<Entry> decoded(const QByteArray &bytes)
         }
         if (ok && fields[0] == "T" && fields.size() == 4) {
             entry.name = QByteArray::fromPercentEncoding(fields[3]);
-        } else if (ok && fields[0] == "O" && fields.size() == 7) {
+        } else if (ok && fields[0] == "O" && (fields.size() == 7 || fields.size() == 9)) {
             entry.oldContent = true;
             bool inode = false;
             bool size = false;
@@ -138,6 +144,13 @@ QList<Entry> decoded(const QByteArray &bytes)
             entry.target = QByteArray::fromPercentEncoding(fields[5]);
             entry.name = QByteArray::fromPercentEncoding(fields[6]);
             ok = inode && size;
+            // The copy's identity, which journals of older versions do not have.
+            if (ok && fields.size() == 9) {
+                bool device = false;
+                entry.copyDevice = fields[7].toULongLong(&device);
+                entry.copyInode = fields[8].toULongLong(&inode);
+                ok = device && inode && entry.copyInode != 0;
+            }
         } else {
             ok = false;
         }
@@ -225,6 +238,10 @@ Settled settle(const Entry &entry, QVector<UnrestoredFile> *unrestored)
     FileIdentity identity;
     identity.device = quint64(st.st_dev);
     identity.inode = quint64(st.st_ino);
+    // Another file renamed onto the copy's name (anyone may rename in a folder open
+    // to all) is not the copy, even of the user's and of its size: it is left alone.
+    if (entry.copyInode != 0 && (identity.device != entry.copyDevice || identity.inode != entry.copyInode))
+        return Settled::Done;
     if (entry.oldContent && entry.size >= 0) {
         if (st.st_size == entry.size && putBack(folder.get(), folderStat, file.get(), entry)) {
             if (_isAt(folder.get(), base, identity))
@@ -346,12 +363,15 @@ void _journalOldContent(int folder, const QByteArray &target, quint64 targetInod
     });
 }
 
-void _journalOldContentWhole(const QByteArray &copy, qint64 size)
+void _journalOldContentWhole(const QByteArray &copy, qint64 size, quint64 device, quint64 inode)
 {
     changeJournal([&](QList<Entry> &entries, bool *sync) {
         for (Entry &entry : entries)
-            if (entry.oldContent && entry.name == copy)
+            if (entry.oldContent && entry.name == copy) {
                 entry.size = size;
+                entry.copyDevice = device;
+                entry.copyInode = inode;
+            }
         // On the disk before the file is written: the put-back depends on it.
         *sync = true;
         return true;

@@ -46,9 +46,9 @@ void _journalTemporary(int folder, const QByteArray &name);
 // copy of the old content of target, the file of inode targetInode, is about to be
 // made in the folder open as folder.
 void _journalOldContent(int folder, const QByteArray &target, quint64 targetInode, const QByteArray &copy);
-// copy is whole on the disk with size bytes: the journal is synced before its
-// target is written.
-void _journalOldContentWhole(const QByteArray &copy, qint64 size);
+// copy, the file of device and inode, is whole on the disk with size bytes: the
+// journal is synced before its target is written. A put-back takes only that file.
+void _journalOldContentWhole(const QByteArray &copy, qint64 size, quint64 device, quint64 inode);
 // name (a temporary or a copy of old content) has been renamed or removed.
 void _journalGone(const QByteArray &name);
 // target took new content whole: the entries of its temporaries that are gone, and of

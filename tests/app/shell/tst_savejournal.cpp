@@ -396,7 +396,10 @@ private Q_SLOTS:
             struct stat st;
             QVERIFY(::stat(target.constData(), &st) == 0);
             FS::_journalOldContent(folder.get(), target, quint64(st.st_ino), copyName);
-            FS::_journalOldContentWhole(copyName, QFileInfo(copy).size());
+            struct stat copyStat;
+            QVERIFY(::stat(copyName.constData(), &copyStat) == 0);
+            FS::_journalOldContentWhole(copyName, QFileInfo(copy).size(), quint64(copyStat.st_dev),
+                                        quint64(copyStat.st_ino));
         }
         std::printf("journaled\n");
         std::fflush(stdout);
