@@ -7,17 +7,10 @@
 
 namespace {
 
-// Writes the metadata back and puts the file times back when both could be done.
+// Writes the metadata back, the file keeping its modification time.
 bool writeKeepingTimes(IMG::Exif &exif, const QString &path)
 {
-    qint64 created = 0;
-    qint64 modified = 0;
-    const bool timesRead = FS::getFileTime(path, created, modified);
-    if (!exif.writeFile(path))
-        return false;
-    if (timesRead)
-        FS::setFileTime(path, created, modified);
-    return true;
+    return FS::keepingFileTime(path, true, [&] { return exif.writeFile(path); });
 }
 
 // The Exif date form, from the value's own fields: a capture time is a wall-clock
@@ -122,7 +115,6 @@ BatchExifWorker::Staging BatchExifWorker::stage(const QString &src, const QVaria
         return Staging::NotStaged;
     change.source = src;
     change.request = requestOf(parameters);
-    change.timesRead = FS::getFileTime(src, change.created, change.modified);
     bool staged = false;
     if (operation == 2) {
         if (!hasGps(src))
@@ -194,13 +186,11 @@ void BatchExifWorker::process(const QString &src, const QVariantMap &parameters)
         processNow(src, parameters);
         return;
     }
-    const bool done = current.replacement.commit();
+    const bool done = FS::keepingFileTime(src, true, [&] { return current.replacement.commit(); });
     if (!done) {
         emitWriteFailed(src, QString(), OperationFailed);
         return;
     }
-    if (current.timesRead)
-        FS::setFileTime(src, current.created, current.modified);
     emitProcessed(src, Written, NoError);
 }
 

@@ -32,16 +32,12 @@ public Q_SLOTS:
     void finish() override;
 
 private:
-    // A file's new content made ahead of its rename, with the request it answers
-    // and the file times to put back.
+    // A file's new content made ahead of its rename, with the request it answers.
     struct Change
     {
         QString source;
         QVariantMap request;
         FS::StagedReplace replacement;
-        bool timesRead = false;
-        qint64 created = 0;
-        qint64 modified = 0;
     };
     enum class Staging { Staged, Skipped, NotStaged };
     // The change a request asks of src staged in change; NotStaged for what is

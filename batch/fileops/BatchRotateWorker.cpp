@@ -1,16 +1,8 @@
 #include "BatchRotateWorker.h"
 
+#include "FS.h"
 #include "IMGTransform.h"
 #include "SaveOptionConfig.h"
-
-#include <QFile>
-
-#include <cerrno>
-
-namespace {
-// The largest photo turned into a copy under another name, read back whole.
-constexpr qint64 kMaxCopyBytes = qint64(1) << 30;
-} // namespace
 
 BatchRotateWorker::BatchRotateWorker() = default;
 
@@ -51,37 +43,20 @@ int BatchRotateWorker::_turn(int code, const QString &path, bool keepFileTime)
 
 void BatchRotateWorker::_turnCopy(int code, const QString &src, const QString &dst)
 {
-    FS::clearWriteFailure();
-    // Turned in a copy of the user's own beside the destination, then written there
-    // as any file is replaced or made; the source stays as it is.
-    const QString copy = SaveOptionConfig::makeTempFilename(dst);
-    if (copy.isEmpty()) {
-        // Nothing can be made in the destination's folder: said as the writers say it.
-        FS::_noteWriteFailure(QFile::encodeName(dst), errno);
-        emitWriteFailed(src, dst);
-        return;
-    }
-    FS::CopyOptions options;
-    options.replace = true;
-    int done = 0;
-    bool read = false;
+    // Turned in memory from the one read of the source, then written to the
+    // destination as any file is replaced or made: nothing is put beside the
+    // destination under a name of its own, and the source stays as it is.
     QByteArray bytes;
-    if (FS::copyFile(src, copy, options) == FS::CopyResult::Done) {
-        done = _turn(code, copy, false);
-        if (done > 0)
-            bytes = FS::readWholeFile(copy, kMaxCopyBytes, &read);
-    }
-    QFile::remove(copy);
+    const int done = IMG::Transform::transformed(code, src, &bytes);
     if (done < 0) {
         emitProcessed(src, dst, Failed, UnsupportedFormat, upperExtension(src));
         return;
     }
-    // A failure of the copy or the turn is the copy's, not the destination's.
     FS::clearWriteFailure();
     const bool written =
-        read && (FS::itemExists(dst) ? FS::replaceFile(dst, bytes) : FS::writeNewFile(dst, bytes));
+        done > 0 && (FS::itemExists(dst) ? FS::replaceFile(dst, bytes) : FS::writeNewFile(dst, bytes));
     if (written)
         emitProcessed(src, dst, Written, NoError);
     else
-        emitWriteFailed(src, dst, read ? Write : OperationFailed);
+        emitWriteFailed(src, dst, done > 0 ? Write : OperationFailed);
 }

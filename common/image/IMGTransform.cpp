@@ -4,16 +4,19 @@
 #include "FS.h"
 #include "IMGExif.h"
 #include "IMGExifTiff.h"
+#include "IMGFormat.h"
 #include "IMGGif.h"
 #include "IMGImage.h"
 #include "IMGJpeg.h"
 #include "IMGRaw.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QTransform>
 
+#include <unistd.h>
 
 namespace IMG {
 namespace Transform {
@@ -104,9 +107,10 @@ bool jpegReadsWhole(const QByteArray &bytes)
 // stands, so that the file differs in that value alone and four quarter turns give
 // it back as it was; the metadata writer, which lays the whole block out anew, sets
 // it only where the bytes cannot take it so.
-bool transformJpeg(int code, const QString &path, const QByteArray &bytes, QByteArray *result)
+bool transformJpeg(int code, const QByteArray &bytes, QByteArray *result)
 {
-    Exif exif(path);
+    Exif exif;
+    exif.readMem(bytes);
     int orientation = exif.value(Exif::TagOrientation).toInt();
     if (orientation < 1 || orientation > 8)
         orientation = 1;
@@ -164,38 +168,39 @@ int reencode(int code, const QByteArray &bytes, QByteArray *result)
     return image.writeMem(*result, image.format(), 100) ? 1 : 0;
 }
 
-// The result replaces the original through the one write of the program: written
-// beside it with its permissions under a marked temporary name of its own, synced,
-// then renamed over it. The caller's temporary name only has to lie beside the file:
-// one elsewhere (a folder that is not the file's) is refused before anything is
-// written. Nothing is made under that name, nor removed.
-bool replaceWith(const QByteArray &bytes, const QString &path, const QString &tempPath)
+// The photo at path opened once: its kind, its bytes and the identity of the file
+// they were read from all come from that one descriptor, whatever another user of
+// its folder makes the name show meanwhile. 1 when read, -1 for a kind that cannot
+// be transformed (video, camera raw: by the name's extension, or by the content of
+// the file opened, through its descriptor's entry), 0 on failure.
+int readPhoto(const QString &path, QByteArray *bytes, FS::FileIdentity *identity)
 {
-    if (tempPath.isEmpty() || QFileInfo(tempPath).absolutePath() != QFileInfo(path).absolutePath())
-        return false;
-    return FS::replaceFile(path, bytes);
+    if (Image::isVideoFormat(path))
+        return -1;
+    const Format *row = Format::find(Image::formatFromFilePath(path));
+    if (row && row->raw)
+        return -1;
+    QFile photo;
+    const int fd = FS::openRegularFile(path);
+    if (fd < 0 || !photo.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
+        return 0;
+    }
+    if (Raw::isRawFile(QStringLiteral("/proc/self/fd/%1").arg(fd)))
+        return -1;
+    bool ok = false;
+    *bytes = FS::readOpenFile(fd, kMaxFileBytes, &ok, identity, QFile::encodeName(path));
+    return ok && bytes->size() > 2 ? 1 : 0;
 }
 
-int transformFile(int code, const QString &path, const QString &tempPath)
+int transformBytes(int code, const QByteArray &bytes, QByteArray *result)
 {
-    bool ok = false;
-    const QByteArray bytes = FS::readWholeFile(path, kMaxFileBytes, &ok);
-    if (!ok || bytes.size() <= 2)
-        return 0;
-
-    QByteArray result;
-    if (bytes.startsWith("GIF")) {
-        if (!Gif::losslessTransform(code, &bytes, &result, nullptr, nullptr))
-            return 0;
-    } else if (uchar(bytes.at(0)) == 0xFF && uchar(bytes.at(1)) == 0xD8) {
-        if (!transformJpeg(code, path, bytes, &result))
-            return 0;
-    } else {
-        const int encoded = reencode(code, bytes, &result);
-        if (encoded != 1)
-            return encoded;
-    }
-    return replaceWith(result, path, tempPath) ? 1 : 0;
+    if (bytes.startsWith("GIF"))
+        return Gif::losslessTransform(code, &bytes, result, nullptr, nullptr) ? 1 : 0;
+    if (uchar(bytes.at(0)) == 0xFF && uchar(bytes.at(1)) == 0xD8)
+        return transformJpeg(code, bytes, result) ? 1 : 0;
+    return reencode(code, bytes, result);
 }
 
 } // namespace
@@ -214,18 +219,35 @@ bool _reencodeKeepsContent(const QByteArray &bytes, int pages)
     return !tiffNeedsMoreThan8BitRgb(bytes);
 }
 
+int transformed(int code, const QString &path, QByteArray *result)
+{
+    if (code < 1 || code > 6)
+        return 0;
+    QByteArray bytes;
+    const int kind = readPhoto(path, &bytes, nullptr);
+    return kind == 1 ? transformBytes(code, bytes, result) : kind;
+}
+
 int lossless(int code, const QString &path, const QString &tempPath, bool keepFileTime)
 {
     if (code < 1 || code > 6)
         return 0;
-    if (Image::isVideoFormat(path) || Raw::isRawFile(path))
-        return -1;
-    int result = 0;
-    FS::keepingFileTime(path, keepFileTime, [&] {
-        result = transformFile(code, path, tempPath);
-        return result == 1;
-    });
-    return result;
+    QByteArray bytes;
+    FS::FileIdentity read;
+    const int kind = readPhoto(path, &bytes, &read);
+    if (kind != 1)
+        return kind;
+    QByteArray result;
+    const int made = transformBytes(code, bytes, &result);
+    if (made != 1)
+        return made;
+    // The caller's temporary name only has to lie beside the file: one elsewhere (a
+    // folder that is not the file's) is refused before anything is written. Nothing
+    // is made under that name, nor removed: the result replaces the original through
+    // the one write of the program, and only the file it was read from.
+    if (tempPath.isEmpty() || QFileInfo(tempPath).absolutePath() != QFileInfo(path).absolutePath())
+        return 0;
+    return FS::keepingFileTime(path, keepFileTime, [&] { return FS::replaceFile(path, read, result); }) ? 1 : 0;
 }
 
 } // namespace Transform

@@ -18,17 +18,23 @@ namespace Transform {
 // upright), 2 flip horizontally, 3 flip vertically, 4 rotate 90 degrees clockwise,
 // 5 rotate 180, 6 rotate 270.
 //
-// The result replaces path through FS::replaceFile (written beside it, synced and
-// renamed over it), so a failure never touches the original; tempPath, a name
-// beside path (as FS::temporaryNameBeside makes them), is neither created nor
-// removed, and one in another folder is refused. keepFileTime puts the
-// modification time back afterwards (creation times cannot be set here). Returns 1
+// The file is opened once and read through that descriptor; the result replaces
+// it through FS::replaceFile (written beside it, synced and renamed over it), only
+// while path still shows the file it was read from as it was read, so a failure
+// never touches the original and a file someone else put there meanwhile is left
+// as it is. tempPath, a name beside path (as FS::temporaryNameBeside makes them), is
+// neither created nor removed, and one in another folder is refused. keepFileTime
+// gives the result the modification time of the file it replaces (creation times
+// cannot be set here). Returns 1
 // when path was replaced, 0 on failure, -1 when the file's kind cannot be
 // transformed (video, camera raw, a format that cannot be written, or a file that
 // the 8-bit re-encode would not give back whole: several pages, more than 8 bits
 // per channel, CMYK). Runs on the caller's thread; calls on the same path must not
 // overlap.
 int lossless(int code, const QString &path, const QString &tempPath, bool keepFileTime);
+// The transform lossless would make of the file at path, in result, the file itself
+// left as it is: 1, 0 or -1 as lossless answers.
+int transformed(int code, const QString &path, QByteArray *result);
 
 // Whether the encoded image (not JPEG or GIF), of which its reader found pages
 // pages or frames, survives a decode to 8-bit RGB and an encode again: one image,
