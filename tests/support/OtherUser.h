@@ -64,13 +64,13 @@ inline bool giveTo(const QString &path, long user, long group, mode_t mode)
     return ::chown(name.constData(), uid_t(user), gid_t(group)) == 0 && ::chmod(name.constData(), mode) == 0;
 }
 
-// A folder below the system's temporary folder that every user may enter (the
-// test's own home is its alone), removed with the holder, with two folders of
-// daemon's in it that every user may write into: "open", and "sticky" with the
-// sticky bit, as the system's temporary folder has it. Its path, or empty.
-inline QString sharedFolders(std::unique_ptr<QTemporaryDir> &holder)
+// A folder below the system's temporary folder (or below base) that every user may
+// enter (the test's own home is its alone), removed with the holder, with two
+// folders of daemon's in it that every user may write into: "open", and "sticky"
+// with the sticky bit, as the system's temporary folder has it. Its path, or empty.
+inline QString sharedFolders(std::unique_ptr<QTemporaryDir> &holder, const QString &base = QStringLiteral("/tmp"))
 {
-    holder = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/lv-users-XXXXXX"));
+    holder = std::make_unique<QTemporaryDir>(base + QStringLiteral("/lv-users-XXXXXX"));
     if (!holder->isValid() || ::chmod(QFile::encodeName(holder->path()).constData(), 0755) != 0)
         return QString();
     for (const char *folder : {"open", "sticky"}) {

@@ -374,6 +374,42 @@ private Q_SLOTS:
         QCOMPARE(LvTest::filesBeside(photo).filter("boats.jpg."), QStringList());
     }
 
+    // A journal an older version left, whose entry names the copy of a photo's old
+    // content without the copy's device and inode: the photo is put back from it as
+    // then, and the copy and the journal go.
+    void aJournalOfAnOlderVersionIsStillPutBack()
+    {
+        QTemporaryDir work;
+        const QString dir = work.path() + "/photos";
+        const QString journal = work.path() + "/journal";
+        QVERIFY(QDir().mkpath(dir) && QDir().mkpath(journal));
+        QVERIFY(::chmod(QFile::encodeName(journal).constData(), 0700) == 0);
+        const QString photo = dir + "/photo.jpg";
+        const QString copy = photo + ".lvold-Older1";
+        const QByteArray old = "the old content of the photo, whole";
+        QVERIFY(LvTest::writeFile(photo, "half writ"));
+        QVERIFY(LvTest::writeFile(copy, old));
+        struct stat folderStat;
+        struct stat photoStat;
+        QVERIFY(::stat(QFile::encodeName(dir).constData(), &folderStat) == 0);
+        QVERIFY(::stat(QFile::encodeName(photo).constData(), &photoStat) == 0);
+        const QByteArray entry = "O " + QByteArray::number(quint64(folderStat.st_dev)) + ' '
+                                 + QByteArray::number(quint64(folderStat.st_ino)) + ' '
+                                 + QByteArray::number(quint64(photoStat.st_ino)) + ' ' + QByteArray::number(old.size())
+                                 + ' ' + QFile::encodeName(photo).toPercentEncoding() + ' '
+                                 + QFile::encodeName(copy).toPercentEncoding() + '\n';
+        QVERIFY(LvTest::writeFile(journal + "/1-older.journal", "LvSaveJournal 1\n" + entry));
+        QVERIFY(LvTest::writeFile(journal + "/1-older.lock", QByteArray()));
+
+        QCOMPARE(FS::sweepSaveJournals(journal).size(), 0);
+        QCOMPARE(LvTest::readFile(photo), old);
+        struct stat now;
+        QVERIFY(::stat(QFile::encodeName(photo).constData(), &now) == 0);
+        QCOMPARE(now.st_ino, photoStat.st_ino);
+        QVERIFY(!FS::itemExists(copy));
+        QCOMPARE(namesIn(journal), QStringList());
+    }
+
     // Runs only in the child processes of the test above: begins the journal, names
     // in it the files given as though it were about to make them (and the copy of
     // the old content of a photo it writes in place, whole), and waits to be killed.

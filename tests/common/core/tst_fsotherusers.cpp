@@ -6,8 +6,14 @@
 #include "LvTest.h"
 
 #include "FS.h"
+#include "FSPathInfo.h"
 #include "FSSaveJournal.h"
+#include "IMGTransform.h"
 #include "OtherUser.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QMessageBox>
 
 #include <QDir>
 #include <QFile>
@@ -107,18 +113,33 @@ struct Fixture
 // What another user of a folder open to all puts in place of a name, at the step of
 // a write where the writer has decided on it: the file made beside the photo (the
 // new content, or the copy of the old) replaced by a link to the user's private
-// file or by a second name of a file of the user's, or the photo itself moved aside
-// and its name given to a link to a file of the user's elsewhere, to another file
-// of its own, or to a second name of a file of the user's.
-enum class Swap { StagedToPrivateLink, CopyToPrivateLink, CopyToHardLink, TargetToLink, TargetToOther, TargetToHardLink };
+// file, by a second name of a file of the user's or by another file of the user's
+// of the same size renamed there, or the photo itself moved aside and its name given
+// to a link to a file of the user's elsewhere, to another file of its own, or to a
+// second name of a file of the user's; or, of a folder deleted for good, the folder
+// moved aside and its name given to a link to a private folder of the user's, or a
+// file in it given way to such a link.
+enum class Swap {
+    StagedToPrivateLink,
+    CopyToPrivateLink,
+    CopyToHardLink,
+    CopyToUsersFile,
+    TargetToLink,
+    TargetToOther,
+    TargetToHardLink,
+    FolderToLink,
+    InnerToLink,
+};
 
 struct SwapCase
 {
     const char *name;
     // "inplace", "staged" (StagedReplace) and "copy" over daemon's photo, "rename"
     // over the user's own, "failing" (a write in place whose write fails, so that
-    // the old content is put back) and "sweep" (the put-back at the next start of a
-    // write in place that was killed halfway)
+    // the old content is put back), "sweep" (the put-back at the next start of a
+    // write in place that was killed halfway), "turn" (a lossless turn of daemon's
+    // photo where it is) and "delete" (a folder of the user's deleted for good, on a
+    // volume without a Trash)
     const char *operation;
     const char *step;
     Swap swap;
@@ -157,6 +178,18 @@ const SwapCase kSwapCases[] = {
     {"put back at start, the photo swapped for a link to a file elsewhere", "sweep", "sweeping", Swap::TargetToLink,
      false},
     {"put back at start, the photo swapped for another file", "sweep", "sweeping", Swap::TargetToOther, false},
+    {"put back at start, another file of the user's of its size renamed onto the old content", "sweep", "sweeping",
+     Swap::CopyToUsersFile, false},
+    {"turn, the photo swapped once read for a link to a file elsewhere", "turn", "read", Swap::TargetToLink, false},
+    {"turn, the photo swapped once read for a second name of the user's file", "turn", "read",
+     Swap::TargetToHardLink, false},
+    {"turn, the photo swapped once read for another file", "turn", "read", Swap::TargetToOther, false},
+    {"turn, the turned photo swapped for a link to a private file", "turn", "staged", Swap::StagedToPrivateLink,
+     false},
+    {"folder deleted for good, swapped for a link to a private folder", "delete", "removing", Swap::FolderToLink,
+     false},
+    {"folder deleted for good, a file in it swapped for a link to a private folder", "delete", "removing",
+     Swap::InnerToLink, true},
 };
 
 // Every content of the swap tests is as long as the others, so that a put-back that
@@ -177,13 +210,35 @@ const QByteArray kSecret = padded("SECRET of nobody");
 const QByteArray kElsewhere = padded("nobody's notes elsewhere");
 const QByteArray kShared = padded("nobody's notes anyone may change");
 const QByteArray kDaemons = padded("another file of daemon's");
+const QByteArray kOwn = padded("another file of nobody's");
 
-// The one regular file of nobody's in folder whose name has the mark, or empty.
-QString madeBeside(const QString &folder, const char *mark)
+// A photo a turn can read: whole blocks of colour, told apart by id.
+QByteArray turnablePhoto(const QString &id)
 {
+    QImage image(64, 32, QImage::Format_RGB32);
+    image.fill(qRgb(40 * id.toInt() % 256, 90, 200));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 90);
+    return bytes;
+}
+
+// What the case's photo holds before the write.
+QByteArray oldOf(const SwapCase &c, const QString &id)
+{
+    return QLatin1String(c.operation) == "turn" ? turnablePhoto(id) : swapOld(id);
+}
+
+// The one regular file of nobody's in folder whose name has the mark after the name
+// of case id's photo or of its source (a copy names what it makes after its
+// source), or empty.
+QString madeBeside(const QString &folder, const char *mark, const QString &id)
+{
+    const QRegularExpression made(QStringLiteral("^(photo|source)%1\\.jpg").arg(id) + QRegularExpression::escape(mark));
     for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         struct stat st;
-        if (name.contains(QLatin1String(mark))
+        if (made.match(name).hasMatch()
             && ::lstat(QFile::encodeName(folder + '/' + name).constData(), &st) == 0 && S_ISREG(st.st_mode)
             && long(st.st_uid) == LvTest::userId("nobody"))
             return folder + '/' + name;
@@ -397,16 +452,52 @@ private Q_SLOTS:
             QVERIFY(LvTest::writeFile(file.first, file.second));
             QVERIFY(LvTest::giveTo(file.first, nobody, nogroup, file.first == shared ? 0666 : 0600));
         }
+        // A private folder of the user's, which a folder deleted for good may be
+        // swapped for a link to.
+        const QString keep = mine + "/keep";
+        const QString treasure = keep + "/treasure.jpg";
+        QVERIFY(QDir().mkpath(keep) && LvTest::giveTo(keep, nobody, nogroup, 0700));
+        QVERIFY(LvTest::writeFile(treasure, kSecret) && LvTest::giveTo(treasure, nobody, nogroup, 0600));
+        // Deleting for good happens where a volume has no Trash, such as the system's
+        // shared memory; the folders deleted lie there.
+        std::unique_ptr<QTemporaryDir> shmHolder;
+        struct stat shm;
+        struct stat tmp;
+        const bool noTrash = ::stat("/dev/shm", &shm) == 0 && ::stat("/tmp", &tmp) == 0 && shm.st_dev != tmp.st_dev;
+        const QString shmRoot = noTrash ? LvTest::sharedFolders(shmHolder, QStringLiteral("/dev/shm")) : QString();
+        const QString noTrashOpen = shmRoot + "/open";
+        auto deletes = [](const SwapCase &c) { return QLatin1String(c.operation) == "delete"; };
+        QStringList leftOut;
         QString list;
         QHash<QString, int> caseOfPhoto;
         int n = 0;
         for (const SwapCase &c : kSwapCases) {
             const QString id = QString::number(++n);
+            if (deletes(c)) {
+                if (shmRoot.isEmpty()) {
+                    leftOut << QLatin1String(c.name);
+                    continue;
+                }
+                // A folder of the user's that anyone may change, with a photo in it
+                // and in a folder below.
+                const QString folder = noTrashOpen + "/folder" + id;
+                QVERIFY(QDir().mkpath(folder + "/sub") && LvTest::giveTo(folder, nobody, nogroup, 0777)
+                        && LvTest::giveTo(folder + "/sub", nobody, nogroup, 0777));
+                for (const QString &file : {folder + "/a.jpg", folder + "/sub/b.jpg"})
+                    QVERIFY(LvTest::writeFile(file, kOwn) && LvTest::giveTo(file, nobody, nogroup, 0666));
+                list += id + ' ' + c.operation + ' ' + folder + " - -\n";
+                caseOfPhoto.insert("folder" + id, n - 1);
+                continue;
+            }
             const QString photo = open + "/photo" + id + ".jpg";
             const bool own = QLatin1String(c.operation) == "rename";
-            QVERIFY(LvTest::writeFile(photo, swapOld(id)));
+            QVERIFY(LvTest::writeFile(photo, oldOf(c, id)));
             QVERIFY(LvTest::giveTo(photo, own ? nobody : daemon, own ? nogroup : LvTest::groupId("daemon"),
                                    own ? 0644 : 0666));
+            if (c.swap == Swap::CopyToUsersFile) {
+                QVERIFY(LvTest::writeFile(open + "/own" + id + ".jpg", kOwn));
+                QVERIFY(LvTest::giveTo(open + "/own" + id + ".jpg", nobody, nogroup, 0644));
+            }
             QVERIFY(LvTest::writeFile(open + "/other" + id + ".jpg", kDaemons));
             QVERIFY(LvTest::giveTo(open + "/other" + id + ".jpg", daemon, LvTest::groupId("daemon"), 0644));
             const QString source = mine + "/source" + id + ".jpg";
@@ -425,15 +516,16 @@ private Q_SLOTS:
             const QList<QByteArray> fields = line.split(' ');
             if (fields.size() != 3 || fields.at(0) != "step")
                 return QByteArray();
-            const QString photo = QFile::decodeName(fields.at(2));
-            const int index = caseOfPhoto.value(photo, -1);
+            const int index = caseOfPhoto.value(QFile::decodeName(fields.at(2)), -1);
             if (index < 0 || acted.contains(index) || fields.at(1) != kSwapCases[index].step)
                 return "go\n";
             acted.insert(index);
             const SwapCase &c = kSwapCases[index];
             const QString id = QString::number(index + 1);
-            const bool copy = c.swap == Swap::CopyToPrivateLink || c.swap == Swap::CopyToHardLink;
-            const QString beside = madeBeside(open, copy ? ".lvold-" : ".lvtmp-");
+            const QString photo = deletes(c) ? noTrashOpen + "/folder" + id : open + "/photo" + id + ".jpg";
+            const bool copy = c.swap == Swap::CopyToPrivateLink || c.swap == Swap::CopyToHardLink
+                              || c.swap == Swap::CopyToUsersFile;
+            const QString beside = madeBeside(open, copy ? ".lvold-" : ".lvtmp-", id);
             const QByteArray made = QFile::encodeName(beside);
             const QByteArray name = QFile::encodeName(photo);
             const QByteArray aside = QFile::encodeName(open + "/aside" + id + ".jpg");
@@ -442,8 +534,30 @@ private Q_SLOTS:
             const QByteArray secretName = QFile::encodeName(secret);
             const QByteArray elsewhereName = QFile::encodeName(elsewhere);
             const QByteArray sharedName = QFile::encodeName(shared);
+            const QByteArray ownName = QFile::encodeName(open + "/own" + id + ".jpg");
+            const QByteArray keepName = QFile::encodeName(keep);
+            const QByteArray folderAside = QFile::encodeName(noTrashOpen + "/aside" + id);
+            const QByteArray inner = QFile::encodeName(photo + "/a.jpg");
+            const QByteArray innerAside = QFile::encodeName(noTrashOpen + "/aside" + id + ".jpg");
             bool done = false;
             switch (c.swap) {
+            case Swap::CopyToUsersFile:
+                done = !beside.isEmpty() && LvTest::asUser("daemon", [&] {
+                    return ::rename(ownName.constData(), made.constData()) == 0;
+                });
+                break;
+            case Swap::FolderToLink:
+                done = LvTest::asUser("daemon", [&] {
+                    return ::rename(name.constData(), folderAside.constData()) == 0
+                           && ::symlink(keepName.constData(), name.constData()) == 0;
+                });
+                break;
+            case Swap::InnerToLink:
+                done = LvTest::asUser("daemon", [&] {
+                    return ::rename(inner.constData(), innerAside.constData()) == 0
+                           && ::symlink(keepName.constData(), inner.constData()) == 0;
+                });
+                break;
             case Swap::StagedToPrivateLink:
             case Swap::CopyToPrivateLink:
                 done = !beside.isEmpty() && LvTest::asUser("daemon", [&] {
@@ -502,11 +616,34 @@ private Q_SLOTS:
             const QString photo = open + "/photo" + id + ".jpg";
             const QString aside = open + "/aside" + id + ".jpg";
             const char *why = c.name;
+            if (leftOut.contains(QLatin1String(c.name)))
+                continue;
             QVERIFY2(acted.contains(n - 1), why);
             // The user's files are as they were.
             QCOMPARE(LvTest::readFile(secret), kSecret);
             QCOMPARE(LvTest::readFile(elsewhere), kElsewhere);
             QCOMPARE(LvTest::readFile(shared), kShared);
+            QCOMPARE(LvTest::readFile(treasure), kSecret);
+            if (deletes(c)) {
+                const QStringList answer = answers.value(id);
+                QVERIFY2(answer.size() >= 2, qPrintable(QString(why) + "\n" + output));
+                QVERIFY2(answer.at(0) == (c.saved ? "1" : "0"), qPrintable(QString(why) + ": " + answer.join(' ')));
+                const QString folder = noTrashOpen + "/folder" + id;
+                if (c.saved) {
+                    // The whole tree went, the link in it too; the file daemon moved
+                    // out of it is as it was.
+                    QVERIFY2(!FS::itemExists(folder), why);
+                    QCOMPARE(LvTest::readFile(noTrashOpen + "/aside" + id + ".jpg"), kOwn);
+                } else {
+                    // The link stays, nothing is removed through it, the folder is
+                    // whole where daemon moved it, and the user is told.
+                    QVERIFY2(QFileInfo(folder).isSymLink(), why);
+                    QCOMPARE(LvTest::readFile(noTrashOpen + "/aside" + id + "/a.jpg"), kOwn);
+                    QCOMPARE(LvTest::readFile(noTrashOpen + "/aside" + id + "/sub/b.jpg"), kOwn);
+                    QVERIFY2(answer.mid(2).join(' ').startsWith(QObject::tr("error/delete")), qPrintable(answer.join(' ')));
+                }
+                continue;
+            }
             // daemon's files hold nothing of the user's.
             for (const QString &file : {photo, aside, open + "/other" + id + ".jpg"}) {
                 const QFileInfo info(file);
@@ -525,10 +662,10 @@ private Q_SLOTS:
                     // The new file of the user's took the name; the photo is whole aside.
                     QCOMPARE(LvTest::readFile(photo), swapNew(id));
                     QVERIFY2(!QFileInfo(photo).isSymLink() && QFileInfo(photo).ownerId() == uint(nobody), why);
-                    QCOMPARE(LvTest::readFile(aside), swapOld(id));
+                    QCOMPARE(LvTest::readFile(aside), oldOf(c, id));
                 } else {
                     // Whole, as it was, where daemon left it.
-                    QCOMPARE(LvTest::readFile(photoNow), swapOld(id));
+                    QCOMPARE(LvTest::readFile(photoNow), oldOf(c, id));
                     const int reason = answer.at(1).toInt();
                     if (QLatin1String(c.operation) == "failing") {
                         QVERIFY2(reason != int(FS::WriteFailure::None), why);
@@ -539,9 +676,16 @@ private Q_SLOTS:
                                  QObject::tr(qPrintable(key)).arg(QFileInfo(photo).fileName(), QObject::tr("error/changedmeanwhile")));
                     }
                 }
-            } else if (c.swap == Swap::CopyToPrivateLink || c.swap == Swap::CopyToHardLink) {
+            } else if (c.swap == Swap::CopyToPrivateLink || c.swap == Swap::CopyToHardLink
+                       || c.swap == Swap::CopyToUsersFile) {
                 // Not put back from what is not the copy: the photo stays as the kill left it.
                 QVERIFY2(LvTest::readFile(photo).size() < swapOld(id).size(), why);
+                // Nor is the user's file renamed there taken or removed.
+                if (c.swap == Swap::CopyToUsersFile) {
+                    const QStringList there = QDir(open).entryList({"photo" + id + ".jpg.lvold-*"}, QDir::Files | QDir::Hidden);
+                    QCOMPARE(there.size(), 1);
+                    QCOMPARE(LvTest::readFile(open + '/' + there.first()), kOwn);
+                }
             } else {
                 // Not put back into what is not the photo: the photo stays cut where
                 // daemon moved it, and its old content whole beside it, to be told of.
@@ -564,12 +708,16 @@ private Q_SLOTS:
                 continue;
             if (kept.hasMatch()) {
                 const SwapCase &c = kSwapCases[kept.captured(1).toInt() - 1];
-                QVERIFY2(QLatin1String(c.operation) == "sweep" && (c.swap == Swap::TargetToLink || c.swap == Swap::TargetToOther),
+                QVERIFY2(QLatin1String(c.operation) == "sweep"
+                             && (c.swap == Swap::TargetToLink || c.swap == Swap::TargetToOther
+                                 || c.swap == Swap::CopyToUsersFile),
                          qPrintable(name));
             } else {
                 QVERIFY2(QRegularExpression("^(photo|aside)\\d+\\.jpg$").match(name).hasMatch(), qPrintable(name));
             }
         }
+        if (!leftOut.isEmpty())
+            QSKIP(qPrintable("no volume without a Trash (a separate /dev/shm) for: " + leftOut.join(", ")));
     }
     // Runs only as the child of anotherUserSwapsNamesBetweenTheSteps, as nobody: each
     // step of its writes is told to the parent, which waits for daemon to act there
@@ -605,6 +753,27 @@ private Q_SLOTS:
                 FS::setSyncHandlerForTesting([&](const QByteArray &name) { return name != target || ++syncs > 1; });
                 saved = FS::replaceFile(path, swapNew(id));
                 FS::setSyncHandlerForTesting({});
+            } else if (operation == "turn") {
+                saved = IMG::Transform::lossless(4, path, FS::temporaryNameBeside(path), true) == 1;
+            } else if (operation == "delete") {
+                // No Trash there: the user agrees to delete it for good, and is told
+                // what stopped it.
+                QString told;
+                FS::setPromptHandlerForTesting([&told](const FS::Prompt &prompt) {
+                    if (prompt.kind == FS::Prompt::Question)
+                        return int(QMessageBox::Yes);
+                    told = prompt.text;
+                    return int(QMessageBox::Ok);
+                });
+                FS::setSoundHandlerForTesting([](const QString &) {});
+                FS::clearWriteFailure();
+                saved = FS::deleteItem(FS::PathInfo::fromPath(path));
+                FS::setPromptHandlerForTesting({});
+                FS::setSoundHandlerForTesting({});
+                FS::setStepHandlerForTesting({});
+                std::printf("saved %s %d 0 %s\n", qPrintable(id), int(saved), qPrintable(told));
+                std::fflush(stdout);
+                continue;
             } else if (operation == "sweep") {
                 // A write in place killed with the photo cut to half: the journal
                 // names the copy of its old content for the next start.
