@@ -127,13 +127,13 @@ inline bool asUser(const char *user, const std::function<bool()> &act)
 }
 
 // In the child of runAsUser with an answer: each step of the file layer's writes
-// (FS::setStepHandlerForTesting) of the file only (of every file where only is
-// empty) printed as "step <step> <file>", the write held there until the parent
-// answers, so that the parent can act as another user at that step.
+// (FS::setStepHandlerForTesting) of the files whose names begin with only (of every
+// file where only is empty) printed as "step <step> <file>", the write held there
+// until the parent answers, so that the parent can act as another user at that step.
 inline void holdStepsForParent(const QByteArray &only = QByteArray())
 {
     FS::setStepHandlerForTesting([only](const char *step, const QByteArray &target) {
-        if (!only.isEmpty() && target != only)
+        if (!target.startsWith(only))
             return;
         std::printf("step %s %s\n", step, target.constData());
         std::fflush(stdout);

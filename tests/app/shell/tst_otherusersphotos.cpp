@@ -88,6 +88,26 @@ const Case kCases[] = {
     {"move over daemon's photo open to all in a sticky folder", "move", true, 0666, false},
 };
 
+// What another user does while the user turns one of daemon's photos in the viewer:
+// at the step named, of the write of the turned photo (or, where the user may not
+// change the photo, of its copy saved under another name), a link to the user's
+// private file in the place of what the turn made beside it. With madeBeside, the
+// one file of the user's with the temporary mark beside it; else the file the step
+// names, which bears that mark (nothing the turn makes may be read back by name).
+struct TurnSwap
+{
+    const char *name;
+    bool intoCopy;
+    const char *step;
+    bool madeBeside;
+};
+
+const TurnSwap kTurnSwaps[] = {
+    {"turned where it is, the turned photo swapped", false, "staged", true},
+    {"turned into a copy, the copy's new content swapped", true, "staged", true},
+    {"turned into a copy, what the turn made beside the copy swapped once read", true, "read", false},
+};
+
 bool copiesOver(const Case &c)
 {
     return QLatin1String(c.how) == "copy" || QLatin1String(c.how) == "move";
@@ -400,91 +420,167 @@ private Q_SLOTS:
                                      QRegularExpression("^(mine-)?photo\\d+( \\(1\\))?\\.jpg$")),
                  QStringList());
     }
-    // The user's Rotate Right in the viewer of daemon's 6000 x 4000 photo, which
-    // everyone may change, in a folder open to all, while daemon puts a link to the
-    // user's private file in the place of the turned photo beside it, right before
-    // it is written in: the photo stays as it was, nothing of the private file
-    // reaches it, and the user is told which photo was not saved and why.
-    void aTurnWhileAnotherUserSwapsTheNewContent()
+    // The user's Rotate Right in the viewer of daemon's 6000 x 4000 photos in a
+    // folder open to all, while daemon, at a step of the turn's write (table above),
+    // puts a link to the user's private file in the place of what the turn made:
+    // beside the photo, which everyone may change, right before it is written in;
+    // or, where the user may not change the photo and saves it turned under another
+    // name, beside that copy, right before it takes its name or once it is read
+    // back. The photos stay as they were, nothing of the private file reaches a file
+    // daemon may read nor is the private file changed, and the user is told which
+    // photo or copy was not saved and why.
+    void aTurnWhileAnotherUserSwapsWhatItMade()
     {
         LVTEST_SHARED_FOLDERS(root, holder);
         const long daemon = LvTest::userId("daemon");
         const long nobody = LvTest::userId("nobody");
         const long nogroup = LvTest::groupId("nogroup");
-        const QString path = root + "/open/harbour.jpg";
-        QVERIFY(writePhoto(path, 40, QSize(6000, 4000)));
-        QVERIFY(LvTest::giveTo(path, daemon, nogroup, 0666));
-        const QByteArray before = LvTest::readFile(path);
+        const QString open = root + "/open";
         const QString mine = root + "/mine";
-        QVERIFY(QDir().mkpath(mine) && LvTest::giveTo(mine, nobody, nogroup, 0700));
+        QVERIFY(QDir().mkpath(mine) && LvTest::giveTo(mine, nobody, nogroup, 0711));
         const QString secret = mine + "/private.txt";
         const QByteArray secretBytes = "SECRET of nobody";
         QVERIFY(LvTest::writeFile(secret, secretBytes));
         QVERIFY(LvTest::giveTo(secret, nobody, nogroup, 0600));
+        QList<QByteArray> before;
+        QStringList photos;
+        int n = 0;
+        for (const TurnSwap &c : kTurnSwaps) {
+            const QString path = open + QStringLiteral("/harbour%1.jpg").arg(++n);
+            QVERIFY(writePhoto(path, 40 * n, QSize(6000, 4000)));
+            QVERIFY(LvTest::giveTo(path, daemon, nogroup, c.intoCopy ? 0644 : 0666));
+            before << LvTest::readFile(path);
+            photos << path;
+        }
+        auto copyOfPhoto = [](const QString &path) {
+            return QFileInfo(path).absolutePath() + '/' + QFileInfo(path).completeBaseName() + " (1).jpg";
+        };
 
-        bool swapped = false;
+        // daemon's act, once for each case, where its step reaches what it names.
+        QSet<int> acted;
+        QStringList failedActs;
         auto act = [&](const QByteArray &line) -> QByteArray {
-            if (!line.startsWith("step "))
+            const QList<QByteArray> fields = line.split(' ');
+            if (fields.size() < 3 || fields.at(0) != "step")
                 return QByteArray();
-            if (line == "step staged " + QFile::encodeName(path) && !swapped) {
-                QByteArray staged;
-                for (const QString &name : QDir(root + "/open").entryList({"harbour.jpg.lvtmp-*"}, QDir::Files | QDir::Hidden))
-                    staged = QFile::encodeName(root + "/open/" + name);
-                const QByteArray link = QFile::encodeName(root + "/open/link");
-                const QByteArray target = QFile::encodeName(secret);
-                swapped = !staged.isEmpty() && LvTest::asUser("daemon", [&] {
-                    return ::symlink(target.constData(), link.constData()) == 0
-                           && ::rename(link.constData(), staged.constData()) == 0;
-                });
+            const QString target = QFile::decodeName(line.mid(fields.at(0).size() + fields.at(1).size() + 2));
+            for (int i = 0; i < photos.size(); ++i) {
+                const TurnSwap &c = kTurnSwaps[i];
+                const QString written = c.intoCopy ? copyOfPhoto(photos.at(i)) : photos.at(i);
+                const QString marked = written + ".lvtmp-";
+                const bool reached = fields.at(1) == c.step
+                                     && (c.madeBeside ? target == written : target.startsWith(marked));
+                if (!reached || acted.contains(i))
+                    continue;
+                acted.insert(i);
+                // What the turn made beside the name: the target of the step itself, or
+                // the one file of nobody's with the mark after the name.
+                QByteArray made = c.madeBeside ? QByteArray() : QFile::encodeName(target);
+                if (c.madeBeside)
+                    for (const QString &name : QDir(open).entryList(QDir::Files | QDir::Hidden))
+                        if ((open + '/' + name).startsWith(marked) && QFileInfo(open + '/' + name).ownerId() == uint(nobody))
+                            made = QFile::encodeName(open + '/' + name);
+                const QByteArray link = QFile::encodeName(open + "/link") + QByteArray::number(i);
+                const QByteArray to = QFile::encodeName(secret);
+                if (made.isEmpty() || !LvTest::asUser("daemon", [&] {
+                        return ::symlink(to.constData(), link.constData()) == 0
+                               && ::rename(link.constData(), made.constData()) == 0;
+                    }))
+                    failedActs << QLatin1String(c.name);
             }
             return "go\n";
         };
         QByteArray output;
         QProcessEnvironment env;
-        env.insert("LV_SWAPPED_PHOTO", path);
-        const bool passed = LvTest::runAsUser("nobody", "otherusersphotos", "turnWhileSwapped", env, &output, 200000, act);
+        env.insert("LV_SWAPPED_PHOTOS", photos.join(':'));
+        const bool passed = LvTest::runAsUser("nobody", "otherusersphotos", "turnWhileSwapped", env, &output, 280000, act);
         if (!passed)
             std::fprintf(stderr, "%s\n", output.constData());
         QVERIFY2(passed, "the work as nobody failed: its output is above");
-        QVERIFY(swapped);
-        QVERIFY(LvTest::readFile(path) == before);
-        QCOMPARE(shownSize(path), QSize(6000, 4000));
+        QCOMPARE(failedActs, QStringList());
         QCOMPARE(LvTest::readFile(secret), secretBytes);
-        const QString told = QString::fromUtf8(output).section("told: ", 1).section('\n', 0, 0);
-        QCOMPARE(told, QObject::tr("error/notsaved").arg("harbour.jpg", QObject::tr("error/changedmeanwhile")));
-        QCOMPARE(LvTest::strangersIn({root + "/open"}, QRegularExpression("^harbour\\.jpg(\\.lvtmp-\\w{6})?$")),
+        n = 0;
+        for (const TurnSwap &c : kTurnSwaps) {
+            const QString &path = photos.at(n);
+            const QString copy = copyOfPhoto(path);
+            const QString told = QString::fromUtf8(output).section(QStringLiteral("told %1: ").arg(n), 1).section('\n', 0, 0);
+            const bool swapped = acted.contains(n);
+            QVERIFY2(swapped || !c.madeBeside, c.name);
+            QVERIFY2(LvTest::readFile(path) == before.at(n++), c.name);
+            QVERIFY2(!LvTest::readFile(copy).contains(secretBytes), c.name);
+            if (!c.intoCopy) {
+                QCOMPARE(shownSize(path), QSize(6000, 4000));
+                QCOMPARE(told, QObject::tr("error/notsaved").arg(QFileInfo(path).fileName(), QObject::tr("error/changedmeanwhile")));
+            } else if (swapped) {
+                // The copy was not made, and the run's log says which and why.
+                QVERIFY2(!FS::itemExists(copy), c.name);
+                const QString failed = told.section(QFileInfo(copy).fileName() + " [", 1).section(']', 0, 0);
+                QVERIFY2(failed.contains(QObject::tr("error/changedmeanwhile"), Qt::CaseInsensitive), qPrintable(told));
+            } else {
+                // Nothing was made beside the copy to be swapped: the copy is the photo turned.
+                QCOMPARE(shownSize(copy), QSize(4000, 6000));
+                QVERIFY2(QFileInfo(copy).ownerId() == uint(nobody), c.name);
+            }
+        }
+        QCOMPARE(LvTest::strangersIn({open}, QRegularExpression("^harbour\\d( \\(1\\))?\\.jpg(\\.lvtmp-\\w{6})?$")),
                  QStringList());
     }
-    // Runs only as the child of the test above, as nobody: turns the photo in the
+    // Runs only as the child of the test above, as nobody: turns each photo in the
     // viewer, each step of its write told to the parent, which lets daemon act before
-    // it answers, and prints what the user was told.
+    // it answers; saves a photo it may not change turned under the name proposed;
+    // and prints what the user was told of each.
     void turnWhileSwapped()
     {
-        const QString path = qEnvironmentVariable("LV_SWAPPED_PHOTO");
-        if (path.isEmpty())
+        const QStringList photos = qEnvironmentVariable("LV_SWAPPED_PHOTOS").split(':', Qt::SkipEmptyParts);
+        if (photos.isEmpty())
             return;
-        LvTest::holdStepsForParent(QFile::encodeName(path));
+        LvTest::holdStepsForParent(QFile::encodeName(QFileInfo(photos.first()).absolutePath() + "/harbour"));
         inProgramWindow([&] {
-            QVERIFY(selectInViewer(path));
-            QString told;
-            whenShown(
-                [] {
-                    QWidget *modal = QApplication::activeModalWidget();
-                    return modal && modal->objectName() == "saveFailureMessage" ? modal : nullptr;
-                },
-                [&told](QWidget *box) {
-                    if (!box)
-                        return;
-                    told = static_cast<QMessageBox *>(box)->text();
-                    static_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
-                },
-                90000);
-            QTest::mouseClick(viewer()->commandButton(ViewerActions::RotateRight), Qt::LeftButton);
-            QVERIFY2(LvTest::waitFor([&] { return !told.isEmpty(); }, 90000), "the user was told nothing");
-            std::printf("told: %s\n", qPrintable(told));
-            std::fflush(stdout);
-            QTest::qWait(300);
-            closeBatchRun();
+            SaveUtils::setSaveDialogForTesting([](const SaveUtils::SaveDialogRequest &request) { return request.path; });
+            for (int i = 0; i < photos.size(); ++i) {
+                const QString &path = photos.at(i);
+                const QString copy = QFileInfo(path).absolutePath() + '/' + QFileInfo(path).completeBaseName() + " (1).jpg";
+                QVERIFY(selectInViewer(path));
+                QString told;
+                // A photo the user may not change is saved turned under another name;
+                // of one the user may change, why it was not saved is kept.
+                const bool mayChange = QFileInfo(path).isWritable();
+                whenShown(
+                    [] {
+                        QWidget *modal = QApplication::activeModalWidget();
+                        return modal && modal->objectName() == "saveFailureMessage" ? modal : nullptr;
+                    },
+                    [&told, mayChange](QWidget *box) {
+                        if (!box)
+                            return;
+                        if (!mayChange) {
+                            LvTest::child<QAbstractButton>(box, "saveElsewhereButton")->click();
+                            return;
+                        }
+                        told = static_cast<QMessageBox *>(box)->text();
+                        static_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
+                    },
+                    90000);
+                QTest::mouseClick(viewer()->commandButton(ViewerActions::RotateRight), Qt::LeftButton);
+                // Told in a message, or in the log of the run that saved the copy.
+                QString log;
+                QVERIFY2(LvTest::waitFor([&] {
+                    if (!told.isEmpty() || shownSize(copy) == QSize(4000, 6000))
+                        return true;
+                    for (BatchProcessor *run : mProgram->mainWindow()->findChildren<BatchProcessor *>())
+                        if (LvTest::child<QTextEdit>(run, "fullLog")->toPlainText().contains(QFileInfo(copy).fileName()))
+                            return true;
+                    return false;
+                }, 90000), qPrintable(path));
+                QTest::qWait(300);
+                if (told.isEmpty())
+                    told = closeBatchRun().replace('\n', ' ');
+                else
+                    closeBatchRun();
+                std::printf("told %d: %s\n", i, qPrintable(told));
+                std::fflush(stdout);
+            }
+            SaveUtils::setSaveDialogForTesting({});
         });
         FS::setStepHandlerForTesting({});
     }
