@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <poll.h>
 #include <sys/inotify.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <thread>
@@ -1010,6 +1011,71 @@ private Q_SLOTS:
         QVERIFY(FS::getFileTime(file, created, modified));
         QCOMPARE(modified, 1500000000);
         QVERIFY(!FS::setFileTime(mDir + "/missing", 0, 1500000000));
+    }
+
+    // A time set by name goes to a link there itself, never to what it points to.
+    void aTimeSetByNameStaysOnALink()
+    {
+        const QString file = mDir + "/pointed.jpg";
+        const QString link = mDir + "/pointing.jpg";
+        QVERIFY(LvTest::writeFile(file, "x"));
+        QVERIFY(FS::setFileTime(file, 0, 1400000000));
+        QVERIFY(QFile::link(file, link));
+        QVERIFY(FS::setFileTime(link, 0, 1500000000));
+        struct stat st;
+        QVERIFY(::stat(QFile::encodeName(file).constData(), &st) == 0);
+        QCOMPARE(qint64(st.st_mtime), qint64(1400000000));
+        QVERIFY(::lstat(QFile::encodeName(link).constData(), &st) == 0);
+        QCOMPARE(qint64(st.st_mtime), qint64(1500000000));
+    }
+
+    // A save that keeps the file's time gives its new content the time of the file
+    // it replaces, to the nanosecond, through a link of the user's to it as well,
+    // where it is renamed over and where it is written in place (a file of two
+    // names); a replacement that does not take place, or a save that does not ask,
+    // leaves the time to the write.
+    void aKeptTimeIsTheReplacedFilesTime_data()
+    {
+        QTest::addColumn<bool>("keep");
+        QTest::addColumn<bool>("throughLink");
+        QTest::addColumn<bool>("twoNames");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("renamed over") << true << false << false << false;
+        QTest::newRow("through a link") << true << true << false << false;
+        QTest::newRow("written in place") << true << false << true << false;
+        QTest::newRow("not asked") << false << false << false << false;
+        QTest::newRow("failed") << true << false << false << true;
+    }
+    void aKeptTimeIsTheReplacedFilesTime()
+    {
+        QFETCH(bool, keep);
+        QFETCH(bool, throughLink);
+        QFETCH(bool, twoNames);
+        QFETCH(bool, fails);
+        QTemporaryDir holder;
+        const QString dir = LvTest::newTempDir(holder);
+        const QString file = dir + "/photo.jpg";
+        QVERIFY(LvTest::writeFile(file, "old"));
+        // A time with nanoseconds, long past.
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {1300000000, 123456789}};
+        QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0) == 0);
+        if (twoNames)
+            QVERIFY(::link(QFile::encodeName(file).constData(), QFile::encodeName(dir + "/other.jpg").constData()) == 0);
+        const QString path = throughLink ? dir + "/link.jpg" : file;
+        if (throughLink)
+            QVERIFY(QFile::link(file, path));
+        if (fails)
+            FS::setSyncHandlerForTesting([](const QByteArray &) { return false; });
+        const bool saved = FS::keepingFileTime(path, keep, [&] { return FS::replaceFile(path, "new content"); });
+        FS::setSyncHandlerForTesting({});
+        QCOMPARE(saved, !fails);
+        QCOMPARE(LvTest::readFile(file), fails ? QByteArray("old") : QByteArray("new content"));
+        struct stat st;
+        QVERIFY(::stat(QFile::encodeName(file).constData(), &st) == 0);
+        const bool kept = st.st_mtim.tv_sec == 1300000000 && st.st_mtim.tv_nsec == 123456789;
+        QCOMPARE(kept, keep || fails);
+        if (throughLink)
+            QVERIFY(QFileInfo(path).isSymLink());
     }
 };
 
