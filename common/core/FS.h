@@ -216,12 +216,14 @@ struct FileIdentity
 // it cannot be read.
 bool fileIdentity(const QByteArray &name, FileIdentity *identity);
 bool fileIdentity(int fd, FileIdentity *identity);
-// replaceFile (synced) for new content made from what was read of the file at path
-// (read: that file's identity, from the descriptor it was read through, see
-// readOpenFile): only while the name shows that file still as it was read. Another
-// file there, or this one changed since, is left as it is and fails the call
-// (Changed): content made from one file never goes into another.
-bool replaceFile(const QString &path, const FileIdentity &read, const QByteArray &bytes);
+// replaceFile (synced, with a tail of tailFd as the tail form takes it) for new
+// content made from what was read of the file at path (read: that file's identity,
+// from the descriptor it was read through, see readOpenFile): only while the name
+// shows that file still as it was read. Another file there, or this one changed
+// since, is left as it is and fails the call (Changed): content made from one file
+// never goes into another.
+bool replaceFile(const QString &path, const FileIdentity &read, const QByteArray &head, int tailFd = -1,
+                 qint64 tailOffset = 0);
 // What a file that takes another's place keeps of it besides its mode: its group
 // and its extended attributes, the access list among them
 // ("system.posix_acl_access"; a file's mode alone says less where it has one: its
@@ -426,7 +428,10 @@ public:
     StagedReplace(const StagedReplace &) = delete;
     StagedReplace &operator=(const StagedReplace &) = delete;
 
-    bool stage(const QString &path, const QByteArray &head, int tailFd = -1, qint64 tailOffset = 0);
+    // With read, only while path shows the file of that identity as it was read
+    // (see the replaceFile that takes it).
+    bool stage(const QString &path, const QByteArray &head, int tailFd = -1, qint64 tailOffset = 0,
+               const FileIdentity *read = nullptr);
     bool finish();
     bool commit();
     void discard();

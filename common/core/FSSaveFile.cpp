@@ -1061,15 +1061,16 @@ QString replacedTargetNoted(const QString &path)
 }
 
 bool replaceWith(const QString &path, const QByteArray &bytes, bool syncToDisk, int tailFd, qint64 tailOffset,
-                 bool keep = true)
+                 bool keep = true, const FileIdentity *read = nullptr)
 {
     const QString target = replacedTargetNoted(path);
     if (target.isEmpty())
         return false;
     const QByteArray targetName = QFile::encodeName(target);
-    return writeOver(targetName, keep, syncToDisk, false, [&](int fd, bool sendToDisk) {
-        return fillBeside(fd, targetName, bytes, sendToDisk, tailFd, tailOffset);
-    });
+    return writeOver(
+        targetName, keep, syncToDisk, false,
+        [&](int fd, bool sendToDisk) { return fillBeside(fd, targetName, bytes, sendToDisk, tailFd, tailOffset); },
+        read, QFile::encodeName(path));
 }
 
 // The content write makes through the descriptor of a new file beside the file at
@@ -1101,16 +1102,9 @@ bool replaceFile(const QString &path, const std::function<bool(int fd)> &write)
     return writeOverWith(path, write, true);
 }
 
-bool replaceFile(const QString &path, const FileIdentity &read, const QByteArray &bytes)
+bool replaceFile(const QString &path, const FileIdentity &read, const QByteArray &head, int tailFd, qint64 tailOffset)
 {
-    const QString target = replacedTargetNoted(path);
-    if (target.isEmpty())
-        return false;
-    const QByteArray targetName = QFile::encodeName(target);
-    return writeOver(
-        targetName, true, true, false,
-        [&](int fd, bool sendToDisk) { return fillBeside(fd, targetName, bytes, sendToDisk); }, &read,
-        QFile::encodeName(path));
+    return replaceWith(path, head, true, tailFd, tailOffset, true, &read);
 }
 
 bool keepingFileTime(const QString &path, bool keepFileTime, const std::function<bool()> &change)
@@ -1182,18 +1176,27 @@ void StagedReplace::discard()
     mFinished = false;
 }
 
-bool StagedReplace::stage(const QString &path, const QByteArray &head, int tailFd, qint64 tailOffset)
+bool StagedReplace::stage(const QString &path, const QByteArray &head, int tailFd, qint64 tailOffset,
+                          const FileIdentity *read)
 {
     discard();
     const QString target = replacedTargetNoted(path);
     if (target.isEmpty())
         return false;
     const QByteArray targetName = QFile::encodeName(target);
-    if (mTarget.decide(targetName) == ReplaceWay::Refused) {
+    const ReplaceWay way = mTarget.decide(targetName);
+    // The file as it is before its new content is made from it, and the one read
+    // (another file there is told as such, whatever the writer would make of it).
+    if (read && mTarget.folder() >= 0 && !(mTarget.wasFile() && mTarget.identity() == *read)) {
+        clearWriteFailure();
+        noteChanged(QFile::encodeName(path));
         discard();
         return false;
     }
-    // The file as it is before its new content is made from it.
+    if (way == ReplaceWay::Refused) {
+        discard();
+        return false;
+    }
     if (!mTarget.wasFile()) {
         _noteWriteFailure(targetName, WriteFailure::Other, ENOENT);
         discard();
