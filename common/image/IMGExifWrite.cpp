@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unistd.h>
 
 namespace IMG {
 
@@ -163,12 +164,14 @@ bool stripBytes(QByteArray &bytes, Strip what, bool skipGifBmp, bool *untouched)
 // inside the kernel) and the picture never passes through memory. Any other file is
 // rewritten whole. With staged, the new content is only staged there (see
 // FS::StagedReplace) and the file stays as it is; untouched (when given) tells that
-// change left the file alone.
+// change left the file alone. The file is opened once and read through that
+// descriptor; it is replaced only while its name still shows the file read.
 bool rewriteFile(const QString &path, const std::function<Rewrite(QByteArray &)> &change,
                  FS::StagedReplace *staged = nullptr, bool *untouched = nullptr)
 {
     if (untouched)
         *untouched = false;
+    FS::FileIdentity read;
     auto replace = [&](Rewrite outcome, const QByteArray &head, int tailFd, qint64 tailOffset) {
         if (outcome == Rewrite::Untouched) {
             if (untouched)
@@ -178,16 +181,22 @@ bool rewriteFile(const QString &path, const std::function<Rewrite(QByteArray &)>
         if (outcome != Rewrite::Done)
             return false;
         if (staged)
-            return staged->stage(path, head, tailFd, tailOffset);
-        return tailFd < 0 ? FS::replaceFile(path, head) : FS::replaceFile(path, head, tailFd, tailOffset);
+            return staged->stage(path, head, tailFd, tailOffset, &read);
+        return FS::replaceFile(path, read, head, tailFd, tailOffset);
     };
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || file.size() > maxFileBytes)
+    QFile file;
+    const int fd = FS::openRegularFile(path);
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    if (file.size() > maxFileBytes || !FS::fileIdentity(fd, &read))
         return false;
     const qint64 scanAt = Jpeg::xmpSegments(&file).scanAt;
     if (scanAt <= 0) {
         bool ok = false;
-        QByteArray bytes = FS::readWholeFile(path, maxFileBytes, &ok);
+        QByteArray bytes = FS::readOpenFile(fd, maxFileBytes, &ok, &read, QFile::encodeName(path));
         if (!ok)
             return false;
         return replace(change(bytes), bytes, -1, 0);
