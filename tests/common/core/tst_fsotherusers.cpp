@@ -8,6 +8,7 @@
 #include "FS.h"
 #include "FSPathInfo.h"
 #include "FSSaveJournal.h"
+#include "IMGExif.h"
 #include "IMGTransform.h"
 #include "OtherUser.h"
 
@@ -138,8 +139,9 @@ struct SwapCase
     // over the user's own, "failing" (a write in place whose write fails, so that
     // the old content is put back), "sweep" (the put-back at the next start of a
     // write in place that was killed halfway), "turn" (a lossless turn of daemon's
-    // photo where it is) and "delete" (a folder of the user's deleted for good, on a
-    // volume without a Trash)
+    // photo where it is), "strip" (its metadata erased where it is, its time kept)
+    // and "delete" (a folder of the user's deleted for good, on a volume without a
+    // Trash)
     const char *operation;
     const char *step;
     Swap swap;
@@ -186,6 +188,10 @@ const SwapCase kSwapCases[] = {
     {"turn, the photo swapped once read for another file", "turn", "read", Swap::TargetToOther, false},
     {"turn, the turned photo swapped for a link to a private file", "turn", "staged", Swap::StagedToPrivateLink,
      false},
+    {"metadata erased, the photo swapped once read for a link to a file elsewhere", "strip", "read",
+     Swap::TargetToLink, false},
+    {"metadata erased, the photo swapped once read for a second name of the user's file", "strip", "read",
+     Swap::TargetToHardLink, false},
     {"folder deleted for good, swapped for a link to a private folder", "delete", "removing", Swap::FolderToLink,
      false},
     {"folder deleted for good, a file in it swapped for a link to a private folder", "delete", "removing",
@@ -224,10 +230,25 @@ QByteArray turnablePhoto(const QString &id)
     return bytes;
 }
 
+// A photo whose metadata an erase rewrites: the same as a PNG file, which the
+// erase reads whole.
+QByteArray strippablePhoto(const QString &id)
+{
+    QImage image(64, 32, QImage::Format_RGB32);
+    image.fill(qRgb(90, 40 * id.toInt() % 256, 200));
+    image.setText(QStringLiteral("Comment"), QStringLiteral("photo ") + id);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
 // What the case's photo holds before the write.
 QByteArray oldOf(const SwapCase &c, const QString &id)
 {
-    return QLatin1String(c.operation) == "turn" ? turnablePhoto(id) : swapOld(id);
+    const QLatin1String operation(c.operation);
+    return operation == "turn" ? turnablePhoto(id) : operation == "strip" ? strippablePhoto(id) : swapOld(id);
 }
 
 // The one regular file of nobody's in folder whose name has the mark after the name
@@ -755,6 +776,8 @@ private Q_SLOTS:
                 FS::setSyncHandlerForTesting({});
             } else if (operation == "turn") {
                 saved = IMG::Transform::lossless(4, path, FS::temporaryNameBeside(path), true) == 1;
+            } else if (operation == "strip") {
+                saved = IMG::Exif::eraseAll(path, true);
             } else if (operation == "delete") {
                 // No Trash there: the user agrees to delete it for good, and is told
                 // what stopped it.
