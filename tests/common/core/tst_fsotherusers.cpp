@@ -560,6 +560,13 @@ private Q_SLOTS:
             const QByteArray folderAside = QFile::encodeName(noTrashOpen + "/aside" + id);
             const QByteArray inner = QFile::encodeName(photo + "/a.jpg");
             const QByteArray innerAside = QFile::encodeName(noTrashOpen + "/aside" + id + ".jpg");
+            // daemon moves the item of that name aside and puts a link to target there.
+            auto asideForLink = [](const QByteArray &item, const QByteArray &asideName, const QByteArray &target) {
+                return LvTest::asUser("daemon", [&] {
+                    return ::rename(item.constData(), asideName.constData()) == 0
+                           && ::symlink(target.constData(), item.constData()) == 0;
+                });
+            };
             bool done = false;
             switch (c.swap) {
             case Swap::CopyToUsersFile:
@@ -568,16 +575,10 @@ private Q_SLOTS:
                 });
                 break;
             case Swap::FolderToLink:
-                done = LvTest::asUser("daemon", [&] {
-                    return ::rename(name.constData(), folderAside.constData()) == 0
-                           && ::symlink(keepName.constData(), name.constData()) == 0;
-                });
+                done = asideForLink(name, folderAside, keepName);
                 break;
             case Swap::InnerToLink:
-                done = LvTest::asUser("daemon", [&] {
-                    return ::rename(inner.constData(), innerAside.constData()) == 0
-                           && ::symlink(keepName.constData(), inner.constData()) == 0;
-                });
+                done = asideForLink(inner, innerAside, keepName);
                 break;
             case Swap::StagedToPrivateLink:
             case Swap::CopyToPrivateLink:
@@ -593,10 +594,7 @@ private Q_SLOTS:
                 });
                 break;
             case Swap::TargetToLink:
-                done = LvTest::asUser("daemon", [&] {
-                    return ::rename(name.constData(), aside.constData()) == 0
-                           && ::symlink(elsewhereName.constData(), name.constData()) == 0;
-                });
+                done = asideForLink(name, aside, elsewhereName);
                 break;
             case Swap::TargetToOther:
                 done = LvTest::asUser("daemon", [&] {
