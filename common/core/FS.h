@@ -674,8 +674,8 @@ void setSyncHandlerForTesting(std::function<bool(const QByteArray &)> handler);
 // "kept" (the copy of its old content whole beside it, the file not yet written),
 // "sweeping" (a sweep about to settle what a killed write left of the file),
 // "removing" (a folder deleted for good about to be opened, its name alone), "read"
-// (a file read whole by its name, readWholeFile and readRegularFile: what its reader
-// makes of it is yet to be written anywhere). An
+// (a file read whole, by readWholeFile, readRegularFile or readOpenFile given its
+// name: what its reader makes of it is yet to be written anywhere). An
 // empty function: no call.
 void setStepHandlerForTesting(std::function<void(const char *step, const QByteArray &target)> handler);
 // Tells the test handler of the step reached.

@@ -1005,6 +1005,18 @@ const struct timespec *keptTime(const _Target &target, struct timespec *times)
     return times;
 }
 
+// Whether the file decided on is the one read (of identity read; any where read is
+// null): another file there is told as such, for readName (the name it was read
+// by), whatever the writer would make of it.
+bool isTheFileRead(const _Target &target, const FileIdentity *read, const QByteArray &readName)
+{
+    if (!read || target.folder() < 0 || (target.wasFile() && target.identity() == *read))
+        return true;
+    clearWriteFailure();
+    noteChanged(readName);
+    return false;
+}
+
 // The new content that fill writes through the descriptor of a new file beside the
 // file of that name, on the disk when asked (always where it is written in place),
 // then in its place. With keep it takes what the old file had (with throughOwnLink,
@@ -1018,13 +1030,7 @@ bool writeOver(const QByteArray &targetName, bool keep, bool syncToDisk, bool th
 {
     _Target target;
     const ReplaceWay way = target.decide(targetName, keep);
-    // Another file there is told as such, whatever the writer would make of it.
-    if (read && target.folder() >= 0 && !(target.wasFile() && target.identity() == *read)) {
-        clearWriteFailure();
-        noteChanged(readName);
-        return false;
-    }
-    if (way == ReplaceWay::Refused)
+    if (!isTheFileRead(target, read, readName) || way == ReplaceWay::Refused)
         return false;
     int mode = 0600;
     FileAttributes attributes;
@@ -1185,18 +1191,11 @@ bool StagedReplace::stage(const QString &path, const QByteArray &head, int tailF
         return false;
     const QByteArray targetName = QFile::encodeName(target);
     const ReplaceWay way = mTarget.decide(targetName);
-    // The file as it is before its new content is made from it, and the one read
-    // (another file there is told as such, whatever the writer would make of it).
-    if (read && mTarget.folder() >= 0 && !(mTarget.wasFile() && mTarget.identity() == *read)) {
-        clearWriteFailure();
-        noteChanged(QFile::encodeName(path));
+    if (!isTheFileRead(mTarget, read, QFile::encodeName(path)) || way == ReplaceWay::Refused) {
         discard();
         return false;
     }
-    if (way == ReplaceWay::Refused) {
-        discard();
-        return false;
-    }
+    // The file as it is before its new content is made from it.
     if (!mTarget.wasFile()) {
         _noteWriteFailure(targetName, WriteFailure::Other, ENOENT);
         discard();

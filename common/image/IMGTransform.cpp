@@ -194,8 +194,16 @@ int readPhoto(const QString &path, QByteArray *bytes, FS::FileIdentity *identity
     return ok && bytes->size() > 2 ? 1 : 0;
 }
 
-int transformBytes(int code, const QByteArray &bytes, QByteArray *result)
+// The transform of the photo at path into result (1, 0 or -1 as lossless answers),
+// read says of which file.
+int transformRead(int code, const QString &path, QByteArray *result, FS::FileIdentity *read)
 {
+    if (code < 1 || code > 6)
+        return 0;
+    QByteArray bytes;
+    const int kind = readPhoto(path, &bytes, read);
+    if (kind != 1)
+        return kind;
     if (bytes.startsWith("GIF"))
         return Gif::losslessTransform(code, &bytes, result, nullptr, nullptr) ? 1 : 0;
     if (uchar(bytes.at(0)) == 0xFF && uchar(bytes.at(1)) == 0xD8)
@@ -221,24 +229,14 @@ bool _reencodeKeepsContent(const QByteArray &bytes, int pages)
 
 int transformed(int code, const QString &path, QByteArray *result)
 {
-    if (code < 1 || code > 6)
-        return 0;
-    QByteArray bytes;
-    const int kind = readPhoto(path, &bytes, nullptr);
-    return kind == 1 ? transformBytes(code, bytes, result) : kind;
+    return transformRead(code, path, result, nullptr);
 }
 
 int lossless(int code, const QString &path, const QString &tempPath, bool keepFileTime)
 {
-    if (code < 1 || code > 6)
-        return 0;
-    QByteArray bytes;
-    FS::FileIdentity read;
-    const int kind = readPhoto(path, &bytes, &read);
-    if (kind != 1)
-        return kind;
     QByteArray result;
-    const int made = transformBytes(code, bytes, &result);
+    FS::FileIdentity read;
+    const int made = transformRead(code, path, &result, &read);
     if (made != 1)
         return made;
     // The caller's temporary name only has to lie beside the file: one elsewhere (a
