@@ -584,7 +584,8 @@ private:
 // record a birth time.
 bool getFileTime(const QString &path, qint64 &created, qint64 &modified);
 // Only the modification time can be set on Linux; a creation time is ignored. A
-// symbolic link at path takes the time itself: what it points to is left alone.
+// symbolic link of the user's own at path passes the time on to the file it shows
+// (the one a save through it wrote); another user's link takes the time itself.
 bool setFileTime(const QString &path, qint64 created, qint64 modified);
 // Runs change on the file and, when asked, keeps its modification time: each
 // replacement of the file at path (the file a link of the user's shows) that change

@@ -543,7 +543,17 @@ bool setFileTime(const QString &path, qint64 created, qint64 modified)
     times[0].tv_nsec = UTIME_OMIT;
     times[1].tv_sec = time_t(modified);
     times[1].tv_nsec = 0;
-    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+    // A link of the user's own stands for the file it shows, which a save through it
+    // wrote; another's link takes the time itself, so that it cannot point the time
+    // at a file of the user's.
+    QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    if (::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode) && st.st_uid == ::geteuid()) {
+        const QString shown = QFileInfo(path).canonicalFilePath();
+        if (!shown.isEmpty())
+            name = QFile::encodeName(shown);
+    }
+    return ::utimensat(AT_FDCWD, name.constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 bool keepToOwner(const QString &path)

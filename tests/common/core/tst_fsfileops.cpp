@@ -1,5 +1,6 @@
 // File operations: numbered copies, folders, renames, the Trash and file times.
 #include "LvTest.h"
+#include "OtherUser.h"
 
 #include "FS.h"
 #include "FSPathInfo.h"
@@ -1013,20 +1014,37 @@ private Q_SLOTS:
         QVERIFY(!FS::setFileTime(mDir + "/missing", 0, 1500000000));
     }
 
-    // A time set by name goes to a link there itself, never to what it points to.
-    void aTimeSetByNameStaysOnALink()
+    // A time set through a link of the user's own goes to the file it shows, as the
+    // save through it went there; a link of another user's takes the time itself and
+    // never passes it on to a file of the user's.
+    void aTimeSetByNameThroughALink_data()
     {
+        QTest::addColumn<bool>("othersLink");
+        QTest::newRow("the user's own link") << false;
+        QTest::newRow("another user's link") << true;
+    }
+    void aTimeSetByNameThroughALink()
+    {
+        QFETCH(bool, othersLink);
         const QString file = mDir + "/pointed.jpg";
         const QString link = mDir + "/pointing.jpg";
         QVERIFY(LvTest::writeFile(file, "x"));
         QVERIFY(FS::setFileTime(file, 0, 1400000000));
         QVERIFY(QFile::link(file, link));
-        QVERIFY(FS::setFileTime(link, 0, 1500000000));
+        const QByteArray linkName = QFile::encodeName(link);
+        if (othersLink) {
+            if (!LvTest::whyNoOtherUser().isEmpty())
+                QSKIP(qPrintable(LvTest::whyNoOtherUser()));
+            QVERIFY(::lchown(linkName.constData(), uid_t(LvTest::userId("daemon")), gid_t(-1)) == 0);
+        }
         struct stat st;
+        QVERIFY(::lstat(linkName.constData(), &st) == 0);
+        const qint64 linkBefore = qint64(st.st_mtime);
+        QVERIFY(FS::setFileTime(link, 0, 1500000000));
         QVERIFY(::stat(QFile::encodeName(file).constData(), &st) == 0);
-        QCOMPARE(qint64(st.st_mtime), qint64(1400000000));
-        QVERIFY(::lstat(QFile::encodeName(link).constData(), &st) == 0);
-        QCOMPARE(qint64(st.st_mtime), qint64(1500000000));
+        QCOMPARE(qint64(st.st_mtime), othersLink ? qint64(1400000000) : qint64(1500000000));
+        QVERIFY(::lstat(linkName.constData(), &st) == 0);
+        QCOMPARE(qint64(st.st_mtime), othersLink ? qint64(1500000000) : linkBefore);
     }
 
     // A save that keeps the file's time gives its new content the time of the file
