@@ -401,11 +401,17 @@ void unpack(const uchar *src, int count, int bits, uint16_t *dst, int step)
         }
         break;
     default: {
-        const int perByte = 8 / bits;
-        const int mask = (1 << bits) - 1;
+        // Fewer than 8 bits, the first sample in the highest bits: at a depth that does
+        // not divide 8 (a palette of 3 bits) a sample may begin in one byte and end in
+        // the next.
+        const uint mask = (1u << bits) - 1;
         for (int i = 0; i < count; ++i) {
-            const int shift = 8 - bits * (i % perByte + 1);
-            dst[size_t(i) * size_t(step)] = uint16_t((src[i / perByte] >> shift) & mask);
+            const size_t bit = size_t(i) * size_t(bits);
+            const int offset = int(bit % 8);
+            uint window = uint(src[bit / 8]) << 8;
+            if (offset + bits > 8)
+                window |= src[bit / 8 + 1];
+            dst[size_t(i) * size_t(step)] = uint16_t((window >> (16 - offset - bits)) & mask);
         }
         break;
     }
@@ -488,7 +494,7 @@ bool readTiles(TIFF *tiff, const Shape &shape, const Converter &converter, RowSi
     std::vector<QRgb> pixels;
     try {
         band.resize(size_t(planes) * size_t(across) * size_t(tileBytes));
-        samples.resize(size_t(across) * shape.unitWidth * shape.samples);
+        samples.resize(size_t(shape.width) * shape.samples);
         pixels.resize(size_t(shape.width));
     } catch (const std::bad_alloc &) {
         return false;
@@ -512,8 +518,11 @@ bool readTiles(TIFF *tiff, const Shape &shape, const Converter &converter, RowSi
         const int rows = int(qMin<qint64>(shape.unitHeight, shape.height - qint64(top)));
         for (int r = 0; r < rows; ++r) {
             for (int t = 0; t < across; ++t) {
-                const int x = t * int(shape.unitWidth);
-                const int count = qMin<int>(int(shape.unitWidth), shape.width - x);
+                // The last tile of a row may reach far past the picture (its width is
+                // the file's to choose): only what lies inside it is taken.
+                const qint64 left = qint64(t) * shape.unitWidth;
+                const int x = int(left);
+                const int count = int(qMin<qint64>(shape.unitWidth, shape.width - left));
                 bool whole = true;
                 for (int p = 0; p < planes; ++p)
                     whole = whole && good[size_t(p) * across + size_t(t)];

@@ -566,6 +566,62 @@ QByteArray oneStripTiff(const QSize &size, int samples, bool tiled)
     return tiffOf(entries, data, offsetTag);
 }
 
+QByteArray paletteTiff(const QSize &size, int bits)
+{
+    const int w = size.width();
+    const int h = size.height();
+    const int colours = 1 << bits;
+    const int rowBytes = (w * bits + 7) / 8;
+    QByteArray data(rowBytes * h, '\0');
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const int index = (x + 3 * y) % colours;
+            for (int b = 0; b < bits; ++b) {
+                const int bit = x * bits + b;
+                if (index & (1 << (bits - 1 - b)))
+                    data[y * rowBytes + bit / 8] = char(data.at(y * rowBytes + bit / 8) | (0x80 >> (bit % 8)));
+            }
+        }
+    }
+    QList<quint32> map;
+    for (int i = 0; i < colours; ++i)
+        map << quint32((17 * i) % 256) * 257;
+    for (int i = 0; i < colours; ++i)
+        map << quint32(255 - i) * 257;
+    for (int i = 0; i < colours; ++i)
+        map << 64u * 257;
+    const QList<TiffEntry> entries{{256, 4, {quint32(w)}},
+                                   {257, 4, {quint32(h)}},
+                                   {258, 3, {quint32(bits)}},
+                                   {259, 3, {1}},
+                                   {262, 3, {3}},
+                                   {273, 4, {0}},
+                                   {277, 3, {1}},
+                                   {278, 4, {quint32(h)}},
+                                   {279, 4, {quint32(data.size())}},
+                                   {320, 3, map}};
+    return tiffOf(entries, data, 273);
+}
+
+QByteArray cutTileTiff(const QSize &size, quint32 tileWidth, quint32 tileHeight)
+{
+    const quint32 w = quint32(size.width());
+    const quint32 h = quint32(size.height());
+    const qint64 across = (qint64(w) + tileWidth - 1) / tileWidth;
+    const quint32 tiles = quint32(across * ((qint64(h) + tileHeight - 1) / tileHeight));
+    QList<quint32> offsets;
+    QList<quint32> counts;
+    for (quint32 i = 0; i < tiles; ++i) {
+        offsets << i;
+        counts << 1;
+    }
+    const QList<TiffEntry> entries{{256, 4, {w}},          {257, 4, {h}},          {258, 3, {1}},
+                                   {259, 3, {1}},          {262, 3, {1}},          {277, 3, {1}},
+                                   {322, 4, {tileWidth}},  {323, 4, {tileHeight}}, {324, 4, offsets},
+                                   {325, 4, counts}};
+    return tiffOf(entries, QByteArray(int(tiles), '\0'), 324);
+}
+
 bool writeBlankBitmap(const QString &path, const QSize &size)
 {
     QFile file(path);

@@ -85,6 +85,16 @@ QByteArray rlePsd(const QSize &size);
 // strip of the whole picture or, tiled, in one tile of it.
 QByteArray oneStripTiff(const QSize &size, int samples, bool tiled = false);
 
+// An uncompressed TIFF of the size in one strip whose pixels are palette indices of
+// bits each (1 to 8, a sample of 3 or 5 bits crossing bytes): index (x + 3 y) modulo
+// 2^bits at (x, y), each row packed from the highest bit of its first byte; palette
+// entry i is (17 i modulo 256, 255 - i, 64).
+QByteArray paletteTiff(const QSize &size, int bits);
+
+// A 1-bit grey TIFF of the size in tiles of tile pixels, which may reach far past the
+// picture (a tile may be wider than 2^31), each tile's data cut to its first byte.
+QByteArray cutTileTiff(const QSize &size, quint32 tileWidth, quint32 tileHeight);
+
 // An interlaced PNG of the size, 8 bits a sample, of colour type 0 (grey), 3
 // (palette of one colour) or 6 (RGBA), all of its pixels zero.
 QByteArray interlacedPng(const QSize &size, int colourType);
