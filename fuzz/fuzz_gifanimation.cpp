@@ -4,8 +4,9 @@
 // (in order, and again from the last back to the first); the images counted in the
 // file are at least the frames, and the frames given at half the size are of that
 // size. Any screen, however large, opens fitted to the pixels an animation composes,
-// and its frames asked at a small size come at that size.
-#include "FuzzSupport.h"
+// and its frames asked at a small size come at that size. A repeated slice
+// (FuzzStream.h) makes a file long.
+#include "FuzzStream.h"
 
 #include "IMGGifAnimation.h"
 
@@ -15,10 +16,11 @@ LV_FUZZ_INITIALIZE
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (size < 1 || size > 1024 * 1024)
+    LvFuzz::Stream input;
+    if (!input.take(data, size, 1024 * 1024))
         return 0;
-    const int maxFrames = 1 + data[0] % 16;
-    const QByteArray bytes(reinterpret_cast<const char *>(data + 1), int(size - 1));
+    const int maxFrames = 1 + input.control() % 16;
+    const QByteArray bytes = input.bytes();
     // Whatever its screen, composed at a small size only (cheap for any screen).
     const IMG::GifAnimation any = IMG::GifAnimation::fromData(bytes, maxFrames, 0);
     if (!any.isNull()) {

@@ -1,11 +1,11 @@
 // The JPEG decoder on its own: markers, ICC chunks, colour spaces, DCT scaling and
-// the device adapter (a QBuffer handed over whole, or a file read in pieces).
-#include "FuzzSupport.h"
+// the device adapter (a QBuffer handed over whole, or a file read in pieces); files
+// made long by a repeated slice (FuzzStream.h) too.
+#include "FuzzStream.h"
 
 #include "IMGImage.h"
 #include "IMGJpeg.h"
 
-#include <QBuffer>
 #include <QTemporaryFile>
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -18,10 +18,10 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (size < 2 || size > 4 * 1024 * 1024)
+    LvFuzz::Stream input;
+    if (size < 2 || !input.take(data, size, 4 * 1024 * 1024))
         return 0;
-    const uint8_t control = data[0];
-    QByteArray bytes(reinterpret_cast<const char *>(data + 1), int(size - 1));
+    const uint8_t control = input.control();
     static const QSize boxes[] = {QSize(-1, -1), QSize(100, 100), QSize(7, 1000), QSize(500, 500)};
     const QSize box = boxes[control & 3];
     const unsigned int budget = (control & 4) ? 10000u : 0u;
@@ -35,14 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             return 0;
         file.resize(0);
         file.seek(0);
-        file.write(bytes);
+        file.write(input.bytes());
         file.seek(0);
         IMG::Jpeg::readImage(&file, box, budget, &source, &image, flags);
     } else {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        IMG::Jpeg::readImage(&buffer, box, budget, &source, &image, flags);
-        if (buffer.pos() < 0 || buffer.pos() > bytes.size())
+        QIODevice *device = input.device();
+        IMG::Jpeg::readImage(device, box, budget, &source, &image, flags);
+        if (device->pos() < 0 || device->pos() > device->size())
             abort();
     }
     if (!image.isNull() && box.width() > 0 && (image.width() > box.width() || image.height() > box.height()))

@@ -1,6 +1,7 @@
 // Decoding of the raw image block (and of anything else handed to the project
-// image decoder) and of the project information text.
-#include "FuzzSupport.h"
+// image decoder) and of the project information text; blocks made long by a
+// repeated slice (FuzzStream.h) too.
+#include "FuzzStream.h"
 
 #include "IMGLVQ.h"
 
@@ -11,11 +12,11 @@ LV_FUZZ_INITIALIZE
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     // The first byte picks the decoder: even the image, odd the information text.
-    uint8_t control;
-    QByteArray bytes;
-    if (!LvFuzz::splitInput(data, size, 4 * 1024 * 1024, &control, &bytes))
+    LvFuzz::Stream input;
+    if (!input.take(data, size, 4 * 1024 * 1024))
         return 0;
-    if (control & 1) {
+    const QByteArray bytes = input.bytes();
+    if (input.control() & 1) {
         IMG::LVQ::decodeInfo(bytes);
         return 0;
     }

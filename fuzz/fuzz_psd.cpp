@@ -1,11 +1,11 @@
 // The PSD and PSB reader on untrusted documents: header limits, section lengths,
 // run-length data and every colour mode, read directly and through QImageReader
-// with the format found by content.
-#include "FuzzSupport.h"
+// with the format found by content; documents made long by a repeated slice
+// (FuzzStream.h) too.
+#include "FuzzStream.h"
 
 #include "QPsdHandler.h"
 
-#include <QBuffer>
 #include <QImageReader>
 
 #include <cstdlib>
@@ -15,22 +15,19 @@ LV_FUZZ_INITIALIZE
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     // The first byte picks the way in: odd through QImageReader, even the handler.
-    uint8_t control;
-    QByteArray bytes;
-    if (!LvFuzz::splitInput(data, size, 4 * 1024 * 1024, &control, &bytes))
+    LvFuzz::Stream input;
+    if (!input.take(data, size, 4 * 1024 * 1024))
         return 0;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
     QImage image;
-    if (control & 1) {
-        QImageReader reader(&buffer);
+    if (input.control() & 1) {
+        QImageReader reader(input.device());
         const QSize declared = reader.size();
         if (declared.isValid() && qint64(declared.width()) * declared.height() > (qint64(1) << 26))
             return 0;
         image = reader.read();
     } else {
         QPsdHandler handler;
-        handler.setDevice(&buffer);
+        handler.setDevice(input.device());
         if (!handler.read(&image))
             return 0;
         const QSize declared = handler.option(QImageIOHandler::Size).toSize();

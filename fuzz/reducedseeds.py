@@ -27,6 +27,9 @@ of 3000 x 3000. fuzz_rowreaders takes a first byte naming the
 reader and a reduced read (4 for TIFF, 5 for BMP, 6 for PSD): TIFFs in tiles, in
 planes, of 16 bits with alpha; BMPs of run-length rows (8 and 4 bits, with a jump),
 bit fields with alpha and top-down rows; PSDs of run-length and raw planes.
+fuzz_rowreaders, fuzz_imagemem, fuzz_psd, fuzz_gifanimation and fuzz_lvqimage also
+take inputs of a few hundred bytes whose repeated slice makes a file of many
+megabytes (long_inputs; fuzz/FuzzStream.h).
 """
 import io
 import os
@@ -394,6 +397,109 @@ def profiled_webp(still, profile):
     return b"RIFF" + struct.pack("<I", len(body)) + body
 
 
+def repeated(control, data, start, end, times):
+    """An input whose bytes [start, end) of data stand times in their place, the file
+    made as the target reads it (fuzz/FuzzStream.h): the first byte with bit 7 set,
+    three little-endian numbers, the data."""
+    return bytes([control | 0x80]) + struct.pack("<III", start, end, times) + data
+
+
+def long_inputs():
+    """Inputs of a few hundred bytes that stand for files of many megabytes, by target:
+    run-length rows that never end (the column passes 2^31), a strip of a quarter of a
+    million rows, planes of run-length rows whose counts fill 40 MB, image data of
+    stored deflate blocks for 16 million pixels, a frame of 4 million pixels each after
+    a clear code, and a raw project block of as many."""
+    endless = b"\xff\xc8" * 64 + b"\0\x02\xff\0"
+    after = b"\0\0\x05\x64\0\x01"
+    # 130000 slices carry the column past 2^31 (255 columns for each run and jump).
+    rle8 = bmp(16, 16, 8, 1, endless + after)
+    rle4 = bmp(16, 16, 4, 2, endless + after)
+    rle8_at = len(rle8) - len(endless + after)
+    rle4_at = len(rle4) - len(endless + after)
+
+    # 64 x 250000 grey bytes, one strip of 16 MB: one row, repeated.
+    width, height = 64, 250000
+    strip = tiff_head(width, height, width * height)
+    strip_at = len(strip)
+    strip += bytes(range(width))
+
+    # A PSB of 128 x 300000 in 24 channels: the row counts (4 bytes each) and the runs
+    # (one of 128 zeros a row) are one slice of two bytes, 43 MB in all.
+    channels, rows = 24, 300000
+    psb = b"8BPS" + struct.pack(">H", 2) + b"\0" * 6 + struct.pack(">HIIHH", channels, rows, 128, 8, 3)
+    psb += struct.pack(">I", 0) + struct.pack(">I", 0) + struct.pack(">Q", 0) + struct.pack(">H", 1)
+    psb_at = len(psb)
+    psb += b"\x81\0"
+    psb_times = channels * rows * 2 + channels * rows
+
+    # 4096 x 4096 grey: the zlib header, then stored blocks of 1024 zero bytes, one
+    # chunk repeated; the stream has no end, as a cut file's.
+    side = 4096
+    block = png_chunk(b"IDAT", b"\0" + struct.pack("<HH", 1024, 0xFBFF) + bytes(1024))
+    stored = b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 0, 0, 0, 0))
+    stored += png_chunk(b"IDAT", b"\x78\x01")
+    stored_at = len(stored)
+    stored += block + png_chunk(b"IEND", b"")
+    stored_times = (side * (side + 1)) // 1024 + 1
+
+    # A frame of 2048 x 2048 whose pixels each follow a clear code: one sub-block of
+    # 340 of them, repeated.
+    gif_side = 2048
+    frame = b"GIF89a" + struct.pack("<HHBBB", gif_side, gif_side, 0x81, 0, 0)
+    frame += bytes([255, 0, 0, 0, 0, 255, 0, 0, 0, 0, 0, 0])
+    frame += b"\x2c" + struct.pack("<HHHHB", 0, 0, gif_side, gif_side, 0)
+    frame_at = len(frame) + 1
+    frame += pack_codes([(4, 3), (1, 3)] * 340, 2) + b";"
+    frame_times = gif_side * gif_side // 340 + 1
+
+    # A raw project block of 2048 x 2048, one row repeated.
+    raw = b"LUMIVANDRA-IMAGE" + struct.pack(">Iqq", 6, 2048, 2048) + bytes(12)
+    raw_at = len(raw)
+    raw += bytes((k * 7) & 255 for k in range(2048 * 4))
+
+    return {
+        "fuzz_rowreaders": {
+            "long-endless-rle8.bmp": repeated(1, rle8, rle8_at, rle8_at + len(endless), 130000),
+            "long-endless-rle8-reduced.bmp": repeated(5, rle8, rle8_at, rle8_at + len(endless), 130000),
+            "long-endless-rle4.bmp": repeated(1, rle4, rle4_at, rle4_at + len(endless), 130000),
+            "long-strip.tif": repeated(4, strip, strip_at, strip_at + width, height),
+            "long-planes.psb": repeated(6, psb, psb_at, psb_at + 2, psb_times),
+        },
+        "fuzz_imagemem": {
+            "long-endless-rle8.bmp": repeated(0, rle8, rle8_at, rle8_at + len(endless), 130000),
+            "long-stored-blocks.png": repeated(3, stored, stored_at, stored_at + len(block), stored_times),
+            "long-clear-codes.gif": repeated(3, frame, frame_at, frame_at + 256, frame_times),
+            "long-strip.tif": repeated(3, strip, strip_at, strip_at + width, height),
+        },
+        "fuzz_psd": {
+            "long-planes.psb": repeated(0, psb, psb_at, psb_at + 2, psb_times),
+        },
+        "fuzz_gifanimation": {
+            "long-clear-codes.gif": repeated(0, frame, frame_at, frame_at + 256, frame_times),
+        },
+        "fuzz_lvqimage": {
+            "long-raw-2048.lvqimg": repeated(0, raw, raw_at, raw_at + 2048 * 4, 2048),
+        },
+    }
+
+
+def tiff_head(width, height, strip_bytes):
+    """The header and directory of an uncompressed 8-bit grey TIFF of one strip, which
+    starts right after them."""
+    entries = 9
+    data_at = 8 + 2 + entries * 12 + 4
+
+    def entry(tag, kind, value):
+        return struct.pack("<HHII", tag, kind, 1, value)
+
+    ifd = struct.pack("<H", entries)
+    ifd += entry(256, 4, width) + entry(257, 4, height) + entry(258, 3, 8) + entry(259, 3, 1)
+    ifd += entry(262, 3, 1) + entry(273, 4, data_at) + entry(277, 3, 1) + entry(278, 4, height)
+    ifd += entry(279, 4, strip_bytes) + struct.pack("<I", 0)
+    return b"II*\x00" + struct.pack("<I", 8) + ifd
+
+
 def main():
     if len(sys.argv) != 2:
         print(__doc__)
@@ -485,6 +591,11 @@ def main():
         for name, data in files.items():
             with open(os.path.join(root, folder, name), "wb") as f:
                 f.write(prefix + data)
+    for folder, files in long_inputs().items():
+        os.makedirs(os.path.join(root, folder), exist_ok=True)
+        for name, data in files.items():
+            with open(os.path.join(root, folder, name), "wb") as f:
+                f.write(data)
     return 0
 
 
