@@ -371,7 +371,10 @@ constexpr int kMaxByteWindow = 15;
 // and writes up to 31 past it.
 LV_KERNEL_CLONES_WIDE void medianKeyRow(const uint8_t *const *rows, int n, int count, uint8_t *med)
 {
-    const v32b rank = v32b {} + uint8_t((n * n - 1) / 2);
+    // The byte is named first: under the undefined-behaviour sanitizer GCC takes the
+    // checked division inside the cast for an int, which a byte vector does not take.
+    const uint8_t half = uint8_t((n * n - 1) / 2);
+    const v32b rank = v32b {} + half;
     auto thirtyTwo = [&](int x) LV_KERNEL_LAMBDA {
         v32b m = {};
         for (int bit = 128; bit > 0; bit >>= 1) {

@@ -155,7 +155,9 @@ bool passesInChild(const QString &testClass, const QString &slot, const QProcess
 QStringList filesBeside(const QString &path, int ageSeconds = 0);
 
 // The peak resident size of this process from now on: the freed heap goes back to
-// the system and the peak starts again here. ok() is false where it cannot be reset.
+// the system and the peak starts again here. ok() is false where it cannot be reset,
+// and under the address sanitizer, whose shadow and quarantine of freed blocks the
+// resident size counts with the program's own.
 class PeakMemory
 {
 public:

@@ -15,3 +15,8 @@ find_package(PNG REQUIRED)
 target_link_libraries(${LV_TEST_TARGET} PRIVATE PNG::PNG)
 # WebP fixtures with a profile are written with libwebp's encoder.
 target_link_libraries(${LV_TEST_TARGET} PRIVATE PkgConfig::LV_WEBP)
+# The readers of outside files, whole and reduced (through the row sink and the box
+# reducer), under the address and undefined-behaviour sanitizers (scripts/sanitize):
+# counters, offsets and sizes that a file's length or header can push.
+list(APPEND LV_SANITIZER_TESTS bmp tiff png psdhandler gif gifanimation readsagree previewbudget lvqimage
+     hostileshapes)

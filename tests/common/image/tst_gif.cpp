@@ -348,7 +348,8 @@ private Q_SLOTS:
             QCOMPARE(frameIndices(b), ImageFixture::turned(frameIndices(a), code));
         }
         QCOMPARE(out->ExtensionBlockCount, 1); // the trailing comment
-        QCOMPARE(QByteArray(reinterpret_cast<char *>(out->ExtensionBlocks[0].Bytes)), QByteArray("made for a test"));
+        const ExtensionBlock &comment = out->ExtensionBlocks[0];
+        QCOMPARE(QByteArray(reinterpret_cast<char *>(comment.Bytes), comment.ByteCount), QByteArray("made for a test"));
     }
 
     void turnedBackRestoresTheInput_data()
