@@ -1,9 +1,11 @@
 #include "ImageFixture.h"
 
+#include "IMGImage.h"
 #include "IMGJpegIO.h"
 #include "LvTest.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImageReader>
 #include <QTransform>
 
@@ -64,6 +66,22 @@ QString writeFile(const QString &dir, const QString &name, const QByteArray &byt
 {
     const QString path = dir + QLatin1Char('/') + name;
     return LvTest::writeFile(path, bytes) ? path : QString();
+}
+
+QImage gridRead(const QString &path, unsigned int maxPixels, QSize *original, bool *damaged,
+                IMG::DecodeBudget *budget, bool *tooLarge, QString *format)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QImage();
+    QString readFormat;
+    QSize readOriginal;
+    IMG::Image::ImageType type = IMG::Image::Normal;
+    int count = 0;
+    QImage image;
+    IMG::Image::_readImage(&file, QSize(), maxPixels, format ? format : &readFormat,
+                           original ? original : &readOriginal, &type, &count, &image, 0, damaged, budget, tooLarge);
+    return image;
 }
 
 bool near(QRgb a, QRgb b, int tolerance)

@@ -11,6 +11,10 @@
 
 #include <vector>
 
+namespace IMG {
+class DecodeBudget;
+}
+
 namespace ImageFixture {
 
 struct Options
@@ -33,6 +37,12 @@ struct Options
 
 // Writes bytes to dir/name; the path, or empty when the write failed.
 QString writeFile(const QString &dir, const QString &name, const QByteArray &bytes);
+
+// The grid's read of the file at path: the stream decoded within a pixel budget, as
+// the thumbnail engine asks for it, within budget when one is given. What the read
+// tells of the file goes where asked.
+QImage gridRead(const QString &path, unsigned int maxPixels, QSize *original = nullptr, bool *damaged = nullptr,
+                IMG::DecodeBudget *budget = nullptr, bool *tooLarge = nullptr, QString *format = nullptr);
 
 QByteArray encode(const QImage &image, const Options &options = Options());
 

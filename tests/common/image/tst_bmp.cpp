@@ -229,20 +229,6 @@ QImage bmpPicture(const BmpShape &s)
     return image;
 }
 
-QImage gridRead(const QString &path, unsigned int maxPixels, bool *damaged)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QImage();
-    QString format;
-    QSize original;
-    Image::ImageType type = Image::Normal;
-    int count = 0;
-    QImage image;
-    Image::_readImage(&file, QSize(), maxPixels, &format, &original, &type, &count, &image, 0, damaged);
-    return image;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(BmpShape)
@@ -307,7 +293,7 @@ private slots:
         QVERIFY2(off == 0, qPrintable(QString::number(off)));
 
         bool damaged = true;
-        const QImage grid = gridRead(path, 33 * 22, &damaged);
+        const QImage grid = ImageFixture::gridRead(path, 33 * 22, nullptr, &damaged);
         QVERIFY(!damaged);
         QVERIFY(!grid.isNull());
         const double gridOff = ImageFixture::meanDifference(grid, ImageFixture::boxAverage(truth, grid.size()));
@@ -350,7 +336,7 @@ private slots:
         QCOMPARE(whole.qImage().pixel(3, 29), truth.pixel(3, 29));
         QCOMPARE(whole.qImage().pixel(3, 0), qRgb(0, 0, 0));
         bool damaged = false;
-        QVERIFY(!gridRead(path, 20 * 15, &damaged).isNull());
+        QVERIFY(!ImageFixture::gridRead(path, 20 * 15, nullptr, &damaged).isNull());
         QVERIFY(damaged);
 
         if (compression == 0)
@@ -392,7 +378,7 @@ private slots:
         Image fitted;
         fitted.readFile(path, QSize(256, 256), 0);
         bool damaged = true;
-        const QImage grid = gridRead(path, 256 * 256, &damaged);
+        const QImage grid = ImageFixture::gridRead(path, 256 * 256, nullptr, &damaged);
         if (peak.ok())
             QVERIFY2(peak.aboveMb() < 24, qPrintable(QString::number(peak.aboveMb())));
         QCOMPARE(fitted.size(), QSize(256, 256));
@@ -426,7 +412,7 @@ private slots:
         QCOMPARE(ImageFixture::maxDifference(whole.qImage(), truth), 0);
 
         bool damaged = false;
-        const QImage grid = gridRead(path, 8 * 8, &damaged);
+        const QImage grid = ImageFixture::gridRead(path, 8 * 8, nullptr, &damaged);
         QVERIFY(damaged);
         QCOMPARE(grid.size(), QSize(8, 8));
         const double gridOff = ImageFixture::meanDifference(grid, ImageFixture::boxAverage(truth, grid.size()));

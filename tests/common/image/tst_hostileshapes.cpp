@@ -41,20 +41,6 @@ QImage paletteTruth(const QSize &size, int bits)
     return truth;
 }
 
-QImage gridRead(const QString &path, unsigned int maxPixels, bool *damaged, QString *format, bool *tooLarge)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QImage();
-    QSize original;
-    Image::ImageType type = Image::Normal;
-    int count = 0;
-    QImage image;
-    Image::_readImage(&file, QSize(), maxPixels, format, &original, &type, &count, &image, 0, damaged, nullptr,
-                      tooLarge);
-    return image;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Shape)
@@ -114,7 +100,7 @@ private slots:
         bool damaged = !shape.damaged;
         QString format;
         bool tooLarge = !shape.reducedRefused;
-        const QImage grid = gridRead(path, cells, &damaged, &format, &tooLarge);
+        const QImage grid = ImageFixture::gridRead(path, cells, nullptr, &damaged, nullptr, &tooLarge, &format);
         QCOMPARE(format, shape.format);
         QCOMPARE(tooLarge, shape.reducedRefused);
         QCOMPARE(grid.isNull(), shape.truth.isNull() || shape.reducedRefused);

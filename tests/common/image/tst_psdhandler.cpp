@@ -184,21 +184,6 @@ QByteArray psdPlanes(const Psd &p, bool flat = false)
     return counts + data;
 }
 
-// The grid's read of a file: decoded within a pixel budget.
-QImage psdGridRead(const QString &path, unsigned int maxPixels)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QImage();
-    QString format;
-    QSize original;
-    IMG::Image::ImageType type = IMG::Image::Normal;
-    int count = 0;
-    QImage image;
-    IMG::Image::_readImage(&file, QSize(), maxPixels, &format, &original, &type, &count, &image, 0);
-    return image;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Psd)
@@ -604,7 +589,7 @@ private Q_SLOTS:
         const IMG::Image whole(path);
         QVERIFY(!whole.isNull());
         QCOMPARE(whole.size(), QSize(document.width, document.height));
-        const QImage grid = psdGridRead(path, 32 * 20);
+        const QImage grid = ImageFixture::gridRead(path, 32 * 20);
         QVERIFY(!grid.isNull());
         const double gridOff = ImageFixture::meanDifference(grid, ImageFixture::boxAverage(whole.qImage(), grid.size()));
         QVERIFY2(gridOff <= 1.0, qPrintable(QString::number(gridOff)));
@@ -626,7 +611,7 @@ private Q_SLOTS:
         const QByteArray cut = LvTest::readFile(path).chopped(7);
         const QString cutPath = ImageFixture::writeFile(mDir.path(), "cut.psd", cut);
         QVERIFY(IMG::Image(cutPath).isNull());
-        QVERIFY(psdGridRead(cutPath, 32 * 20).isNull());
+        QVERIFY(ImageFixture::gridRead(cutPath, 32 * 20).isNull());
     }
 
     // A run-length document of 8192 x 8192 is reduced a row of each plane at a time:
@@ -642,7 +627,7 @@ private Q_SLOTS:
         const LvTest::PeakMemory peak;
         IMG::Image fitted;
         fitted.readFile(path, QSize(256, 256), 0);
-        const QImage grid = psdGridRead(path, 256 * 256);
+        const QImage grid = ImageFixture::gridRead(path, 256 * 256);
         if (peak.ok())
             QVERIFY2(peak.aboveMb() < 24, qPrintable(QString::number(peak.aboveMb())));
         QCOMPARE(fitted.size(), QSize(256, 256));

@@ -178,22 +178,6 @@ QImage gifTruth()
     return truth;
 }
 
-// The grid's read of a file: the stream read within a pixel budget and the budget
-// of previews, as the thumbnail engine makes it.
-QImage gridRead(const QString &path, unsigned int maxPixels, bool *damaged, QSize *original)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QImage();
-    QString format;
-    IMG::Image::ImageType type = IMG::Image::Normal;
-    int count = 0;
-    QImage picture;
-    IMG::Image::_readImage(&file, QSize(), maxPixels, &format, original, &type, &count, &picture, 0, damaged,
-                           &IMG::DecodeBudget::previews());
-    return picture;
-}
-
 // A RIFF chunk: its type, its length (little-endian) and its data, padded to an even
 // length.
 QByteArray riffChunk(const char *type, const QByteArray &data)
@@ -357,7 +341,8 @@ private Q_SLOTS:
         }
         bool damaged = true;
         QSize original;
-        const QImage thumbnail = gridRead(path, 4096, &damaged, &original);
+        const QImage thumbnail
+            = ImageFixture::gridRead(path, 4096, &original, &damaged, &IMG::DecodeBudget::previews());
         QVERIFY(!damaged);
         QCOMPARE(original, kSize);
         QVERIFY(qint64(thumbnail.width()) * thumbnail.height() <= 4096);
@@ -410,7 +395,8 @@ private Q_SLOTS:
         QVERIFY(fitted.isDamaged());
         bool damaged = false;
         QSize original;
-        QVERIFY(!gridRead(path, 4096, &damaged, &original).isNull());
+        QVERIFY(
+            !ImageFixture::gridRead(path, 4096, &original, &damaged, &IMG::DecodeBudget::previews()).isNull());
         QVERIFY(damaged);
         QCOMPARE(original, kSize);
     }
@@ -524,7 +510,8 @@ private Q_SLOTS:
         bool damaged = true;
         QSize original;
         IMG::Image grid;
-        grid.readQImage(gridRead(path, 4096, &damaged, &original), original);
+        grid.readQImage(ImageFixture::gridRead(path, 4096, &original, &damaged, &IMG::DecodeBudget::previews()),
+                        original);
         QVERIFY(!damaged);
         agrees(grid, withinPixels(size, 4096), "grid");
     }

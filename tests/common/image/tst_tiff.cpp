@@ -220,23 +220,6 @@ void setTiffLong(QByteArray &file, const TiffEntry &entry, int index, quint32 va
         qToLittleEndian(quint16(qMin<quint32>(value, 0xffff)), at);
 }
 
-// The grid's read: the stream decoded within a pixel budget, as the thumbnail engine
-// asks for it, within the previews' byte budget when given.
-QImage gridRead(const QString &path, unsigned int maxPixels, QSize *original, bool *damaged,
-                IMG::DecodeBudget *budget = nullptr, bool *tooLarge = nullptr)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QImage();
-    QString format;
-    Image::ImageType type = Image::Normal;
-    int count = 0;
-    QImage image;
-    Image::_readImage(&file, QSize(), maxPixels, &format, original, &type, &count, &image, 0, damaged, budget,
-                      tooLarge);
-    return image;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(TiffShape)
@@ -331,7 +314,8 @@ private slots:
         const QSize target = Image::targetSize(shape.size, shape.size / 3, 0);
         QSize original;
         bool damaged = true;
-        const QImage grid = gridRead(path, unsigned(target.width() * target.height()), &original, &damaged);
+        const QImage grid
+            = ImageFixture::gridRead(path, unsigned(target.width() * target.height()), &original, &damaged);
         QCOMPARE(original, shape.size);
         QVERIFY(!damaged);
         QVERIFY(qAbs(grid.width() - target.width()) <= 1 && qAbs(grid.height() - target.height()) <= 1);
@@ -401,7 +385,7 @@ private slots:
 
         QSize original;
         bool damaged = false;
-        const QImage grid = gridRead(path, 32 * 24, &original, &damaged);
+        const QImage grid = ImageFixture::gridRead(path, 32 * 24, &original, &damaged);
         QVERIFY(!grid.isNull());
         QVERIFY(damaged);
         const double off = ImageFixture::meanDifference(grid, ImageFixture::boxAverage(whole.qImage(), grid.size()));
@@ -443,7 +427,8 @@ private slots:
         QSize original;
         bool damaged = false;
         bool tooLarge = !refused;
-        const QImage grid = gridRead(path, 256 * 256, &original, &damaged, &IMG::DecodeBudget::previews(), &tooLarge);
+        const QImage grid = ImageFixture::gridRead(path, 256 * 256, &original, &damaged,
+                                                   &IMG::DecodeBudget::previews(), &tooLarge);
         Image unbounded;
         unbounded.readFile(path, QSize(320, 320), 0);
         // The whole picture would be 256 MB of pixels or more.
