@@ -622,6 +622,15 @@ QByteArray cutTileTiff(const QSize &size, quint32 tileWidth, quint32 tileHeight)
     return tiffOf(entries, QByteArray(int(tiles), '\0'), 324);
 }
 
+QByteArray withEmptyApp2Markers(const QByteArray &jpeg, int count)
+{
+    QByteArray markers;
+    markers.reserve(4 * count);
+    for (int i = 0; i < count; ++i)
+        markers.append("\xff\xe2\x00\x02", 4);
+    return jpeg.left(2) + markers + jpeg.mid(2);
+}
+
 bool writeBlankBitmap(const QString &path, const QSize &size)
 {
     QFile file(path);

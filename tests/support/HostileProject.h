@@ -95,6 +95,10 @@ QByteArray paletteTiff(const QSize &size, int bits);
 // picture (a tile may be wider than 2^31), each tile's data cut to its first byte.
 QByteArray cutTileTiff(const QSize &size, quint32 tileWidth, quint32 tileHeight);
 
+// The JPEG with count empty APP2 markers (the kind that carry ICC profiles) right
+// after its start marker: 4 bytes each.
+QByteArray withEmptyApp2Markers(const QByteArray &jpeg, int count);
+
 // An interlaced PNG of the size, 8 bits a sample, of colour type 0 (grey), 3
 // (palette of one colour) or 6 (RGBA), all of its pixels zero.
 QByteArray interlacedPng(const QSize &size, int colourType);

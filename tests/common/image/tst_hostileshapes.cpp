@@ -78,6 +78,24 @@ private slots:
         tile.truth.fill(qRgb(0, 0, 0));
         tile.reducedRefused = true;
         QTest::newRow("TIFF tile wider than 2^31") << tile;
+
+        // Markers of no data before the frame, of the kind that carry ICC profiles: the
+        // picture is the one without them. How long 300,000 of them take is
+        // bench/common/image/bench_jpegmarkers's.
+        const QSize jpegSize(240, 160);
+        QImage smooth(jpegSize, QImage::Format_RGB32);
+        for (int y = 0; y < jpegSize.height(); ++y)
+            for (int x = 0; x < jpegSize.width(); ++x)
+                smooth.setPixel(x, y, qRgb(x, y, 128));
+        const QByteArray plain = ImageFixture::encode(smooth);
+        Shape markers;
+        markers.bytes = LvTest::withEmptyApp2Markers(plain, 3000);
+        markers.format = QStringLiteral("jpeg");
+        markers.size = jpegSize;
+        Image plainRead;
+        plainRead.readMem(plain, 0u, 0);
+        markers.truth = plainRead.qImage();
+        QTest::newRow("JPEG behind 3,000 empty markers") << markers;
     }
     void readsHoldToTheRows()
     {
