@@ -19,4 +19,4 @@ target_link_libraries(${LV_TEST_TARGET} PRIVATE PkgConfig::LV_WEBP)
 # reducer), under the address and undefined-behaviour sanitizers (scripts/sanitize):
 # counters, offsets and sizes that a file's length or header can push.
 list(APPEND LV_SANITIZER_TESTS bmp tiff png psdhandler gif gifanimation readsagree previewbudget lvqimage
-     hostileshapes)
+     hostileshapes jpeg ownreaders)
