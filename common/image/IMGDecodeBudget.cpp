@@ -60,6 +60,7 @@ void DecodeBudget::_release(qint64 bytes)
 DecodeBudget::Hold::Hold(DecodeBudget *budget, qint64 bytes)
     : mBudget(budget)
     , mBytes(std::max<qint64>(0, bytes))
+    , mBounded(true)
 {
     if (!mBudget)
         return;
@@ -73,10 +74,34 @@ DecodeBudget::Hold::Hold(DecodeBudget *budget, qint64 bytes)
     mBudget->_acquire(mBytes);
 }
 
+DecodeBudget::Hold DecodeBudget::Hold::refused()
+{
+    Hold hold(nullptr, 0);
+    hold.mRefused = true;
+    return hold;
+}
+
+bool DecodeBudget::Hold::take(qint64 bytes)
+{
+    if (bytes < 0 || mRefused || (mBounded && bytes > mBytes - mTaken))
+        return false;
+    mTaken += bytes;
+    mPeakTaken = std::max(mPeakTaken, mTaken);
+    return true;
+}
+
+void DecodeBudget::Hold::give(qint64 bytes)
+{
+    mTaken = std::max<qint64>(0, mTaken - std::max<qint64>(0, bytes));
+}
+
 DecodeBudget::Hold::Hold(Hold &&other) noexcept
     : mBudget(std::exchange(other.mBudget, nullptr))
     , mBytes(std::exchange(other.mBytes, 0))
     , mRefused(std::exchange(other.mRefused, false))
+    , mBounded(std::exchange(other.mBounded, false))
+    , mTaken(std::exchange(other.mTaken, 0))
+    , mPeakTaken(std::exchange(other.mPeakTaken, 0))
 {
 }
 
@@ -87,6 +112,9 @@ DecodeBudget::Hold &DecodeBudget::Hold::operator=(Hold &&other) noexcept
         mBudget = std::exchange(other.mBudget, nullptr);
         mBytes = std::exchange(other.mBytes, 0);
         mRefused = std::exchange(other.mRefused, false);
+        mBounded = std::exchange(other.mBounded, false);
+        mTaken = std::exchange(other.mTaken, 0);
+        mPeakTaken = std::exchange(other.mPeakTaken, 0);
     }
     return *this;
 }

@@ -27,10 +27,16 @@ public:
     static DecodeBudget &previews();
 
     // Bytes held from construction until destruction (or release()). Without a
-    // budget (a read at full size) the hold is granted and holds nothing.
+    // budget (a read at full size) the hold is granted and holds nothing of any
+    // budget. Either way a read takes its buffers from its hold (HeldBuffer, take()):
+    // what it allocates is counted against the bytes held, and an allocation beyond
+    // them fails, so that a read never holds more than it was granted. A hold and
+    // the buffers taken from it belong to one thread; it is not moved while any are
+    // taken.
     class Hold
     {
     public:
+        // Holds nothing and bounds nothing: buffers taken from it are plain ones.
         Hold() = default;
         Hold(DecodeBudget *budget, qint64 bytes);
         Hold(Hold &&other) noexcept;
@@ -40,11 +46,25 @@ public:
         // False when the bytes are more than the whole budget: nothing is held, and
         // the decode must not run.
         bool isGranted() const { return !mRefused; }
+        // A hold that is not granted, for a read that allows less than it needs.
+        static Hold refused();
+
+        // Counts bytes of the hold as allocated; false, counting nothing, when fewer
+        // are left (always true for a hold that bounds nothing).
+        bool take(qint64 bytes);
+        // Counts bytes taken as free again (for the hold, not the budget).
+        void give(qint64 bytes);
+        // The bytes taken now, and the most taken at once.
+        qint64 taken() const { return mTaken; }
+        qint64 peakTaken() const { return mPeakTaken; }
 
     private:
         DecodeBudget *mBudget = nullptr;
         qint64 mBytes = 0;
         bool mRefused = false;
+        bool mBounded = false;
+        qint64 mTaken = 0;
+        qint64 mPeakTaken = 0;
     };
 
     qint64 capacity() const { return mCapacity; }

@@ -4,11 +4,14 @@
 #include "LvTest.h"
 
 #include "IMGDecodeBudget.h"
+#include "IMGHeldBuffer.h"
 
 #include <QMutex>
 
 #include <atomic>
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -19,6 +22,60 @@ class TstDecodeBudget : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // A read's buffers come from its hold: each counts against the bytes held while
+    // it lives, and one that would pass them is not allocated. A hold of no budget
+    // bounds its buffers alike; the hold of a read that bounds nothing takes any,
+    // and a refused one none.
+    void buffersComeFromTheirHold_data()
+    {
+        QTest::addColumn<int>("kind"); // 0 of a budget, 1 of none, 2 bounding nothing, 3 refused
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QList<qint64>>("counts"); // of 32-bit values, taken in turn
+        QTest::addColumn<QList<bool>>("taken");
+        QTest::newRow("within a budget's hold") << 0 << qint64(100) << QList<qint64>{10, 15} << QList<bool>{true, true};
+        QTest::newRow("a byte beyond it") << 0 << qint64(99) << QList<qint64>{10, 15} << QList<bool>{true, false};
+        QTest::newRow("the next fits where the first did not")
+            << 0 << qint64(64) << QList<qint64>{17, 16} << QList<bool>{false, true};
+        QTest::newRow("a hold of no budget") << 1 << qint64(40) << QList<qint64>{5, 6} << QList<bool>{true, false};
+        QTest::newRow("a hold bounding nothing")
+            << 2 << qint64(0) << QList<qint64>{1 << 20, 1 << 20} << QList<bool>{true, true};
+        QTest::newRow("a refused hold") << 3 << qint64(0) << QList<qint64>{0, 1} << QList<bool>{false, false};
+    }
+    void buffersComeFromTheirHold()
+    {
+        QFETCH(int, kind);
+        QFETCH(qint64, bytes);
+        QFETCH(QList<qint64>, counts);
+        QFETCH(QList<bool>, taken);
+        DecodeBudget budget(1000);
+        DecodeBudget::Hold hold = kind == 0 ? DecodeBudget::Hold(&budget, bytes)
+                                  : kind == 1 ? DecodeBudget::Hold(nullptr, bytes)
+                                  : kind == 2 ? DecodeBudget::Hold()
+                                              : DecodeBudget::Hold::refused();
+        QCOMPARE(budget.held(), kind == 0 ? bytes : qint64(0));
+        {
+            qint64 sum = 0;
+            std::vector<std::unique_ptr<IMG::HeldBuffer<quint32>>> buffers;
+            for (int i = 0; i < counts.size(); ++i) {
+                buffers.push_back(std::make_unique<IMG::HeldBuffer<quint32>>(counts[i]));
+                QCOMPARE(buffers.back()->bytes(), counts[i] * 4);
+                QCOMPARE(buffers.back()->take(hold), taken[i]);
+                QCOMPARE(buffers.back()->data() != nullptr, taken[i]);
+                if (taken[i]) {
+                    sum += counts[i] * 4;
+                    QVERIFY(std::all_of(buffers.back()->begin(), buffers.back()->end(),
+                                        [](quint32 v) { return v == 0; }));
+                }
+                QCOMPARE(hold.taken(), sum);
+            }
+        }
+        // Let go of, the buffers' bytes are the hold's again; the budget's hold stays.
+        QCOMPARE(hold.taken(), qint64(0));
+        QCOMPARE(budget.held(), kind == 0 ? bytes : qint64(0));
+        hold.release();
+        QCOMPARE(budget.held(), qint64(0));
+    }
+
     // Many threads each holding a share for a moment: never more than the budget at
     // once, every hold within it is granted and every one above it refused.
     void holdsStayWithinTheBudget_data()
