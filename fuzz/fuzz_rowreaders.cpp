@@ -5,6 +5,7 @@
 #include "LeakSuppressions.h"
 
 #include "IMGBmp.h"
+#include "IMGDecodeBudget.h"
 #include "IMGImage.h"
 #include "IMGPsd.h"
 #include "IMGTiff.h"
@@ -25,7 +26,9 @@ void readRows(QIODevice *device, Header (*header)(QIODevice *), Read read, bool 
     const QSize target = reduced ? QSize(qMax(1, size.width() / 7), qMax(1, size.height() / 5)) : size;
     if (qint64(target.width()) * target.height() > kMaxWholePixels)
         return;
-    const IMG::Decoded decoded = read(device, target, budget);
+    // The budget besides what the libraries keep of their own.
+    IMG::DecodeBudget bytes(budget + IMG::ReadRequest::kLibraryBytes);
+    const IMG::Decoded decoded = read(device, IMG::ReadRequest::at(target, budget > 0 ? &bytes : nullptr));
     if (!decoded.image.isNull()) {
         volatile QRgb sink = decoded.image.pixel(decoded.image.width() - 1, decoded.image.height() - 1);
         (void)sink;

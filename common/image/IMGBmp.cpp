@@ -8,8 +8,6 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <new>
-#include <vector>
 
 namespace IMG
 {
@@ -59,7 +57,11 @@ struct Shape {
     quint32 compression = Plain;
     qint64 dataOffset = 0;
     qint64 stride = 0;
-    std::vector<QRgb> palette;
+    // Where the colour table lies, its entries' bytes and how many the file holds:
+    // read into the read's own buffer (readPalette()).
+    qint64 tableStart = 0;
+    int entryBytes = 4;
+    int entries = 0;
     Field red;
     Field green;
     Field blue;
@@ -172,16 +174,9 @@ bool readShape(QIODevice *device, Shape *shape)
             used = most;
         // The table lies between the headers and the rows.
         const qint64 room = offset > tableStart - start ? (qint64(offset) - (tableStart - start)) / entryBytes : used;
-        used = quint32(std::min<qint64>(used, room));
-        if (!device->seek(tableStart))
-            return false;
-        const QByteArray table = device->read(qint64(used) * entryBytes);
-        const int n = table.size() / entryBytes;
-        shape->palette.assign(most, qRgb(0, 0, 0));
-        for (int e = 0; e < n; ++e) {
-            const auto *c = reinterpret_cast<const uchar *>(table.constData()) + e * entryBytes;
-            shape->palette[size_t(e)] = qRgb(c[2], c[1], c[0]);
-        }
+        shape->entries = int(std::min<qint64>(used, room));
+        shape->entryBytes = entryBytes;
+        shape->tableStart = tableStart;
     }
     if (offset < quint32(kFileHeader) + infoSize)
         return false;
@@ -189,14 +184,29 @@ bool readShape(QIODevice *device, Shape *shape)
     return true;
 }
 
-qint64 workBytes(const Shape &shape)
+// The palette of a picture of up to 8 bits a pixel: every index its bits can
+// make, those the table does not hold black. False when the table cannot be read.
+bool readPalette(QIODevice *device, const Shape &shape, HeldBuffer<QRgb> &palette, HeldBuffer<uchar> &table)
 {
-    // A row as stored, and as pixels; the runs are read a chunk at a time.
-    return shape.stride + qint64(shape.width) * 4 + kChunk;
+    if (palette.size() == 0)
+        return true;
+    if (!device->seek(shape.tableStart))
+        return false;
+    const qint64 got = device->read(reinterpret_cast<char *>(table.data()), table.size());
+    const qint64 n = qMax<qint64>(0, got) / shape.entryBytes;
+    for (qint64 e = 0; e < palette.size(); ++e) {
+        if (e >= n) {
+            palette[e] = qRgb(0, 0, 0);
+            continue;
+        }
+        const uchar *c = table.data() + e * shape.entryBytes;
+        palette[e] = qRgb(c[2], c[1], c[0]);
+    }
+    return true;
 }
 
 // A row as stored into pixels.
-void convertRow(const Shape &shape, const uchar *src, QRgb *out)
+void convertRow(const Shape &shape, const QRgb *palette, const uchar *src, QRgb *out)
 {
     const int w = shape.width;
     switch (shape.bits) {
@@ -209,7 +219,7 @@ void convertRow(const Shape &shape, const uchar *src, QRgb *out)
         const int mask = (1 << bits) - 1;
         for (int x = 0; x < w; ++x) {
             const int index = (src[x / perByte] >> (8 - bits * (x % perByte + 1))) & mask;
-            out[x] = shape.palette[size_t(index)];
+            out[x] = palette[index];
         }
         break;
     }
@@ -227,46 +237,66 @@ void convertRow(const Shape &shape, const uchar *src, QRgb *out)
     }
 }
 
-// Bytes of a run stream, read a chunk at a time.
+// Bytes of a run stream, read a chunk at a time into the buffer given.
 class Stream
 {
 public:
-    explicit Stream(QIODevice *device)
+    Stream(QIODevice *device, HeldBuffer<uchar> &chunk)
         : mDevice(device)
+        , mChunk(chunk)
     {
     }
     // False once the data are used up.
     bool next(uchar *byte)
     {
-        if (mAt == mChunk.size()) {
-            mChunk = mDevice->read(kChunk);
+        if (mAt == mFilled) {
+            mFilled = qMax<qint64>(0, mDevice->read(reinterpret_cast<char *>(mChunk.data()), mChunk.size()));
             mAt = 0;
-            if (mChunk.isEmpty())
+            if (mFilled == 0)
                 return false;
         }
-        *byte = uchar(mChunk.at(mAt++));
+        *byte = mChunk[mAt++];
         return true;
     }
 
 private:
     QIODevice *mDevice;
-    QByteArray mChunk;
-    int mAt = 0;
+    HeldBuffer<uchar> &mChunk;
+    qint64 mFilled = 0;
+    qint64 mAt = 0;
 };
 
-// Rows from the bottom one up, each a row of palette indices as the runs leave it;
-// false when memory ran short.
-bool readRuns(QIODevice *device, const Shape &shape, RowSink &sink, bool *damaged)
+// The buffers of a read: the palette and its table as stored, a row as stored (or
+// the indices runs leave), a chunk of runs and a row of pixels.
+struct Buffers {
+    explicit Buffers(const Shape &shape)
+        : palette(shape.bits <= 8 ? qint64(1) << shape.bits : 0)
+        , table(shape.bits <= 8 ? qint64(shape.entries) * shape.entryBytes : 0)
+        , line(shape.compression == Rle8 || shape.compression == Rle4 ? shape.width : shape.stride)
+        , chunk(shape.compression == Rle8 || shape.compression == Rle4 ? kChunk : 0)
+        , pixels(shape.width)
+    {
+    }
+    qint64 bytes() const { return palette.bytes() + table.bytes() + line.bytes() + chunk.bytes() + pixels.bytes(); }
+    bool take(DecodeBudget::Hold &hold)
+    {
+        return palette.take(hold) && table.take(hold) && line.take(hold) && chunk.take(hold) && pixels.take(hold);
+    }
+
+    HeldBuffer<QRgb> palette;
+    HeldBuffer<uchar> table;
+    HeldBuffer<uchar> line;
+    HeldBuffer<uchar> chunk;
+    HeldBuffer<QRgb> pixels;
+};
+
+// Rows from the bottom one up, each a row of palette indices as the runs leave it.
+void readRuns(QIODevice *device, const Shape &shape, Buffers &buffers, RowSink &sink, bool *damaged)
 {
     const int w = shape.width;
-    std::vector<uchar> indices;
-    std::vector<QRgb> pixels;
-    try {
-        indices.assign(size_t(w), 0);
-        pixels.resize(size_t(w));
-    } catch (const std::bad_alloc &) {
-        return false;
-    }
+    HeldBuffer<uchar> &indices = buffers.line;
+    HeldBuffer<QRgb> &pixels = buffers.pixels;
+    const QRgb *palette = buffers.palette.data();
     const bool four = shape.compression == Rle4;
     int row = 0; // counted from the bottom
     // The column the runs and jumps have reached, held at the row's end however many
@@ -282,7 +312,7 @@ bool readRuns(QIODevice *device, const Shape &shape, RowSink &sink, bool *damage
     };
     const auto flushRow = [&]() {
         for (int i = 0; i < w; ++i)
-            pixels[size_t(i)] = shape.palette[indices[size_t(i)]];
+            pixels[i] = palette[indices[i]];
         sink.put(shape.height - 1 - row, pixels.data());
         std::fill(indices.begin(), indices.end(), 0);
         ++row;
@@ -290,11 +320,11 @@ bool readRuns(QIODevice *device, const Shape &shape, RowSink &sink, bool *damage
     };
     const auto set = [&](int index) {
         if (x < w)
-            indices[size_t(x++)] = uchar(index);
+            indices[x++] = uchar(index);
         else
             *damaged = true;
     };
-    Stream in(device);
+    Stream in(device, buffers.chunk);
     bool ended = false;
     while (row < shape.height) {
         uchar count = 0;
@@ -304,7 +334,7 @@ bool readRuns(QIODevice *device, const Shape &shape, RowSink &sink, bool *damage
         if (count > 0) {
             const qint64 end = reach(x + count);
             for (qint64 n = 0; x + n < end; ++n)
-                indices[size_t(x + n)] = uchar(four ? ((n & 1) ? value & 0x0f : value >> 4) : value);
+                indices[x + n] = uchar(four ? ((n & 1) ? value & 0x0f : value >> 4) : value);
             x = end;
             continue;
         }
@@ -354,28 +384,20 @@ bool readRuns(QIODevice *device, const Shape &shape, RowSink &sink, bool *damage
             flushRow();
         *damaged = true;
     }
-    return true;
 }
 
-bool readRows(QIODevice *device, const Shape &shape, RowSink &sink, bool *damaged)
+void readRows(QIODevice *device, const Shape &shape, Buffers &buffers, RowSink &sink, bool *damaged)
 {
-    std::vector<uchar> line;
-    std::vector<QRgb> pixels;
-    try {
-        line.resize(size_t(shape.stride));
-        pixels.resize(size_t(shape.width));
-    } catch (const std::bad_alloc &) {
-        return false;
-    }
+    uchar *line = buffers.line.data();
+    QRgb *pixels = buffers.pixels.data();
     for (int r = 0; r < shape.height; ++r) {
-        if (device->read(reinterpret_cast<char *>(line.data()), shape.stride) != shape.stride) {
+        if (device->read(reinterpret_cast<char *>(line), shape.stride) != shape.stride) {
             *damaged = true;
             break;
         }
-        convertRow(shape, line.data(), pixels.data());
-        sink.put(shape.bottomUp ? shape.height - 1 - r : r, pixels.data());
+        convertRow(shape, buffers.palette.data(), line, pixels);
+        sink.put(shape.bottomUp ? shape.height - 1 - r : r, pixels);
     }
-    return true;
 }
 
 } // namespace
@@ -392,15 +414,13 @@ Header readHeader(QIODevice *device)
         return header;
     const qint64 start = device->pos();
     Shape shape;
-    if (readShape(device, &shape)) {
+    if (readShape(device, &shape))
         header.size = QSize(shape.width, shape.height);
-        header.workBytes = workBytes(shape);
-    }
     device->seek(start);
     return header;
 }
 
-Decoded read(QIODevice *device, const QSize &size, qint64 budget)
+Decoded read(QIODevice *device, const ReadRequest &request)
 {
     Decoded decoded;
     if (!device || device->isSequential() || !isBmp(device->peek(10)))
@@ -408,17 +428,29 @@ Decoded read(QIODevice *device, const QSize &size, qint64 budget)
     Shape shape;
     if (!readShape(device, &shape))
         return decoded;
+    decoded.format = QStringLiteral("bmp");
     decoded.size = QSize(shape.width, shape.height);
-    if (!decoded.admits(size, workBytes(shape), budget))
+    const QSize target = request.target(decoded.size);
+    if (!target.isValid())
         return decoded;
+    // The hold outlives every buffer taken from it.
+    DecodeBudget::Hold hold;
     const bool alpha = shape.alpha.top != 0;
-    RowSink sink(decoded.size, size, alpha, false);
-    if (!sink.isValid() || !device->seek(shape.dataOffset))
+    RowSink sink(decoded.size, target, alpha, false);
+    Buffers buffers(shape);
+    hold = request.hold(decoded.size, target, sink.bytes() + buffers.bytes());
+    if (!hold.isGranted()) {
+        decoded.refused = true;
+        return decoded;
+    }
+    if (!sink.take(hold) || !buffers.take(hold) || !readPalette(device, shape, buffers.palette, buffers.table)
+        || !device->seek(shape.dataOffset))
         return decoded;
     bool damaged = false;
-    const bool runs = shape.compression == Rle8 || shape.compression == Rle4;
-    if (!(runs ? readRuns(device, shape, sink, &damaged) : readRows(device, shape, sink, &damaged)))
-        return decoded;
+    if (shape.compression == Rle8 || shape.compression == Rle4)
+        readRuns(device, shape, buffers, sink, &damaged);
+    else
+        readRows(device, shape, buffers, sink, &damaged);
     decoded.image = sink.result();
     decoded.damaged = damaged;
     return decoded;

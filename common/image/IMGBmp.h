@@ -23,20 +23,18 @@ bool isBmp(const QByteArray &head);
 
 struct Header {
     QSize size; // invalid when the file is not a BMP this reader takes
-    // What a read holds besides its result.
-    qint64 workBytes = 0;
 };
 // The position of the device is kept.
 Header readHeader(QIODevice *device);
 
-// The picture at size (its own size for the whole picture; no side above the
-// file's, none below 1): RGB32, ARGB32 when bit fields give it alpha, reduced ones
-// ARGB32_Premultiplied with alpha. budget bounds the bytes the read holds besides
-// its result (0: no bound); a read above it is refused. Rows the file does not hold
-// (cut short, or a run stream that ends early) are left blank and mark the picture
-// damaged; so do runs and jumps that pass a row's end, whose pixels there are dropped.
-// The position of the device is not kept.
-Decoded read(QIODevice *device, const QSize &size, qint64 budget);
+// The picture at the size the request asks ("bmp"): RGB32, ARGB32 when bit fields
+// give it alpha, reduced ones ARGB32_Premultiplied with alpha. Its buffers (the
+// result, the palette, a row, a chunk of runs) come from the request's hold; a read
+// they do not fit is refused. Rows the file does not hold (cut short, or a run
+// stream that ends early) are left blank and mark the picture damaged; so do runs
+// and jumps that pass a row's end, whose pixels there are dropped. The position of
+// the device is not kept.
+Decoded read(QIODevice *device, const ReadRequest &request);
 
 } // namespace Bmp
 } // namespace IMG

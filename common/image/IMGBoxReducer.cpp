@@ -31,74 +31,215 @@ constexpr int bytesPerPixel(int layout)
     return layout >= BoxReducer::Rgb32 ? 4 : layout == BoxReducer::PremultipliedRgba ? 4 : layout;
 }
 
-// The first source index that lands in target index t (or beyond).
-qint64 firstOf(qint64 t, qint64 source, qint64 target)
+bool hasAlpha(BoxReducer::Layout layout)
 {
-    return (t * source + target - 1) / target;
+    return layout == BoxReducer::GreyAlpha || layout == BoxReducer::Rgba || layout == BoxReducer::PremultipliedRgba
+        || layout == BoxReducer::Argb32 || layout == BoxReducer::PremultipliedArgb32;
 }
 
+// The values a pixel adds to its sums, before its weight.
 template<int Layout>
-void accumulate(
-    quint64 *sums, const uchar *p, qint64 x, int step, int count, qint64 sourceWidth, qint64 targetWidth)
+inline void valuesOf(const uchar *p, uint *v)
+{
+    if (Layout >= BoxReducer::Rgb32) {
+        QRgb word;
+        std::memcpy(&word, p, sizeof word);
+        const uint a = qAlpha(word);
+        if (Layout == BoxReducer::Argb32) {
+            v[0] = uint(qRed(word)) * a;
+            v[1] = uint(qGreen(word)) * a;
+            v[2] = uint(qBlue(word)) * a;
+        } else {
+            v[0] = uint(qRed(word));
+            v[1] = uint(qGreen(word));
+            v[2] = uint(qBlue(word));
+        }
+        if (Layout != BoxReducer::Rgb32)
+            v[3] = a;
+    } else if (Layout == BoxReducer::Grey) {
+        v[0] = p[0];
+    } else if (Layout == BoxReducer::GreyAlpha) {
+        const uint a = p[1];
+        v[0] = uint(p[0]) * a;
+        v[1] = a;
+    } else if (Layout == BoxReducer::Rgb) {
+        v[0] = p[0];
+        v[1] = p[1];
+        v[2] = p[2];
+    } else if (Layout == BoxReducer::PremultipliedRgba) {
+        v[0] = p[0];
+        v[1] = p[1];
+        v[2] = p[2];
+        v[3] = p[3];
+    } else {
+        const uint a = p[3];
+        v[0] = uint(p[0]) * a;
+        v[1] = uint(p[1]) * a;
+        v[2] = uint(p[2]) * a;
+        v[3] = a;
+    }
+}
+
+// Adds a pixel's n values to two neighbouring target pixels' sums by the weights of
+// its parts in them.
+template<int n>
+inline void share(quint64 *s, const uint *v, quint64 first, quint64 second)
+{
+    s[0] += quint64(v[0]) * first;
+    s[n] += quint64(v[0]) * second;
+    if constexpr (n > 1) {
+        s[1] += quint64(v[1]) * first;
+        s[n + 1] += quint64(v[1]) * second;
+    }
+    if constexpr (n > 2) {
+        s[2] += quint64(v[2]) * first;
+        s[n + 2] += quint64(v[2]) * second;
+    }
+    if constexpr (n > 3) {
+        s[3] += quint64(v[3]) * first;
+        s[n + 3] += quint64(v[3]) * second;
+    }
+}
+
+// Adds count pixels at the source columns x, x + step, ... to one target row of
+// sums, each by the share of its area in the target pixels it lies in, that row
+// taking rowWeight of its height. The pixels wholly in one target pixel are summed
+// as they are and weighted once it is left; a row's pixels in order are walked a
+// target pixel at a time.
+template<int Layout>
+void accumulate(quint64 *sums, const uchar *p, qint64 x, int step, int count, qint64 sourceWidth,
+    qint64 targetWidth, quint64 rowWeight)
 {
     constexpr int n = Layout == BoxReducer::Rgb32 ? 3 : Layout >= BoxReducer::PremultipliedRgba ? 4 : Layout;
     constexpr int bytes = bytesPerPixel(Layout);
-    qint64 tx = x * targetWidth / sourceWidth;
-    qint64 rest = x * targetWidth - tx * sourceWidth;
-    const qint64 advance = qint64(step) * targetWidth;
-    quint64 *s = sums + tx * n;
-    for (int i = 0; i < count; ++i, p += bytes) {
-        if (Layout >= BoxReducer::Rgb32) {
-            QRgb word;
-            std::memcpy(&word, p, sizeof word);
-            const uint a = qAlpha(word);
-            if (Layout == BoxReducer::Argb32) {
-                s[0] += uint(qRed(word)) * a;
-                s[1] += uint(qGreen(word)) * a;
-                s[2] += uint(qBlue(word)) * a;
-            } else {
-                s[0] += uint(qRed(word));
-                s[1] += uint(qGreen(word));
-                s[2] += uint(qBlue(word));
+    const qint64 sw = sourceWidth;
+    const qint64 tw = targetWidth;
+    const quint64 whole = quint64(tw) * rowWeight;
+    qint64 cell = x * tw / sw;
+    quint64 *s = sums + cell * n;
+    uint v[4];
+    if (step == 1) {
+        const qint64 end = x + count;
+        // Where the target pixel ends, in units, and the first source pixel not wholly
+        // in it, both carried on from one target pixel to the next without dividing.
+        qint64 boundary = (cell + 1) * sw;
+        qint64 inside = boundary / tw;
+        qint64 carry = boundary - inside * tw;
+        const qint64 pixelsPerCell = sw / tw;
+        const qint64 carryPerCell = sw - pixelsPerCell * tw;
+        while (x < end) {
+            const qint64 stop = qMin(end, inside);
+            // One sum a channel, in registers.
+            quint64 c0 = 0;
+            quint64 c1 = 0;
+            quint64 c2 = 0;
+            quint64 c3 = 0;
+            for (; x < stop; ++x, p += bytes) {
+                valuesOf<Layout>(p, v);
+                c0 += v[0];
+                if constexpr (n > 1)
+                    c1 += v[1];
+                if constexpr (n > 2)
+                    c2 += v[2];
+                if constexpr (n > 3)
+                    c3 += v[3];
             }
-            if (Layout != BoxReducer::Rgb32)
-                s[3] += a;
-        } else if (Layout == BoxReducer::Grey) {
-            s[0] += p[0];
-        } else if (Layout == BoxReducer::GreyAlpha) {
-            const uint a = p[1];
-            s[0] += uint(p[0]) * a;
-            s[1] += a;
-        } else if (Layout == BoxReducer::Rgb) {
-            s[0] += p[0];
-            s[1] += p[1];
-            s[2] += p[2];
-        } else if (Layout == BoxReducer::PremultipliedRgba) {
-            s[0] += p[0];
-            s[1] += p[1];
-            s[2] += p[2];
-            s[3] += p[3];
-        } else {
-            const uint a = p[3];
-            s[0] += uint(p[0]) * a;
-            s[1] += uint(p[1]) * a;
-            s[2] += uint(p[2]) * a;
-            s[3] += a;
+            s[0] += c0 * whole;
+            if constexpr (n > 1)
+                s[1] += c1 * whole;
+            if constexpr (n > 2)
+                s[2] += c2 * whole;
+            if constexpr (n > 3)
+                s[3] += c3 * whole;
+            if (x == end)
+                break;
+            const qint64 first = boundary - x * tw;
+            if (first > 0) {
+                // Straddling: the last pixel of a row ends where the last target
+                // pixel does, so there is one after it.
+                valuesOf<Layout>(p, v);
+                share<n>(s, v, quint64(first) * rowWeight, quint64(tw - first) * rowWeight);
+                ++x;
+                p += bytes;
+            }
+            s += n;
+            boundary += sw;
+            inside += pixelsPerCell;
+            carry += carryPerCell;
+            if (carry >= tw) {
+                carry -= tw;
+                ++inside;
+            }
         }
-        rest += advance;
-        while (rest >= sourceWidth) {
-            rest -= sourceWidth;
+        return;
+    }
+    qint64 rest = x * tw - cell * sw;
+    const qint64 advance = qint64(step) * tw;
+    const qint64 advanceCells = advance / sw;
+    const qint64 advanceRest = advance - advanceCells * sw;
+    for (int i = 0; i < count; ++i, p += bytes) {
+        valuesOf<Layout>(p, v);
+        if (rest + tw <= sw) {
+            for (int k = 0; k < n; ++k)
+                s[k] += quint64(v[k]) * whole;
+        } else {
+            share<n>(s, v, quint64(sw - rest) * rowWeight, quint64(rest + tw - sw) * rowWeight);
+        }
+        rest += advanceRest;
+        s += advanceCells * n;
+        if (rest >= sw) {
+            rest -= sw;
             s += n;
         }
     }
 }
 
+using Accumulator = void (*)(quint64 *, const uchar *, qint64, int, int, qint64, qint64, quint64);
+
+Accumulator accumulatorOf(BoxReducer::Layout layout)
+{
+    static constexpr Accumulator kByLayout[] = {accumulate<BoxReducer::Grey>,
+        accumulate<BoxReducer::GreyAlpha>, accumulate<BoxReducer::Rgb>, accumulate<BoxReducer::Rgba>,
+        accumulate<BoxReducer::PremultipliedRgba>, accumulate<BoxReducer::Rgb32>, accumulate<BoxReducer::Argb32>,
+        accumulate<BoxReducer::PremultipliedArgb32>};
+    return kByLayout[int(layout) - 1];
+}
+
 } // namespace
+
+BoxReducer::Split BoxReducer::split(qint64 index, qint64 source, qint64 target)
+{
+    Split split;
+    const qint64 at = index * target;
+    split.cell = at / source;
+    const qint64 rest = at - split.cell * source;
+    if (rest + target <= source) {
+        split.first = target;
+    } else {
+        split.first = source - rest;
+        split.second = rest + target - source;
+    }
+    return split;
+}
 
 qint64 BoxReducer::sumBytes(const QSize &target, Layout layout, bool wholeTarget)
 {
-    const qint64 rows = wholeTarget ? target.height() : 1;
+    if (target.width() < 1 || target.height() < 1)
+        return 0;
+    // The rows kept, and one more for a source row that lies in two.
+    const qint64 rows = (wholeTarget ? target.height() : 2) + 1;
     return qint64(target.width()) * rows * sumsPerPixel(layout) * qint64(sizeof(quint64));
+}
+
+qint64 BoxReducer::bytes(const QSize &target, Layout layout, bool wholeTarget)
+{
+    return sumBytes(target, layout, wholeTarget)
+        + heldImageBytes(target, hasAlpha(layout) ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+}
+
+qint64 BoxReducer::bytes() const
+{
+    return bytes(mTarget, mLayout, mWhole);
 }
 
 BoxReducer::BoxReducer(const QSize &source, const QSize &target, Layout layout, bool wholeTarget)
@@ -106,32 +247,54 @@ BoxReducer::BoxReducer(const QSize &source, const QSize &target, Layout layout, 
     , mTarget(target)
     , mLayout(layout)
     , mChannels(sumsPerPixel(layout))
-    , mAlpha(layout == GreyAlpha || layout == Rgba || layout == PremultipliedRgba || layout == Argb32
-             || layout == PremultipliedArgb32)
+    , mAlpha(hasAlpha(layout))
     , mWhole(wholeTarget)
 {
+}
+
+bool BoxReducer::take(DecodeBudget::Hold &hold)
+{
+    const QSize source = mSource;
+    const QSize target = mTarget;
     if (source.width() < 1 || source.height() < 1 || target.width() < 1 || target.height() < 1
-        || target.width() > source.width() || target.height() > source.height())
-        return;
-    mRowSums = size_t(target.width()) * size_t(sumsPerPixel(layout));
-    try {
-        mColumnCount.resize(size_t(target.width()));
-        mSums.assign(mRowSums * size_t(wholeTarget ? target.height() : 1), 0);
-    } catch (const std::bad_alloc &) {
-        mColumnCount.clear();
-        mSums.clear();
-        return;
-    }
-    for (int t = 0; t < target.width(); ++t)
-        mColumnCount[size_t(t)] = int(
-            firstOf(t + 1, source.width(), target.width()) - firstOf(t, source.width(), target.width()));
-    mResult = QImage(target, mAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        || target.width() > source.width() || target.height() > source.height()
+        || qint64(source.width()) * source.height() > kMaxSourcePixels)
+        return false;
+    mRowSums = size_t(target.width()) * size_t(mChannels);
+    mSums.resize(sumBytes(target, mLayout, mWhole) / qint64(sizeof(quint64)));
+    if (!mSums.take(hold))
+        return false;
     // Rows a damaged file never gives stay blank.
-    mResult.fill(mAlpha ? 0u : 0xff000000u);
+    mResult = takeHeldImage(hold, target, mAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32,
+        mAlpha ? 0u : 0xff000000u);
     if (mResult.isNull()) {
-        mColumnCount.clear();
-        mSums.clear();
+        mSums.reset();
+        return false;
     }
+    return true;
+}
+
+quint64 *BoxReducer::_rowSums(int ty, int keep)
+{
+    if (mWhole)
+        return mSums.data() + size_t(ty) * mRowSums;
+    for (int slot = 0; slot < 2; ++slot) {
+        if (mSlotRow[slot] == ty)
+            return mSums.data() + size_t(slot) * mRowSums;
+    }
+    // The rows come in order: a row in flight that neither this source row nor the
+    // other it falls in needs is done.
+    for (int slot = 0; slot < 2; ++slot) {
+        if (keep >= 0 && mSlotRow[slot] == keep)
+            continue;
+        quint64 *sums = mSums.data() + size_t(slot) * mRowSums;
+        if (mSlotRow[slot] >= 0)
+            _flushRow(mSlotRow[slot], sums);
+        std::fill(sums, sums + mRowSums, quint64(0));
+        mSlotRow[slot] = ty;
+        return sums;
+    }
+    return nullptr;
 }
 
 void BoxReducer::addRow(int y, const uchar *pixels, int start, int step, int count)
@@ -141,52 +304,33 @@ void BoxReducer::addRow(int y, const uchar *pixels, int start, int step, int cou
         return;
     const int available = (mSource.width() - start + step - 1) / step;
     count = count < 0 ? available : std::min(count, available);
-    const int ty = int(qint64(y) * mTarget.height() / mSource.height());
-    if (!mWhole && ty != mCurrentRow) {
-        if (mCurrentRow >= 0)
-            _flushRow(mCurrentRow);
-        std::fill(mSums.begin(), mSums.end(), 0);
-        mCurrentRow = ty;
-    }
-    quint64 *sums = _sums(ty);
+    const Split rows = split(y, mSource.height(), mTarget.height());
+    const int ty = int(rows.cell);
     const qint64 sw = mSource.width();
     const qint64 tw = mTarget.width();
-    switch (mLayout) {
-    case Grey:
-        accumulate<Grey>(sums, pixels, start, step, count, sw, tw);
-        break;
-    case GreyAlpha:
-        accumulate<GreyAlpha>(sums, pixels, start, step, count, sw, tw);
-        break;
-    case Rgb:
-        accumulate<Rgb>(sums, pixels, start, step, count, sw, tw);
-        break;
-    case Rgba:
-        accumulate<Rgba>(sums, pixels, start, step, count, sw, tw);
-        break;
-    case PremultipliedRgba:
-        accumulate<PremultipliedRgba>(sums, pixels, start, step, count, sw, tw);
-        break;
-    case Rgb32:
-        accumulate<Rgb32>(sums, pixels, start, step, count, sw, tw);
-        break;
-    case Argb32:
-        accumulate<Argb32>(sums, pixels, start, step, count, sw, tw);
-        break;
-    case PremultipliedArgb32:
-        accumulate<PremultipliedArgb32>(sums, pixels, start, step, count, sw, tw);
-        break;
+    const Accumulator add = accumulatorOf(mLayout);
+    quint64 *first = _rowSums(ty, rows.second > 0 ? ty + 1 : -1);
+    if (rows.second == 0) {
+        add(first, pixels, start, step, count, sw, tw, quint64(rows.first));
+        return;
+    }
+    // A row that lies in two target rows is summed once and shared between them.
+    quint64 *second = _rowSums(ty + 1, ty);
+    quint64 *row = mSums.data() + (mSums.size() - qint64(mRowSums));
+    std::fill(row, row + mRowSums, quint64(0));
+    add(row, pixels, start, step, count, sw, tw, 1);
+    for (size_t i = 0; i < mRowSums; ++i) {
+        first[i] += row[i] * quint64(rows.first);
+        second[i] += row[i] * quint64(rows.second);
     }
 }
 
-void BoxReducer::_flushRow(int ty)
+void BoxReducer::_flushRow(int ty, const quint64 *s)
 {
-    const qint64 rows = firstOf(ty + 1, mSource.height(), mTarget.height())
-        - firstOf(ty, mSource.height(), mTarget.height());
-    const quint64 *s = _sums(ty);
+    // Every target pixel covers source width x source height units.
+    const quint64 n = quint64(mSource.width()) * quint64(mSource.height());
     auto *line = reinterpret_cast<QRgb *>(mResult.scanLine(ty));
     for (int tx = 0; tx < mTarget.width(); ++tx, s += mChannels) {
-        const quint64 n = quint64(mColumnCount[size_t(tx)]) * quint64(rows);
         // Means rounded half up: plain sums over n, alpha-weighted ones over 255 n.
         const auto mean = [n](quint64 sum) { return int((2 * sum + n) / (2 * n)); };
         const auto weighted = [n](quint64 sum) { return int((2 * sum + 255 * n) / (510 * n)); };
@@ -224,7 +368,7 @@ void BoxReducer::_flushRow(int ty)
             break;
         }
         // Premultiplied colours never pass their alpha.
-        line[tx] = mAlpha ? qRgba(r, g, b, a) : qRgb(r, g, b);
+        line[tx] = mAlpha ? qRgba(qMin(r, a), qMin(g, a), qMin(b, a), a) : qRgb(r, g, b);
     }
 }
 
@@ -236,11 +380,14 @@ QImage BoxReducer::result()
         mDone = true;
         if (mWhole) {
             for (int ty = 0; ty < mTarget.height(); ++ty)
-                _flushRow(ty);
-        } else if (mCurrentRow >= 0) {
-            _flushRow(mCurrentRow);
+                _flushRow(ty, mSums.data() + size_t(ty) * mRowSums);
+        } else {
+            for (int slot = 0; slot < 2; ++slot) {
+                if (mSlotRow[slot] >= 0)
+                    _flushRow(mSlotRow[slot], mSums.data() + size_t(slot) * mRowSums);
+            }
         }
-        mSums = std::vector<quint64>();
+        mSums.reset();
     }
     return mResult;
 }

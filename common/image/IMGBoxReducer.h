@@ -1,21 +1,26 @@
 #pragma once
 
+#include "IMGHeldBuffer.h"
+
 #include <QImage>
 #include <QSize>
-
-#include <vector>
 
 namespace IMG
 {
 
 // Averages the rows of a picture, as a reader decodes them, into a smaller one:
-// each target pixel is the mean of the source pixels that fall in it (source column
-// x lands in target column x * tw / sw, rows alike), colours weighted by their
-// alpha. Only sums are kept: one target row of them when the rows come in order
-// (wholeTarget false), or sums for the whole target when they come in any order
-// and in parts (the passes of an interlaced file). Rows without wholeTarget may come
-// from the last to the first as well (a bottom-up file). The readers of PNG, TIFF,
-// BMP and PSD files use it to make a reduced copy without holding the picture.
+// each target pixel is the mean of the source area it covers, a source pixel that
+// straddles two target pixels shared between them by the part of it in each (an
+// area average, so that stripes and fine patterns keep their mean at any ratio),
+// colours weighted by their alpha. Only sums are kept: two target rows of them when
+// the rows come in order (wholeTarget false), or sums for the whole target when they
+// come in any order and in parts (the passes of an interlaced file). Rows without
+// wholeTarget may come from the last to the first as well (a bottom-up file). The
+// readers of PNG, TIFF, BMP and PSD files use it to make a reduced copy without
+// holding the picture; the GIF frames store shares its weights (split()).
+//
+// Sized first and taken from a read's hold after (bytes(), take()): the sums and the
+// result are all it allocates.
 class BoxReducer
 {
 public:
@@ -33,38 +38,61 @@ public:
         PremultipliedArgb32 = 8
     };
 
-    // target no larger than source on either side (and at least 1). The result is
-    // ARGB32_Premultiplied for a layout with alpha, else RGB32. Invalid when memory
-    // runs short.
-    BoxReducer(const QSize &source, const QSize &target, Layout layout, bool wholeTarget);
+    // How the source pixels of one side fall on the target's: in units of which a
+    // source pixel is target wide and a target pixel source wide, source pixel i
+    // spans [i * target, (i + 1) * target) and lies in target pixel cell by first
+    // units and in the next by second (0 when it lies in one).
+    struct Split {
+        qint64 cell = 0;
+        qint64 first = 0;
+        qint64 second = 0;
+    };
+    static Split split(qint64 index, qint64 source, qint64 target);
 
-    bool isValid() const { return !mResult.isNull(); }
-    // The bytes of the sums one such reducer holds (checked before one is made).
+    // target no larger than source on either side (and at least 1), the source of at
+    // most kMaxSourcePixels. The result is ARGB32_Premultiplied for a layout with
+    // alpha, else RGB32.
+    BoxReducer(const QSize &source, const QSize &target, Layout layout, bool wholeTarget);
+    BoxReducer(const BoxReducer &) = delete;
+    BoxReducer &operator=(const BoxReducer &) = delete;
+
+    // Sums stay exact in 64 bits up to this many source pixels.
+    static constexpr qint64 kMaxSourcePixels = qint64(1) << 40;
+
+    // The bytes take() takes: the sums and the result; 0 for sizes it does not take.
+    qint64 bytes() const;
+    static qint64 bytes(const QSize &target, Layout layout, bool wholeTarget);
+    // Of them the sums alone.
     static qint64 sumBytes(const QSize &target, Layout layout, bool wholeTarget);
+    // Takes the sums and the result from the hold; false when the sizes are refused,
+    // the hold has too few bytes left or memory runs short.
+    bool take(DecodeBudget::Hold &hold);
+    bool isValid() const { return !mResult.isNull(); }
 
     // Source row y, or a part of it: count pixels (-1: the rest of the row) for
     // the columns start, start + step, ... in the layout. Rows of a reducer without
     // wholeTarget come in order, each whole.
     void addRow(int y, const uchar *pixels, int start = 0, int step = 1, int count = -1);
-    // The picture once every source pixel has been added; null when invalid.
+    // The picture once every source pixel has been added; null when invalid. Target
+    // pixels no source pixel was added to stay blank (transparent black, or black).
     QImage result();
 
 private:
-    void _flushRow(int ty);
-    quint64 *_sums(int ty) { return mSums.data() + (mWhole ? size_t(ty) * mRowSums : 0); }
+    void _flushRow(int ty, const quint64 *sums);
+    quint64 *_rowSums(int ty, int other);
 
     QSize mSource;
     QSize mTarget;
     Layout mLayout;
-    // Sums a target pixel keeps, as many as a source pixel has bytes.
+    // Sums a target pixel keeps.
     int mChannels;
     bool mAlpha;
     bool mWhole;
     size_t mRowSums = 0;
-    // How many source columns fall in each target column.
-    std::vector<int> mColumnCount;
-    std::vector<quint64> mSums;
-    int mCurrentRow = -1;
+    // The sums of the whole target, or of the two rows in flight (mSlotRow says
+    // which, -1 for none).
+    HeldBuffer<quint64> mSums;
+    int mSlotRow[2] = {-1, -1};
     bool mDone = false;
     QImage mResult;
 };

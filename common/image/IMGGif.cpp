@@ -399,9 +399,14 @@ bool Encoder::close()
 }
 
 Decoder::Decoder(QIODevice *device)
+    : Decoder(device, readFromDevice)
+{
+}
+
+Decoder::Decoder(void *context, InputFunc read)
 {
     int error = 0;
-    mGif = DGifOpen(device, readFromDevice, &error);
+    mGif = DGifOpen(context, read, &error);
 }
 
 Decoder::~Decoder()

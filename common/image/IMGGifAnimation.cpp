@@ -1,6 +1,9 @@
 #include "IMGGifAnimation.h"
 
+#include "IMGBoxReducer.h"
 #include "IMGGifHolder.h"
+#include "IMGHeldBuffer.h"
+#include "IMGPng.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -9,8 +12,11 @@
 #include <QRect>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <new>
 #include <vector>
@@ -94,37 +100,56 @@ private:
     int mCount = 0;
 };
 
+// Packs codes into picture data of a size known before: the code size byte, the
+// codes in sub-blocks of 255 bytes and the terminator.
 class CodeWriter
 {
 public:
+    // The bytes of the data for codes of bits bits in all.
+    static qint64 size(qint64 bits)
+    {
+        const qint64 packed = (bits + 7) / 8;
+        return 1 + packed + (packed + 254) / 255 + 1;
+    }
+
+    CodeWriter(char *out, qint64 bits, int codeSize)
+        : mOut(out)
+        , mPacked((bits + 7) / 8)
+    {
+        mOut[0] = char(codeSize);
+    }
     void write(int code, int bits)
     {
         mBits |= quint64(code) << mCount;
         mCount += bits;
         while (mCount >= 8) {
-            mPacked += char(mBits & 0xff);
+            put(char(mBits & 0xff));
             mBits >>= 8;
             mCount -= 8;
         }
     }
-    // The code size byte, the codes in sub-blocks and the terminator.
-    QByteArray data(int codeSize)
+    void finish()
     {
         if (mCount > 0)
-            mPacked += char(mBits & 0xff);
-        QByteArray out(1, char(codeSize));
-        out.reserve(mPacked.size() + mPacked.size() / 255 + 3);
-        for (int i = 0; i < mPacked.size(); i += 255) {
-            const int n = qMin(255, mPacked.size() - i);
-            out += char(n);
-            out.append(mPacked.constData() + i, n);
-        }
-        out += '\0';
-        return out;
+            put(char(mBits & 0xff));
+        mOut[size(mPacked * 8) - 1] = '\0';
     }
 
 private:
-    QByteArray mPacked;
+    // Packed byte k lies in sub-block k / 255, after its length byte.
+    void put(char byte)
+    {
+        const qint64 block = mWritten / 255;
+        const qint64 at = 1 + block * 256;
+        if (mWritten % 255 == 0)
+            mOut[at] = char(qMin<qint64>(255, mPacked - block * 255));
+        mOut[at + 1 + mWritten % 255] = byte;
+        ++mWritten;
+    }
+
+    char *mOut;
+    const qint64 mPacked;
+    qint64 mWritten = 0;
     quint64 mBits = 0;
     int mCount = 0;
 };
@@ -189,10 +214,11 @@ CodeWalk walkCodes(const uchar *data, const uchar *end, Kept kept)
 // The picture data (code size byte, sub-blocks, terminator) giflib decodes to the
 // same pixels as the data given, without the clear codes that find the table fresh;
 // null when there are few of those (the data serves as it is) and the data is not
-// cut (cut data ends inside a sub-block, or lacks its terminator). The codes kept
-// are closed with an end code, so that data that ran out mid-code ends where it
-// ended.
-QByteArray withoutEmptyClears(const uchar *data, const uchar *end, bool cut)
+// cut (cut data ends inside a sub-block, or lacks its terminator), or when hold has
+// too few bytes left for it. The codes kept are closed with an end code, so that
+// data that ran out mid-code ends where it ended. Never more bytes than
+// cleanedBound() of the data.
+QByteArray withoutEmptyClears(const uchar *data, const uchar *end, bool cut, DecodeBudget::Hold *hold)
 {
     // giflib takes no code size above 8.
     if (data >= end || *data > 8)
@@ -200,35 +226,62 @@ QByteArray withoutEmptyClears(const uchar *data, const uchar *end, bool cut)
     if (!cut && walkCodes(data, end, [](int, int) {}).emptyClears <= kMaxEmptyClears)
         return QByteArray();
     const int endCode = (1 << *data) + 1;
-    CodeWriter writer;
+    // The bits of the codes kept, so that the data is made at its size at once.
+    qint64 bits = 0;
     bool ended = false;
-    const CodeWalk walk = walkCodes(data, end, [&](int code, int bits) {
-        writer.write(code, bits);
+    const CodeWalk walk = walkCodes(data, end, [&](int code, int width) {
+        bits += width;
         ended = code == endCode;
     });
     if (!ended)
+        bits += walk.nextBits;
+    const qint64 size = CodeWriter::size(bits);
+    if (hold && !hold->take(size))
+        return QByteArray();
+    QByteArray out(int(size), Qt::Uninitialized);
+    CodeWriter writer(out.data(), bits, *data);
+    walkCodes(data, end, [&](int code, int width) { writer.write(code, width); });
+    if (!ended)
         writer.write(endCode, walk.nextBits);
-    return writer.data(*data);
+    writer.finish();
+    return out;
+}
+
+// The most bytes withoutEmptyClears() makes of picture data of bytes bytes: its codes
+// never more, an end code and the sub-blocks' lengths of the longest sub-blocks.
+qint64 cleanedBound(qint64 bytes)
+{
+    return CodeWriter::size((bytes + 2) * 8);
 }
 
 // The pixels giflib decodes from a frame's picture data (code size byte first)
 // before the data gives out: at the end code, the terminator, the end of the bytes
 // or a code that names no string yet; at most wanted. Each code stands for a
 // string of the table, whose length alone is followed.
-qint64 decodedPixels(const uchar *data, const uchar *end, qint64 wanted)
+constexpr int kCodes = 4096;
+// The tables decodedPixels() works with.
+struct CodeTables {
+    HeldBuffer<int> length{kCodes};
+    HeldBuffer<int> table{kCodes};
+    qint64 bytes() const { return length.bytes() + table.bytes(); }
+    bool take(DecodeBudget::Hold &hold) { return length.take(hold) && table.take(hold); }
+};
+
+qint64 decodedPixels(const uchar *data, const uchar *end, qint64 wanted, CodeTables &tables)
 {
     if (data >= end || *data > 8)
         return 0;
     const int clear = 1 << *data;
     const int endCode = clear + 1;
-    constexpr int kCodes = 4096;
     // The length of each code's string, valid where its table (counted by clear
     // codes) is the current one.
-    std::vector<int> length(kCodes, 0);
-    std::vector<int> table(kCodes, -1);
+    HeldBuffer<int> &length = tables.length;
+    HeldBuffer<int> &table = tables.table;
+    std::fill(length.begin(), length.end(), 0);
+    std::fill(table.begin(), table.end(), -1);
     int current = 0;
-    auto defined = [&](int code) { return code < clear || (code < kCodes && table[size_t(code)] == current); };
-    auto lengthOf = [&](int code) { return code < clear ? 1 : length[size_t(code)]; };
+    auto defined = [&](int code) { return code < clear || (code < kCodes && table[code] == current); };
+    auto lengthOf = [&](int code) { return code < clear ? 1 : length[code]; };
     // As giflib counts: every code read, and the next entry two below the count.
     int running = endCode + 1;
     int last = -1;
@@ -261,8 +314,8 @@ qint64 decodedPixels(const uchar *data, const uchar *end, qint64 wanted)
         pixels += produced;
         const int entry = running - 2;
         if (last >= 0 && entry >= clear + 2 && entry < kCodes && !defined(entry)) {
-            table[size_t(entry)] = current;
-            length[size_t(entry)] = lengthOf(last) + 1;
+            table[entry] = current;
+            length[entry] = lengthOf(last) + 1;
         }
         last = code;
     });
@@ -390,13 +443,15 @@ public:
     // What the screens kept may take: the whole budget, or a share for a size asked
     // beside the animation's own.
     int share = 1;
-    // On a canvas smaller than the screen each canvas pixel stands for a box of
-    // screen pixels: the canvas column of every screen column, and the first screen
-    // column of every canvas column (with the end after the last); rows alike.
-    std::vector<int> columnOf;
-    std::vector<int> columnStart;
-    std::vector<int> rowOf;
-    std::vector<int> rowStart;
+    // On a canvas smaller than the screen each canvas pixel stands for an area of
+    // the screen, a screen pixel on the edge of two shared between them by its part
+    // in each (BoxReducer::split()): the split of every screen column, and of every
+    // screen row.
+    std::vector<BoxReducer::Split> columnSplit;
+    std::vector<BoxReducer::Split> rowSplit;
+    // The hold of a read that composes one frame (readFirst()), which its buffers are
+    // taken from; null for an animation kept.
+    DecodeBudget::Hold *hold = nullptr;
 
     QMutex mutex;
     // Each frame's picture data without the clear codes that give giflib nothing to
@@ -412,38 +467,73 @@ public:
     // The same frames at other sizes asked for, the last asked first.
     QList<std::shared_ptr<Private>> sized;
 
+    // What giflib reads of one frame: the screen descriptor with the global palette,
+    // the frame's descriptor with its palette, its picture data (as stored, or
+    // without its empty clear codes) and the trailer, each where it lies.
     struct FrameReader
     {
-        QByteArray stream;
-        QBuffer buffer;
+        struct Piece {
+            const char *bytes = nullptr;
+            qint64 size = 0;
+        };
+        std::array<Piece, 4> pieces;
+        int piece = 0;
+        qint64 at = 0;
         std::unique_ptr<Gif::Decoder> decoder;
+
+        static int read(GifFileType *gif, GifByteType *out, int length)
+        {
+            auto *reader = static_cast<FrameReader *>(gif->UserData);
+            int done = 0;
+            while (done < length && reader->piece < int(reader->pieces.size())) {
+                const Piece &p = reader->pieces[size_t(reader->piece)];
+                const qint64 n = qMin<qint64>(length - done, p.size - reader->at);
+                std::memcpy(out + done, p.bytes + reader->at, size_t(qMax<qint64>(0, n)));
+                done += int(qMax<qint64>(0, n));
+                reader->at += qMax<qint64>(0, n);
+                if (reader->at >= p.size) {
+                    ++reader->piece;
+                    reader->at = 0;
+                }
+            }
+            return done;
+        }
     };
 
     bool reduced() const { return canvas != screen; }
+    // Checks what the walk found in the data (the damage of the frames, the screen,
+    // at most maxScreenPixels of it when above 0); false for no animation.
+    bool settle(qint64 maxScreenPixels, CodeTables &tables);
+    // Whether the first frame's rectangle reads and lies on the screen.
+    bool firstFrameReads();
+    // Counts bytes against the hold, when there is one.
+    bool charge(qint64 bytes) { return !hold || hold->take(bytes); }
 
-    static void boxes(int from, int to, std::vector<int> &of, std::vector<int> &start)
+    // The bytes the splits of a canvas of that size take.
+    static qint64 splitBytes(const QSize &screenSize, const QSize &canvasSize)
     {
-        of.resize(size_t(from));
-        start.resize(size_t(to) + 1);
-        for (int x = 0; x < from; ++x)
-            of[size_t(x)] = int(qint64(x) * to / from);
-        for (int c = 0; c <= to; ++c)
-            start[size_t(c)] = int((qint64(c) * from + to - 1) / to);
+        return canvasSize == screenSize
+            ? 0
+            : (qint64(screenSize.width()) + screenSize.height()) * qint64(sizeof(BoxReducer::Split));
     }
 
     // Frames composed at canvasSize and given at shownSize; the composed screens kept
-    // within the budget at those sizes.
-    void layOut(const QSize &canvasSize, const QSize &shownSize)
+    // within the budget at those sizes. False when the hold has too few bytes left.
+    bool layOut(const QSize &canvasSize, const QSize &shownSize)
     {
         canvas = canvasSize;
         shown = shownSize;
-        columnOf.clear();
-        columnStart.clear();
-        rowOf.clear();
-        rowStart.clear();
+        columnSplit.clear();
+        rowSplit.clear();
         if (reduced()) {
-            boxes(screen.width(), canvas.width(), columnOf, columnStart);
-            boxes(screen.height(), canvas.height(), rowOf, rowStart);
+            if (!charge(splitBytes(screen, canvas)))
+                return false;
+            columnSplit.resize(size_t(screen.width()));
+            rowSplit.resize(size_t(screen.height()));
+            for (int x = 0; x < screen.width(); ++x)
+                columnSplit[size_t(x)] = BoxReducer::split(x, screen.width(), canvas.width());
+            for (int y = 0; y < screen.height(); ++y)
+                rowSplit[size_t(y)] = BoxReducer::split(y, screen.height(), canvas.height());
         }
         const qint64 canvasBytes = qint64(canvas.width()) * canvas.height() * 4;
         const qint64 checkpointBytes = kCheckpointBytes / share;
@@ -453,43 +543,53 @@ public:
             int(qBound<qint64>(1, kRecentBytes / share / (qint64(shown.width()) * shown.height() * 4), 4));
         codes.resize(size_t(blocks.size()));
         codesLooked.resize(size_t(blocks.size()), 0);
+        return true;
     }
 
-    QImage blank() const
+    QImage::Format canvasFormat() const
     {
         // A reduced canvas averages clear and drawn pixels into partly clear ones.
-        QImage image(canvas, reduced() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_ARGB32);
+        return reduced() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_ARGB32;
+    }
+
+    QImage blank()
+    {
+        if (hold)
+            return takeHeldImage(*hold, canvas, canvasFormat(), 0);
+        QImage image(canvas, canvasFormat());
         if (!image.isNull())
             image.fill(0);
         return image;
     }
 
-    // giflib's record of frame index alone on the screen, read up to its pixels, or
-    // null when its descriptor does not read.
-    GifFileType *openFrame(int index, FrameReader &reader)
+    // Where frame index's picture data begin (after its descriptor and palette).
+    qint64 pictureStart(int index) const
     {
         const Block &block = blocks.at(index);
         const auto *bytes = reinterpret_cast<const uchar *>(data.constData());
         const uchar flags = bytes[block.descriptor + 9];
-        const qint64 picture = block.descriptor + 10 + ((flags & 0x80) ? 3 << ((flags & 7) + 1) : 0);
+        return block.descriptor + 10 + ((flags & 0x80) ? 3 << ((flags & 7) + 1) : 0);
+    }
+
+    // giflib's record of frame index alone on the screen, read up to its pixels, or
+    // null when its descriptor does not read. Nothing of the data is copied.
+    GifFileType *openFrame(int index, FrameReader &reader)
+    {
+        static const char kTrailer = ';';
+        const Block &block = blocks.at(index);
+        const auto *bytes = reinterpret_cast<const uchar *>(data.constData());
+        const qint64 picture = pictureStart(index);
         if (!codesLooked[size_t(index)]) {
-            codes[size_t(index)] = withoutEmptyClears(bytes + picture, bytes + block.end, block.cut);
+            codes[size_t(index)] = withoutEmptyClears(bytes + picture, bytes + block.end, block.cut, hold);
             codesLooked[size_t(index)] = 1;
         }
         const QByteArray &cleaned = codes[size_t(index)];
-        const qint64 pictureBytes = cleaned.isNull() ? block.end - picture : cleaned.size();
-        reader.stream.reserve(int(screenEnd + (picture - block.descriptor) + pictureBytes + 1));
-        reader.stream.append(data.constData(), int(screenEnd));
-        reader.stream.append(data.constData() + block.descriptor, int(picture - block.descriptor));
-        if (cleaned.isNull())
-            reader.stream.append(data.constData() + picture, int(pictureBytes));
-        else
-            reader.stream.append(cleaned);
-        reader.stream.append(';');
-        reader.buffer.setBuffer(&reader.stream);
-        if (!reader.buffer.open(QIODevice::ReadOnly))
-            return nullptr;
-        reader.decoder = std::make_unique<Gif::Decoder>(&reader.buffer);
+        reader.pieces[0] = {data.constData(), screenEnd};
+        reader.pieces[1] = {data.constData() + block.descriptor, picture - block.descriptor};
+        reader.pieces[2] = cleaned.isNull() ? FrameReader::Piece{data.constData() + picture, block.end - picture}
+                                            : FrameReader::Piece{cleaned.constData(), cleaned.size()};
+        reader.pieces[3] = {&kTrailer, 1};
+        reader.decoder = std::make_unique<Gif::Decoder>(&reader, FrameReader::read);
         GifFileType *gif = reader.decoder->get();
         GifRecordType type = UNDEFINED_RECORD_TYPE;
         if (!gif || DGifGetRecordType(gif, &type) == GIF_ERROR || type != IMAGE_DESC_RECORD_TYPE ||
@@ -498,39 +598,73 @@ public:
         return gif;
     }
 
+    // The area of a canvas pixel, in the units of the splits.
+    quint64 cellArea() const { return quint64(screen.width()) * quint64(screen.height()); }
+
     // Averages the drawn pixels of one canvas row into it: sums holds, for each of
-    // columns canvas columns from first on, the colour sums and count of the opaque
-    // screen pixels drawn in its box; the rest of the box keeps what was there. The
-    // sums are emptied.
+    // columns canvas columns from first on, the colour sums of the opaque screen
+    // pixels drawn in it and their area, each weighted by its share; the rest of the
+    // pixel's area keeps what was there. The sums are emptied.
     void mergeRow(QImage &image, int row, int first, quint64 *sums, int columns) const
     {
-        const quint64 boxRows = quint64(rowStart[size_t(row) + 1] - rowStart[size_t(row)]);
+        const quint64 box = cellArea();
+        const quint64 half = box / 2;
         auto *out = reinterpret_cast<QRgb *>(image.scanLine(row));
         for (int i = 0; i < columns; ++i) {
             quint64 *sum = sums + size_t(i) * 4;
-            const quint64 count = sum[3];
-            if (count == 0)
+            const quint64 drawn = sum[3];
+            if (drawn == 0)
                 continue;
             const int c = first + i;
-            const quint64 box = boxRows * quint64(columnStart[size_t(c) + 1] - columnStart[size_t(c)]);
-            const quint64 kept = box - count;
-            const quint64 half = box / 2;
+            const quint64 kept = box - qMin(drawn, box);
             const QRgb old = out[c];
             out[c] = qRgba(int((sum[0] + kept * quint64(qRed(old)) + half) / box),
                            int((sum[1] + kept * quint64(qGreen(old)) + half) / box),
                            int((sum[2] + kept * quint64(qBlue(old)) + half) / box),
-                           int((count * 255 + kept * quint64(qAlpha(old)) + half) / box));
+                           int((qMin(drawn, box) * 255 + kept * quint64(qAlpha(old)) + half) / box));
             std::fill(sum, sum + 4, quint64(0));
         }
+    }
+
+    // The first and the last canvas pixel of a side (of target pixels over source)
+    // that the screen pixels from first to last touch.
+    static int firstCell(qint64 first, qint64 source, qint64 target)
+    {
+        return int(BoxReducer::split(first, source, target).cell);
+    }
+    static int lastCell(qint64 last, qint64 source, qint64 target)
+    {
+        const BoxReducer::Split split = BoxReducer::split(last, source, target);
+        return int(split.cell) + (split.second > 0 ? 1 : 0);
+    }
+
+    // The bytes of the sums draw() holds for a frame of that rectangle on the screen.
+    qint64 drawSumBytes(const QRect &onScreen, bool interlaced) const
+    {
+        if (!reduced() || onScreen.isEmpty())
+            return 0;
+        const qint64 sw = screen.width();
+        const qint64 sh = screen.height();
+        const qint64 columns =
+            lastCell(onScreen.right(), sw, canvas.width()) - firstCell(onScreen.left(), sw, canvas.width()) + 1;
+        const qint64 rows =
+            lastCell(onScreen.bottom(), sh, canvas.height()) - firstCell(onScreen.top(), sh, canvas.height()) + 1;
+        return bandRows(columns, rows, interlaced) * columns * 4 * qint64(sizeof(quint64));
+    }
+    // The canvas rows of sums kept at a time: two for rows in order (a screen row may
+    // lie in two), as many as kInterlacedSumBytes hold for an interlaced frame.
+    static qint64 bandRows(qint64 columns, qint64 rows, bool interlaced)
+    {
+        return interlaced ? qBound<qint64>(1, kInterlacedSumBytes / (columns * 4 * 8), rows) : qMin<qint64>(2, rows);
     }
 
     // Draws frame index over image (in place when the caller hands over the only
     // reference); drawn receives the rectangle of the screen the frame covers. Rows
     // the data does not reach stay as they were. On a reduced canvas each canvas
-    // pixel takes the average of its box, the frame's opaque pixels over what the box
-    // showed. The rows of an interlaced frame come pass by pass: its sums are kept for
-    // a band of canvas rows at a time, as many as kInterlacedSumBytes hold, the frame
-    // decoded once for each band.
+    // pixel takes the average of its area, the frame's opaque pixels over what the
+    // area showed. The rows of an interlaced frame come pass by pass: its sums are
+    // kept for a band of canvas rows at a time, as many as kInterlacedSumBytes hold,
+    // the frame decoded once for each band.
     QImage draw(QImage image, int index, QRect *drawn)
     {
         *drawn = QRect();
@@ -551,19 +685,24 @@ public:
         *drawn = onScreen;
         if (onScreen.isEmpty())
             return image;
-        QVector<QRgb> colors(256, 0);
+        std::array<QRgb, 256> colors{};
         for (int i = 0; map && i < map->ColorCount && i < 256; ++i) {
             const GifColorType &c = map->Colors[i];
-            colors[i] = qRgb(c.Red, c.Green, c.Blue);
+            colors[size_t(i)] = qRgb(c.Red, c.Green, c.Blue);
         }
         if (blocks.at(index).transparent >= 0)
-            colors[blocks.at(index).transparent] = 0;
-        std::vector<GifByteType> line(static_cast<size_t>(w));
+            colors[size_t(blocks.at(index).transparent)] = 0;
+        const bool interlaced = desc.Interlace;
+        // The hold of a read has room for the line and sums of its frame.
+        DecodeBudget::Hold unbounded;
+        HeldBuffer<GifByteType> line(w);
+        HeldBuffer<quint64> sums(drawSumBytes(onScreen, interlaced) / qint64(sizeof(quint64)));
+        if (!line.take(hold ? *hold : unbounded) || !sums.take(hold ? *hold : unbounded))
+            return QImage();
         const int left = desc.Left;
         const int top = desc.Top;
         const int from = onScreen.left() - left;
         const int to = onScreen.right() + 1 - left;
-        const bool interlaced = desc.Interlace;
 
         // Each row is placed once the next is asked for, the last after a whole read:
         // a row the data ends in holds what the row before it left beyond its pixels.
@@ -586,7 +725,7 @@ public:
                     return;
                 auto *out = reinterpret_cast<QRgb *>(image.scanLine(sy)) + left;
                 for (int x = from; x < to; ++x) {
-                    const QRgb color = colors[line[size_t(x)]];
+                    const QRgb color = colors[line[x]];
                     if (qAlpha(color) != 0)
                         out[x] = color;
                 }
@@ -594,76 +733,100 @@ public:
             return image;
         }
 
-        const int firstColumn = columnOf[size_t(onScreen.left())];
-        const int columns = columnOf[size_t(onScreen.right())] - firstColumn + 1;
-        const int firstRow = rowOf[size_t(onScreen.top())];
-        const int rows = rowOf[size_t(onScreen.bottom())] - firstRow + 1;
-        const int bandRows =
-            interlaced ? int(qBound<qint64>(1, kInterlacedSumBytes / (qint64(columns) * 4 * 8), rows)) : 1;
-        std::vector<quint64> sums;
-        try {
-            sums.assign(size_t(bandRows) * size_t(columns) * 4, 0);
-        } catch (const std::bad_alloc &) {
-            return QImage();
-        }
-        auto add = [&](quint64 *rowSums) {
+        const int firstColumn = firstCell(onScreen.left(), screen.width(), canvas.width());
+        const int columns = lastCell(onScreen.right(), screen.width(), canvas.width()) - firstColumn + 1;
+        const int firstRow = firstCell(onScreen.top(), screen.height(), canvas.height());
+        const int rows = lastCell(onScreen.bottom(), screen.height(), canvas.height()) - firstRow + 1;
+        const int band = int(bandRows(columns, rows, interlaced));
+        // Adds the row in the line to the sums of a canvas row, which it takes weight
+        // of the height of.
+        auto add = [&](quint64 *rowSums, quint64 weight) {
             for (int x = from; x < to; ++x) {
-                const QRgb color = colors[line[size_t(x)]];
+                const QRgb color = colors[line[x]];
                 if (qAlpha(color) == 0)
                     continue;
-                quint64 *sum = rowSums + size_t(columnOf[size_t(left + x)] - firstColumn) * 4;
-                sum[0] += quint64(qRed(color));
-                sum[1] += quint64(qGreen(color));
-                sum[2] += quint64(qBlue(color));
-                sum[3] += 1;
+                const BoxReducer::Split &split = columnSplit[size_t(left + x)];
+                quint64 *sum = rowSums + size_t(split.cell - firstColumn) * 4;
+                for (int part = 0; part < 2; ++part, sum += 4) {
+                    const quint64 share = quint64(part == 0 ? split.first : split.second) * weight;
+                    if (share == 0)
+                        break;
+                    sum[0] += quint64(qRed(color)) * share;
+                    sum[1] += quint64(qGreen(color)) * share;
+                    sum[2] += quint64(qBlue(color)) * share;
+                    sum[3] += share;
+                }
             }
         };
+        const auto rowSums = [&](int slot) { return sums.data() + size_t(slot) * size_t(columns) * 4; };
 
         if (!interlaced) {
-            // The rows come in order: one canvas row of sums, merged once its box's last
-            // row is in (or the data gives out).
-            int summed = -1;
+            // The rows come in order: two canvas rows of sums, one merged once a screen
+            // row lies past it (or the data gives out).
+            int inFlight[2] = {-1, -1};
+            const auto settle = [&](int below) {
+                for (int slot = 0; slot < 2; ++slot) {
+                    if (inFlight[slot] >= 0 && inFlight[slot] < below) {
+                        mergeRow(image, inFlight[slot], firstColumn, rowSums(slot), columns);
+                        inFlight[slot] = -1;
+                    }
+                }
+            };
             readPlaced(gif, [&](int y) {
                 const int sy = top + y;
                 if (sy < onScreen.top() || sy > onScreen.bottom())
                     return;
-                const int row = rowOf[size_t(sy)];
-                if (summed != row && summed >= 0)
-                    mergeRow(image, summed, firstColumn, sums.data(), columns);
-                summed = row;
-                add(sums.data());
-                if (sy == qMin(onScreen.bottom() + 1, rowStart[size_t(row) + 1]) - 1) {
-                    mergeRow(image, row, firstColumn, sums.data(), columns);
-                    summed = -1;
+                const BoxReducer::Split &split = rowSplit[size_t(sy)];
+                const int row = int(split.cell);
+                settle(row);
+                for (int part = 0; part < 2; ++part) {
+                    const qint64 weight = part == 0 ? split.first : split.second;
+                    if (weight == 0)
+                        break;
+                    const int slot = (row + part - firstRow) % 2;
+                    inFlight[slot] = row + part;
+                    add(rowSums(slot), quint64(weight));
                 }
             });
-            if (summed >= 0)
-                mergeRow(image, summed, firstColumn, sums.data(), columns);
+            settle(std::numeric_limits<int>::max());
             return image;
         }
 
-        for (int band = firstRow; band < firstRow + rows; band += bandRows) {
+        for (int first = firstRow; first < firstRow + rows; first += band) {
             FrameReader again;
-            GifFileType *frame = band == firstRow ? gif : openFrame(index, again);
+            GifFileType *frame = first == firstRow ? gif : openFrame(index, again);
             if (!frame)
                 break;
-            const int bandEnd = qMin(band + bandRows, firstRow + rows);
+            const int bandEnd = qMin(first + band, firstRow + rows);
             readPlaced(frame, [&](int y) {
                 const int sy = top + y;
                 if (sy < onScreen.top() || sy > onScreen.bottom())
                     return;
-                const int row = rowOf[size_t(sy)];
-                if (row >= band && row < bandEnd)
-                    add(sums.data() + size_t(row - band) * size_t(columns) * 4);
+                const BoxReducer::Split &split = rowSplit[size_t(sy)];
+                for (int part = 0; part < 2; ++part) {
+                    const qint64 weight = part == 0 ? split.first : split.second;
+                    const int row = int(split.cell) + part;
+                    if (weight > 0 && row >= first && row < bandEnd)
+                        add(rowSums(row - first), quint64(weight));
+                }
             });
-            for (int row = band; row < bandEnd; ++row)
-                mergeRow(image, row, firstColumn, sums.data() + size_t(row - band) * size_t(columns) * 4, columns);
+            for (int row = first; row < bandEnd; ++row)
+                mergeRow(image, row, firstColumn, rowSums(row - first), columns);
         }
         return image;
     }
 
+    // The part of canvas pixel cell (of a side of target pixels over source) that
+    // the screen pixels from first to last cover, in the units of the splits.
+    static quint64 covered(qint64 cell, qint64 first, qint64 last, qint64 source, qint64 target)
+    {
+        const qint64 from = qMax(cell * source, first * target);
+        const qint64 to = qMin((cell + 1) * source, (last + 1) * target);
+        return to > from ? quint64(to - from) : 0;
+    }
+
     // Clears the rectangle of the screen a frame covered; on a reduced canvas each
-    // box keeps what lies outside the rectangle.
+    // pixel keeps what of its area lies outside the rectangle.
     void clear(QImage &image, const QRect &rect) const
     {
         if (rect.isEmpty())
@@ -675,18 +838,19 @@ public:
             }
             return;
         }
-        for (int r = rowOf[size_t(rect.top())]; r <= rowOf[size_t(rect.bottom())]; ++r) {
-            const quint64 boxRows = quint64(rowStart[size_t(r) + 1] - rowStart[size_t(r)]);
-            const quint64 rows = quint64(qMin(rect.bottom() + 1, rowStart[size_t(r) + 1]) -
-                                         qMax(rect.top(), rowStart[size_t(r)]));
+        const quint64 box = cellArea();
+        const quint64 half = box / 2;
+        const qint64 sw = screen.width();
+        const qint64 sh = screen.height();
+        const int lastRow = lastCell(rect.bottom(), sh, canvas.height());
+        for (int r = firstCell(rect.top(), sh, canvas.height()); r <= lastRow; ++r) {
+            const quint64 rows = covered(r, rect.top(), rect.bottom(), sh, canvas.height());
             auto *out = reinterpret_cast<QRgb *>(image.scanLine(r));
-            for (int c = columnOf[size_t(rect.left())]; c <= columnOf[size_t(rect.right())]; ++c) {
-                const quint64 box = boxRows * quint64(columnStart[size_t(c) + 1] - columnStart[size_t(c)]);
-                const quint64 columns = quint64(qMin(rect.right() + 1, columnStart[size_t(c) + 1]) -
-                                                qMax(rect.left(), columnStart[size_t(c)]));
-                const quint64 kept = box - rows * columns;
+            const int lastColumn = lastCell(rect.right(), sw, canvas.width());
+            for (int c = firstCell(rect.left(), sw, canvas.width()); c <= lastColumn; ++c) {
+                const quint64 columns = covered(c, rect.left(), rect.right(), sw, canvas.width());
+                const quint64 kept = box - qMin(box, rows * columns);
                 const QRgb old = out[c];
-                const quint64 half = box / 2;
                 out[c] = qRgba(int((kept * quint64(qRed(old)) + half) / box),
                                int((kept * quint64(qGreen(old)) + half) / box),
                                int((kept * quint64(qBlue(old)) + half) / box),
@@ -814,6 +978,40 @@ GifAnimation GifAnimation::open(const QString &path, int maxFrames, qint64 maxSc
     return fromData(file.readAll(), maxFrames, maxScreenPixels);
 }
 
+bool GifAnimation::Private::settle(qint64 maxScreenPixels, CodeTables &tables)
+{
+    if (blocks.isEmpty() || screenEnd < 13)
+        return false;
+    const auto *stored = reinterpret_cast<const uchar *>(data.constData());
+    for (int i = 0; i < blocks.size() && !damaged; ++i) {
+        const Block &block = blocks.at(i);
+        const uchar *desc = stored + block.descriptor;
+        const qint64 pixels = qint64(desc[5] | (desc[6] << 8)) * (desc[7] | (desc[8] << 8));
+        damaged = decodedPixels(stored + pictureStart(i), stored + block.end, pixels, tables) < pixels;
+    }
+    QSize size(stored[6] | (stored[7] << 8), stored[8] | (stored[9] << 8));
+    if (size.isEmpty()) {
+        // A screen of no size takes the first frame's extent.
+        const auto *desc = stored + blocks.first().descriptor;
+        size = QSize((desc[1] | (desc[2] << 8)) + (desc[5] | (desc[6] << 8)),
+                     (desc[3] | (desc[4] << 8)) + (desc[7] | (desc[8] << 8)));
+    }
+    const qint64 pixels = qint64(size.width()) * size.height();
+    if (size.isEmpty() || (maxScreenPixels > 0 && pixels > maxScreenPixels))
+        return false;
+    screen = size;
+    return true;
+}
+
+bool GifAnimation::Private::firstFrameReads()
+{
+    // Data whose first rectangle does not read, or lies off the screen, is no animation.
+    Private::FrameReader reader;
+    const GifFileType *gif = openFrame(0, reader);
+    return gif && QRect(gif->Image.Left, gif->Image.Top, gif->Image.Width, gif->Image.Height)
+                      .intersects(QRect(QPoint(0, 0), screen));
+}
+
 GifAnimation GifAnimation::fromData(const QByteArray &bytes, int maxFrames, qint64 maxScreenPixels)
 {
     auto d = std::make_shared<Private>();
@@ -824,38 +1022,102 @@ GifAnimation GifAnimation::fromData(const QByteArray &bytes, int maxFrames, qint
             return GifAnimation();
         d->blocks = walkBlocks(&buffer, maxFrames, &d->screenEnd, &d->found, &d->damaged, &d->loops);
     }
-    if (d->blocks.isEmpty() || d->screenEnd < 13)
+    DecodeBudget::Hold unbounded;
+    CodeTables tables;
+    if (!tables.take(unbounded) || !d->settle(maxScreenPixels, tables))
         return GifAnimation();
-    const auto *stored = reinterpret_cast<const uchar *>(d->data.constData());
-    for (int i = 0; i < d->blocks.size() && !d->damaged; ++i) {
-        const Block &block = d->blocks.at(i);
-        const uchar *desc = stored + block.descriptor;
-        const qint64 pixels = qint64(desc[5] | (desc[6] << 8)) * (desc[7] | (desc[8] << 8));
-        const qint64 picture = block.descriptor + 10 + ((desc[9] & 0x80) ? 3 << ((desc[9] & 7) + 1) : 0);
-        d->damaged = decodedPixels(stored + picture, stored + block.end, pixels) < pixels;
-    }
-    const auto *head = reinterpret_cast<const uchar *>(d->data.constData());
-    QSize screen(head[6] | (head[7] << 8), head[8] | (head[9] << 8));
-    if (screen.isEmpty()) {
-        // A screen of no size takes the first frame's extent.
-        const auto *desc = head + d->blocks.first().descriptor;
-        screen = QSize((desc[1] | (desc[2] << 8)) + (desc[5] | (desc[6] << 8)),
-                       (desc[3] | (desc[4] << 8)) + (desc[7] | (desc[8] << 8)));
-    }
-    const qint64 pixels = qint64(screen.width()) * screen.height();
-    if (screen.isEmpty() || (maxScreenPixels > 0 && pixels > maxScreenPixels))
-        return GifAnimation();
-    d->screen = screen;
-    d->layOut(fitted(screen), fitted(screen));
-    // The first frame must read: data whose first rectangle does not is no animation.
-    Private::FrameReader reader;
-    const GifFileType *gif = d->openFrame(0, reader);
-    if (!gif || !QRect(gif->Image.Left, gif->Image.Top, gif->Image.Width, gif->Image.Height)
-                     .intersects(QRect(QPoint(0, 0), screen)))
+    d->layOut(fitted(d->screen), fitted(d->screen));
+    if (!d->firstFrameReads())
         return GifAnimation();
     GifAnimation animation;
     animation.d = d;
     return animation;
+}
+
+Decoded GifAnimation::readFirst(QIODevice *device, const ReadRequest &request)
+{
+    Decoded decoded;
+    if (!device || device->isSequential())
+        return decoded;
+    const qint64 start = device->pos();
+    const QByteArray head = device->peek(13);
+    if (head.size() < 13 || !(head.startsWith("GIF87a") || head.startsWith("GIF89a")))
+        return decoded;
+    decoded.format = QStringLiteral("gif");
+    const auto *h = reinterpret_cast<const uchar *>(head.constData());
+    const QSize stated(h[6] | (h[7] << 8), h[8] | (h[9] << 8));
+    if (!stated.isEmpty())
+        decoded.size = stated;
+    // The walk passes over the whole file to count its images; what is kept of it is
+    // the screen descriptor with the global palette and the first image, one after
+    // the other.
+    qint64 screenEnd = -1;
+    int found = 0;
+    bool cut = false;
+    int loops = 0;
+    QList<Block> blocks = walkBlocks(device, 1, &screenEnd, &found, &cut, &loops);
+    if (blocks.isEmpty() || screenEnd - start < 13)
+        return decoded;
+    Block first = blocks.first();
+    QByteArray descriptor;
+    if (device->seek(first.descriptor))
+        descriptor = device->read(10);
+    if (descriptor.size() < 10)
+        return decoded;
+    const auto *desc = reinterpret_cast<const uchar *>(descriptor.constData());
+    const QRect rect(desc[1] | (desc[2] << 8), desc[3] | (desc[4] << 8), desc[5] | (desc[6] << 8),
+                     desc[7] | (desc[8] << 8));
+    const QSize screen = stated.isEmpty() ? QSize(rect.right() + 1, rect.bottom() + 1) : stated;
+    if (screen.isEmpty())
+        return decoded;
+    decoded.size = screen;
+    const QSize target = fitted(request.size(screen));
+    if (!target.isValid() || target.width() > screen.width() || target.height() > screen.height())
+        return decoded;
+
+    // The hold outlives every buffer taken from it, and the animation that takes them.
+    DecodeBudget::Hold hold;
+    CodeTables tables;
+    HeldBuffer<char> data(screenEnd - start + first.end - first.descriptor);
+    auto d = std::make_shared<Private>();
+    const qint64 headBytes = screenEnd - start;
+    const qint64 frameBytes = first.end - first.descriptor;
+    first.descriptor = headBytes;
+    first.end = headBytes + frameBytes;
+    d->blocks = {first};
+    d->screenEnd = headBytes;
+    d->found = found;
+    d->loops = loops;
+    d->damaged = cut;
+    d->screen = screen;
+    d->canvas = target;
+    const qint64 frameSums = d->drawSumBytes(rect & QRect(QPoint(0, 0), screen), (desc[9] & 0x40) != 0);
+    // The frame's cleaned picture data are at most cleanedBound() of it; the rest is
+    // what it takes.
+    hold = request.hold(screen, target,
+        data.bytes() + tables.bytes() + cleanedBound(frameBytes) + Private::splitBytes(screen, target)
+            + heldImageBytes(target, d->canvasFormat()) + qint64(rect.width()) + frameSums);
+    if (!hold.isGranted()) {
+        decoded.refused = true;
+        return decoded;
+    }
+    d->hold = &hold;
+    if (!data.take(hold) || !tables.take(hold) || !device->seek(start)
+        || device->read(data.data(), headBytes) != headBytes || !device->seek(blocks.first().descriptor)
+        || device->read(data.data() + headBytes, frameBytes) != frameBytes)
+        return decoded;
+    d->data = QByteArray::fromRawData(data.data(), int(data.size()));
+    if (!d->settle(0, tables) || !d->layOut(target, target) || !d->firstFrameReads())
+        return decoded;
+    QImage frame = d->frame(0);
+    decoded.damaged = d->damaged;
+    d.reset();
+    // A screen its first frame covers in opaque pixels is as opaque as a photo.
+    if (frame.format() == QImage::Format_ARGB32 && Png::isOpaque(frame, 1))
+        frame.reinterpretAsFormat(QImage::Format_RGB32);
+    decoded.image = frame;
+    decoded.frames = qMax(1, found);
+    return decoded;
 }
 
 GifAnimation GifAnimation::scaled(const QSize &size) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IMGDecoded.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QList>
@@ -19,9 +21,11 @@ namespace IMG {
 // at spaced frames, within a fixed budget, so that a walk forwards composes each
 // frame once and a jump composes a few. The screens composed are held to the same
 // budget: a screen above kMaxCanvasPixels is composed, and its frames given, at
-// the size fitted() gives it, each pixel the average of the screen pixels it stands
-// for (a frame drawing part of them mixes in by the share it draws, over what the
-// pixel showed). Implicitly shared; frame() may be called from any thread.
+// the size fitted() gives it, each pixel the average of the screen area it stands
+// for, a screen pixel on the edge of two counted in each by its part in it, as the
+// readers' BoxReducer weighs them (a frame drawing part of the area mixes in by the
+// share it draws, over what the pixel showed). Implicitly shared; frame() may be
+// called from any thread.
 class GifAnimation
 {
 public:
@@ -59,6 +63,15 @@ public:
     // maxScreenPixels (when above 0). Its frames are given at the screen fitted().
     static GifAnimation open(const QString &path, int maxFrames, qint64 maxScreenPixels);
     static GifAnimation fromData(const QByteArray &bytes, int maxFrames, qint64 maxScreenPixels);
+
+    // The GIF reader of still pictures ("gif"): the first frame of the file at the
+    // device's position, composed at the size the request asks (fitted()) as frame()
+    // composes it, with the images the file holds and whether the first is damaged.
+    // Its buffers (the screen descriptor and first image of the file, the canvas, the
+    // rows and sums of its decode, its tables) come from the request's hold; a read
+    // they do not fit is refused. The device is walked and then read where the
+    // image lies (one that cannot seek is not read); its position is not kept.
+    static Decoded readFirst(QIODevice *device, const ReadRequest &request);
 
     // The same frames given at size (the aspect as given), composed apart from this
     // animation from the same stored frames: on a canvas of size where it is smaller

@@ -36,11 +36,13 @@ private:
     GifFileType *mGif = nullptr;
 };
 
-// Owns an input file record read from a QIODevice.
+// Owns an input file record read from a QIODevice, or through the caller's context
+// and read function.
 class Decoder
 {
 public:
     explicit Decoder(QIODevice *device);
+    Decoder(void *context, InputFunc read);
     ~Decoder();
     Decoder(const Decoder &) = delete;
     Decoder &operator=(const Decoder &) = delete;

@@ -26,7 +26,6 @@
 
 #include <atomic>
 #include <cmath>
-#include <functional>
 #include <limits>
 
 namespace IMG {
@@ -116,7 +115,7 @@ std::atomic<qint64> gPixelBound{Jpeg::kMaxPixels};
 
 // Our readers walk every row of a reduced read: a header stating more pixels than
 // this (a few bytes of runs can) is not read at all.
-constexpr qint64 kMaxReducedPixels = 4 * Jpeg::kMaxPixels;
+constexpr qint64 kMaxReducedPixels = ReadRequest::kMaxReducedPixels;
 
 QString megapixels(qint64 pixels)
 {
@@ -500,12 +499,9 @@ bool Image::_pngChunksFit(QIODevice *device)
 
 namespace {
 
-// What a reduced read holds besides its result: a few rows, sums, tables. Charged
-// with every estimate so that no decode counts as free.
-constexpr qint64 kReadOverhead = qint64(1) << 20;
-// What a reduced read of our own readers may hold besides its result (their rows,
-// strips, tiles); one that needs more is refused.
-constexpr qint64 kReducedReadBytes = qint64(64) << 20;
+// What a reduced read holds besides its result: a few rows, sums, tables, the
+// libraries' own state. Charged with every estimate so that no decode counts as free.
+constexpr qint64 kReadOverhead = ReadRequest::kLibraryBytes;
 // WebP files are read whole before they decode; larger ones go to Qt's reader.
 constexpr qint64 kMaxWebpBytes = qint64(1) << 30;
 
@@ -540,49 +536,23 @@ qint64 targetBound(const QSize &box, unsigned int maxPixels)
     return qint64(maxPixels);
 }
 
-// A format with a reader of our own (PNG, TIFF, BMP, PSD), whole or reduced through
-// it, its header's size stated (invalid when the reader does not take the file), and
-// the bytes it holds besides its result for a target within a limit (workBytes). A
-// whole picture is bounded by the pixel bound; a reduced one by the budget of the
-// previews it is read for (without one, by kReducedReadBytes), and refused for the
-// preview beyond it. The size stated is told even when the picture is not read.
-void readOwn(QIODevice *device, const QString &id, const QSize &stated,
-             const std::function<qint64(const QSize &target, qint64 limit)> &workBytes, const QSize &box,
-             unsigned int maxPixels, DecodeBudget *budget, Decoded (*read)(QIODevice *, const QSize &, qint64),
-             QString *format, QSize *originalSize, QImage *image, int *imageCount, bool *damaged, bool *tooLarge)
+// The reader of our own of the data's format (PNG, TIFF, BMP, PSD, GIF), which
+// gives every read of it, whole or reduced; null for other data and for JPEG.
+using OwnReader = Decoded (*)(QIODevice *, const ReadRequest &);
+OwnReader ownReader(const QByteArray &head)
 {
-    if (!stated.isValid())
-        return;
-    *format = id;
-    *originalSize = stated;
-    const QSize target = Image::targetSize(stated, box, maxPixels);
-    const bool reduced = target != stated;
-    const qint64 pixels = qint64(stated.width()) * stated.height();
-    if (pixels > (reduced ? kMaxReducedPixels : Jpeg::kMaxPixels))
-        return;
-    // Within a budget, what the read may hold besides its result is what the budget
-    // leaves beside it, so that a reader that keeps its work to the limit (a PNG's
-    // coarser grid of sums) fits.
-    const qint64 limit = !reduced ? 0
-                         : budget ? qMax<qint64>(1, budget->capacity() - pixelBytes(target) - kReadOverhead)
-                                  : kReducedReadBytes;
-    const DecodeBudget::Hold hold(budget, pixelBytes(target) + workBytes(target, limit) + kReadOverhead);
-    if (!hold.isGranted())
-        return refuseForPreview(stated, id, format, originalSize, tooLarge);
-    const Decoded decoded = read(device, target, limit);
-    if (decoded.refused)
-        return refuseForPreview(stated, id, format, originalSize, tooLarge);
-    *originalSize = stated;
-    *image = decoded.image;
-    *imageCount = decoded.frames;
-    if (damaged)
-        *damaged = decoded.damaged;
-}
-
-// The bytes a reader's header states it holds besides its result, whatever the target.
-std::function<qint64(const QSize &, qint64)> statedWork(qint64 workBytes)
-{
-    return [workBytes](const QSize &, qint64) { return workBytes; };
+    const QString own = Image::_ownFormat(head);
+    if (own == QLatin1String("png"))
+        return Png::read;
+    if (own == QLatin1String("tiff"))
+        return Tiff::read;
+    if (own == QLatin1String("bmp"))
+        return Bmp::read;
+    if (own == QLatin1String("psd"))
+        return Psd::read;
+    if (own == QLatin1String("gif"))
+        return GifAnimation::readFirst;
+    return nullptr;
 }
 
 QSize gifScreen(const QByteArray &head)
@@ -688,19 +658,34 @@ void Image::_readImage(QIODevice *device, const QSize &size, unsigned int maxPix
         return;
     }
 
-    // PNG, WebP, GIF, TIFF, BMP and PSD files have readers of their own for every read
-    // of them, which make a smaller picture while they decode.
-    if (head.startsWith("\x89PNG")) {
-        // Full and reduced reads alike go through the one PNG reader, so that every
-        // view of a file shows one picture.
-        if (!_pngChunksFit(device))
+    // PNG, TIFF, BMP, PSD and GIF files have readers of their own for every read:
+    // each pixel of a smaller picture is made from the rows as they decode, the
+    // whole picture is never held, and every view of a file shows one picture with
+    // one verdict. A GIF is composed from its frames store (GifAnimation), a file
+    // cut short shown with what it has, damaged.
+    if (const OwnReader read = ownReader(head)) {
+        if (read == OwnReader(Png::read) && !_pngChunksFit(device))
             return;
-        const Png::Header header = Png::readHeader(device);
-        readOwn(device, QStringLiteral("png"), header.size,
-                [&header](const QSize &target, qint64 limit) { return Png::workBytes(header, target, limit); }, size,
-                maxPixels, budget, Png::read, format, originalSize, image, imageCount, damaged, tooLarge);
+        ReadRequest request;
+        request.box = size;
+        request.maxPixels = maxPixels;
+        request.budget = budget;
+        const Decoded decoded = read(device, request);
+        if (decoded.format.isEmpty())
+            return;
+        *format = decoded.format;
+        *originalSize = decoded.size;
+        *image = decoded.image;
+        *imageCount = decoded.frames;
+        if (damaged)
+            *damaged = decoded.damaged;
+        if (tooLarge)
+            *tooLarge = decoded.refused;
         return;
-    } else if (Webp::isWebp(head)) {
+    }
+    // WebP files have a reader of their own for every read of a file its decoder
+    // takes.
+    if (Webp::isWebp(head)) {
         const Webp::Header header = Webp::readHeader(device);
         const QSize target = header.size.isValid() ? targetSize(header.size, size, maxPixels) : QSize();
         const qint64 fileBytes = device->isSequential() ? kMaxWebpBytes : device->size() - device->pos();
@@ -724,58 +709,6 @@ void Image::_readImage(QIODevice *device, const QSize &size, unsigned int maxPix
             *image = Webp::read(device, target, kMaxWebpBytes, imageCount);
             return;
         }
-    } else if (Tiff::isTiff(head)) {
-        // What libtiff does not open is no picture to any reader.
-        const Tiff::Header header = Tiff::readHeader(device);
-        readOwn(device, QStringLiteral("tiff"), header.size, statedWork(header.workBytes), size, maxPixels, budget,
-                Tiff::read, format, originalSize, image, imageCount, damaged, tooLarge);
-        return;
-    } else if (Bmp::isBmp(head)) {
-        const Bmp::Header header = Bmp::readHeader(device);
-        readOwn(device, QStringLiteral("bmp"), header.size, statedWork(header.workBytes), size, maxPixels, budget,
-                Bmp::read, format, originalSize, image, imageCount, damaged, tooLarge);
-        return;
-    } else if (Psd::isPsd(head)) {
-        const Psd::Header header = Psd::readHeader(device);
-        readOwn(device, header.large ? QStringLiteral("psb") : QStringLiteral("psd"), header.size,
-                statedWork(header.workBytes), size, maxPixels, budget, Psd::read, format, originalSize, image,
-                imageCount, damaged, tooLarge);
-        return;
-    } else if (head.startsWith("GIF87a") || head.startsWith("GIF89a")) {
-        // Full and reduced reads alike through the frames store, which composes a
-        // screen no larger than it keeps (GifAnimation::fitted): every view of a file
-        // shows one picture, and a file cut short is shown with what it has, damaged.
-        *format = QStringLiteral("gif");
-        const QSize stated = gifScreen(head);
-        *originalSize = stated;
-        // A screen of no size takes its first frame's extent, unknown before the walk.
-        const QSize canvas = stated.isValid() ? GifAnimation::fitted(targetSize(stated, size, maxPixels))
-                                              : QSize(1, int(GifAnimation::kMaxCanvasPixels));
-        const qint64 fileBytes = device->isSequential() ? 0 : device->size() - device->pos();
-        // The file is held whole, and its first frame composed on one canvas in place
-        // (a second while it is given at another size than its canvas).
-        const DecodeBudget::Hold hold(budget, 2 * pixelBytes(canvas) + fileBytes + kReadOverhead);
-        if (!hold.isGranted())
-            return refuseForPreview(stated, QStringLiteral("gif"), format, originalSize, tooLarge);
-        QImage frame;
-        {
-            // Let go of before the frame is looked at, so that the frame is its own.
-            const GifAnimation animation = GifAnimation::fromData(device->readAll(), 1, 0);
-            if (animation.isNull())
-                return;
-            const QSize screen = animation.screenSize();
-            *originalSize = screen;
-            const QSize target = GifAnimation::fitted(targetSize(screen, size, maxPixels));
-            frame = target == animation.size() ? animation.frame(0) : animation.frame(0, target);
-            *imageCount = qMax(1, animation.fileFrameCount());
-            if (damaged)
-                *damaged = animation.isDamaged();
-        }
-        // A screen its first frame covers in opaque pixels is as opaque as a photo.
-        if (frame.format() == QImage::Format_ARGB32 && Png::isOpaque(frame, 1))
-            frame.reinterpretAsFormat(QImage::Format_RGB32);
-        *image = frame;
-        return;
     }
 
     // Content of a format read here that its reader did not take (a header it

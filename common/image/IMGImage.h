@@ -88,9 +88,10 @@ public:
     // with corrupt data): part of the picture is made up. Kept when the pixels are
     // replaced, so that it still says how the picture was opened.
     bool isDamaged() const;
-    // The last read was a reduced one within a budget and refused the picture: no
-    // decode of it fits the budget. The pixels are null; format() and originalSize()
-    // say what the file holds (the size invalid where its header states none).
+    // The last read refused the picture: no decode of it fits the budget it was read
+    // within (or, read whole without one by a reader of our own, it would hold far
+    // more than its picture). The pixels are null; format() and originalSize() say
+    // what the file holds (the size invalid where its header states none).
     bool isTooLargeToPreview() const;
 
     // ---- Writing (only the writable formats of the table; ids compare without case)
@@ -151,23 +152,24 @@ public:
     // Decodes a stream: the one read behind every reduced picture (thumbnails, fitted
     // views, strips) and every stream read of a file. A smaller picture than the
     // stream's is made while it decodes wherever the format allows: JPEG by the
-    // decoder's DCT scaling, PNG row by row into the reduced copy (and at full size
-    // through the same reader, Png::read), WebP by libwebp's scaling (its whole
-    // picture through the same reader, Webp::read), TIFF, BMP and PSD row by row
-    // through their own readers (which also give every whole read of them, and mark a
-    // TIFF or BMP with missing data damaged), GIF through the frames store
-    // (GifAnimation) composed at the size, its own included; other formats through
-    // Qt's readers deciding by content, scaled on the way where the reader can. Pixels
-    // stored in an embedded RGB profile (JPEG, PNG, TIFF, WebP) come back in sRGB,
-    // each reader handing its profile to the one ProfileTransform. A GIF screen is never
-    // composed above GifAnimation::kMaxCanvasPixels. damaged as Jpeg::readImage gives
-    // it, for a PNG whose data gives out (the rows before are there) and for a GIF
-    // whose first frame the data ends in or gives out in (GifAnimation::isDamaged).
-    // With a budget, the decode holds its estimated bytes from it while it runs, and
-    // the picture comes back at the target size (scaled here when the reader could
-    // not), so that nothing larger outlives the hold; a picture whose decode is
-    // estimated at more than the whole budget is not decoded: image stays null,
-    // format and originalSize are the file's, and tooLarge is set.
+    // decoder's DCT scaling, WebP by libwebp's scaling (its whole picture through the
+    // same reader, Webp::read), and PNG, TIFF, BMP, PSD and GIF through readers of
+    // their own (ReadRequest in, Decoded out), which give every read of them whole or
+    // reduced, each pixel of a reduced one the mean of the area it covers (a TIFF,
+    // BMP or PNG with missing data, and a GIF whose first frame the data ends in or
+    // gives out in, marked damaged; a GIF composed through its frames store,
+    // GifAnimation, never above GifAnimation::kMaxCanvasPixels); other formats
+    // through Qt's readers deciding by content, scaled on the way where the reader
+    // can. Pixels stored in an embedded RGB profile (JPEG, PNG, TIFF, WebP) come back
+    // in sRGB, each reader handing its profile to the one ProfileTransform. damaged
+    // as Jpeg::readImage gives it for a JPEG. With a budget, the decode holds its
+    // bytes from it while it runs (the own readers every buffer they allocate, the
+    // others an estimate), and the picture comes back at the target size (scaled
+    // here when the reader could not), so that nothing larger outlives the hold; a
+    // picture whose decode does not fit within the whole budget is not decoded:
+    // image stays null, format and originalSize are the file's, and tooLarge is set.
+    // An own reader's whole read without a budget that would hold far more than its
+    // picture (a tile far larger than it) is refused alike.
     static void _readImage(QIODevice *device, const QSize &size, unsigned int maxPixels, QString *format,
                            QSize *originalSize, ImageType *imageType, int *imageCount, QImage *image, int flags,
                            bool *damaged = nullptr, DecodeBudget *budget = nullptr, bool *tooLarge = nullptr);

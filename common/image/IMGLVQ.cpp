@@ -67,7 +67,7 @@ QImage readPng(const QByteArray &bytes, const QSize &reduced = QSize())
     // asked. An entry whose rows do not all decode is no picture, whole or reduced.
     if (reduced.isValid())
         return IMG::Png::readReduced(&buffer, reduced);
-    const IMG::Decoded read = IMG::Png::read(&buffer, IMG::Png::readHeader(&buffer).size, 0);
+    const IMG::Decoded read = IMG::Png::read(&buffer, IMG::ReadRequest::whole());
     return read.damaged || read.refused ? QImage() : read.image;
 }
 } // namespace

@@ -58,29 +58,27 @@ struct Header
 };
 Header readHeader(QIODevice *device);
 
-// Decodes the PNG at the device's position into a picture of size: the file's own
-// for a full read, or a smaller one (no side above the file's, none below 1) whose
-// pixels are each the mean of the file's pixels they cover, colours weighted by
-// their alpha. Rows are inflated one at a time, 16-bit samples become 8-bit,
-// palettes and transparency chunks are expanded, and pixels stored in a colour
-// space other than sRGB (an ICC profile, a gamma) are converted to sRGB row by row
-// before anything else sees them, so that a reduced and a full read of one file
-// give one picture. A full read is Grayscale8 for grey without alpha, RGB32 for
-// other opaque files and ARGB32 with alpha, with the file's texts; a reduced one
-// is RGB32, or ARGB32_Premultiplied with alpha; both take the file's density.
-// Rows the data does not reach (cut short, or failing its checks) are left clear
-// and mark the picture damaged; without a row, the image is null.
+// Decodes the PNG at the device's position ("png") into a picture of the size the
+// request asks: the file's own for a full read, or a smaller one whose pixels are
+// each the mean of the file's area they cover, colours weighted by their alpha.
+// Rows are inflated one at a time, 16-bit samples become 8-bit, palettes and
+// transparency chunks are expanded, and pixels stored in a colour space other than
+// sRGB (an ICC profile, a gamma) are converted to sRGB row by row before anything
+// else sees them, so that a reduced and a full read of one file give one picture. A
+// full read is Grayscale8 for grey without alpha, RGB32 for other opaque files and
+// ARGB32 with alpha, with the file's texts; a reduced one is RGB32, or
+// ARGB32_Premultiplied with alpha; both take the file's density. Rows the data does
+// not reach (cut short, or failing its checks) are left clear and mark the picture
+// damaged; without a row, the image is null.
 //
-// A reduced read holds its result and the sums of one result row; an interlaced
+// A reduced read holds its result and the sums of two result rows; an interlaced
 // file, whose passes come in any order, needs sums for the whole result, kept on a
-// coarser grid (scaled to size at the end) where they would pass the limit. limit
-// bounds what a read holds besides its result (sums, rows, a coarser grid's
-// picture): one that cannot keep within it is refused before anything decodes.
-// With limit 0 only the sums of an interlaced file are bounded, to
-// kMaxInterlacedSums.
-Decoded read(QIODevice *device, const QSize &size, qint64 limit);
-// The bytes read() holds besides its result at size within limit.
-qint64 workBytes(const Header &header, const QSize &size, qint64 limit);
+// coarser grid (scaled to size at the end) where they would pass what the request
+// allows. Every buffer of the picture, libpng's rows and state among them, comes
+// from the request's hold, and a read that cannot keep within it is refused before
+// anything decodes; what libpng keeps of the chunks around the picture is bounded
+// apart, and a reduced read passes over the texts, which it does not show.
+Decoded read(QIODevice *device, const ReadRequest &request);
 
 constexpr qint64 kMaxInterlacedSums = qint64(64) << 20;
 // The bytes of sums a reduced read of size holds on the result's own grid.

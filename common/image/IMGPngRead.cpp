@@ -2,6 +2,7 @@
 
 #include "IMGBoxReducer.h"
 #include "IMGColorProfile.h"
+#include "IMGDecoded.h"
 
 #include <QColorSpace>
 #include <QIODevice>
@@ -28,9 +29,6 @@ namespace
 
 const char kSignature[] = "\x89PNG\r\n\x1a\n";
 
-// The rows, tables and state of libpng besides the picture and the sums.
-constexpr qint64 kReadOverhead = qint64(1) << 20;
-
 void readData(png_structp png, png_bytep data, size_t length)
 {
     auto *device = static_cast<QIODevice *>(png_get_io_ptr(png));
@@ -53,17 +51,20 @@ void onWarning(png_structp, png_const_charp) { }
 // reads on). The rows, which the reader bounds itself, are not counted.
 constexpr qint64 kMaxChunkBytes = 3 * ColorProfile::kMaxProfileBytes;
 
-// libpng's memory while one file is read: charged while it reads the chunks around
-// the picture.
+// libpng's memory while one file is read: charged to the bound of the chunks
+// while it reads those around the picture, and once the read's hold is granted
+// every other block (the rows, the inflate state) taken from the hold.
 struct Allocations {
     qint64 charged = 0;
     bool chunks = false;
+    DecodeBudget::Hold *hold = nullptr;
 };
 
-// Before each block: its size and whether it was charged.
+// Before each block: its size and what it was counted against.
 struct alignas(std::max_align_t) Block {
     size_t size;
     bool charged;
+    bool held;
 };
 
 png_voidp allocate(png_structp png, png_alloc_size_t size)
@@ -72,11 +73,18 @@ png_voidp allocate(png_structp png, png_alloc_size_t size)
     const bool charged = allocations && allocations->chunks;
     if (charged && qint64(size) > kMaxChunkBytes - allocations->charged)
         return nullptr;
-    auto *block = static_cast<Block *>(std::malloc(sizeof(Block) + size));
-    if (!block)
+    const bool held = allocations && !charged && allocations->hold;
+    if (held && !allocations->hold->take(qint64(sizeof(Block) + size)))
         return nullptr;
+    auto *block = static_cast<Block *>(std::malloc(sizeof(Block) + size));
+    if (!block) {
+        if (held)
+            allocations->hold->give(qint64(sizeof(Block) + size));
+        return nullptr;
+    }
     block->size = size;
     block->charged = charged;
+    block->held = held;
     if (charged)
         allocations->charged += qint64(size);
     return block + 1;
@@ -90,7 +98,17 @@ void release(png_structp png, png_voidp pointer)
     auto *allocations = static_cast<Allocations *>(png_get_mem_ptr(png));
     if (block->charged && allocations)
         allocations->charged -= qint64(block->size);
+    if (block->held && allocations && allocations->hold)
+        allocations->hold->give(qint64(sizeof(Block) + block->size));
     std::free(block);
+}
+
+// What libpng allocates for the rows of a picture of the width once the hold is
+// granted: the row being read and the row before it for the filters, each of up to
+// 16-bit RGBA samples, with its margins.
+qint64 libpngRowBytes(qint64 width)
+{
+    return 2 * (width * 8 + 64 + qint64(sizeof(Block)));
 }
 
 // The read structures over the allocations, which outlive them.
@@ -121,7 +139,7 @@ struct Decode {
     QSize source;
     bool interlaced;
     int channels;
-    std::vector<png_byte> row;
+    HeldBuffer<png_byte> row;
     // Rows in the file's colour space go through this into sRGB before anything
     // else sees them.
     std::unique_ptr<ProfileTransform> colour;
@@ -288,29 +306,32 @@ qint64 imageBytes(const QSize &size, int bytesPerPixel = 4)
     return qint64(qMax(0, size.width())) * qMax(0, size.height()) * bytesPerPixel;
 }
 
-// The grid an interlaced file's sums are kept on for a result of size, with rows of
-// rowBytes, when the read may hold limit bytes besides its result: the size itself
-// when its sums and a row fit, else the largest grid of its aspect whose sums fit
-// beside the grid's own picture (each side at least 1); invalid when not even that
-// fits. With limit 0 the sums alone are held to kMaxInterlacedSums.
-QSize sumGrid(const QSize &size, BoxReducer::Layout layout, qint64 rowBytes, qint64 limit)
+// The grid an interlaced file's sums are kept on for a result of size when the
+// reducer may hold room bytes: the size itself when its sums and result fit, else
+// the largest grid of its aspect whose sums and picture fit beside the result that
+// is scaled from it (each side at least 1); invalid when not even that fits.
+QSize sumGrid(const QSize &size, BoxReducer::Layout layout, qint64 room)
 {
-    const qint64 exact = BoxReducer::sumBytes(size, layout, true);
-    qint64 allowed = kMaxInterlacedSums;
-    if (limit > 0) {
-        if (exact + rowBytes + kReadOverhead <= limit)
-            return size;
-        allowed = limit - imageBytes(size) - rowBytes - kReadOverhead;
-        if (allowed < BoxReducer::sumBytes(QSize(1, 1), layout, true))
-            return QSize();
-    } else if (exact <= allowed) {
+    const qint64 exact = BoxReducer::bytes(size, layout, true);
+    if (exact <= room)
         return size;
-    }
+    const qint64 allowed = room - imageBytes(size);
+    if (allowed < BoxReducer::bytes(QSize(1, 1), layout, true))
+        return QSize();
     const double f = std::sqrt(double(allowed) / double(exact));
     QSize grid(qMax(1, int(size.width() * f)), qMax(1, int(size.height() * f)));
-    while (BoxReducer::sumBytes(grid, layout, true) > allowed && (grid.width() > 1 || grid.height() > 1))
+    while (BoxReducer::bytes(grid, layout, true) > allowed && (grid.width() > 1 || grid.height() > 1))
         grid = QSize(qMax(1, grid.width() - 1), qMax(1, grid.height() - 1));
     return grid;
+}
+
+// The samples a pixel has once the transforms are set (setTransforms()).
+int channelsOf(png_structp png, png_infop info, bool toColour)
+{
+    const int type = png_get_color_type(png, info);
+    const bool colour = (type & PNG_COLOR_MASK_COLOR) || type == PNG_COLOR_TYPE_PALETTE || toColour;
+    const bool alpha = (type & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
+    return (colour ? 3 : 1) + (alpha ? 1 : 0);
 }
 
 } // namespace
@@ -340,35 +361,22 @@ qint64 reducedSumBytes(const Header &header, const QSize &size)
     return BoxReducer::sumBytes(size, BoxReducer::Rgba, header.interlaced);
 }
 
-qint64 workBytes(const Header &header, const QSize &size, qint64 limit)
-{
-    // A row of 16-bit RGBA samples as libpng reads it, and the row before for its
-    // filters.
-    const qint64 rows = 2 * qint64(qMax(0, header.size.width())) * 8;
-    if (!header.size.isValid() || size == header.size)
-        return rows + kReadOverhead;
-    if (!header.interlaced)
-        return BoxReducer::sumBytes(size, BoxReducer::Rgba, false) + rows + kReadOverhead;
-    QSize grid = sumGrid(size, BoxReducer::Rgba, rows, limit);
-    // Not even a coarse grid fits: the exact one, more than the limit, is the answer.
-    if (!grid.isValid())
-        grid = size;
-    // A coarse grid holds its own picture while it is scaled to the size.
-    const qint64 picture = grid == size ? 0 : imageBytes(size);
-    return picture + BoxReducer::sumBytes(grid, BoxReducer::Rgba, true) + rows + kReadOverhead;
-}
-
-Decoded read(QIODevice *device, const QSize &size, qint64 limit)
+Decoded read(QIODevice *device, const ReadRequest &request)
 {
     Decoded result;
     const Header header = readHeader(device);
     const QSize source = header.size;
     result.size = source;
-    if (!source.isValid() || size.width() < 1 || size.height() < 1 || size.width() > source.width()
-        || size.height() > source.height())
+    if (!source.isValid())
+        return result;
+    result.format = QStringLiteral("png");
+    const QSize size = request.target(source);
+    if (!size.isValid())
         return result;
     const bool full = size == source;
 
+    // The hold outlives every buffer taken from it, libpng's among them.
+    DecodeBudget::Hold hold;
     Allocations allocations;
     ReadStruct s(&allocations);
     if (!s.png)
@@ -378,6 +386,12 @@ Decoded read(QIODevice *device, const QSize &size, qint64 limit)
     if (!s.info || !s.end)
         return result;
     png_set_read_fn(s.png, device, readData);
+    // A reduced picture shows no texts: libpng passes over them instead of inflating
+    // them.
+    if (!full) {
+        static const png_byte kTexts[] = "tEXt\0zTXt\0iTXt";
+        png_set_keep_unknown_chunks(s.png, PNG_HANDLE_CHUNK_NEVER, kTexts, 3);
+    }
     // An embedded profile is bounded as every reader bounds one (libpng refuses a
     // longer one, and the file is read without it).
     png_set_chunk_malloc_max(s.png, png_alloc_size_t(ColorProfile::kMaxProfileBytes));
@@ -392,8 +406,7 @@ Decoded read(QIODevice *device, const QSize &size, qint64 limit)
                        || png_get_valid(s.png, s.info, PNG_INFO_tRNS);
     std::unique_ptr<ProfileTransform> colour =
         fileColour(s.png, s.info, alpha ? ProfileTransform::Rgba : ProfileTransform::Rgb);
-    if (!setTransforms(s.png, s.info, colour != nullptr))
-        return result;
+    const bool convert = colour != nullptr;
 
     Decode d;
     d.png = s.png;
@@ -402,44 +415,53 @@ Decoded read(QIODevice *device, const QSize &size, qint64 limit)
     d.allocations = &allocations;
     d.source = source;
     d.interlaced = png_get_interlace_type(s.png, s.info) != PNG_INTERLACE_NONE;
-    d.channels = png_get_channels(s.png, s.info);
-    if (d.channels < 1 || d.channels > 4 || png_get_bit_depth(s.png, s.info) != 8)
-        return result;
+    d.channels = channelsOf(s.png, s.info, convert);
     const auto layout = BoxReducer::Layout(d.channels);
-    const qint64 rowBytes = qint64(png_get_rowbytes(s.png, s.info));
+    const qint64 rowBytes = qint64(source.width()) * d.channels;
     if (colour && d.channels != (alpha ? 4 : 3))
         return result;
-    d.colour = std::move(colour);
-    try {
-        d.row.resize(size_t(rowBytes));
-    } catch (const std::bad_alloc &) {
+    d.row.resize(rowBytes);
+    const qint64 rows = d.row.bytes() + libpngRowBytes(source.width());
+    const QImage::Format wholeFormat = d.channels == 1 ? QImage::Format_Grayscale8
+                                       : d.channels == 3 ? QImage::Format_RGB32
+                                                         : QImage::Format_ARGB32;
+    // An interlaced file's passes come in any order: sums for the whole result, on a
+    // coarser grid (scaled to size at the end) where those would not fit.
+    QSize grid = size;
+    qint64 picture = heldImageBytes(source, wholeFormat);
+    if (!full) {
+        const qint64 room = request.allowance(source, size) - ReadRequest::kLibraryBytes - rows;
+        if (d.interlaced)
+            grid = sumGrid(size, layout, room);
+        if (!grid.isValid()) {
+            result.refused = true;
+            return result;
+        }
+        picture = BoxReducer::bytes(grid, layout, d.interlaced) + (grid == size ? 0 : imageBytes(size));
+    }
+    hold = request.hold(source, size, picture + rows);
+    if (!hold.isGranted()) {
+        result.refused = true;
         return result;
     }
+    allocations.hold = &hold;
+    if (!setTransforms(s.png, s.info, convert) || png_get_channels(s.png, s.info) != d.channels
+        || png_get_bit_depth(s.png, s.info) != 8 || qint64(png_get_rowbytes(s.png, s.info)) != rowBytes)
+        return result;
+    d.colour = std::move(colour);
+    if (!d.row.take(hold))
+        return result;
 
-    QSize grid = size;
     if (full) {
-        const QImage::Format format = d.channels == 1 ? QImage::Format_Grayscale8
-                                      : d.channels == 3 ? QImage::Format_RGB32
-                                                        : QImage::Format_ARGB32;
-        d.whole = QImage(source, format);
+        d.whole = takeHeldImage(hold, source, wholeFormat);
         if (d.whole.isNull())
             return result;
         // Where the passes or the data do not reach stays clear.
         if (d.interlaced)
             d.whole.fill(0);
     } else {
-        if (d.interlaced) {
-            grid = sumGrid(size, layout, rowBytes, limit);
-            if (!grid.isValid()) {
-                result.refused = true;
-                return result;
-            }
-        } else if (!result.admits(size, BoxReducer::sumBytes(size, layout, false) + rowBytes + kReadOverhead,
-                                  limit)) {
-            return result;
-        }
         d.reducer = std::make_unique<BoxReducer>(source, grid, layout, d.interlaced);
-        if (!d.reducer->isValid())
+        if (!d.reducer->take(hold))
             return result;
     }
 
@@ -447,25 +469,26 @@ Decoded read(QIODevice *device, const QSize &size, qint64 limit)
     allocations.chunks = false;
     if (d.rowsDone == 0)
         return result;
-    QImage picture;
+    QImage picked;
     if (d.reducer) {
-        picture = d.reducer->result();
+        picked = d.reducer->result();
         d.reducer.reset();
-        if (grid != size && !picture.isNull())
-            picture = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (grid != size && !picked.isNull())
+            picked = hold.take(imageBytes(size)) ? picked.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                                 : QImage();
     } else {
         if (!whole && !d.interlaced) {
             // The rows the data did not reach stay clear.
             for (int y = int(d.rowsDone); y < source.height(); ++y)
                 std::memset(d.whole.scanLine(y), 0, size_t(d.whole.bytesPerLine()));
         }
-        picture = d.whole;
+        picked = d.whole;
         d.whole = QImage();
-        takeTexts(s.png, s.info, picture);
+        takeTexts(s.png, s.info, picked);
         if (whole)
-            takeTexts(s.png, s.end, picture);
+            takeTexts(s.png, s.end, picked);
     }
-    if (picture.isNull())
+    if (picked.isNull())
         return result;
     png_uint_32 xDensity = 0;
     png_uint_32 yDensity = 0;
@@ -473,10 +496,10 @@ Decoded read(QIODevice *device, const QSize &size, qint64 limit)
     if (png_get_pHYs(s.png, s.info, &xDensity, &yDensity, &unit) && unit == PNG_RESOLUTION_METER
         && xDensity <= png_uint_32(std::numeric_limits<int>::max())
         && yDensity <= png_uint_32(std::numeric_limits<int>::max())) {
-        picture.setDotsPerMeterX(int(xDensity));
-        picture.setDotsPerMeterY(int(yDensity));
+        picked.setDotsPerMeterX(int(xDensity));
+        picked.setDotsPerMeterY(int(yDensity));
     }
-    result.image = picture;
+    result.image = picked;
     result.damaged = !whole;
     return result;
 }
@@ -486,7 +509,7 @@ QImage readReduced(QIODevice *device, const QSize &size)
     const Header header = readHeader(device);
     if (!header.size.isValid() || reducedSumBytes(header, size) > kMaxInterlacedSums)
         return QImage();
-    const Decoded read = Png::read(device, size, 0);
+    const Decoded read = Png::read(device, ReadRequest::at(size));
     return read.damaged || read.refused ? QImage() : read.image;
 }
 

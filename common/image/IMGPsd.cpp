@@ -84,39 +84,34 @@ public:
         }
         return mOk;
     }
-    // n bytes, grown as they arrive, so that a header cannot make us allocate more
-    // than the file holds.
-    QByteArray take(qint64 n)
-    {
-        QByteArray out;
-        while (mOk && out.size() < n) {
-            const qint64 step = qMin(kChunk, n - out.size());
-            const int at = out.size();
-            out.resize(at + int(step));
-            if (mDevice->read(out.data() + at, step) != step)
-                mOk = false;
-        }
-        if (!mOk)
-            out.clear();
-        return out;
-    }
 
 private:
     QIODevice *mDevice;
     bool mOk = true;
 };
 
-// PackBits runs from a place in the device up to its end, with a buffer of their
-// own: copies go on from where the original stood, so that each plane reads from
-// where its runs begin. Runs may cross the rows and the planes.
+// PackBits runs from a place in the device up to its end, read a chunk at a time
+// into a buffer of kChunk bytes the read gives it: copies go on from where the
+// original stood (with a buffer of their own), so that each plane reads from where
+// its runs begin. Runs may cross the rows and the planes.
 class Runs
 {
 public:
-    Runs(QIODevice *device, qint64 at, qint64 end)
+    Runs(QIODevice *device, qint64 at, qint64 end, uchar *buffer)
         : mDevice(device)
         , mNext(at)
         , mEnd(end)
+        , mBuffer(buffer)
     {
+    }
+
+    // These runs from where they stand, reading into buffer.
+    Runs copy(uchar *buffer) const
+    {
+        Runs runs = *this;
+        runs.mBuffer = buffer;
+        std::memcpy(buffer + mAt, mBuffer + mAt, size_t(mFilled - mAt));
+        return runs;
     }
 
     // The next n bytes of output into out, or passed over when out is null. False
@@ -125,14 +120,14 @@ public:
     {
         while (n > 0) {
             if (mLiteral > 0) {
-                if (mAt == mBuffer.size() && !fill())
+                if (mAt == mFilled && !fill())
                     return false;
-                const qint64 k = qMin<qint64>(qMin<qint64>(mLiteral, n), mBuffer.size() - mAt);
+                const qint64 k = qMin<qint64>(qMin<qint64>(mLiteral, n), mFilled - mAt);
                 if (out) {
-                    std::memcpy(out, mBuffer.constData() + mAt, size_t(k));
+                    std::memcpy(out, mBuffer + mAt, size_t(k));
                     out += k;
                 }
-                mAt += int(k);
+                mAt += k;
                 mLiteral -= int(k);
                 n -= k;
             } else if (mRepeat > 0) {
@@ -179,24 +174,26 @@ private:
     {
         if (mNext >= mEnd || !mDevice->seek(mNext))
             return false;
-        mBuffer = mDevice->read(qMin(kChunk, mEnd - mNext));
-        mNext += mBuffer.size();
+        const qint64 got = mDevice->read(reinterpret_cast<char *>(mBuffer), qMin(kChunk, mEnd - mNext));
+        mFilled = qMax<qint64>(0, got);
+        mNext += mFilled;
         mAt = 0;
-        return !mBuffer.isEmpty();
+        return mFilled > 0;
     }
     bool byte(uchar *b)
     {
-        if (mAt == mBuffer.size() && !fill())
+        if (mAt == mFilled && !fill())
             return false;
-        *b = uchar(mBuffer.at(mAt++));
+        *b = mBuffer[mAt++];
         return true;
     }
 
     QIODevice *mDevice;
     qint64 mNext; // the first byte not yet in the buffer
     qint64 mEnd;
-    QByteArray mBuffer;
-    int mAt = 0;
+    uchar *mBuffer;
+    qint64 mFilled = 0;
+    qint64 mAt = 0;
     int mLiteral = 0; // literal bytes still to copy
     int mRepeat = 0; // mValue is repeated this often
     uchar mValue = 0;
@@ -227,7 +224,10 @@ struct Shape {
     int depth = 0;
     quint16 mode = 0;
     quint16 compression = 0;
-    QByteArray colorData;
+    // Where the colour mode data lie and how long they are: read, for a palette, into
+    // the read's own buffer.
+    qint64 colorDataAt = 0;
+    qint64 colorDataSize = 0;
     // The composite has transparency, held in the first plane after the colours;
     // without it planes beyond the colours are extra (spot or saved selection)
     // channels and the composite is opaque.
@@ -303,7 +303,9 @@ bool readShape(QIODevice *device, Shape *shape)
     const quint32 colorDataSize = in.u32();
     if (colorDataSize > kMaxColorModeData)
         return false;
-    shape->colorData = in.take(colorDataSize);
+    shape->colorDataAt = device->pos();
+    shape->colorDataSize = colorDataSize;
+    in.skip(colorDataSize);
     in.skip(in.u32()); // image resources
     // Layers and masks are skipped; only the layer count is looked at: a negative
     // count says that the composite has transparency.
@@ -333,11 +335,6 @@ bool readShape(QIODevice *device, Shape *shape)
         return false;
     shape->used = planesUsed(mode, depth, channels, shape->mergedAlpha, &shape->alpha);
     return shape->used > 0;
-}
-
-qint64 workBytes(const Shape &shape)
-{
-    return shape.used * (shape.rowBytes + kChunk) + qint64(shape.width) * 4;
 }
 
 inline int clamp8(int v)
@@ -374,35 +371,41 @@ QRgb fromLab(int L8, int a8, int b8, int alpha)
     return QColor::fromRgbF(labChannel(R), labChannel(G), labChannel(B), alpha / 255.0).rgba();
 }
 
-// The palette of an indexed document: n = its length / 3 colours, red, green and
-// blue each in a run of n bytes.
-QVector<QRgb> palette(const QByteArray &colorData)
+// The entries of an indexed document's palette: n = its colour data's length / 3
+// colours (at most 256), red, green and blue each in a run of n bytes.
+qint64 paletteSize(const Shape &shape)
 {
-    QVector<QRgb> table;
-    if (colorData.size() < 3)
-        return table;
-    const int n = colorData.size() / 3;
-    const auto *c = reinterpret_cast<const uchar *>(colorData.constData());
-    for (int i = 0; i < qMin(n, 256); ++i)
-        table << qRgb(c[i], c[n + i], c[2 * n + i]);
-    return table;
+    return shape.mode == Indexed ? qMin<qint64>(256, shape.colorDataSize / 3) : 0;
 }
 
-// One row of each used plane into pixels; 16-bit samples are big-endian and read
-// scaled to 8 bits (s / 257, truncated).
-void convertRow(const Shape &shape, const std::vector<std::vector<uchar>> &rows, const QVector<QRgb> &table,
-    QRgb *out)
+bool readPalette(QIODevice *device, const Shape &shape, HeldBuffer<uchar> &colorData, HeldBuffer<QRgb> &table)
+{
+    if (table.size() == 0)
+        return true;
+    if (!device->seek(shape.colorDataAt)
+        || device->read(reinterpret_cast<char *>(colorData.data()), colorData.size()) != colorData.size())
+        return false;
+    const qint64 n = colorData.size() / 3;
+    const uchar *c = colorData.data();
+    for (qint64 i = 0; i < table.size(); ++i)
+        table[i] = qRgb(c[i], c[n + i], c[2 * n + i]);
+    return true;
+}
+
+// One row of each used plane (rowBytes apart) into pixels; 16-bit samples are
+// big-endian and read scaled to 8 bits (s / 257, truncated).
+void convertRow(const Shape &shape, const uchar *rows, const HeldBuffer<QRgb> &table, QRgb *out)
 {
     const bool wide = shape.depth == 16;
     const auto s = [&](int plane, int x) -> int {
-        const uchar *p = rows[size_t(plane)].data();
+        const uchar *p = rows + plane * shape.rowBytes;
         return wide ? ((p[2 * x] << 8) | p[2 * x + 1]) / 257 : p[x];
     };
     const int w = shape.width;
     const bool alpha = shape.alpha;
     switch (shape.mode) {
     case Bitmap: {
-        const uchar *p = rows[0].data();
+        const uchar *p = rows;
         for (int x = 0; x < w; ++x)
             out[x] = (p[x / 8] & (0x80 >> (x % 8))) ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
         break;
@@ -471,13 +474,12 @@ Header readHeader(QIODevice *device)
     if (readShape(device, &shape)) {
         header.size = QSize(shape.width, shape.height);
         header.large = shape.large;
-        header.workBytes = workBytes(shape);
     }
     device->seek(start);
     return header;
 }
 
-Decoded read(QIODevice *device, const QSize &size, qint64 budget)
+Decoded read(QIODevice *device, const ReadRequest &request)
 {
     Decoded decoded;
     if (!device || device->isSequential() || !isPsd(device->peek(4)))
@@ -485,8 +487,33 @@ Decoded read(QIODevice *device, const QSize &size, qint64 budget)
     Shape shape;
     if (!readShape(device, &shape))
         return decoded;
+    decoded.format = shape.large ? QStringLiteral("psb") : QStringLiteral("psd");
     decoded.size = QSize(shape.width, shape.height);
-    if (!decoded.admits(size, workBytes(shape), budget))
+    const QSize target = request.target(decoded.size);
+    if (!target.isValid())
+        return decoded;
+
+    // The hold outlives every buffer taken from it. A whole indexed picture is kept
+    // as its indices; every other goes through the sink.
+    DecodeBudget::Hold hold;
+    const bool wholeIndexed = shape.mode == Indexed && target == decoded.size;
+    const bool runs = shape.compression == 1;
+    RowSink sink(decoded.size, target, shape.alpha, false);
+    HeldBuffer<uchar> colorData(paletteSize(shape) > 0 ? shape.colorDataSize : 0);
+    HeldBuffer<QRgb> table(paletteSize(shape));
+    // Each used plane's runs, and one more for the pass that finds where they begin.
+    HeldBuffer<uchar> chunks(runs ? (shape.used + 1) * kChunk : 0);
+    HeldBuffer<uchar> rows(shape.used * shape.rowBytes);
+    HeldBuffer<QRgb> pixels(wholeIndexed ? 0 : shape.width);
+    const qint64 picture = wholeIndexed ? heldImageBytes(decoded.size, QImage::Format_Indexed8) : sink.bytes();
+    hold = request.hold(decoded.size, target,
+        picture + colorData.bytes() + table.bytes() + chunks.bytes() + rows.bytes() + pixels.bytes());
+    if (!hold.isGranted()) {
+        decoded.refused = true;
+        return decoded;
+    }
+    if (!colorData.take(hold) || !table.take(hold) || !chunks.take(hold) || !rows.take(hold) || !pixels.take(hold)
+        || !readPalette(device, shape, colorData, table))
         return decoded;
 
     // Where each used plane's data begin. Run-length planes are found by passing
@@ -494,14 +521,14 @@ Decoded read(QIODevice *device, const QSize &size, qint64 budget)
     // checks that the runs decode to exactly the planes.
     const qint64 end = device->size();
     std::vector<Runs> planes;
-    if (shape.compression == 1) {
+    if (runs) {
         const qint64 counts = qint64(shape.channels) * shape.height * (shape.large ? 4 : 2);
-        Runs all(device, shape.dataStart + counts, end);
         if (shape.dataStart + counts > end)
             return decoded;
+        Runs all(device, shape.dataStart + counts, end, chunks.data() + shape.used * kChunk);
         for (int c = 0; c < shape.channels; ++c) {
             if (c < shape.used)
-                planes.push_back(all);
+                planes.push_back(all.copy(chunks.data() + c * kChunk));
             if (!all.take(nullptr, shape.planeSize))
                 return decoded;
         }
@@ -511,34 +538,20 @@ Decoded read(QIODevice *device, const QSize &size, qint64 budget)
         return decoded;
     }
 
-    const QVector<QRgb> table = shape.mode == Indexed ? palette(shape.colorData) : QVector<QRgb>();
-    const bool wholeIndexed = shape.mode == Indexed && size == decoded.size;
     QImage indexed;
-    std::unique_ptr<RowSink> sink;
     if (wholeIndexed) {
-        indexed = QImage(decoded.size, QImage::Format_Indexed8);
+        indexed = takeHeldImage(hold, decoded.size, QImage::Format_Indexed8, 0);
         if (indexed.isNull())
             return decoded;
-        indexed.setColorTable(table);
-    } else {
-        sink = std::make_unique<RowSink>(decoded.size, size, shape.alpha, false);
-        if (!sink->isValid())
-            return decoded;
-    }
-    std::vector<std::vector<uchar>> rows(static_cast<size_t>(shape.used));
-    std::vector<QRgb> pixels;
-    try {
-        for (auto &row : rows)
-            row.resize(size_t(shape.rowBytes));
-        pixels.resize(size_t(shape.width));
-    } catch (const std::bad_alloc &) {
+        indexed.setColorTable(QVector<QRgb>(table.begin(), table.end()));
+    } else if (!sink.take(hold)) {
         return decoded;
     }
     for (int y = 0; y < shape.height; ++y) {
         for (int p = 0; p < shape.used; ++p) {
-            uchar *row = rows[size_t(p)].data();
+            uchar *row = rows.data() + p * shape.rowBytes;
             bool ok = false;
-            if (shape.compression == 1) {
+            if (runs) {
                 ok = planes[size_t(p)].take(row, shape.rowBytes);
             } else {
                 const qint64 at = shape.dataStart + p * shape.planeSize + qint64(y) * shape.rowBytes;
@@ -549,13 +562,13 @@ Decoded read(QIODevice *device, const QSize &size, qint64 budget)
                 return decoded;
         }
         if (wholeIndexed) {
-            std::memcpy(indexed.scanLine(y), rows[0].data(), size_t(shape.width));
+            std::memcpy(indexed.scanLine(y), rows.data(), size_t(shape.width));
         } else {
-            convertRow(shape, rows, table, pixels.data());
-            sink->put(y, pixels.data());
+            convertRow(shape, rows.data(), table, pixels.data());
+            sink.put(y, pixels.data());
         }
     }
-    decoded.image = wholeIndexed ? indexed : sink->result();
+    decoded.image = wholeIndexed ? indexed : sink.result();
     return decoded;
 }
 

@@ -26,18 +26,16 @@ bool isPsd(const QByteArray &head);
 struct Header {
     QSize size; // invalid when the header is refused
     bool large = false; // a "psb" document
-    // What a read holds besides its result.
-    qint64 workBytes = 0;
 };
 // The position of the device is kept.
 Header readHeader(QIODevice *device);
 
-// The picture at size (its own size for the whole one; no side above the file's,
-// none below 1): whole as the colour mode gives it (Indexed8 for a palette, RGB32,
-// ARGB32 with transparency), reduced RGB32 or ARGB32_Premultiplied. budget bounds
-// the bytes the read holds besides its result (0: no bound); a read above it is
-// refused. The position of the device is not kept.
-Decoded read(QIODevice *device, const QSize &size, qint64 budget);
+// The picture at the size the request asks ("psd" or "psb"): whole as the colour
+// mode gives it (Indexed8 for a palette, RGB32, ARGB32 with transparency), reduced
+// RGB32 or ARGB32_Premultiplied. Its buffers (the result, the palette, a row of
+// each plane, a chunk of each plane's runs) come from the request's hold; a read
+// they do not fit is refused. The position of the device is not kept.
+Decoded read(QIODevice *device, const ReadRequest &request);
 
 // Sides allowed by the two versions of the format.
 constexpr int kMaxSidePsd = 30000;

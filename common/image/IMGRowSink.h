@@ -14,7 +14,8 @@ namespace IMG
 // the whole picture when it is read at its own size, else into a BoxReducer, so
 // that the full and the reduced read are one loop. Rows of a reduced read come in
 // order, from the first or from the last; those of a whole read in any order, and a
-// row never put stays blank (transparent black, or black without alpha).
+// row never put stays blank (transparent black, or black without alpha). Sized
+// first and taken from the read's hold after, as the read's other buffers.
 class RowSink
 {
 public:
@@ -23,7 +24,10 @@ public:
     RowSink(const RowSink &) = delete;
     RowSink &operator=(const RowSink &) = delete;
 
-    // False when memory ran short.
+    // The bytes take() takes: the picture, or the reducer's sums and result.
+    qint64 bytes() const;
+    // False when the hold has too few bytes left or memory runs short.
+    bool take(DecodeBudget::Hold &hold);
     bool isValid() const;
     void put(int y, const QRgb *row);
     // The whole picture (RGB32, ARGB32 or ARGB32_Premultiplied as the rows are), or
@@ -32,6 +36,7 @@ public:
 
 private:
     QSize mWhole;
+    QImage::Format mFormat;
     QImage mImage;
     std::unique_ptr<BoxReducer> mReducer;
 };

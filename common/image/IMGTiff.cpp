@@ -1,6 +1,5 @@
 #include "IMGTiff.h"
 
-#include "IMGBoxReducer.h"
 #include "IMGColorProfile.h"
 #include "IMGImage.h"
 #include "IMGRowSink.h"
@@ -139,7 +138,9 @@ struct Shape {
     bool tiled = false;
     uint32_t unitWidth = 0; // a tile's width, or the picture's
     uint32_t unitHeight = 0; // a tile's height, or the rows of a strip
-    std::vector<QRgb> palette;
+    // Entries of the colour map of a palette picture (taken into a buffer of the read
+    // by readPalette()).
+    int paletteSize = 0;
     QByteArray icc;
 
     // The planes read: each its own handle when they are stored apart.
@@ -213,15 +214,7 @@ bool readShape(TIFF *tiff, Shape *shape)
         uint16_t *b = nullptr;
         if (bits > 8 || !TIFFGetField(tiff, TIFFTAG_COLORMAP, &r, &g, &b) || !r || !g || !b)
             break;
-        const int n = 1 << bits;
-        // Some writers store 8-bit entries: such a map is taken as it is.
-        const bool eight = std::all_of(r, r + n, [](uint16_t v) { return v < 256; })
-            && std::all_of(g, g + n, [](uint16_t v) { return v < 256; })
-            && std::all_of(b, b + n, [](uint16_t v) { return v < 256; });
-        const auto level = [eight](uint16_t v) { return eight ? int(v) : int(v * 255L / 65535); };
-        shape->palette.resize(size_t(n));
-        for (int i = 0; i < n; ++i)
-            shape->palette[size_t(i)] = qRgb(level(r[i]), level(g[i]), level(b[i]));
+        shape->paletteSize = 1 << bits;
         colors = 1;
         break;
     }
@@ -281,23 +274,26 @@ qint64 rowSampleBytes(const Shape &shape, qint64 pixels)
     return (pixels * perPixel * shape.bits + 7) / 8;
 }
 
-qint64 workBytes(TIFF *tiff, const Shape &shape)
+// What libtiff allocates of its own for the coded data it decodes, besides
+// kLibraryBytes of state: for scanlines a read-ahead of some 16 rows of each plane,
+// twice over (its buffer holds a window of two); for whole strips and tiles the
+// largest of them, as the file holds it; for its RGBA reader that and the decoded
+// strip or tile.
+qint64 libraryBytes(TIFF *tiff, const Shape &shape, qint64 fileBytes)
 {
-    // A row of unpacked samples and of pixels, besides what each kind holds.
-    const qint64 rowBytes = qint64(shape.width) * (2 * qint64(shape.samples) + 8);
-    if (shape.colors == 0) {
-        const qint64 unit = shape.tiled ? qint64(TIFFTileSize64(tiff)) : qint64(TIFFStripSize64(tiff));
-        return qint64(fallbackRows(shape)) * shape.width * 4 + 2 * unit + rowBytes;
+    const auto rounded = [](qint64 bytes) { return (bytes + 1023) / 1024 * 1024 + 1024; };
+    if (shape.colors > 0 && !shape.tiled) {
+        const qint64 line = qMax<qint64>(1, qint64(TIFFScanlineSize64(tiff)));
+        return shape.planes() * rounded(2 * (16 * line + 5000));
     }
-    if (shape.tiled) {
-        // A row of tiles of each plane, and the coded data of one tile.
-        const qint64 across = (qint64(shape.width) + shape.unitWidth - 1) / shape.unitWidth;
-        const qint64 tile = qint64(TIFFTileSize64(tiff));
-        return shape.planes() * across * tile + tile + rowBytes;
-    }
-    // Scanlines, and libtiff's read-ahead of coded data: some 16 rows' worth.
-    const qint64 line = rowSampleBytes(shape, shape.width);
-    return shape.planes() * (17 * line + 5000) + rowBytes;
+    qint64 coded = 0;
+    const uint32_t units = shape.tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+    for (uint32_t unit = 0; unit < units; ++unit)
+        coded = qMax(coded, qint64(qMin<uint64_t>(TIFFGetStrileByteCount(tiff, unit), uint64_t(fileBytes))));
+    if (shape.colors > 0)
+        return rounded(coded);
+    const qint64 decoded = shape.tiled ? qint64(TIFFTileSize64(tiff)) : qint64(TIFFStripSize64(tiff));
+    return rounded(coded) + decoded;
 }
 
 // Turns raw sample values of one row into 8-bit levels and then into pixels.
@@ -307,11 +303,21 @@ public:
     Converter(const Shape &shape, bool toSrgb)
         : mShape(shape)
         , mProfile(toSrgb ? shape.icc : QByteArray(), false)
+        , mLevels(qint64(1) << std::min<int>(shape.bits, 16))
+        , mPalette(shape.paletteSize)
     {
-        const int top = (1 << std::min<int>(shape.bits, 16)) - 1;
-        mLevels.resize(size_t(top) + 1);
-        for (int v = 0; v <= top; ++v)
-            mLevels[size_t(v)] = uchar((v * 255 + top / 2) / top);
+    }
+
+    // The tables of levels and the palette, taken from the read's hold.
+    qint64 bytes() const { return mLevels.bytes() + mPalette.bytes(); }
+    bool take(TIFF *tiff, DecodeBudget::Hold &hold)
+    {
+        if (!mLevels.take(hold) || !mPalette.take(hold))
+            return false;
+        const int top = int(mLevels.size()) - 1;
+        for (int v = 0; v <= top && top > 0; ++v)
+            mLevels[v] = uchar((v * 255 + top / 2) / top);
+        return mPalette.size() == 0 || readPalette(tiff);
     }
 
     // Pixels straight (not premultiplied) once a profile has converted them.
@@ -337,7 +343,7 @@ public:
                 r = g = b = level[samples[0]];
                 break;
             case PHOTOMETRIC_PALETTE: {
-                const QRgb c = samples[0] < mShape.palette.size() ? mShape.palette[samples[0]] : 0;
+                const QRgb c = samples[0] < mPalette.size() ? mPalette[samples[0]] : 0;
                 r = qRed(c);
                 g = qGreen(c);
                 b = qBlue(c);
@@ -380,9 +386,28 @@ public:
     bool converts() const { return mProfile.isValid(); }
 
 private:
+    bool readPalette(TIFF *tiff)
+    {
+        uint16_t *r = nullptr;
+        uint16_t *g = nullptr;
+        uint16_t *b = nullptr;
+        if (!TIFFGetField(tiff, TIFFTAG_COLORMAP, &r, &g, &b) || !r || !g || !b)
+            return false;
+        const qint64 n = mPalette.size();
+        // Some writers store 8-bit entries: such a map is taken as it is.
+        const bool eight = std::all_of(r, r + n, [](uint16_t v) { return v < 256; })
+            && std::all_of(g, g + n, [](uint16_t v) { return v < 256; })
+            && std::all_of(b, b + n, [](uint16_t v) { return v < 256; });
+        const auto level = [eight](uint16_t v) { return eight ? int(v) : int(v * 255L / 65535); };
+        for (qint64 i = 0; i < n; ++i)
+            mPalette[i] = qRgb(level(r[i]), level(g[i]), level(b[i]));
+        return true;
+    }
+
     const Shape &mShape;
     ProfileTransform mProfile;
-    std::vector<uchar> mLevels;
+    HeldBuffer<uchar> mLevels;
+    HeldBuffer<QRgb> mPalette;
 };
 
 // count samples of bits each from the start of src into dst, step apart.
@@ -425,170 +450,221 @@ bool placed(TIFF *tiff, uint32_t unit)
     return TIFFGetStrileOffset(tiff, unit) >= header && TIFFGetStrileByteCount(tiff, unit) > 0;
 }
 
-// Rows through scanlines, one handle a plane. False when memory runs short.
-bool readStrips(const std::vector<TIFF *> &tiffs, const Shape &shape, const Converter &converter, RowSink &sink,
-    bool *damaged)
+// The rows of a read through scanlines, one handle a plane: a line of each plane
+// as stored, its samples and its pixels.
+class StripRead
 {
-    const int planes = shape.planes();
-    std::vector<std::vector<uchar>> lines(static_cast<size_t>(planes));
-    std::vector<uint16_t> samples;
-    std::vector<QRgb> pixels;
-    try {
-        for (int p = 0; p < planes; ++p)
-            lines[size_t(p)].resize(size_t(qMax<tmsize_t>(TIFFScanlineSize(tiffs[size_t(p)]), 1)));
-        samples.resize(size_t(shape.width) * shape.samples);
-        pixels.resize(size_t(shape.width));
-    } catch (const std::bad_alloc &) {
-        return false;
+public:
+    StripRead(const std::vector<TIFF *> &tiffs, const Shape &shape)
+        : mTiffs(tiffs)
+        , mShape(shape)
+        , mLineBytes(qMax<qint64>(1, qint64(TIFFScanlineSize64(tiffs[0]))))
+        , mLines(shape.planes() * mLineBytes)
+        , mSamples(qint64(shape.width) * shape.samples)
+        , mPixels(shape.width)
+    {
     }
-    const int perPlane = shape.planar ? 1 : shape.samples;
-    if (qint64(lines[0].size()) < rowSampleBytes(shape, shape.width))
-        return false;
-    // The strip each plane reads, and the one that failed last: its other rows are
-    // not tried.
-    std::vector<uint32_t> current(size_t(planes), uint32_t(-1));
-    std::vector<uint32_t> failed(size_t(planes), uint32_t(-1));
-    for (int y = 0; y < shape.height; ++y) {
-        bool whole = true;
-        for (int p = 0; p < planes; ++p) {
-            TIFF *tiff = tiffs[size_t(p)];
-            const uint16_t sample = uint16_t(shape.planar ? p : 0);
-            const uint32_t strip = TIFFComputeStrip(tiff, uint32_t(y), sample);
-            bool ok = strip != failed[size_t(p)];
-            if (ok && strip != current[size_t(p)]) {
-                current[size_t(p)] = strip;
-                ok = strip < TIFFNumberOfStrips(tiff) && placed(tiff, strip);
-            }
-            if (ok)
-                ok = TIFFReadScanline(tiff, lines[size_t(p)].data(), uint32_t(y), sample) >= 0;
-            if (!ok) {
-                failed[size_t(p)] = strip;
-                whole = false;
-                break;
-            }
-            unpack(lines[size_t(p)].data(), shape.width * perPlane, shape.bits, samples.data() + p,
-                shape.planar ? shape.samples : 1);
-        }
-        if (!whole) {
-            *damaged = true;
-            std::fill(pixels.begin(), pixels.end(), 0);
-        } else {
-            converter.convert(samples.data(), pixels.data(), shape.width);
-        }
-        sink.put(y, pixels.data());
-    }
-    return true;
-}
 
-// Rows through a row of tiles of each plane at a time.
-bool readTiles(TIFF *tiff, const Shape &shape, const Converter &converter, RowSink &sink, bool *damaged)
-{
-    const int planes = shape.planes();
-    const qint64 tileBytes = qint64(TIFFTileSize64(tiff));
-    const int across = int((qint64(shape.width) + shape.unitWidth - 1) / shape.unitWidth);
-    const qint64 tileRowBytes = rowSampleBytes(shape, shape.unitWidth);
-    if (tileBytes < tileRowBytes * shape.unitHeight || tileBytes <= 0)
-        return false;
-    std::vector<uchar> band;
-    std::vector<uint16_t> samples;
-    std::vector<QRgb> pixels;
-    try {
-        band.resize(size_t(planes) * size_t(across) * size_t(tileBytes));
-        samples.resize(size_t(shape.width) * shape.samples);
-        pixels.resize(size_t(shape.width));
-    } catch (const std::bad_alloc &) {
-        return false;
-    }
-    std::vector<char> good(size_t(across) * size_t(planes));
-    const int perPlane = shape.planar ? 1 : shape.samples;
-    for (uint32_t top = 0; top < uint32_t(shape.height); top += shape.unitHeight) {
-        for (int p = 0; p < planes; ++p) {
-            for (int t = 0; t < across; ++t) {
-                const uint32_t x = uint32_t(t) * shape.unitWidth;
+    qint64 bytes() const { return mLines.bytes() + mSamples.bytes() + mPixels.bytes(); }
+    bool take(DecodeBudget::Hold &hold) { return mLines.take(hold) && mSamples.take(hold) && mPixels.take(hold); }
+
+    // False when the file's lines are shorter than its samples.
+    bool run(const Converter &converter, RowSink &sink, bool *damaged)
+    {
+        const Shape &shape = mShape;
+        const int planes = shape.planes();
+        const int perPlane = shape.planar ? 1 : shape.samples;
+        if (mLineBytes < rowSampleBytes(shape, shape.width))
+            return false;
+        // The strip each plane reads, and the one that failed last: its other rows are
+        // not tried.
+        std::vector<uint32_t> current(size_t(planes), uint32_t(-1));
+        std::vector<uint32_t> failed(size_t(planes), uint32_t(-1));
+        for (int y = 0; y < shape.height; ++y) {
+            bool whole = true;
+            for (int p = 0; p < planes; ++p) {
+                TIFF *tiff = mTiffs[size_t(p)];
+                uchar *line = mLines.data() + p * mLineBytes;
                 const uint16_t sample = uint16_t(shape.planar ? p : 0);
-                const uint32_t tile = TIFFComputeTile(tiff, x, top, 0, sample);
-                uchar *at = band.data() + (size_t(p) * across + size_t(t)) * size_t(tileBytes);
-                const bool ok = tile < TIFFNumberOfTiles(tiff) && placed(tiff, tile)
-                    && TIFFReadTile(tiff, at, x, top, 0, sample) >= 0;
-                good[size_t(p) * across + size_t(t)] = ok;
-                if (!ok)
-                    *damaged = true;
-            }
-        }
-        const int rows = int(qMin<qint64>(shape.unitHeight, shape.height - qint64(top)));
-        for (int r = 0; r < rows; ++r) {
-            for (int t = 0; t < across; ++t) {
-                // The last tile of a row may reach far past the picture (its width is
-                // the file's to choose): only what lies inside it is taken.
-                const qint64 left = qint64(t) * shape.unitWidth;
-                const int x = int(left);
-                const int count = int(qMin<qint64>(shape.unitWidth, shape.width - left));
-                bool whole = true;
-                for (int p = 0; p < planes; ++p)
-                    whole = whole && good[size_t(p) * across + size_t(t)];
-                if (!whole) {
-                    std::fill(pixels.begin() + x, pixels.begin() + x + count, 0);
-                    continue;
+                const uint32_t strip = TIFFComputeStrip(tiff, uint32_t(y), sample);
+                bool ok = strip != failed[size_t(p)];
+                if (ok && strip != current[size_t(p)]) {
+                    current[size_t(p)] = strip;
+                    ok = strip < TIFFNumberOfStrips(tiff) && placed(tiff, strip);
                 }
-                uint16_t *dst = samples.data() + size_t(x) * shape.samples;
-                for (int p = 0; p < planes; ++p) {
-                    const uchar *src = band.data() + (size_t(p) * across + size_t(t)) * size_t(tileBytes)
-                        + size_t(r) * size_t(tileRowBytes);
-                    unpack(src, count * perPlane, shape.bits, dst + p, shape.planar ? shape.samples : 1);
+                if (ok)
+                    ok = TIFFReadScanline(tiff, line, uint32_t(y), sample) >= 0;
+                if (!ok) {
+                    failed[size_t(p)] = strip;
+                    whole = false;
+                    break;
                 }
-                converter.convert(dst, pixels.data() + x, count);
+                unpack(line, shape.width * perPlane, shape.bits, mSamples.data() + p, shape.planar ? shape.samples : 1);
             }
-            sink.put(int(top) + r, pixels.data());
+            if (!whole) {
+                *damaged = true;
+                std::fill(mPixels.begin(), mPixels.end(), 0);
+            } else {
+                converter.convert(mSamples.data(), mPixels.data(), shape.width);
+            }
+            sink.put(y, mPixels.data());
         }
+        return true;
     }
-    return true;
-}
+
+private:
+    const std::vector<TIFF *> &mTiffs;
+    const Shape &mShape;
+    const qint64 mLineBytes;
+    HeldBuffer<uchar> mLines;
+    HeldBuffer<uint16_t> mSamples;
+    HeldBuffer<QRgb> mPixels;
+};
+
+// The rows of a read through a row of tiles of each plane at a time: the tiles as
+// they decode (a tile decodes whole, however much of it lies beyond the picture),
+// and the samples and pixels of a row of the picture.
+class TileRead
+{
+public:
+    TileRead(TIFF *tiff, const Shape &shape)
+        : mTiff(tiff)
+        , mShape(shape)
+        , mTileBytes(qint64(TIFFTileSize64(tiff)))
+        , mAcross(int((qint64(shape.width) + shape.unitWidth - 1) / shape.unitWidth))
+        , mBand(shape.planes() * qint64(mAcross) * mTileBytes)
+        , mSamples(qint64(shape.width) * shape.samples)
+        , mPixels(shape.width)
+        , mGood(qint64(mAcross) * shape.planes())
+    {
+    }
+
+    qint64 bytes() const { return mBand.bytes() + mSamples.bytes() + mPixels.bytes() + mGood.bytes(); }
+    bool take(DecodeBudget::Hold &hold)
+    {
+        return mBand.take(hold) && mSamples.take(hold) && mPixels.take(hold) && mGood.take(hold);
+    }
+
+    // False when the file's tiles are smaller than their samples.
+    bool run(const Converter &converter, RowSink &sink, bool *damaged)
+    {
+        const Shape &shape = mShape;
+        const int planes = shape.planes();
+        const qint64 tileRowBytes = rowSampleBytes(shape, shape.unitWidth);
+        if (mTileBytes < tileRowBytes * shape.unitHeight || mTileBytes <= 0)
+            return false;
+        const int perPlane = shape.planar ? 1 : shape.samples;
+        const auto tileAt = [&](int p, int t) { return mBand.data() + (qint64(p) * mAcross + t) * mTileBytes; };
+        for (uint32_t top = 0; top < uint32_t(shape.height); top += shape.unitHeight) {
+            for (int p = 0; p < planes; ++p) {
+                for (int t = 0; t < mAcross; ++t) {
+                    const uint32_t x = uint32_t(t) * shape.unitWidth;
+                    const uint16_t sample = uint16_t(shape.planar ? p : 0);
+                    const uint32_t tile = TIFFComputeTile(mTiff, x, top, 0, sample);
+                    const bool ok = tile < TIFFNumberOfTiles(mTiff) && placed(mTiff, tile)
+                        && TIFFReadTile(mTiff, tileAt(p, t), x, top, 0, sample) >= 0;
+                    mGood[qint64(p) * mAcross + t] = ok;
+                    if (!ok)
+                        *damaged = true;
+                }
+            }
+            const int rows = int(qMin<qint64>(shape.unitHeight, shape.height - qint64(top)));
+            for (int r = 0; r < rows; ++r) {
+                for (int t = 0; t < mAcross; ++t) {
+                    // The last tile of a row may reach far past the picture (its width
+                    // is the file's to choose): only what lies inside it is taken.
+                    const qint64 left = qint64(t) * shape.unitWidth;
+                    const int x = int(left);
+                    const int count = int(qMin<qint64>(shape.unitWidth, shape.width - left));
+                    bool whole = true;
+                    for (int p = 0; p < planes; ++p)
+                        whole = whole && mGood[qint64(p) * mAcross + t];
+                    if (!whole) {
+                        std::fill(mPixels.begin() + x, mPixels.begin() + x + count, 0);
+                        continue;
+                    }
+                    uint16_t *dst = mSamples.data() + qint64(x) * shape.samples;
+                    for (int p = 0; p < planes; ++p)
+                        unpack(tileAt(p, t) + qint64(r) * tileRowBytes, count * perPlane, shape.bits, dst + p,
+                            shape.planar ? shape.samples : 1);
+                    converter.convert(dst, mPixels.data() + x, count);
+                }
+                sink.put(int(top) + r, mPixels.data());
+            }
+        }
+        return true;
+    }
+
+private:
+    TIFF *mTiff;
+    const Shape &mShape;
+    const qint64 mTileBytes;
+    const int mAcross;
+    HeldBuffer<uchar> mBand;
+    HeldBuffer<uint16_t> mSamples;
+    HeldBuffer<QRgb> mPixels;
+    HeldBuffer<char> mGood;
+};
 
 // Other kinds through libtiff's RGBA reader, a band of strips or tile rows at a time,
 // in the order the file stores its rows.
-bool readRgba(TIFF *tiff, const Shape &shape, const Converter &converter, RowSink &sink, bool *damaged)
+class RgbaRead
 {
-    char message[1024];
-    if (!TIFFRGBAImageOK(tiff, message))
-        return false;
-    TIFFRGBAImage reader;
-    if (!TIFFRGBAImageBegin(&reader, tiff, 0, message))
-        return false;
-    uint16_t orientation = ORIENTATION_TOPLEFT;
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
-    reader.req_orientation = orientation;
-    const int rows = fallbackRows(shape);
-    const uint32_t w = uint32_t(shape.width);
-    std::vector<uint32_t> band;
-    std::vector<QRgb> pixels;
-    try {
-        band.resize(size_t(rows) * w);
-        pixels.resize(w);
-    } catch (const std::bad_alloc &) {
-        TIFFRGBAImageEnd(&reader);
-        return false;
+public:
+    RgbaRead(TIFF *tiff, const Shape &shape)
+        : mTiff(tiff)
+        , mShape(shape)
+        , mRows(fallbackRows(shape))
+        , mBand(qint64(mRows) * shape.width)
+        , mPixels(shape.width)
+    {
     }
-    for (int top = 0; top < shape.height; top += rows) {
-        const int count = qMin(rows, shape.height - top);
-        reader.row_offset = top;
-        reader.col_offset = 0;
-        std::fill(band.begin(), band.end(), 0);
-        if (!TIFFRGBAImageGet(&reader, band.data(), w, uint32_t(count)))
-            *damaged = true;
-        // libtiff fills a band from its bottom row up unless it is asked for the
-        // stored order; it gives premultiplied colours where the file has alpha.
-        for (int y = 0; y < count; ++y) {
-            const uint32_t *row = band.data() + size_t(y) * w;
-            for (uint32_t x = 0; x < w; ++x)
-                pixels[x] = qRgba(int(TIFFGetR(row[x])), int(TIFFGetG(row[x])), int(TIFFGetB(row[x])),
-                    reader.alpha ? int(TIFFGetA(row[x])) : 255);
-            converter.finish(pixels.data(), shape.width, reader.alpha != 0);
-            sink.put(top + y, pixels.data());
+
+    qint64 bytes() const { return mBand.bytes() + mPixels.bytes(); }
+    bool take(DecodeBudget::Hold &hold) { return mBand.take(hold) && mPixels.take(hold); }
+
+    // False when libtiff's reader does not take the file.
+    bool run(const Converter &converter, RowSink &sink, bool *damaged)
+    {
+        char message[1024];
+        if (!TIFFRGBAImageOK(mTiff, message))
+            return false;
+        TIFFRGBAImage reader;
+        if (!TIFFRGBAImageBegin(&reader, mTiff, 0, message))
+            return false;
+        uint16_t orientation = ORIENTATION_TOPLEFT;
+        TIFFGetFieldDefaulted(mTiff, TIFFTAG_ORIENTATION, &orientation);
+        reader.req_orientation = orientation;
+        const uint32_t w = uint32_t(mShape.width);
+        for (int top = 0; top < mShape.height; top += mRows) {
+            const int count = qMin(mRows, mShape.height - top);
+            reader.row_offset = top;
+            reader.col_offset = 0;
+            std::fill(mBand.begin(), mBand.end(), 0);
+            if (!TIFFRGBAImageGet(&reader, mBand.data(), w, uint32_t(count)))
+                *damaged = true;
+            // libtiff fills a band from its bottom row up unless it is asked for the
+            // stored order; it gives premultiplied colours where the file has alpha.
+            for (int y = 0; y < count; ++y) {
+                const uint32_t *row = mBand.data() + qint64(y) * w;
+                for (uint32_t x = 0; x < w; ++x)
+                    mPixels[x] = qRgba(int(TIFFGetR(row[x])), int(TIFFGetG(row[x])), int(TIFFGetB(row[x])),
+                        reader.alpha ? int(TIFFGetA(row[x])) : 255);
+                converter.finish(mPixels.data(), mShape.width, reader.alpha != 0);
+                sink.put(top + y, mPixels.data());
+            }
         }
+        TIFFRGBAImageEnd(&reader);
+        return true;
     }
-    TIFFRGBAImageEnd(&reader);
-    return true;
-}
+
+private:
+    TIFF *mTiff;
+    const Shape &mShape;
+    const int mRows;
+    HeldBuffer<uint32_t> mBand;
+    HeldBuffer<QRgb> mPixels;
+};
 
 } // namespace
 
@@ -609,23 +685,21 @@ Header readHeader(QIODevice *device)
     {
         const Handle tiff = open(&source, 0);
         Shape shape;
-        if (tiff && readShape(tiff.get(), &shape)) {
-            prepare(tiff.get());
+        if (tiff && readShape(tiff.get(), &shape))
             header.size = QSize(shape.width, shape.height);
-            header.workBytes = workBytes(tiff.get(), shape);
-        }
     }
     device->seek(source.start);
     return header;
 }
 
-Decoded read(QIODevice *device, const QSize &size, qint64 budget)
+Decoded read(QIODevice *device, const ReadRequest &request)
 {
     Decoded decoded;
     if (!device || !isTiff(device->peek(4)))
         return decoded;
     // libtiff's own tables (strip offsets among them) may need more than a band.
-    const qint64 maxAlloc = budget > 0 ? qMax(budget, qint64(64) << 20) : Image::pixelBound() * 8 + (qint64(1) << 20);
+    const qint64 maxAlloc = request.budget ? qMax(request.budget->capacity(), qint64(64) << 20)
+                                           : Image::pixelBound() * 8 + (qint64(1) << 20);
     // One handle for each plane stored apart, each with its own position.
     std::vector<std::unique_ptr<Source>> sources;
     sources.push_back(std::make_unique<Source>());
@@ -636,11 +710,10 @@ Decoded read(QIODevice *device, const QSize &size, qint64 budget)
     if (!first || !readShape(first.get(), &shape))
         return decoded;
     prepare(first.get());
+    decoded.format = QStringLiteral("tiff");
     decoded.size = QSize(shape.width, shape.height);
-    if (!decoded.admits(size, workBytes(first.get(), shape), budget))
-        return decoded;
-    // A whole read is bounded too: a tile may claim any size.
-    if (workBytes(first.get(), shape) > maxAlloc)
+    const QSize target = request.target(decoded.size);
+    if (!target.isValid())
         return decoded;
 
     const int planes = shape.colors > 0 && !shape.tiled ? shape.planes() : 1;
@@ -656,7 +729,9 @@ Decoded read(QIODevice *device, const QSize &size, qint64 budget)
         tiffs.push_back(more.back().get());
     }
 
-    const Converter converter(shape, true);
+    // The hold outlives every buffer taken from it.
+    DecodeBudget::Hold hold;
+    Converter converter(shape, true);
     const bool alpha = shape.colors > 0 ? converter.alpha() : false;
     bool premultiplied = converter.premultiplied();
     bool rgbaAlpha = false;
@@ -669,17 +744,33 @@ Decoded read(QIODevice *device, const QSize &size, qint64 budget)
         }
         premultiplied = rgbaAlpha && !converter.converts();
     }
-    RowSink sink(decoded.size, size, alpha || rgbaAlpha, premultiplied);
-    if (!sink.isValid())
+    RowSink sink(decoded.size, target, alpha || rgbaAlpha, premultiplied);
+    std::unique_ptr<StripRead> strips;
+    std::unique_ptr<TileRead> tiles;
+    std::unique_ptr<RgbaRead> rgba;
+    qint64 bytes = sink.bytes() + converter.bytes() + libraryBytes(first.get(), shape, device->size());
+    if (shape.colors == 0) {
+        rgba = std::make_unique<RgbaRead>(first.get(), shape);
+        bytes += rgba->bytes();
+    } else if (shape.tiled) {
+        tiles = std::make_unique<TileRead>(first.get(), shape);
+        bytes += tiles->bytes();
+    } else {
+        strips = std::make_unique<StripRead>(tiffs, shape);
+        bytes += strips->bytes();
+    }
+    hold = request.hold(decoded.size, target, bytes);
+    if (!hold.isGranted()) {
+        decoded.refused = true;
+        return decoded;
+    }
+    if (!sink.take(hold) || !converter.take(first.get(), hold) || (rgba && !rgba->take(hold))
+        || (tiles && !tiles->take(hold)) || (strips && !strips->take(hold)))
         return decoded;
     bool damaged = false;
-    bool ok = false;
-    if (shape.colors == 0)
-        ok = readRgba(first.get(), shape, converter, sink, &damaged);
-    else if (shape.tiled)
-        ok = readTiles(first.get(), shape, converter, sink, &damaged);
-    else
-        ok = readStrips(tiffs, shape, converter, sink, &damaged);
+    const bool ok = rgba ? rgba->run(converter, sink, &damaged)
+        : tiles          ? tiles->run(converter, sink, &damaged)
+                         : strips->run(converter, sink, &damaged);
     if (!ok)
         return decoded;
     for (const auto &source : sources)

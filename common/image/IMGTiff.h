@@ -32,18 +32,17 @@ bool isTiff(const QByteArray &head);
 // is kept.
 struct Header {
     QSize size; // invalid when the file does not open as a TIFF
-    // What a read holds besides its result: the rows, strips or tiles of one band.
-    qint64 workBytes = 0;
 };
 Header readHeader(QIODevice *device);
 
-// The first picture at size (the file's own size for the whole picture; no side
-// above the file's, none below 1): RGB32, or ARGB32 (ARGB32_Premultiplied when
-// reduced or stored premultiplied) when the file has alpha. budget bounds the bytes
-// the read may hold besides its result (0: no bound); a read above it is refused.
-// A strip or tile that is missing, points into the header or fails to decode is
-// left blank and marks the picture damaged. The position of the device is not kept.
-Decoded read(QIODevice *device, const QSize &size, qint64 budget);
+// The first picture at the size the request asks ("tiff"): RGB32, or ARGB32
+// (ARGB32_Premultiplied when reduced or stored premultiplied) when the file has
+// alpha. Its buffers (the result, a band of strips or tiles, rows, tables) and what
+// libtiff keeps of the coded data come from the request's hold; a read they do not
+// fit is refused. A strip or tile that is missing, points into the header or fails
+// to decode is left blank and marks the picture damaged. The position of the device
+// is not kept.
+Decoded read(QIODevice *device, const ReadRequest &request);
 
 } // namespace Tiff
 } // namespace IMG

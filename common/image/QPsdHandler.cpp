@@ -48,7 +48,7 @@ bool QPsdHandler::read(QImage *image)
     if (format() != wanted)
         setFormat(wanted);
     // The whole picture, through the same reader as every reduced read of it.
-    const IMG::Decoded decoded = IMG::Psd::read(dev, header.size, 0);
+    const IMG::Decoded decoded = IMG::Psd::read(dev, IMG::ReadRequest::whole());
     if (decoded.image.isNull())
         return false;
     *image = decoded.image;

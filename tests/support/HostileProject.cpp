@@ -631,6 +631,37 @@ QByteArray withEmptyApp2Markers(const QByteArray &jpeg, int count)
     return jpeg.left(2) + markers + jpeg.mid(2);
 }
 
+QByteArray wideTileTiff(const QSize &size, quint32 tileWidth, quint32 tileRows, int samples, int bits)
+{
+    const bool rgba = samples == 4 && bits == 16;
+    const QByteArray data = deflatedZeros((qint64(tileWidth) * samples * bits + 7) / 8 * tileRows, true);
+    QList<quint32> depth;
+    QList<quint32> extras;
+    for (int i = 0; i < samples; ++i) {
+        depth << quint32(bits);
+        if (i > 0 && !rgba)
+            extras << 0;
+    }
+    if (rgba)
+        extras << 2;
+    // The tiles down the picture, one across it; all of them the one tile's data.
+    QList<quint32> offsets;
+    QList<quint32> counts;
+    for (quint32 top = 0; top < quint32(size.height()); top += tileRows) {
+        offsets << 0;
+        counts << quint32(data.size());
+    }
+    QList<TiffEntry> entries{{256, 4, {quint32(size.width())}}, {257, 4, {quint32(size.height())}},
+                             {258, 3, depth},                   {259, 3, {8}},
+                             {262, 3, {rgba ? 2u : 1u}},        {277, 3, {quint32(samples)}},
+                             {284, 3, {1}},                     {322, 4, {tileWidth}},
+                             {323, 4, {tileRows}},              {324, 4, offsets},
+                             {325, 4, counts}};
+    if (!extras.isEmpty())
+        entries << TiffEntry{338, 3, extras};
+    return tiffOf(entries, data, 324);
+}
+
 bool writeBlankBitmap(const QString &path, const QSize &size)
 {
     QFile file(path);

@@ -99,6 +99,15 @@ QByteArray cutTileTiff(const QSize &size, quint32 tileWidth, quint32 tileHeight)
 // after its start marker: 4 bytes each.
 QByteArray withEmptyApp2Markers(const QByteArray &jpeg, int count);
 
+// A deflated TIFF of the size, black, in tiles of tileWidth x tileRows pixels
+// whatever the size, one across and as many down as the rows take (all of them the
+// same data): RGBA of 16-bit samples (samples 4, bits 16), or grey of bits a sample
+// with samples - 1 more beside it that mean nothing. A picture of 16 x 16 in an
+// RGBA tile 2^23 pixels wide and 16 high decodes a gigabyte of tile from a file of
+// a megabyte.
+QByteArray wideTileTiff(const QSize &size, quint32 tileWidth, quint32 tileRows = 16, int samples = 4,
+                        int bits = 16);
+
 // An interlaced PNG of the size, 8 bits a sample, of colour type 0 (grey), 3
 // (palette of one colour) or 6 (RGBA), all of its pixels zero.
 QByteArray interlacedPng(const QSize &size, int colourType);

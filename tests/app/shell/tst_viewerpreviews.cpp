@@ -202,6 +202,7 @@ private Q_SLOTS:
         QVERIFY(LvTest::writeFile(
             mShapes + "/lossless.png", LvTest::losslessWebp(QSize(16383, 16383), qRgb(20, 120, 200))));
         QVERIFY(LvTest::writeBlankBitmap(mShapes + "/bitmap.png", QSize(12000, 9000)));
+        QVERIFY(LvTest::writeFile(mShapes + "/widetile.tif", LvTest::wideTileTiff(QSize(16, 16), 1 << 23)));
         QVERIFY(viewerpreviews::writePhoto(mShapes + "/photo.jpg", QSize(6000, 4000)));
         // The information says 16 x 16 over pictures of 11585 x 11585.
         for (const char *name : { "/a.lvqprj", "/b.lvqprj" })
@@ -433,6 +434,7 @@ private Q_SLOTS:
         QTest::newRow("progressive JPEG") << "cut.jpg" << QSize(16384, 16384);
         QTest::newRow("lossless WebP named .png") << "lossless.png" << QSize(16383, 16383);
         QTest::newRow("a format only the toolkit reads, named .png") << "bitmap.png" << QSize(12000, 9000);
+        QTest::newRow("TIFF of 16 x 16 in a tile 2^23 pixels wide") << "widetile.tif" << QSize(16, 16);
     }
     void tooLargeToPreviewIsSaid()
     {
@@ -477,8 +479,8 @@ private Q_SLOTS:
         QCOMPARE(text->text(), viewerpreviews::tooLargeText(size, true));
         const ImageZoomViewImageData data = loupe->loader()->imageData(path);
         QVERIFY(data.image.isNull() && !data.loading && data.fullSizeOnly);
-        // Decoded whole, any of them takes one to two gigabytes; the photo beside them
-        // may be preloaded whole (96 MB).
+        // Decoded whole, any of them takes one to two gigabytes (the tile of the TIFF
+        // alone one); the photo beside them may be preloaded whole (96 MB).
         if (peak.ok())
             QVERIFY2(peak.aboveMb() < 200, qPrintable(QString::number(peak.aboveMb())));
     }

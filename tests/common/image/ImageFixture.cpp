@@ -244,34 +244,43 @@ double meanDifference(const QImage &a, const QImage &b)
     return sum / (4.0 * x.width() * x.height());
 }
 
-QImage boxAverage(const QImage &whole, const QSize &size)
+QImage areaAverage(const QImage &whole, const QSize &size)
 {
     const QImage argb = whole.convertToFormat(QImage::Format_ARGB32);
     const int sw = argb.width();
     const int sh = argb.height();
-    // Per target pixel: the alpha-weighted colours, the alpha and the count.
-    std::vector<double> sums(size_t(size.width()) * size.height() * 5, 0.0);
-    for (int y = 0; y < sh; ++y) {
-        const int ty = int(qint64(y) * size.height() / sh);
-        const auto *row = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
-        for (int x = 0; x < sw; ++x) {
-            double *s = &sums[(size_t(ty) * size.width() + size_t(qint64(x) * size.width() / sw)) * 5];
-            const QRgb p = row[x];
-            s[0] += qRed(p) * qAlpha(p);
-            s[1] += qGreen(p) * qAlpha(p);
-            s[2] += qBlue(p) * qAlpha(p);
-            s[3] += qAlpha(p);
-            s[4] += 1;
+    // Where target pixel t of n over a side of s starts, in source pixels.
+    const auto edge = [](int t, int n, int s) { return double(t) * s / n; };
+    // How much of source pixel i lies in [from, to).
+    const auto part = [](int i, double from, double to) {
+        return qMax(0.0, qMin(to, i + 1.0) - qMax(from, double(i)));
+    };
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    for (int ty = 0; ty < size.height(); ++ty) {
+        const double top = edge(ty, size.height(), sh);
+        const double bottom = edge(ty + 1, size.height(), sh);
+        for (int tx = 0; tx < size.width(); ++tx) {
+            const double left = edge(tx, size.width(), sw);
+            const double right = edge(tx + 1, size.width(), sw);
+            // The alpha-weighted colours and the alpha over the area.
+            double sums[4] = {0, 0, 0, 0};
+            for (int y = int(top); y < sh && y < bottom; ++y) {
+                const double wy = part(y, top, bottom);
+                const auto *row = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+                for (int x = int(left); x < sw && x < right; ++x) {
+                    const double w = wy * part(x, left, right);
+                    const QRgb p = row[x];
+                    sums[0] += w * qRed(p) * qAlpha(p);
+                    sums[1] += w * qGreen(p) * qAlpha(p);
+                    sums[2] += w * qBlue(p) * qAlpha(p);
+                    sums[3] += w * qAlpha(p);
+                }
+            }
+            const double area = (bottom - top) * (right - left);
+            out.setPixel(tx, ty, qRgba(qRound(sums[0] / (255.0 * area)), qRound(sums[1] / (255.0 * area)),
+                                       qRound(sums[2] / (255.0 * area)), qRound(sums[3] / area)));
         }
     }
-    QImage out(size, QImage::Format_ARGB32_Premultiplied);
-    for (int ty = 0; ty < size.height(); ++ty)
-        for (int tx = 0; tx < size.width(); ++tx) {
-            const double *s = &sums[(size_t(ty) * size.width() + tx) * 5];
-            const double n = s[4];
-            out.setPixel(tx, ty, qRgba(qRound(s[0] / (255.0 * n)), qRound(s[1] / (255.0 * n)),
-                                       qRound(s[2] / (255.0 * n)), qRound(s[3] / n)));
-        }
     return out;
 }
 

@@ -87,10 +87,11 @@ bool near(QRgb a, QRgb b, int tolerance);
 // The largest difference of any channel between two pictures of one size, compared
 // premultiplied (so that colours under full transparency do not count).
 int maxDifference(const QImage &a, const QImage &b);
-// The whole picture averaged over the cells of a target of size (source column x in
-// target column x * tw / sw, rows alike), in premultiplied colours rounded to the
-// nearest: the reference of the reduced readers.
-QImage boxAverage(const QImage &whole, const QSize &size);
+// The whole picture averaged over the pixels of a target of size, each the mean of
+// the source area it covers (a source pixel on the edge of two counted in each by
+// its part in it), in premultiplied colours rounded to the nearest: the reference
+// of the reduced readers.
+QImage areaAverage(const QImage &whole, const QSize &size);
 // The mean difference of all four channels, compared premultiplied; 1000 for
 // pictures of two sizes.
 double meanDifference(const QImage &a, const QImage &b);

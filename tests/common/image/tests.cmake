@@ -19,4 +19,11 @@ target_link_libraries(${LV_TEST_TARGET} PRIVATE PkgConfig::LV_WEBP)
 # reducer), under the address and undefined-behaviour sanitizers (scripts/sanitize):
 # counters, offsets and sizes that a file's length or header can push.
 list(APPEND LV_SANITIZER_TESTS bmp tiff png psdhandler gif gifanimation readsagree previewbudget lvqimage
-     hostileshapes jpeg ownreaders)
+     hostileshapes jpeg ownreaders boxreducer)
+# The reads of every format are held against OpenCV's area resampling
+# (libopencv-core-dev, libopencv-imgproc-dev).
+find_path(LV_OPENCV_INCLUDE_DIR opencv2/core.hpp PATH_SUFFIXES opencv4 REQUIRED)
+find_library(LV_OPENCV_CORE_LIBRARY opencv_core REQUIRED)
+find_library(LV_OPENCV_IMGPROC_LIBRARY opencv_imgproc REQUIRED)
+target_include_directories(${LV_TEST_TARGET} SYSTEM PRIVATE ${LV_OPENCV_INCLUDE_DIR})
+target_link_libraries(${LV_TEST_TARGET} PRIVATE ${LV_OPENCV_IMGPROC_LIBRARY} ${LV_OPENCV_CORE_LIBRARY})

@@ -296,13 +296,13 @@ private slots:
         const QImage grid = ImageFixture::gridRead(path, 33 * 22, nullptr, &damaged);
         QVERIFY(!damaged);
         QVERIFY(!grid.isNull());
-        const double gridOff = ImageFixture::meanDifference(grid, ImageFixture::boxAverage(truth, grid.size()));
+        const double gridOff = ImageFixture::meanDifference(grid, ImageFixture::areaAverage(truth, grid.size()));
         QVERIFY2(gridOff <= 1.0, qPrintable(QString::number(gridOff)));
         Image fitted;
         fitted.readFile(path, QSize(50, 50), 0);
         QCOMPARE(fitted.originalSize(), shape.size);
         const double fittedOff
-            = ImageFixture::meanDifference(fitted.qImage(), ImageFixture::boxAverage(truth, fitted.size()));
+            = ImageFixture::meanDifference(fitted.qImage(), ImageFixture::areaAverage(truth, fitted.size()));
         QVERIFY2(fittedOff <= 1.0, qPrintable(QString::number(fittedOff)));
     }
 
@@ -415,7 +415,7 @@ private slots:
         const QImage grid = ImageFixture::gridRead(path, 8 * 8, nullptr, &damaged);
         QVERIFY(damaged);
         QCOMPARE(grid.size(), QSize(8, 8));
-        const double gridOff = ImageFixture::meanDifference(grid, ImageFixture::boxAverage(truth, grid.size()));
+        const double gridOff = ImageFixture::meanDifference(grid, ImageFixture::areaAverage(truth, grid.size()));
         QVERIFY2(gridOff <= 1.0, qPrintable(QString::number(gridOff)));
         Image fitted;
         fitted.readFile(path, QSize(4, 4), 0);

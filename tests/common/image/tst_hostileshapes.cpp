@@ -67,15 +67,13 @@ private slots:
             QTest::addRow("TIFF palette of %d bits", bits) << s;
         }
         // A tile of 2^31 x 1 pixels for a picture of 16 x 16: what the tile holds
-        // beyond the picture is neither unpacked nor given room. Its data are cut:
-        // every row blank, damaged. Its 256 MB tile is more than a reduced read holds.
+        // beyond the picture is neither unpacked nor given room. Its 256 MB tile is
+        // more than a reduced read holds, and far more than a whole read of 16 x 16
+        // pixels may: every read refuses it, its size told.
         Shape tile;
         tile.bytes = LvTest::cutTileTiff(QSize(16, 16), 0x80000000u, 1);
         tile.format = QStringLiteral("tiff");
         tile.size = QSize(16, 16);
-        tile.damaged = true;
-        tile.truth = QImage(tile.size, QImage::Format_RGB32);
-        tile.truth.fill(qRgb(0, 0, 0));
         tile.reducedRefused = true;
         QTest::newRow("TIFF tile wider than 2^31") << tile;
 
@@ -125,7 +123,7 @@ private slots:
         if (!grid.isNull()) {
             QCOMPARE(damaged, shape.damaged);
             QVERIFY(qint64(grid.width()) * grid.height() <= cells);
-            const double off = ImageFixture::meanDifference(grid, ImageFixture::boxAverage(shape.truth, grid.size()));
+            const double off = ImageFixture::meanDifference(grid, ImageFixture::areaAverage(shape.truth, grid.size()));
             QVERIFY2(off <= 1.0, qPrintable(QString::number(off)));
         }
 
@@ -140,7 +138,7 @@ private slots:
             QCOMPARE(fitted.isDamaged(), shape.damaged);
             QVERIFY(fitted.size().width() <= box.width() && fitted.size().height() <= box.height());
             const double off
-                = ImageFixture::meanDifference(fitted.qImage(), ImageFixture::boxAverage(shape.truth, fitted.size()));
+                = ImageFixture::meanDifference(fitted.qImage(), ImageFixture::areaAverage(shape.truth, fitted.size()));
             QVERIFY2(off <= 1.0, qPrintable(QString::number(off)));
         }
     }

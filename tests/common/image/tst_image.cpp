@@ -400,9 +400,9 @@ private Q_SLOTS:
         QCOMPARE(image.size(), target);
         if (!bands)
             return;
-        QVERIFY2(ImageFixture::maxDifference(image.qImage(), ImageFixture::boxAverage(whole, target)) <= 1,
+        QVERIFY2(ImageFixture::maxDifference(image.qImage(), ImageFixture::areaAverage(whole, target)) <= 1,
                  qPrintable(QString::number(ImageFixture::maxDifference(image.qImage(),
-                                                                        ImageFixture::boxAverage(whole, target)))));
+                                                                        ImageFixture::areaAverage(whole, target)))));
     }
 
     // A GIF screen above what the frames store composes comes at the largest size of

@@ -257,7 +257,7 @@ private Q_SLOTS:
         QCOMPARE(reduced.size(), target);
         const bool alpha = type & PNG_COLOR_MASK_ALPHA || type == PNG_COLOR_TYPE_PALETTE;
         QCOMPARE(reduced.format(), alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-        const QImage expected = ImageFixture::boxAverage(whole, target);
+        const QImage expected = ImageFixture::areaAverage(whole, target);
         const int tolerance = depth == 16 ? 1 : 0;
         for (int y = 0; y < target.height(); ++y)
             for (int x = 0; x < target.width(); ++x) {
@@ -295,8 +295,8 @@ private Q_SLOTS:
         const QImage reduced = readReduced(png, size);
         QVERIFY(!reduced.isNull());
         QVERIFY(!reduced.colorSpace().isValid());
-        const QImage stored = ImageFixture::boxAverage(whole.convertToFormat(QImage::Format_RGB32), size);
-        const QImage converted = ImageFixture::boxAverage(expected, size);
+        const QImage stored = ImageFixture::areaAverage(whole.convertToFormat(QImage::Format_RGB32), size);
+        const QImage converted = ImageFixture::areaAverage(expected, size);
         QVERIFY2(ImageFixture::maxDifference(reduced, converted) <= 2,
                  qPrintable(QString::number(ImageFixture::maxDifference(reduced, converted))));
         // The conversion moves the colours well beyond that.
@@ -320,32 +320,32 @@ private Q_SLOTS:
         QVERIFY(IMG::LVQ::decodeImage(png, 2000000, size).isNull());
     }
 
-    // Within a limit a reduced read holds no more than it besides its result. An
+    // Within a budget a reduced read holds no more than it, its result included. An
     // interlaced file's sums are kept on the result's own grid where they fit (each
     // pixel the mean of its cell), else on a coarser grid scaled to the size (close,
-    // not a box); a read that cannot keep within the limit at all is refused before
-    // anything decodes. A file stored row by row needs one result row of sums.
-    void readsWithinTheirLimit_data()
+    // not a box); a read that cannot keep within the budget at all is refused before
+    // anything decodes. A file stored row by row needs two result rows of sums.
+    void readsWithinTheirBudget_data()
     {
         QTest::addColumn<bool>("interlaced");
-        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<qint64>("capacity");
         QTest::addColumn<bool>("refused");
         QTest::addColumn<bool>("boxed");
         const QSize target(200, 150);
         const qint64 result = qint64(target.width()) * target.height() * 4;
         const qint64 wholeSums = qint64(target.width()) * target.height() * 4 * 8;
         constexpr qint64 kSlack = qint64(1) << 20; // rows and libpng's own
-        QTest::newRow("interlaced, sums of the result fit") << true << wholeSums + 2 * kSlack << false << true;
+        QTest::newRow("interlaced, sums of the result fit") << true << result + wholeSums + 2 * kSlack << false << true;
         QTest::newRow("interlaced, on a coarser grid") << true << result + wholeSums / 3 + kSlack << false << false;
         QTest::newRow("interlaced, not even a coarse grid") << true << result << true << false;
         QTest::newRow("row by row") << false << 2 * kSlack << false << true;
         QTest::newRow("row by row, not a row") << false << qint64(1000) << true << false;
-        QTest::newRow("no limit") << true << qint64(0) << false << true;
+        QTest::newRow("no budget") << true << qint64(0) << false << true;
     }
-    void readsWithinTheirLimit()
+    void readsWithinTheirBudget()
     {
         QFETCH(bool, interlaced);
-        QFETCH(qint64, limit);
+        QFETCH(qint64, capacity);
         QFETCH(bool, refused);
         QFETCH(bool, boxed);
         const QByteArray png = libpngFile(QSize(800, 600), PNG_COLOR_TYPE_RGB_ALPHA, 8, interlaced);
@@ -355,20 +355,20 @@ private Q_SLOTS:
         QBuffer buffer;
         buffer.setData(png);
         QVERIFY(buffer.open(QIODevice::ReadOnly));
-        const IMG::Png::Header header = IMG::Png::readHeader(&buffer);
-        const qint64 estimate = IMG::Png::workBytes(header, target, limit);
-        const IMG::Decoded read = IMG::Png::read(&buffer, target, limit);
+        IMG::DecodeBudget budget(qMax<qint64>(1, capacity));
+        const IMG::Decoded read =
+            IMG::Png::read(&buffer, IMG::ReadRequest::at(target, capacity > 0 ? &budget : nullptr));
         QCOMPARE(read.refused, refused);
         QCOMPARE(read.size, QSize(800, 600));
+        QCOMPARE(budget.held(), qint64(0));
         if (refused) {
             QVERIFY(read.image.isNull());
-            QVERIFY(limit > 0 && estimate > limit);
+            QCOMPARE(budget.peakHeld(), qint64(0));
             return;
         }
         QVERIFY(!read.damaged);
-        QVERIFY(limit == 0 || estimate <= limit);
         QCOMPARE(read.image.size(), target);
-        const QImage expected = ImageFixture::boxAverage(whole, target);
+        const QImage expected = ImageFixture::areaAverage(whole, target);
         const int most = ImageFixture::maxDifference(read.image, expected);
         QVERIFY2(boxed ? most <= 0 : most > 0, qPrintable(QString::number(most)));
         QVERIFY(ImageFixture::meanDifference(read.image, expected) < 12);

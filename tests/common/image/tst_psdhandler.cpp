@@ -591,14 +591,15 @@ private Q_SLOTS:
         QCOMPARE(whole.size(), QSize(document.width, document.height));
         const QImage grid = ImageFixture::gridRead(path, 32 * 20);
         QVERIFY(!grid.isNull());
-        const double gridOff = ImageFixture::meanDifference(grid, ImageFixture::boxAverage(whole.qImage(), grid.size()));
+        const double gridOff =
+            ImageFixture::meanDifference(grid, ImageFixture::areaAverage(whole.qImage(), grid.size()));
         QVERIFY2(gridOff <= 1.0, qPrintable(QString::number(gridOff)));
         IMG::Image fitted;
         fitted.readFile(path, QSize(40, 40), 0);
         QCOMPARE(fitted.originalSize(), whole.size());
         QCOMPARE(fitted.size(), IMG::Image::targetSize(whole.size(), QSize(40, 40), 0));
         const double fittedOff
-            = ImageFixture::meanDifference(fitted.qImage(), ImageFixture::boxAverage(whole.qImage(), fitted.size()));
+            = ImageFixture::meanDifference(fitted.qImage(), ImageFixture::areaAverage(whole.qImage(), fitted.size()));
         QVERIFY2(fittedOff <= 1.0, qPrintable(QString::number(fittedOff)));
         // The planes stand where their rows say, whatever the order of the reads.
         const int x = 13;

@@ -2,8 +2,10 @@
 // the editor), the fitted read (the viewer, the tool strips) and the grid's stream
 // read (the thumbnails) of one PNG or GIF. The full read is held against the
 // pixels the file was written from; each reduced read against the full read
-// averaged over its cells. And one verdict on a damaged file: every read shows what
-// the file has, marked damaged. And one colour for pixels stored in a profile: every
+// averaged over its area. Stripes and a fine checker keep their mean in the reduced
+// reads of every format, at uneven ratios too, as OpenCV's area resampling of the
+// full read has it. And one verdict on a damaged file: every read shows what the
+// file has, marked damaged. And one colour for pixels stored in a profile: every
 // read of a JPEG, PNG, TIFF or WebP brings them into sRGB as Little CMS does,
 // whatever the profile's size or kind.
 #include "LvTest.h"
@@ -23,7 +25,9 @@
 #include <functional>
 
 #include <gif_lib.h>
+#include <opencv2/imgproc.hpp>
 #include <png.h>
+#include <tiffio.h>
 #include <webp/encode.h>
 
 namespace {
@@ -138,7 +142,10 @@ int gifIndex(int x, int y)
     return (x / 5 + (y / 3) * 7 + (x * y) % 3) & 255;
 }
 
-QByteArray gifFile(bool interlaced)
+// A GIF of the size whose pixel (x, y) has index(x, y) of the palette of 256
+// colours colour gives.
+QByteArray gifFile(bool interlaced, const std::function<int(int, int)> &index = gifIndex,
+                   const std::function<QRgb(int)> &colour = gifColour)
 {
     QByteArray out;
     int error = 0;
@@ -147,8 +154,7 @@ QByteArray gifFile(bool interlaced)
         return QByteArray();
     GifColorType colours[256];
     for (int i = 0; i < 256; ++i)
-        colours[i] = {GifByteType(qRed(gifColour(i))), GifByteType(qGreen(gifColour(i))),
-                      GifByteType(qBlue(gifColour(i)))};
+        colours[i] = {GifByteType(qRed(colour(i))), GifByteType(qGreen(colour(i))), GifByteType(qBlue(colour(i)))};
     ColorMapObject *map = GifMakeMapObject(256, colours);
     EGifSetGifVersion(gif, true);
     bool ok = EGifPutScreenDesc(gif, kSize.width(), kSize.height(), 8, 0, map) == GIF_OK
@@ -161,7 +167,7 @@ QByteArray gifFile(bool interlaced)
     QByteArray line(kSize.width(), '\0');
     for (int y : rows) {
         for (int x = 0; x < kSize.width(); ++x)
-            line[x] = char(gifIndex(x, y));
+            line[x] = char(index(x, y));
         ok = ok && EGifPutLine(gif, reinterpret_cast<GifPixelType *>(line.data()), kSize.width()) == GIF_OK;
     }
     EGifCloseFile(gif, &error);
@@ -176,6 +182,120 @@ QImage gifTruth()
         for (int x = 0; x < kSize.width(); ++x)
             truth.setPixel(x, y, gifColour(gifIndex(x, y)));
     return truth;
+}
+
+// Stripes four rows high and a checker of single pixels, in two colours of a GIF
+// palette (its first two entries).
+QRgb patternColour(int index)
+{
+    return index == 0 ? qRgb(12, 40, 200) : index == 1 ? qRgb(250, 230, 20) : qRgb(0, 0, 0);
+}
+
+int stripeIndex(int, int y)
+{
+    return (y / 4) % 2;
+}
+
+int checkerIndex(int x, int y)
+{
+    return (x + y) % 2;
+}
+
+QImage patternPicture(const std::function<int(int, int)> &index, const QSize &size = kSize)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            picture.setPixel(x, y, patternColour(index(x, y)));
+    return picture;
+}
+
+// An uncompressed RGB TIFF of the picture in strips of 16 rows, written by libtiff.
+QByteArray tiffFile(const QImage &picture, const QString &path)
+{
+    TIFF *tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tiff)
+        return QByteArray();
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(picture.width()));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(picture.height()));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 16);
+    bool ok = true;
+    QByteArray row(picture.width() * 3, '\0');
+    for (int y = 0; y < picture.height() && ok; ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb p = picture.pixel(x, y);
+            row[3 * x] = char(qRed(p));
+            row[3 * x + 1] = char(qGreen(p));
+            row[3 * x + 2] = char(qBlue(p));
+        }
+        ok = TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0) >= 0;
+    }
+    TIFFClose(tiff);
+    QFile file(path);
+    return ok && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A Photoshop document of the picture: 8-bit RGB, no resources or layers, its planes
+// stored raw.
+QByteArray psdFile(const QImage &picture)
+{
+    const auto put16 = [](QByteArray &bytes, quint16 value) {
+        bytes.append(char(value >> 8)).append(char(value & 0xff));
+    };
+    const auto put32 = [&](QByteArray &bytes, quint32 value) {
+        put16(bytes, quint16(value >> 16));
+        put16(bytes, quint16(value & 0xffff));
+    };
+    QByteArray b("8BPS");
+    put16(b, 1);
+    b.append(6, '\0');
+    put16(b, 3);
+    put32(b, quint32(picture.height()));
+    put32(b, quint32(picture.width()));
+    put16(b, 8);
+    put16(b, 3);
+    put32(b, 0); // colour mode data
+    put32(b, 0); // image resources
+    put32(b, 0); // layers and masks
+    put16(b, 0); // raw planes
+    for (int channel = 0; channel < 3; ++channel)
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QRgb p = picture.pixel(x, y);
+                b.append(char(channel == 0 ? qRed(p) : channel == 1 ? qGreen(p) : qBlue(p)));
+            }
+    return b;
+}
+
+// OpenCV's area resampling of the picture to the size, in premultiplied colours:
+// the reference of the reduced reads.
+QImage openCvArea(const QImage &picture, const QSize &size)
+{
+    QImage source = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    const cv::Mat from(source.height(), source.width(), CV_8UC4, source.bits(), size_t(source.bytesPerLine()));
+    cv::Mat to(out.height(), out.width(), CV_8UC4, out.bits(), size_t(out.bytesPerLine()));
+    cv::resize(from, to, to.size(), 0, 0, cv::INTER_AREA);
+    return out;
+}
+
+// Empty when the reduced read is within a level on average of OpenCV's area
+// resampling of the full one; else how far off it is, for the message.
+QString offTheArea(const QImage &full, const QImage &reduced, const char *how)
+{
+    if (reduced.isNull())
+        return QStringLiteral("%1: no picture").arg(QLatin1String(how));
+    const double mean = ImageFixture::meanDifference(reduced, openCvArea(full, reduced.size()));
+    return mean <= 1.0 ? QString()
+                       : QStringLiteral("%1 %2x%3: %4 off on average")
+                             .arg(QLatin1String(how))
+                             .arg(reduced.width())
+                             .arg(reduced.height())
+                             .arg(mean);
 }
 
 // A RIFF chunk: its type, its length (little-endian) and its data, padded to an even
@@ -240,7 +360,7 @@ private Q_SLOTS:
 
     // Each PNG and GIF shape: the full read against the pixels written (within what
     // 16-bit rounding and a colour conversion move them), each reduced read against
-    // the full read averaged over its cells, within a level on average.
+    // the full read averaged over its area, within a level on average.
     void reducedReadsShowTheFullPicture_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -318,10 +438,10 @@ private Q_SLOTS:
         QCOMPARE(IMG::Image(bytes).qImage().convertToFormat(QImage::Format_ARGB32),
                  full.qImage().convertToFormat(QImage::Format_ARGB32));
 
-        // A box of the full picture: within rounding everywhere, so within a level on
-        // average.
+        // The full picture averaged over each reduced pixel's area: within rounding
+        // everywhere, so within a level on average.
         auto agrees = [&](const QImage &reduced, const char *how) {
-            const QImage boxed = ImageFixture::boxAverage(full.qImage(), reduced.size());
+            const QImage boxed = ImageFixture::areaAverage(full.qImage(), reduced.size());
             const double mean = ImageFixture::meanDifference(reduced, boxed);
             const int most = ImageFixture::maxDifference(reduced, boxed);
             QVERIFY2(mean <= 1.0 && most <= 1, qPrintable(QStringLiteral("%1 %2x%3: %4 off on average, %5 at most")
@@ -347,6 +467,95 @@ private Q_SLOTS:
         QCOMPARE(original, kSize);
         QVERIFY(qint64(thumbnail.width()) * thumbnail.height() <= 4096);
         agrees(thumbnail, "grid");
+    }
+
+    // Stripes four rows high and a checker of single pixels keep their mean in every
+    // reduced read of every format, at ratios of 2.0, 3.1 and 5.1 alike: each
+    // within a level on average of OpenCV's area resampling of the full read.
+    void patternsKeepTheirMean_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        const QList<QPair<const char *, std::function<int(int, int)>>> patterns{{"stripes", stripeIndex},
+                                                                              {"checker", checkerIndex}};
+        for (const auto &pattern : patterns) {
+            const QImage picture = patternPicture(pattern.second);
+            const QString label = QLatin1String(pattern.first);
+            const QString tiffPath = mTmp.path() + QStringLiteral("/written-%1.tif").arg(label);
+            const QList<QPair<QString, QByteArray>> files{
+                {"png", ImageFixture::encoded(picture, "PNG")},
+                {"tif", tiffFile(picture, tiffPath)},
+                {"bmp", ImageFixture::encoded(picture, "BMP")},
+                {"psd", psdFile(picture)},
+                {"gif", gifFile(false, pattern.second, patternColour)},
+                {"gif", gifFile(true, pattern.second, patternColour)}};
+            for (int i = 0; i < files.size(); ++i)
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2%3")
+                                             .arg(label, files[i].first)
+                                             .arg(i == 5 ? QStringLiteral(", interlaced") : QString())))
+                    << QStringLiteral("%1-%2.%3").arg(label).arg(i).arg(files[i].first) << files[i].second;
+        }
+    }
+    void patternsKeepTheirMean()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QVERIFY(!bytes.isEmpty());
+        const QString path = mTmp.path() + QLatin1Char('/') + name;
+        QVERIFY(LvTest::writeFile(path, bytes));
+        const IMG::Image full(path);
+        QVERIFY(!full.isNull());
+        QCOMPARE(full.size(), kSize);
+        for (const QSize box : {QSize(150, 150), QSize(97, 97), QSize(300, 40)}) {
+            IMG::Image fitted;
+            fitted.readFile(path, box, 0, &IMG::DecodeBudget::previews());
+            QCOMPARE(fitted.size(), kSize.scaled(box, Qt::KeepAspectRatio));
+            const QString off = offTheArea(full.qImage(), fitted.qImage(), "fitted");
+            QVERIFY2(off.isEmpty(), qPrintable(off));
+        }
+        bool damaged = true;
+        QSize original;
+        const QString off = offTheArea(
+            full.qImage(), ImageFixture::gridRead(path, 4096, &original, &damaged, &IMG::DecodeBudget::previews()),
+            "grid");
+        QVERIFY2(off.isEmpty(), qPrintable(off));
+        QVERIFY(!damaged);
+        QCOMPARE(original, kSize);
+    }
+
+    // The JPEG path agrees as well on photos: each pixel of its reduced reads (the
+    // decoder's scaling, then the rest of the way to the size) within a level on
+    // average of OpenCV's area resampling of the full read, at every ratio.
+    void theJpegPathAgreesToo_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        ImageFixture::Options options;
+        options.quality = 95;
+        QTest::newRow("photo, 4:2:0") << ImageFixture::encode(ImageFixture::photo(2400, 1604), options);
+        options.lumaSampling = QSize(1, 1);
+        QTest::newRow("photo, 4:4:4") << ImageFixture::encode(ImageFixture::photo(1203, 901), options);
+    }
+    void theJpegPathAgreesToo()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString path = mTmp.path() + QStringLiteral("/agrees-%1.jpg").arg(QTest::currentDataTag()).remove(' ');
+        QVERIFY(LvTest::writeFile(path, bytes));
+        const IMG::Image full(path);
+        QVERIFY(!full.isNull());
+        for (const QSize box : {QSize(300, 300), QSize(150, 150), QSize(97, 97), QSize(600, 600), QSize(1000, 1000)}) {
+            IMG::Image fitted;
+            fitted.readFile(path, box, 0, &IMG::DecodeBudget::previews());
+            const QString off = offTheArea(full.qImage(), fitted.qImage(), "fitted");
+            QVERIFY2(off.isEmpty(), qPrintable(off));
+        }
+        for (const unsigned int pixels : {4096u, 256u * 256u}) {
+            bool damaged = true;
+            QSize original;
+            const QString off = offTheArea(
+                full.qImage(), ImageFixture::gridRead(path, pixels, &original, &damaged, &IMG::DecodeBudget::previews()),
+                "grid");
+            QVERIFY2(off.isEmpty(), qPrintable(off));
+        }
     }
 
     // A file cut short or damaged in its picture data is shown with what it has,
@@ -493,7 +702,7 @@ private Q_SLOTS:
             QVERIFY2(!read.isNull(), how);
             QCOMPARE(read.originalSize(), size);
             QCOMPARE(read.size(), shown);
-            const QImage reference = shown == size ? expected : ImageFixture::boxAverage(expected, shown);
+            const QImage reference = shown == size ? expected : ImageFixture::areaAverage(expected, shown);
             const double mean = ImageFixture::meanDifference(read.qImage(), reference);
             QVERIFY2(mean <= 1.0, qPrintable(QStringLiteral("%1: %2 off Little CMS's colours on average")
                                                  .arg(QLatin1String(how))

@@ -4,6 +4,7 @@
 // picture in one strip or one tile holds.
 #include "LvTest.h"
 
+#include "HostileProject.h"
 #include "IMGDecodeBudget.h"
 #include "IMGImage.h"
 #include "ImageFixture.h"
@@ -320,14 +321,16 @@ private slots:
         QVERIFY(!damaged);
         QVERIFY(qAbs(grid.width() - target.width()) <= 1 && qAbs(grid.height() - target.height()) <= 1);
         QVERIFY(!grid.colorSpace().isValid());
-        const double gridOff = ImageFixture::meanDifference(grid, ImageFixture::boxAverage(whole.qImage(), grid.size()));
+        const double gridOff =
+            ImageFixture::meanDifference(grid, ImageFixture::areaAverage(whole.qImage(), grid.size()));
         QVERIFY2(gridOff <= 1.0, qPrintable(QString::number(gridOff)));
 
         Image fitted;
         fitted.readFile(path, shape.size / 3, 0);
         QCOMPARE(fitted.size(), target);
         QCOMPARE(fitted.originalSize(), shape.size);
-        const double fittedOff = ImageFixture::meanDifference(fitted.qImage(), ImageFixture::boxAverage(whole.qImage(), target));
+        const double fittedOff =
+            ImageFixture::meanDifference(fitted.qImage(), ImageFixture::areaAverage(whole.qImage(), target));
         QVERIFY2(fittedOff <= 1.0, qPrintable(QString::number(fittedOff)));
     }
 
@@ -388,7 +391,7 @@ private slots:
         const QImage grid = ImageFixture::gridRead(path, 32 * 24, &original, &damaged);
         QVERIFY(!grid.isNull());
         QVERIFY(damaged);
-        const double off = ImageFixture::meanDifference(grid, ImageFixture::boxAverage(whole.qImage(), grid.size()));
+        const double off = ImageFixture::meanDifference(grid, ImageFixture::areaAverage(whole.qImage(), grid.size()));
         QVERIFY2(off <= 1.0, qPrintable(QString::number(off)));
     }
 
@@ -450,6 +453,61 @@ private slots:
                                    tiffLevel(3200, 3200, 2, true));
             QCOMPARE(ImageFixture::rgbaText(grid.pixel(100, 100)), ImageFixture::rgbaText(cell));
         }
+    }
+
+    // A picture of 16 x 16 in one tile far wider than it: every read holds what its
+    // buffers take (the tile decodes whole, the rows are the picture's), so that a
+    // tile that fits is read and one that does not is said too large to preview by
+    // the reduced reads and refused by the whole one, never decoded.
+    void tilesFarWiderThanThePicture_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QRgb>("colour");
+        const QSize size(16, 16);
+        QTest::newRow("RGBA of 16 bits, a tile of 65536 x 16 (8 MB)")
+            << LvTest::wideTileTiff(size, 1 << 16) << false << qRgba(0, 0, 0, 0);
+        QTest::newRow("grey of 1 bit and 64 samples, tiles of 2^22 x 1 (32 MB, their samples 512 MB)")
+            << LvTest::wideTileTiff(size, 1 << 22, 1, 64, 1) << false << qRgb(0, 0, 0);
+        QTest::newRow("RGBA of 16 bits, a tile of 2^23 x 16 (1 GB)")
+            << LvTest::wideTileTiff(size, 1 << 23) << true << QRgb(0);
+    }
+    void tilesFarWiderThanThePicture()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, refused);
+        QFETCH(QRgb, colour);
+        QVERIFY(file.size() < 2 << 20);
+        const QString path = mDir.filePath("wide.tif");
+        QVERIFY(LvTest::writeFile(path, file));
+        const LvTest::PeakMemory peak;
+        Image fitted;
+        fitted.readFile(path, QSize(320, 320), 0, &IMG::DecodeBudget::previews());
+        QSize original;
+        bool damaged = true;
+        bool tooLarge = !refused;
+        const QImage grid = ImageFixture::gridRead(path, 8 * 8, &original, &damaged, &IMG::DecodeBudget::previews(),
+                                                   &tooLarge);
+        const Image whole(path);
+        // The largest tile read is 32 MB.
+        if (peak.ok())
+            QVERIFY2(peak.aboveMb() < 80, qPrintable(QString::number(peak.aboveMb())));
+        QCOMPARE(IMG::DecodeBudget::previews().held(), qint64(0));
+        QCOMPARE(fitted.originalSize(), QSize(16, 16));
+        QCOMPARE(original, QSize(16, 16));
+        QCOMPARE(fitted.isTooLargeToPreview(), refused);
+        QCOMPARE(tooLarge, refused);
+        QCOMPARE(fitted.isNull(), refused);
+        QCOMPARE(grid.isNull(), refused);
+        QCOMPARE(whole.isNull(), refused);
+        if (refused)
+            return;
+        QVERIFY(!damaged && !fitted.isDamaged() && !whole.isDamaged());
+        QCOMPARE(whole.size(), QSize(16, 16));
+        QCOMPARE(fitted.size(), QSize(16, 16));
+        QCOMPARE(grid.size(), QSize(8, 8));
+        for (const QImage &image : {whole.qImage(), fitted.qImage(), grid})
+            QCOMPARE(ImageFixture::rgbaText(image.pixel(3, 5)), ImageFixture::rgbaText(colour));
     }
 };
 
