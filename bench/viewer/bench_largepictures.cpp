@@ -19,20 +19,25 @@
 //                 (libheif decodes it whole, 320 MB, before it is fitted)
 //   claim.nef     a PNG of 57 bytes named as a camera raw file, whose text chunk
 //                 claims a gibibyte
+//   widetile.tif  a TIFF of 16 x 16 in one deflated tile 2^23 pixels wide (RGBA of
+//                 16 bits: a gigabyte of tile), 1 MB
 // each alone in a folder of its own (the lying project beside its twin); a folder of
 // six honest projects, the first three shapes and a camera-like 24-megapixel JPEG;
 // a folder of every shape from rle.psd on and six camera-like 24-megapixel JPEGs; a
 // folder of four copies of heic.heic, four of claim.nef and a 24-megapixel JPEG; and
 // a folder of two flat PNGs of 16384 x 16384 (a gibibyte each, whole) and a
-// 24-megapixel JPEG. Made once in LV_BENCH_FOLDER (default: the build tree's
+// 24-megapixel JPEG; and a folder of three, the wide-tiled TIFF and two 24-megapixel
+// JPEGs. Made once in LV_BENCH_FOLDER (default: the build tree's
 // bench-data/largepictures).
 //   BM_Thumbnail/<shape>:  one thumbnail read as a folder scan's worker reads it;
-//   BM_Folder, BM_ShapesFolder, BM_PreviewsFolder: the viewer tab showing the first,
-//                          second or third folder's grid in the main window, from an
-//                          empty media database until its scan ends (one worker per
-//                          core);
+//   BM_Folder, BM_ShapesFolder, BM_PreviewsFolder, BM_WideTileFolder: the viewer tab
+//                          showing the first, second, third or the wide-tiled TIFF's
+//                          folder's grid in the main window, from an empty media
+//                          database until its scan ends (one worker per core);
 //   BM_OpenedOnFile/<shape>: the program handed the file (the loupe shows it), until
 //                          it is shown and its folder's scan has ended;
+//   BM_OpenedInFolder/widetile: the same of the wide-tiled TIFF in its folder of
+//                          three, the photos beside it preloaded;
 //   BM_ZoomedIn/<shape>:   the same, then zoomed to 100 % until the full size is in
 //                          (the cut JPEG: until it is read whole and found damaged);
 //   BM_SteppedAtFull:      the program handed the first flat PNG of the last folder,
@@ -80,7 +85,8 @@ namespace {
 
 const char *const kShapes[] = {"flat.png",     "anim.png",      "screen.gif", "project.lvqprj", "rle.psd",
                                "strip.tif",    "greytile.tif",  "greystrip.tif", "rle8.bmp",   "interlaced.png",
-                               "cut.jpg",      "lossless.png",  "lying.lvqprj", "heic.heic",  "claim.nef"};
+                               "cut.jpg",      "lossless.png",  "lying.lvqprj", "heic.heic",  "claim.nef",
+                               "widetile.tif"};
 // The shapes of the folder of six projects; the rest are those of the second folder.
 constexpr int kFirstShapes = 3;
 constexpr int kProjects = 6;
@@ -120,6 +126,11 @@ QString previewsFolderPath()
 QString steppingFolderPath()
 {
     return root() + QStringLiteral("/stepping");
+}
+
+QString wideTileFolderPath()
+{
+    return root() + QStringLiteral("/widetile-folder");
 }
 
 bool writeShape(const QString &path, const char *shape)
@@ -164,6 +175,8 @@ bool writeShape(const QString &path, const char *shape)
         bytes = LvTest::losslessWebp(QSize(16383, 16383), qRgb(20, 120, 200));
     else if (name == QLatin1String("claim.nef"))
         bytes = LvTest::claimingTextPng();
+    else if (name == QLatin1String("widetile.tif"))
+        bytes = LvTest::wideTileTiff(QSize(16, 16), 1 << 23);
     else
         bytes = LvTest::flatProject(project, QSize(256, 256), QSize(16, 16));
     QFile file(path);
@@ -201,6 +214,10 @@ bool makeShapes()
     for (const char *name : {"/a.png", "/b.png"})
         ok = ok && writeShape(steppingFolderPath() + QLatin1String(name), "flat.png");
     ok = ok && CameraFixture::makeCameraJpeg(steppingFolderPath() + QStringLiteral("/c.jpg"), 27);
+    ok = ok && writeShape(wideTileFolderPath() + QStringLiteral("/widetile.tif"), "widetile.tif");
+    for (int i = 0; i < 2; ++i)
+        ok = ok && CameraFixture::makeCameraJpeg(QStringLiteral("%1/photo-%2.jpg").arg(wideTileFolderPath()).arg(i),
+                                                 quint32(40 + i));
     return ok && CameraFixture::makeCameraJpeg(folderPath() + QStringLiteral("/photo.jpg"), 24);
 }
 
@@ -291,7 +308,8 @@ void BM_Folder(benchmark::State &state)
         return;
     const QString folder = state.range(0) == 0   ? folderPath()
                            : state.range(0) == 1 ? shapesFolderPath()
-                                                 : previewsFolderPath();
+                           : state.range(0) == 2 ? previewsFolderPath()
+                                                 : wideTileFolderPath();
     const int files = QDir(folder).entryList(QDir::Files).size();
     double peak = 0;
     double above = 0;
@@ -349,7 +367,11 @@ void BM_Opened(benchmark::State &state)
 {
     if (!ready(state))
         return;
-    const QString opened = QFileInfo(shapePath(kShapes[state.range(0)])).canonicalFilePath();
+    // The file alone in its folder, or the wide-tiled TIFF in its folder of three.
+    const QString opened =
+        QFileInfo(state.range(2) == 1 ? wideTileFolderPath() + QStringLiteral("/widetile.tif")
+                                      : shapePath(kShapes[state.range(0)]))
+            .canonicalFilePath();
     const bool zoom = state.range(1) == 1;
     double peak = 0;
     double above = 0;
@@ -468,7 +490,7 @@ void registerAll()
             ->Iterations(3)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("BM_OpenedOnFile/" + name).c_str(), BM_Opened)
-            ->Args({shape, 0})
+            ->Args({shape, 0, 0})
             ->Iterations(1)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
@@ -476,7 +498,7 @@ void registerAll()
     for (int shape : {2, 3, 10}) {
         const std::string name = QFileInfo(QLatin1String(kShapes[shape])).completeBaseName().toStdString();
         benchmark::RegisterBenchmark(("BM_ZoomedIn/" + name).c_str(), BM_Opened)
-            ->Args({shape, 1})
+            ->Args({shape, 1, 0})
             ->Iterations(1)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
@@ -493,6 +515,16 @@ void registerAll()
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_PreviewsFolder", BM_Folder)
         ->Arg(2)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_OpenedInFolder/widetile", BM_Opened)
+        ->Args({int(std::size(kShapes)) - 1, 0, 1})
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_WideTileFolder", BM_Folder)
+        ->Arg(3)
         ->Iterations(1)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);

@@ -6,7 +6,8 @@
 # few bytes to 12 MB; an editor project of a few kilobytes whose entries are honest
 # PNGs of 11585 x 11585, and one whose information lies about that size; a HEIC of
 # 8192 x 8192 in 40 kB; a PNG of 57 bytes named .nef whose text chunk claims a
-# gibibyte), against bounds of their own, as peak resident sizes on every core:
+# gibibyte; a TIFF of 16 x 16 in one tile 2^23 pixels wide, a gigabyte of tile in
+# 1 MB), against bounds of their own, as peak resident sizes on every core:
 #   one thumbnail read, above the process before it          <= 64 MB each
 #   the viewer tab's grid of a folder of six honest projects, the flat PNG, the
 #   animated WebP, the GIF and a 24-megapixel photo, whole process <= 600 MB
@@ -14,6 +15,9 @@
 #   photos, whole process                                     <= 600 MB
 #   the viewer tab's grid of a folder of four HEICs, four of the 57-byte PNGs and a
 #   24-megapixel photo, whole process                         <= 600 MB
+#   the viewer tab's grid of a folder of three, the wide-tiled TIFF and two
+#   24-megapixel photos, and the program handed that TIFF there, whole process
+#                                                             <= 600 MB
 #   the program handed each file (the loupe shows it while its folder is scanned),
 #   whole process: the honest project <= 1200 MB, every other picture <= 600 MB, and
 #   the GIF and the honest project zoomed to 100 % (their full size decoded) as well;
@@ -138,7 +142,8 @@ shapes = {'flat': ('flat PNG of 16384 x 16384', 'flat/flat.png'),
           'lossless': ('lossless WebP (.png) of 16383 x 16383', 'lossless/lossless.png'),
           'lying': ('project stating 16 x 16 over 11585 x 11585, beside a twin', 'lying/lying.lvqprj'),
           'heic': ('HEIC of 8192 x 8192', 'heic/heic.heic'),
-          'claim': ('PNG (.nef) whose text claims a gibibyte', 'claim/claim.nef')}
+          'claim': ('PNG (.nef) whose text claims a gibibyte', 'claim/claim.nef'),
+          'widetile': ('TIFF of 16 x 16 in one tile 2^23 pixels wide (RGBA, 16 bits)', 'widetile/widetile.tif')}
 print(f"Pictures far larger than their files, {cores} cores: the file, then peak resident sizes in MB, of one "
       f"thumbnail read (above the process before it) and of the program opened on the file (whole process), "
       f"its resident size once shown, and its peak zoomed to 100 %:")
@@ -155,12 +160,17 @@ folder = of("BM_Folder/0")
 shapesFolder = of("BM_ShapesFolder/1")
 previewsFolder = of("BM_PreviewsFolder/2")
 stepped = of("BM_SteppedAtFull/iterations:1")
+wideTileFolder = of("BM_WideTileFolder/3")
+wideTileOpened = of("BM_OpenedInFolder/widetile")
 print(f"  the viewer tab's grid of the folder ({int(folder['files'])} files: six projects, the first three shapes, "
       f"a 24 MP photo): {folder['peak_mb']:.0f} MB in {folder['real_time'] / 1000:.1f} s")
 print(f"  the viewer tab's grid of the folder ({int(shapesFolder['files'])} files: the other shapes, six 24 MP "
       f"photos): {shapesFolder['peak_mb']:.0f} MB in {shapesFolder['real_time'] / 1000:.1f} s")
 print(f"  the viewer tab's grid of the folder ({int(previewsFolder['files'])} files: four HEICs, four 57-byte PNGs "
       f"named .nef, a 24 MP photo): {previewsFolder['peak_mb']:.0f} MB in {previewsFolder['real_time'] / 1000:.1f} s")
+print(f"  the viewer tab's grid of the folder ({int(wideTileFolder['files'])} files: the wide-tiled TIFF, two 24 MP "
+      f"photos): {wideTileFolder['peak_mb']:.0f} MB in {wideTileFolder['real_time'] / 1000:.1f} s; the program "
+      f"handed the TIFF there: {wideTileOpened['peak_mb']:.0f} MB")
 print(f"  the loupe at 100 % stepping over two flat PNGs of 16384 x 16384 on to a 24 MP photo: peak "
       f"{stepped['peak_mb']:.0f} MB, {stepped['left_mb']:.0f} MB once on the photo")
 for key, (label, _) in shapes.items():
@@ -172,6 +182,10 @@ bound_row(f"viewer grid of a folder of every shape too large to preview beside s
           shapesFolder['peak_mb'], "MB", 600)
 bound_row(f"viewer grid of a folder of four HEICs and four 57-byte PNGs beside a 24 MP photo, peak",
           previewsFolder['peak_mb'], "MB", 600)
+bound_row(f"viewer grid of a folder of the wide-tiled TIFF beside two 24 MP photos, peak",
+          wideTileFolder['peak_mb'], "MB", 600)
+bound_row(f"program opened on the wide-tiled TIFF beside two 24 MP photos, peak",
+          wideTileOpened['peak_mb'], "MB", 600)
 bound_row(f"loupe at 100 % stepping over two pictures of a gibibyte each, peak", stepped['peak_mb'], "MB", 1400)
 bound_row(f"loupe at 100 % stepped over two pictures of a gibibyte each on to a 24 MP photo, resident",
           stepped['left_mb'], "MB", 600)
