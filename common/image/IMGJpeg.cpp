@@ -716,42 +716,10 @@ bool isIccMarker(jpeg_saved_marker_ptr marker)
            && std::memcmp(marker->data, kIccId, sizeof(kIccId)) == 0;
 }
 
-// The next count bytes of the marker being read; the sources here never suspend
-// (at the end of the data they make up an end marker).
-void readMarkerBytes(j_decompress_ptr cinfo, JOCTET *out, size_t count)
-{
-    jpeg_source_mgr *src = cinfo->src;
-    while (count > 0) {
-        if (src->bytes_in_buffer == 0 && !(*src->fill_input_buffer)(cinfo))
-            ERREXIT(cinfo, JERR_CANT_SUSPEND);
-        const size_t n = qMin(count, src->bytes_in_buffer);
-        std::memcpy(out, src->next_input_byte, n);
-        src->next_input_byte += n;
-        src->bytes_in_buffer -= n;
-        out += n;
-        count -= n;
-    }
-}
-
-// The length of the marker's data, after its two length bytes (below 0 for a
-// length that does not even count itself, which libjpeg takes as no data).
-long markerDataLength(j_decompress_ptr cinfo)
-{
-    JOCTET length[2];
-    readMarkerBytes(cinfo, length, 2);
-    return long(length[0] << 8 | length[1]) - 2;
-}
-
-void skipMarkerBytes(j_decompress_ptr cinfo, long count)
-{
-    if (count > 0)
-        (*cinfo->src->skip_input_data)(cinfo, count);
-}
-
 // APP2 markers once more chunks came than a profile has: passed over.
 boolean skipIccChunk(j_decompress_ptr cinfo)
 {
-    skipMarkerBytes(cinfo, markerDataLength(cinfo));
+    jpeg_marker_skip_bytes(cinfo, jpeg_marker_data_length(cinfo));
     return TRUE;
 }
 
@@ -764,15 +732,15 @@ boolean skipIccChunk(j_decompress_ptr cinfo)
 // other APP2 markers.
 boolean keepIccChunk(j_decompress_ptr cinfo)
 {
-    const long length = markerDataLength(cinfo);
+    const long length = jpeg_marker_data_length(cinfo);
     if (length < long(kIccOverhead)) {
-        skipMarkerBytes(cinfo, length);
+        jpeg_marker_skip_bytes(cinfo, length);
         return TRUE;
     }
     JOCTET head[kIccOverhead];
-    readMarkerBytes(cinfo, head, kIccOverhead);
+    jpeg_marker_read_bytes(cinfo, head, kIccOverhead);
     if (std::memcmp(head, kIccId, sizeof(kIccId)) != 0) {
-        skipMarkerBytes(cinfo, length - long(kIccOverhead));
+        jpeg_marker_skip_bytes(cinfo, length - long(kIccOverhead));
         return TRUE;
     }
     int kept = 0;
@@ -794,14 +762,46 @@ boolean keepIccChunk(j_decompress_ptr cinfo)
     marker->data_length = dataLength;
     marker->data = reinterpret_cast<JOCTET *>(marker + 1);
     std::memcpy(marker->data, head, kIccOverhead);
-    readMarkerBytes(cinfo, marker->data + kIccOverhead, dataLength - kIccOverhead);
-    skipMarkerBytes(cinfo, length - long(dataLength));
+    jpeg_marker_read_bytes(cinfo, marker->data + kIccOverhead, dataLength - kIccOverhead);
+    jpeg_marker_skip_bytes(cinfo, length - long(dataLength));
     *tail = marker;
     if (!whole)
         jpeg_set_marker_processor(cinfo, kIccMarker, skipIccChunk);
     return TRUE;
 }
 } // namespace
+
+// The next count bytes of the marker being read; the sources here never suspend
+// (at the end of the data they make up an end marker).
+void jpeg_marker_read_bytes(j_decompress_ptr cinfo, JOCTET *out, size_t count)
+{
+    jpeg_source_mgr *src = cinfo->src;
+    while (count > 0) {
+        if (src->bytes_in_buffer == 0 && !(*src->fill_input_buffer)(cinfo))
+            ERREXIT(cinfo, JERR_CANT_SUSPEND);
+        const size_t n = qMin(count, src->bytes_in_buffer);
+        std::memcpy(out, src->next_input_byte, n);
+        src->next_input_byte += n;
+        src->bytes_in_buffer -= n;
+        out += n;
+        count -= n;
+    }
+}
+
+// The length of the marker's data, after its two length bytes (below 0 for a
+// length that does not even count itself, which libjpeg takes as no data).
+long jpeg_marker_data_length(j_decompress_ptr cinfo)
+{
+    JOCTET length[2];
+    jpeg_marker_read_bytes(cinfo, length, 2);
+    return long(length[0] << 8 | length[1]) - 2;
+}
+
+void jpeg_marker_skip_bytes(j_decompress_ptr cinfo, long count)
+{
+    if (count > 0)
+        (*cinfo->src->skip_input_data)(cinfo, count);
+}
 
 void jpeg_icc_setup_read_profile(j_decompress_ptr cinfo)
 {

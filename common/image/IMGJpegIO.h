@@ -40,6 +40,14 @@ struct my_jpeg_destination_mgr
 
 } // namespace IMG
 
+// Reading the data of the marker a marker processor was called for, through the
+// decompressor's source: its length (after the two length bytes; below 0 for a
+// length that does not even count itself, which libjpeg takes as no data), the next
+// count bytes of it, and count bytes passed over.
+long jpeg_marker_data_length(j_decompress_ptr cinfo);
+void jpeg_marker_read_bytes(j_decompress_ptr cinfo, JOCTET *out, size_t count);
+void jpeg_marker_skip_bytes(j_decompress_ptr cinfo, long count);
+
 // Keeps the APP2 markers that are ICC chunks, at most the chunks of one profile,
 // outside the decompressor's memory limit (max_memory_to_use is raised by what they
 // take); call before jpeg_read_header.

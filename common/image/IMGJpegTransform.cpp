@@ -407,6 +407,83 @@ bool readHeaderOnly(jpeg_decompress_struct *src, TransformErrors *errors)
     return jpeg_read_header(src, TRUE) == JPEG_HEADER_OK;
 }
 
+// The most markers a turn copies. A photo has a few dozen (a profile of 255 chunks
+// at most, an extended XMP in some more); a file with more is refused rather than
+// copied, since each costs a block of libjpeg's pool.
+constexpr size_t kMaxKeptMarkers = 65536;
+
+// The last marker kept on the decompressor's list of saved markers, where the next
+// goes: libjpeg's own saving walks the list to its end for every marker it adds, so
+// a file of tens of thousands of empty markers took seconds, and minutes for more.
+struct MarkerTail
+{
+    jpeg_saved_marker_ptr last = nullptr;
+    size_t count = 0;
+};
+
+// What libjpeg reads of a JFIF or Adobe header it saves (the colour space of the
+// picture data follows from them), with its warning for a JFIF version it does not
+// know, which ends a turn as every warning does.
+void examineHeader(j_decompress_ptr cinfo, const JOCTET *data, unsigned int length)
+{
+    if (cinfo->unread_marker == JPEG_APP0 && length >= 14 && std::memcmp(data, "JFIF\0", 5) == 0) {
+        cinfo->saw_JFIF_marker = TRUE;
+        cinfo->JFIF_major_version = data[5];
+        cinfo->JFIF_minor_version = data[6];
+        cinfo->density_unit = data[7];
+        cinfo->X_density = UINT16(data[8] << 8 | data[9]);
+        cinfo->Y_density = UINT16(data[10] << 8 | data[11]);
+        if (cinfo->JFIF_major_version != 1)
+            WARNMS2(cinfo, JWRN_JFIF_MAJOR, cinfo->JFIF_major_version, cinfo->JFIF_minor_version);
+    } else if (cinfo->unread_marker == JPEG_APP0 + 14 && length >= 12 && std::memcmp(data, "Adobe", 5) == 0) {
+        cinfo->saw_Adobe_marker = TRUE;
+        cinfo->Adobe_transform = data[11];
+    }
+}
+
+// Keeps the marker being read whole, as libjpeg keeps saved markers (in its image
+// pool, on the list of saved markers, a JFIF or Adobe header examined as it does),
+// after the last one kept; past kMaxKeptMarkers the turn ends in an error.
+boolean keepMarker(j_decompress_ptr cinfo)
+{
+    auto *tail = static_cast<MarkerTail *>(cinfo->client_data);
+    const long length = jpeg_marker_data_length(cinfo);
+    if (length < 0)
+        return TRUE; // a length that does not count itself: nothing kept, as libjpeg does
+    if (!cinfo->marker_list) {
+        tail->last = nullptr;
+        tail->count = 0;
+    }
+    if (tail->count >= kMaxKeptMarkers)
+        ERREXIT(cinfo, JERR_OUT_OF_MEMORY);
+    const auto dataLength = unsigned(length);
+    auto *marker = static_cast<jpeg_saved_marker_ptr>((*cinfo->mem->alloc_large)(
+        reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, sizeof(jpeg_marker_struct) + dataLength));
+    marker->next = nullptr;
+    marker->marker = UINT8(cinfo->unread_marker);
+    marker->original_length = dataLength;
+    marker->data_length = dataLength;
+    marker->data = reinterpret_cast<JOCTET *>(marker + 1);
+    jpeg_marker_read_bytes(cinfo, marker->data, dataLength);
+    examineHeader(cinfo, marker->data, dataLength);
+    if (tail->last)
+        tail->last->next = marker;
+    else
+        cinfo->marker_list = marker;
+    tail->last = marker;
+    ++tail->count;
+    return TRUE;
+}
+
+// Every comment and application marker of src kept whole, through keepMarker.
+void keepMarkers(jpeg_decompress_struct *src, MarkerTail *tail)
+{
+    src->client_data = tail;
+    jpeg_set_marker_processor(src, JPEG_COM, keepMarker);
+    for (int m = 0; m < 16; ++m)
+        jpeg_set_marker_processor(src, JPEG_APP0 + m, keepMarker);
+}
+
 } // namespace
 
 bool movesWholeBlocks(int code, const QByteArray &bytes)
@@ -454,9 +531,8 @@ bool losslessTransform(int code, QIODevice *in, QIODevice *out, int *width, int 
     my_jpeg_destination_mgr destination(&written);
     dst.dest = &destination.pub;
     jpeg_mem_src(&src, reinterpret_cast<const unsigned char *>(input.constData()), static_cast<unsigned long>(input.size()));
-    jpeg_save_markers(&src, JPEG_COM, 0xFFFF);
-    for (int m = 0; m < 16; ++m)
-        jpeg_save_markers(&src, JPEG_APP0 + m, 0xFFFF);
+    MarkerTail kept;
+    keepMarkers(&src, &kept);
 
     ResultArrays result;
     result.code = code;

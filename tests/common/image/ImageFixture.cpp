@@ -297,7 +297,9 @@ QByteArray encode(const QImage &source, const Options &options)
     const J_COLOR_SPACE space = options.cmyk ? JCS_CMYK : options.grey ? JCS_GRAYSCALE : JCS_RGB;
     return compressed(image.width(), image.height(), components, space, [&](j_compress_ptr cinfo) {
         if (options.cmyk)
-            jpeg_set_colorspace(cinfo, JCS_CMYK); // writes the Adobe marker
+            jpeg_set_colorspace(cinfo, options.ycck ? JCS_YCCK : JCS_CMYK); // writes the Adobe marker
+        else if (options.rgbStored)
+            jpeg_set_colorspace(cinfo, JCS_RGB); // writes the Adobe marker, no JFIF header
         jpeg_set_quality(cinfo, options.quality, TRUE);
         if (!options.cmyk && !options.grey) {
             cinfo->comp_info[0].h_samp_factor = options.lumaSampling.width();

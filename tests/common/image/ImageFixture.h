@@ -24,6 +24,8 @@ struct Options
     // 4:2:2, 1 x 1 4:4:4.
     QSize lumaSampling = QSize(2, 2);
     bool cmyk = false;     // write the pixels' RGB as inverted (Adobe) CMYK: C = R, M = G, Y = B, K = alpha
+    bool ycck = false;     // that CMYK stored as YCCK (the Adobe header says so)
+    bool rgbStored = false; // RGB stored as it is, not as YCbCr (the Adobe header says so)
     bool grey = false;
     bool progressive = false;
     // Sequential, but one scan for each component (which decoders buffer whole).

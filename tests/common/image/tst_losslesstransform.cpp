@@ -6,6 +6,7 @@
 #include "CameraExif.h"
 #include "ExifFixture.h"
 #include "FS.h"
+#include "HostileProject.h"
 #include "IMGExif.h"
 #include "IMGGif.h"
 #include "IMGImage.h"
@@ -106,6 +107,29 @@ bool transformStream(int code, const QByteArray &source, QByteArray *result, int
 }
 
 using ImageFixture::decodeStored;
+
+// The comment and application markers before a JPEG's first scan, each as its
+// marker byte followed by its data, but the JFIF header (which an encoder writes of
+// its own); empty for a stream that breaks off.
+QList<QByteArray> metadataMarkers(const QByteArray &jpeg)
+{
+    QList<QByteArray> markers;
+    int at = 2;
+    while (at + 4 <= jpeg.size() && uchar(jpeg[at]) == 0xFF) {
+        const uchar marker = uchar(jpeg[at + 1]);
+        if (marker == 0xDA)
+            return markers;
+        const int length = uchar(jpeg[at + 2]) << 8 | uchar(jpeg[at + 3]);
+        if (length < 2 || at + 2 + length > jpeg.size())
+            break;
+        const QByteArray data = jpeg.mid(at + 4, length - 2);
+        const bool jfif = marker == 0xE0 && data.startsWith(QByteArray("JFIF\0", 5));
+        if ((marker == 0xFE || (marker >= 0xE0 && marker <= 0xEF)) && !jfif)
+            markers << char(marker) + data;
+        at += 2 + length;
+    }
+    return {};
+}
 
 // The orientation tag of an encoded image as the metadata library reads it; 1
 // without one.
@@ -566,6 +590,79 @@ private Q_SLOTS:
             QCOMPARE(QSize(width, height), QSize(0, 0));
             QVERIFY(none.isEmpty());
         }
+    }
+
+    // The colour space of the picture data, which the Adobe header tells, is kept:
+    // a turned CMYK, YCCK or RGB-stored JPEG shows the source's colours turned.
+    void colourSpacesStay_data()
+    {
+        QTest::addColumn<bool>("cmyk");
+        QTest::addColumn<bool>("ycck");
+        QTest::addColumn<bool>("rgbStored");
+        QTest::newRow("YCbCr") << false << false << false;
+        QTest::newRow("RGB stored") << false << false << true;
+        QTest::newRow("CMYK") << true << false << false;
+        QTest::newRow("YCCK") << true << true << false;
+    }
+    void colourSpacesStay()
+    {
+        QFETCH(bool, cmyk);
+        QFETCH(bool, ycck);
+        QFETCH(bool, rgbStored);
+        ImageFixture::Options options;
+        options.cmyk = cmyk;
+        options.ycck = ycck;
+        options.rgbStored = rgbStored;
+        options.lumaSampling = QSize(1, 1);
+        const QByteArray source = ImageFixture::encode(quadrants(64, 48), options);
+        QByteArray turned;
+        QVERIFY(transformStream(4, source, &turned));
+        const QImage expected = ImageFixture::turned(decodeStored(source), 4);
+        const double psnr = ImageFixture::psnr(decodeStored(turned), expected);
+        QVERIFY2(psnr >= 50, qPrintable(QString("%1 dB").arg(psnr)));
+    }
+
+    // A JFIF header of a version the codec does not know is refused, as the check
+    // before a turn refuses it.
+    void unknownJfifVersionIsRefused()
+    {
+        QByteArray source = ImageFixture::encode(quadrants(64, 48));
+        const int jfif = source.indexOf(QByteArray("JFIF\0", 5));
+        QVERIFY(jfif > 0);
+        source[jfif + 5] = 5;
+        QVERIFY(!IMG::Jpeg::movesWholeBlocks(4, source));
+        QByteArray turned;
+        QVERIFY(!transformStream(4, source, &turned));
+    }
+
+    // Every comment and application marker is copied in its place, however many a
+    // file has; a file behind 300,000 empty ones, far more than any photo carries, is
+    // refused and stays as it was.
+    void manyMarkers()
+    {
+        const QByteArray plain = ImageFixture::encode(quadrants(64, 48));
+        QByteArray marked = plain.left(2);
+        const char kinds[] = {'\xE2', '\xFE', '\xE5', '\xED'};
+        for (int i = 0; i < 5000; ++i) {
+            const QByteArray data = i % 3 == 0 ? QByteArray() : QByteArray::number(i).repeated(i % 7);
+            const int length = data.size() + 2;
+            marked += QByteArray("\xFF", 1) + kinds[i % 4] + char(length >> 8) + char(length) + data;
+        }
+        marked += plain.mid(2);
+        const QList<QByteArray> before = metadataMarkers(marked);
+        QCOMPARE(before.size(), 5000);
+        QByteArray turned;
+        QVERIFY(transformStream(4, marked, &turned));
+        QCOMPARE(metadataMarkers(turned), before);
+        QCOMPARE(decodeStored(turned).size(), QSize(48, 64));
+
+        const QByteArray crowded = LvTest::withEmptyApp2Markers(plain, 300000);
+        QByteArray none;
+        QVERIFY(!transformStream(4, crowded, &none));
+        const QString file = path("crowded.jpg");
+        QVERIFY(LvTest::writeFile(file, crowded));
+        QCOMPARE(IMG::Transform::lossless(4, file, tempPath(), false), 0);
+        QCOMPARE(LvTest::readFile(file), crowded);
     }
 
     // Broken JPEGs fail and leave the original byte for byte; the temporary file is
