@@ -3,6 +3,7 @@
 #include "IMGDecodeBudget.h"
 #include "IMGImage.h"
 #include "IMGJpeg.h"
+#include "IMGRowSink.h"
 #include "IMGSysPrivate.h"
 
 #include <QFile>
@@ -202,22 +203,28 @@ struct Plane
         max = (quint32(1) << bits) - 1;
         return data && stride >= width * (wide ? 2 : 1);
     }
-    quint32 at(int x, int y) const
+    // Row y of the samples brought to 8 bits: the plane's own row where it holds
+    // them so, else the width of scratch filled.
+    const uint8_t *row8(int y, std::vector<uint8_t> &scratch) const
     {
         const uint8_t *row = data + qint64(y) * stride;
-        return wide ? reinterpret_cast<const quint16 *>(row)[x] : row[x];
-    }
-    int to8(quint64 sum, quint64 count) const
-    {
-        return int((sum * 255 + count * max / 2) / (count * max));
+        if (!wide && max == 255)
+            return row;
+        for (size_t x = 0; x < scratch.size(); ++x) {
+            const quint32 v = wide ? reinterpret_cast<const quint16 *>(row)[x] : row[x];
+            scratch[x] = uint8_t((v * 255 + max / 2) / max);
+        }
+        return scratch.data();
     }
 };
 
 // The image item decoded into planar RGB (libheif turns it as the file says and
-// converts its colours), then shrunk by whole blocks of k x k pixels, at least to
-// twice the target, and fitted to the target with smooth filtering. Neither a full
-// interleaved copy nor a full-size QImage is ever made. Alpha is averaged
-// premultiplied, so that transparent pixels lend no colour to their neighbours.
+// converts its colours), its rows taken through a RowSink into the picture at its
+// size or averaged into the target (alpha weighting the colours, so that
+// transparent pixels lend none to their neighbours), and libheif's planes let go of
+// once the last row is taken. A reduced read never makes an interleaved copy nor a
+// full-size QImage. A stored thumbnail smaller than the target is scaled up once it
+// is read.
 QImage decodeFitted(heif_image_handle *handle, const QSize &target)
 {
     heif_image *decoded = nullptr;
@@ -234,52 +241,31 @@ QImage decodeFitted(heif_image_handle *handle, const QSize &target)
     const bool alpha = heif_image_has_channel(image.get(), heif_channel_Alpha)
                        && a.read(image.get(), heif_channel_Alpha, w, h);
 
-    int k = 1;
-    if (target.width() > 0 && target.height() > 0)
-        k = qMax(1, qMin(w / target.width(), h / target.height()) / 2);
-    const int ow = (w + k - 1) / k;
-    const int oh = (h + k - 1) / k;
-    QImage out(ow, oh, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    if (out.isNull())
+    const QSize whole(w, h);
+    RowSink sink(whole, target.boundedTo(whole), alpha, false);
+    if (!sink.isValid())
         return QImage();
-    // Per output column: red, green, blue (premultiplied with alpha) and alpha sums.
-    std::vector<quint64> sums(size_t(ow) * 4);
-    for (int oy = 0; oy < oh; ++oy) {
-        std::fill(sums.begin(), sums.end(), 0);
-        const int y0 = oy * k;
-        const int y1 = qMin(h, y0 + k);
-        for (int y = y0; y < y1; ++y) {
-            for (int ox = 0; ox < ow; ++ox) {
-                quint64 *s = &sums[size_t(ox) * 4];
-                const int x1 = qMin(w, ox * k + k);
-                for (int x = ox * k; x < x1; ++x) {
-                    const quint64 weight = alpha ? a.at(x, y) : 1;
-                    s[0] += r.at(x, y) * weight;
-                    s[1] += g.at(x, y) * weight;
-                    s[2] += b.at(x, y) * weight;
-                    s[3] += weight;
-                }
-            }
+    std::vector<QRgb> row(size_t(w), 0);
+    std::vector<uint8_t> scratch[4];
+    for (std::vector<uint8_t> &samples : scratch)
+        samples.resize(size_t(w));
+    for (int y = 0; y < h; ++y) {
+        const uint8_t *red = r.row8(y, scratch[0]);
+        const uint8_t *green = g.row8(y, scratch[1]);
+        const uint8_t *blue = b.row8(y, scratch[2]);
+        if (alpha) {
+            const uint8_t *opacity = a.row8(y, scratch[3]);
+            for (int x = 0; x < w; ++x)
+                row[size_t(x)] = qRgba(red[x], green[x], blue[x], opacity[x]);
+        } else {
+            for (int x = 0; x < w; ++x)
+                row[size_t(x)] = qRgb(red[x], green[x], blue[x]);
         }
-        auto *line = reinterpret_cast<QRgb *>(out.scanLine(oy));
-        for (int ox = 0; ox < ow; ++ox) {
-            const quint64 *s = &sums[size_t(ox) * 4];
-            const quint64 count = quint64(y1 - y0) * quint64(qMin(w, ox * k + k) - ox * k);
-            if (!alpha) {
-                line[ox] = qRgb(r.to8(s[0], count), g.to8(s[1], count), b.to8(s[2], count));
-            } else if (s[3] == 0) {
-                line[ox] = qRgba(0, 0, 0, 0);
-            } else {
-                // Colour sums are weighted by alpha: divided by the alpha sum, then
-                // scaled from the colour's range.
-                const auto colour = [&](const Plane &p, quint64 sum) {
-                    return int((sum * 255 + s[3] * p.max / 2) / (s[3] * p.max));
-                };
-                line[ox] = qRgba(colour(r, s[0]), colour(g, s[1]), colour(b, s[2]), a.to8(s[3], count));
-            }
-        }
+        sink.put(y, row.data());
     }
-    if (target.isValid() && out.size() != target)
+    image.reset();
+    QImage out = sink.result();
+    if (!out.isNull() && out.size() != target)
         out = out.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return out;
 }
@@ -321,15 +307,26 @@ HandlePtr coveringThumbnail(heif_image_handle *primary, const QSize &target)
     return best ? std::move(best) : std::move(largest);
 }
 
-// What decoding handle to target holds: the decoder's picture (4:2:0 planes and
-// the slack of its tiles, two samples a pixel), the planar RGB(A) picture made of it,
-// and the fitted copy.
+// What decoding handle to target holds at its peak: the planar RGB(A) picture that
+// libheif makes, beside first the decoder's picture it is made of (4:2:0 planes and
+// the slack of its tiles, two samples a pixel), then what its rows go into (the
+// picture at its size, or the target with a row of the sums averaged into it); and,
+// once the planes are let go of, a thumbnail smaller than the target beside its
+// copy scaled up.
 qint64 decodeBytes(heif_image_handle *handle, const QSize &target)
 {
-    const qint64 pixels = qint64(heif_image_handle_get_width(handle)) * heif_image_handle_get_height(handle);
+    const QSize size(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle));
+    const qint64 pixels = qint64(size.width()) * size.height();
     const qint64 sample = heif_image_handle_get_luma_bits_per_pixel(handle) > 8 ? 2 : 1;
-    const qint64 channels = heif_image_handle_has_alpha_channel(handle) ? 4 : 3;
-    return pixels * sample * (channels + 2) + qint64(target.width()) * target.height() * 4;
+    const bool alpha = heif_image_handle_has_alpha_channel(handle);
+    const qint64 planes = pixels * sample * (alpha ? 4 : 3);
+    const qint64 decoder = pixels * sample * 2;
+    const QSize kept = target.boundedTo(size);
+    qint64 rows = qint64(kept.width()) * kept.height() * 4;
+    if (kept != size)
+        rows += BoxReducer::sumBytes(kept, alpha ? BoxReducer::Argb32 : BoxReducer::Rgb32, false);
+    const qint64 scaled = kept != target ? rows + qint64(target.width()) * target.height() * 4 : 0;
+    return qMax(planes + qMax(decoder, rows), scaled);
 }
 
 } // namespace
@@ -366,6 +363,16 @@ QImage SysPrivate::heifRead(const QString &path, const QSize &box, unsigned int 
     // Converted once it is small. A thumbnail is in the picture's colours.
     ColorProfile::convertToSrgb(pixels, iccProfile(handle.get()));
     return pixels;
+}
+
+qint64 SysPrivate::heifWholeBytes(const QString &path)
+{
+    ContextPtr context;
+    HandlePtr handle;
+    if (!openPrimary(path, &context, &handle))
+        return 0;
+    const QSize size(heif_image_handle_get_width(handle.get()), heif_image_handle_get_height(handle.get()));
+    return size.width() > 0 && size.height() > 0 ? decodeBytes(handle.get(), size) : 0;
 }
 
 } // namespace IMG

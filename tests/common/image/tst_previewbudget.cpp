@@ -143,11 +143,6 @@ private Q_SLOTS:
         QVERIFY(!image.isNull());
     }
 
-    // Within a budget the JPEG decoder may allocate no more than the read holds: every
-    // honest file decodes as it does without one (progressive, or a scan a component,
-    // at sizes that are no whole number of blocks, in every sampling), and one whose
-    // frame header lies beyond the markers the estimate reads is refused by the
-    // decoder itself instead of decoding beyond its hold.
     // libheif decodes a picture whole before it is fitted: a reduced read of a HEIC
     // holds that whole decode, and is refused for the preview where it does not fit.
     void aHeicIsHeldWhole()
@@ -183,6 +178,61 @@ private Q_SLOTS:
         QVERIFY(ImageFixture::maxDifference(within.qImage(), unbounded.qImage()) <= 1);
     }
 
+    // A reduced read of a HEIC holds from the budget what it holds at its peak: no
+    // less, or the budget would let more decode at once than it has room for, and not
+    // much more, or a picture that fits would be refused. Into a small box, into a box
+    // near its size (averaged straight into it) and at its size, each read runs in a
+    // process of its own whose allocator gives freed memory back at once, so that its
+    // peak resident size is what was alive.
+    void aHeicHoldsWhatItsReadHolds_data()
+    {
+        QTest::addColumn<QSize>("box");
+        QTest::newRow("a small box") << QSize(256, 256);
+        QTest::newRow("a box near its size") << QSize(5000, 5000);
+        QTest::newRow("its size") << QSize(6000, 4000);
+    }
+    void aHeicHoldsWhatItsReadHolds()
+    {
+        QFETCH(QSize, box);
+        if (!LvTest::PeakMemory().ok())
+            QSKIP("the peak resident size is not measured here");
+        const QString given = qEnvironmentVariable("LV_TEST_HEIC");
+        if (given.isEmpty()) {
+            if (!HeifFixture::hasEncoder())
+                QSKIP("no HEVC encoder in libheif");
+            QTemporaryDir dir;
+            const QString path = dir.filePath(QStringLiteral("photo.heic"));
+            QImage flat(6000, 4000, QImage::Format_RGB32);
+            flat.fill(qRgb(90, 120, 150));
+            HeifFixture::Options quick;
+            quick.quick = true;
+            QVERIFY(HeifFixture::writeHeic(path, flat, quick));
+            flat = QImage();
+            QProcessEnvironment env;
+            env.insert(QStringLiteral("LV_TEST_HEIC"), path);
+            env.insert(QStringLiteral("MALLOC_MMAP_THRESHOLD_"), QStringLiteral("131072"));
+            QVERIFY(LvTest::passesInChild(QStringLiteral("previewbudget"),
+                QStringLiteral("aHeicHoldsWhatItsReadHolds:") + QTest::currentDataTag(), env, 120000));
+            return;
+        }
+        DecodeBudget budget(qint64(1) << 30);
+        const LvTest::PeakMemory peak;
+        Image image;
+        image.readFile(given, box, 0, &budget);
+        QCOMPARE(image.size(), QSize(6000, 4000).scaled(box, Qt::KeepAspectRatio));
+        const double rose = peak.aboveMb();
+        const double held = double(budget.peakHeld()) / 1048576.0;
+        const QString figures
+            = QStringLiteral("%1 MiB held, the peak %2 MiB above the start").arg(held).arg(rose);
+        QVERIFY2(rose <= held + 4, qPrintable(figures));
+        QVERIFY2(held <= rose * 1.25, qPrintable(figures));
+    }
+
+    // Within a budget the JPEG decoder may allocate no more than the read holds: every
+    // honest file decodes as it does without one (progressive, or a scan a component,
+    // at sizes that are no whole number of blocks, in every sampling), and one whose
+    // frame header lies beyond the markers the estimate reads is refused by the
+    // decoder itself instead of decoding beyond its hold.
     void theJpegDecoderIsHeldToItsHold_data()
     {
         QTest::addColumn<QByteArray>("bytes");
