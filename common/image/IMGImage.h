@@ -40,8 +40,9 @@ public:
         LoaderVideoPreview = 8,
         LoaderAudioPreview = 16,
         FitPixelBound = 32, // loader: a picture above pixelBound() is read reduced to it, not refused
-        // Loader: a still of more pixels than Loader::kLargePixels is read fitted to the
-        // request's box; a smaller one whole, as without the box.
+        // Loader: a still whose whole read holds more than Loader::kLargeBytes
+        // (wholeReadBytes()) is read fitted to the request's box; another whole, as
+        // without the box.
         LoaderFitLarge = 64
     };
 
@@ -188,6 +189,10 @@ public:
     static bool isAudioFormat(const QString &path);
     // Pixel size of an image file as shown upright, without decoding its pixels.
     static QSize imageSizeFromPath(const QString &path);
+    // The bytes a whole read of an image file holds at its peak, as its header says:
+    // its picture at 4 bytes a pixel, and for a HEIF the planes libheif decodes it
+    // into beside it; 0 when the header states no size.
+    static qint64 wholeReadBytes(const QString &path);
     static QString fileDialogFilter(const QString &format);
     static QString fileDialogOpenFilter(const QList<QString> &formats, const QList<QString> &extraExtensions);
     static QString fileDialogSaveFilter(const QList<QString> &formats, const QString &selectedFormat);

@@ -6,6 +6,7 @@
 #include "IMGLVQ.h"
 #include "IMGRaw.h"
 #include "IMGSys.h"
+#include "IMGSysPrivate.h"
 #include "IMGVideo.h"
 
 #include <QFile>
@@ -111,6 +112,15 @@ QSize Image::imageSizeFromPath(const QString &path)
     if (orientation >= 5 && orientation <= 8)
         size.transpose();
     return size;
+}
+
+qint64 Image::wholeReadBytes(const QString &path)
+{
+    // libheif decodes a HEIF into planes that stay beside the picture made of them.
+    if (Sys::format(path) == QLatin1String("raw.heif"))
+        return SysPrivate::heifWholeBytes(path);
+    const QSize size = imageSizeFromPath(path);
+    return size.width() > 0 && size.height() > 0 ? qint64(size.width()) * size.height() * 4 : 0;
 }
 
 QString Image::fileDialogFilter(const QString &format)

@@ -136,11 +136,8 @@ Image Loader::_decode(const LoaderRequest &request) const
     } else {
         // A large still fitted to the box, any other whole: its header decides.
         QSize box = request.size;
-        if ((flags & Image::LoaderFitLarge) && box.isValid()) {
-            const QSize stated = Image::imageSizeFromPath(path);
-            if (qint64(stated.width()) * stated.height() <= kLargePixels)
-                box = QSize(-1, -1);
-        }
+        if ((flags & Image::LoaderFitLarge) && box.isValid() && Image::wholeReadBytes(path) <= kLargeBytes)
+            box = QSize(-1, -1);
         // What is read to a box is a preview, read within the budget of all of them.
         DecodeBudget *budget = box.width() > 0 && box.height() > 0 ? &DecodeBudget::previews() : nullptr;
         if (((flags & Image::RawByContent) && Raw::isRawFile(path)) || Image::isRawFormat(path)) {

@@ -55,8 +55,9 @@ class Loader : public QThread
     Q_OBJECT
 
 public:
-    // Stills above this many pixels are read fitted under Image::LoaderFitLarge.
-    static constexpr qint64 kLargePixels = qint64(1) << 26;
+    // Stills whose whole read holds more than this, a picture of 64 megapixels, are
+    // read fitted under Image::LoaderFitLarge.
+    static constexpr qint64 kLargeBytes = qint64(4) << 26;
 
     explicit Loader(QObject *parent = nullptr);
     ~Loader() override;

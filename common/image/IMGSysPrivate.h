@@ -74,6 +74,9 @@ public:
     static QImage heifRead(const QString &path, const QSize &box, unsigned int maxPixels, QSize *sourceSize,
                            bool useThumbnail = false, Properties *properties = nullptr,
                            DecodeBudget *budget = nullptr, bool *tooLarge = nullptr);
+    // What heifRead holds at its peak reading the primary image whole: libheif's
+    // planes beside the picture made of them; 0 when the file cannot be opened.
+    static qint64 heifWholeBytes(const QString &path);
 };
 
 } // namespace IMG

@@ -19,8 +19,9 @@ class ThumbnailHandler;
 // set of paths (the image on screen and its neighbours), so that stepping through a
 // folder shows the next image without waiting. Five decoder threads are fed in
 // turn; videos and audio files are read as their preview frame or cover picture
-// through one preview provider that all five share. A still of more than
-// IMG::Loader::kLargePixels comes as a copy fitted to the screens (fittedBox()),
+// through one preview provider that all five share. A still whose whole read holds
+// more than IMG::Loader::kLargeBytes (a picture of 64 megapixels, or a HEIF of fewer
+// whose decode stays beside it) comes as a copy fitted to the screens (fittedBox()),
 // decoded reduced; its full size, bounded by the image layer's pixel bound, is
 // decoded only when a view asks (loadFullSize(), when zoomed in beyond the copy)
 // and replaces the copy in the entry. A still refused for the preview (no reduced

@@ -321,6 +321,91 @@ private Q_SLOTS:
             QVERIFY2(peak.aboveMb() < 200, qPrintable(QString::number(peak.aboveMb())));
     }
 
+    // A HEIC of 8192 x 8192 in 40 kB: libheif decodes it into planes of 192 MiB that
+    // stay beside its picture of 256 MiB while the picture is made, more than a still
+    // the viewer reads whole may hold, and fitted it holds more than the budget of
+    // previews. Handed to the program, or opened in the loupe from the grid of a folder
+    // of four of them beside a 24-megapixel photo (the next HEIC preloaded), it is said
+    // to be too large to preview with its size, the process far below one whole decode
+    // of it; zoomed to 100 %, it is read whole and shown.
+    void aLargeHeicIsSaidTooLargeToPreview_data()
+    {
+        QTest::addColumn<bool>("fromGrid");
+        QTest::newRow("handed to the program") << false;
+        QTest::newRow("opened from the grid") << true;
+    }
+    void aLargeHeicIsSaidTooLargeToPreview()
+    {
+        QFETCH(bool, fromGrid);
+        if (!HeifFixture::hasEncoder())
+            QSKIP("no HEVC encoder in libheif");
+        const QString folder = mHolder.path() + (fromGrid ? "/HeicGrid" : "/HeicAlone");
+        const QString elsewhere = mHolder.path() + "/Elsewhere";
+        for (const QString &dir : { folder, elsewhere })
+            QVERIFY(QDir().mkpath(dir));
+        const QRgb colour = qRgb(90, 120, 150);
+        const QString heic = folder + "/h0.heic";
+        {
+            QImage flat(8192, 8192, QImage::Format_RGB32);
+            flat.fill(colour);
+            HeifFixture::Options quick;
+            quick.quick = true;
+            QVERIFY(HeifFixture::writeHeic(heic, flat, quick));
+        }
+        const QString next = folder + "/h1.heic";
+        if (fromGrid) {
+            for (int i = 1; i < 4; ++i)
+                QVERIFY(QFile::copy(heic, QStringLiteral("%1/h%2.heic").arg(folder).arg(i)));
+            QVERIFY(viewerpreviews::writePhoto(folder + "/photo.jpg", QSize(6000, 4000)));
+        }
+        ThumbnailDatabase::instance()->deleteThumbnailImages();
+
+        const LvTest::PeakMemory peak;
+        std::unique_ptr<MainWindow> window = windowAt(fromGrid ? folder : elsewhere);
+        QVERIFY(window);
+        ViewerWidget *viewer = viewerOf(*window);
+        QVERIFY(viewer);
+        LoupeView *loupe = nullptr;
+        if (fromGrid) {
+            QVERIFY(LvTest::waitFor([&] { return viewer->fileModel()->rowCount() == 5; }, 20000));
+            loupe = openInLoupe(viewer, heic);
+        } else {
+            window->processFileOpen(heic);
+            QVERIFY(LvTest::waitFor([&] {
+                loupe = viewer->loupeView();
+                return loupe && loupe->isVisible() && loupe->currentPath() == heic;
+            }, 20000));
+        }
+        QVERIFY(loupe);
+        ImageZoomViewLoader *loader = loupe->loader();
+        const auto settled = [&](const QString &path) {
+            const ImageZoomViewImageData data = loader->imageData(path);
+            return !data.loading && (data.failed || !data.image.isNull());
+        };
+        QVERIFY(LvTest::waitFor([&] { return settled(heic) && (!fromGrid || settled(next)); }, 30000));
+        // One whole decode of it takes 448 MiB; the photo beside them may be preloaded
+        // whole (96 MB).
+        if (peak.ok())
+            QVERIFY2(peak.aboveMb() < 200, qPrintable(QString::number(peak.aboveMb())));
+        LoupeZoomView *cell = loupe->currentCell();
+        auto *text = cell->findChild<QLabel *>(QStringLiteral("failedText"));
+        QVERIFY(text);
+        QVERIFY(LvTest::waitFor([&] { return text->isVisible(); }, 20000));
+        QCOMPARE(text->text(), viewerpreviews::tooLargeText(QSize(8192, 8192), true));
+        QVERIFY(loader->imageData(heic).fullSizeOnly);
+        if (fromGrid)
+            QVERIFY(loader->imageData(next).fullSizeOnly);
+
+        cell->setFocus();
+        QTest::keyClick(cell, Qt::Key_1);
+        QVERIFY(LvTest::waitFor([&] { return loader->imageData(heic).image.size() == QSize(8192, 8192); }, 60000));
+        const QImage whole = loader->imageData(heic).image.qImage();
+        for (const QPoint &at : { QPoint(0, 0), QPoint(4096, 4096), QPoint(8191, 8191) })
+            QVERIFY2(ImageFixture::near(whole.pixel(at), colour, 4), qPrintable(QString::number(whole.pixel(at), 16)));
+        QVERIFY(LvTest::waitFor([&] { return !cell->shownImageRect().isEmpty() && !text->isVisible(); }, 20000));
+        QVERIFY(LvTest::waitFor([&] { return cell->scale() == 10000; }));
+    }
+
     // At 100 % on a photo larger than the viewer reads whole (72 megapixels, 275 MiB
     // whole), the key for the next photo shows the next such photo at 100 %, its full
     // size decoded while that of the first is given back, and the step on to a small
