@@ -142,13 +142,8 @@ bool writeShape(const QString &path, const char *shape)
     const QString name = QLatin1String(shape);
     if (name == QLatin1String("screen.gif"))
         return !LvTest::writeDotGif(path, huge, 3).isEmpty();
-    if (name == QLatin1String("heic.heic")) {
-        QImage flat(8192, 8192, QImage::Format_RGB32);
-        flat.fill(qRgb(90, 120, 150));
-        HeifFixture::Options quick;
-        quick.quick = true;
-        return HeifFixture::writeHeic(path, flat, quick);
-    }
+    if (name == QLatin1String("heic.heic"))
+        return HeifFixture::writeFlatHeic(path, QSize(8192, 8192), qRgb(90, 120, 150));
     const QSize project(11585, 11585);
     QByteArray bytes;
     if (name == QLatin1String("flat.png"))

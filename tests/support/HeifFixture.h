@@ -109,4 +109,15 @@ inline bool writeHeic(const QString &path, const QImage &source, const Options &
     return ok;
 }
 
+// A HEIC of one colour and the size, written with the encoder's fastest preset: a
+// large picture in a file of a few kilobytes. False as writeHeic.
+inline bool writeFlatHeic(const QString &path, const QSize &size, QRgb colour)
+{
+    QImage flat(size, QImage::Format_RGB32);
+    flat.fill(colour);
+    Options quick;
+    quick.quick = true;
+    return !flat.isNull() && writeHeic(path, flat, quick);
+}
+
 } // namespace HeifFixture

@@ -268,12 +268,7 @@ private Q_SLOTS:
             QSKIP("no HEVC encoder in libheif");
         const QString folder = mHolder.path() + "/Hostile";
         QVERIFY(QDir().mkpath(folder));
-        QImage flat(8192, 8192, QImage::Format_RGB32);
-        flat.fill(qRgb(90, 120, 150));
-        HeifFixture::Options quick;
-        quick.quick = true;
-        QVERIFY(HeifFixture::writeHeic(folder + "/h0.heic", flat, quick));
-        flat = QImage();
+        QVERIFY(HeifFixture::writeFlatHeic(folder + "/h0.heic", QSize(8192, 8192), qRgb(90, 120, 150)));
         QStringList heics{ folder + "/h0.heic" };
         QStringList raws;
         for (int i = 1; i < 4; ++i) {
@@ -345,13 +340,7 @@ private Q_SLOTS:
             QVERIFY(QDir().mkpath(dir));
         const QRgb colour = qRgb(90, 120, 150);
         const QString heic = folder + "/h0.heic";
-        {
-            QImage flat(8192, 8192, QImage::Format_RGB32);
-            flat.fill(colour);
-            HeifFixture::Options quick;
-            quick.quick = true;
-            QVERIFY(HeifFixture::writeHeic(heic, flat, quick));
-        }
+        QVERIFY(HeifFixture::writeFlatHeic(heic, QSize(8192, 8192), colour));
         const QString next = folder + "/h1.heic";
         if (fromGrid) {
             for (int i = 1; i < 4; ++i)

@@ -202,12 +202,7 @@ private Q_SLOTS:
                 QSKIP("no HEVC encoder in libheif");
             QTemporaryDir dir;
             const QString path = dir.filePath(QStringLiteral("photo.heic"));
-            QImage flat(6000, 4000, QImage::Format_RGB32);
-            flat.fill(qRgb(90, 120, 150));
-            HeifFixture::Options quick;
-            quick.quick = true;
-            QVERIFY(HeifFixture::writeHeic(path, flat, quick));
-            flat = QImage();
+            QVERIFY(HeifFixture::writeFlatHeic(path, QSize(6000, 4000), qRgb(90, 120, 150)));
             QProcessEnvironment env;
             env.insert(QStringLiteral("LV_TEST_HEIC"), path);
             env.insert(QStringLiteral("MALLOC_MMAP_THRESHOLD_"), QStringLiteral("131072"));
