@@ -202,10 +202,9 @@ void MainApplicationPrivate::_openPending()
         // it: the file waits for what it leaves running, as after any stroke.
         GraphicsView::releaseHeldButtonsIn(target);
         CoWaitingWidget *busy = target ? target->waitingWidget() : nullptr;
-        if (busy && busy->isActive()) {
+        if (busy && busy->isBusy()) {
             // The tab loading the file before, say, would drop this one.
-            connect(busy, &CoWaitingWidget::visibilityChanged, this, &MainApplicationPrivate::_openPendingLater,
-                    Qt::UniqueConnection);
+            busy->runWhenIdle(this, [this] { _openPending(); });
             return;
         }
         // Files that waited together would reach the tab at once: one still on its
@@ -226,9 +225,8 @@ void MainApplicationPrivate::_openPending()
 
 void MainApplicationPrivate::_openPendingLater()
 {
-    // From the event loop, once the dialog's or the overlay's own handling is done
-    // and what follows it (the load a question let go, the next question) is
-    // under way.
+    // From the event loop, once the dialog's own handling is done and what follows
+    // it (the load a question let go, the next question) is under way.
     QTimer::singleShot(0, this, &MainApplicationPrivate::_openPending);
 }
 

@@ -266,7 +266,6 @@ void MainWindow::setupRootFrame()
     mWaiting = new CoWaitingWidget(root);
     mWaiting->setFocusEnabled(true);
     mWaiting->resize(size());
-    connect(mWaiting, &CoWaitingWidget::visibilityChanged, this, &MainWindow::onWaitingVisibilityChanged);
 
     if (!mExtensionMode) {
         _setupTabRow();
@@ -671,12 +670,13 @@ void MainWindow::closeEvent(QCloseEvent *event)
         GraphicsView::releaseHeldButtonsIn(this);
         // Work under the overlay (a brush stroke going into the photo) cannot be
         // asked about yet: the close is taken, and asks, once the work is in.
-        if (mWaiting && mWaiting->isVisible()) {
-            mCloseWhenIdle = true;
+        if (mWaiting && mWaiting->isBusy()) {
+            mWaiting->runWhenIdle(this, [this] { close(); });
             event->ignore();
             return;
         }
-        mCloseWhenIdle = false;
+        if (mWaiting)
+            mWaiting->dropWhenIdle(this);
         if (!confirmQuit()) {
             event->ignore();
             return;
@@ -684,18 +684,6 @@ void MainWindow::closeEvent(QCloseEvent *event)
         mQuitConfirmed = true;
     }
     event->accept();
-}
-
-void MainWindow::onWaitingVisibilityChanged(bool visible)
-{
-    if (visible || !mCloseWhenIdle)
-        return;
-    // After the work's own end has been handled; work that follows at once (the
-    // next step of the same command) is waited for in turn.
-    QTimer::singleShot(0, this, [this] {
-        if (mCloseWhenIdle && !mWaiting->isVisible())
-            close();
-    });
 }
 
 bool MainWindow::event(QEvent *event)

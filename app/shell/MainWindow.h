@@ -112,8 +112,6 @@ private Q_SLOTS:
     void onShortcutTriggered();
     // The main panel's page came on screen: the explorer takes the layout of the tab.
     void onCurrentChanged(int index);
-    // A close asked for while the overlay was up goes on once it has gone.
-    void onWaitingVisibilityChanged(bool visible);
 
 private:
     void initializeResources();
@@ -155,7 +153,6 @@ private:
     bool mCenter = false;
     bool mFitRestored = false;
     bool mQuitConfirmed = false;
-    bool mCloseWhenIdle = false;
     QStringList mStyleSheetList;
     // The theme the window was built with: a rebuild cancelled at the unsaved-edits
     // question puts it back as the stored choice.

@@ -152,6 +152,37 @@ void CoWaitingWidget::_hideWaiting()
         mFocusWidget->setFocus(Qt::OtherFocusReason);
     hide();
     emit visibilityChanged(false);
+    // After every listener has handled the work's end (a stroke's result taken in).
+    if (!mIdleActions.isEmpty())
+        QTimer::singleShot(0, this, &CoWaitingWidget::_runIdleActions);
+}
+
+void CoWaitingWidget::runWhenIdle(QObject *owner, const std::function<void()> &action)
+{
+    dropWhenIdle(owner);
+    if (isBusy())
+        mIdleActions.append({owner, action});
+    else
+        action();
+}
+
+void CoWaitingWidget::dropWhenIdle(QObject *owner)
+{
+    for (int i = mIdleActions.size() - 1; i >= 0; --i) {
+        if (!mIdleActions.at(i).owner || mIdleActions.at(i).owner == owner)
+            mIdleActions.removeAt(i);
+    }
+}
+
+void CoWaitingWidget::_runIdleActions()
+{
+    // One at a time: an action may start work of its own, which the others then
+    // wait for.
+    while (!mIdleActions.isEmpty() && !isBusy()) {
+        const IdleAction next = mIdleActions.takeFirst();
+        if (next.owner)
+            next.action();
+    }
 }
 
 void CoWaitingWidget::_showProgressFrame()

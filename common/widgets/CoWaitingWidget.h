@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class CoIconButton;
 class QAbstractButton;
 class QFrame;
@@ -14,7 +16,8 @@ class QTimer;
 // The busy overlay: covers its parent while work runs, blocks the parent's other
 // children, shows a wait cursor and, after a delay, a dot spinner or a progress bar
 // with an optional cancel button. Show and hide requests nest; only the outermost
-// pair shows and hides it.
+// pair shows and hides it. What cannot be done while work runs (a close that must
+// ask about the work's result) waits here for the overlay to go.
 class CoWaitingWidget : public QWidget
 {
     Q_OBJECT
@@ -27,6 +30,8 @@ public:
     void setCancelable(bool cancelable);
     void setFocusEnabled(bool enabled) { mFocusEnabled = enabled; }
     bool isActive() const { return mCount != 0; }
+    // Work runs, or the overlay is still on screen after it.
+    bool isBusy() const { return isActive() || isVisible(); }
     int nestingCount() const { return mCount; }
     bool isSpinnerVisible() const { return mSpinnerVisible; }
     bool isProgressVisible() const;
@@ -42,6 +47,14 @@ public:
     // A button under the overlay that still takes a click (pressed and released on
     // it) while work runs; what the click means then is its owner's to say.
     void addClickThroughButton(QAbstractButton *button);
+
+    // Runs action at once when the overlay is not busy, else once it has gone and
+    // the work's own end has been handled (work that follows at once is waited for
+    // in turn). One action waits for each owner: a later one takes its place, one
+    // that runs at once drops it, and it goes with its owner.
+    void runWhenIdle(QObject *owner, const std::function<void()> &action);
+    // The action waiting for owner, if any, dropped.
+    void dropWhenIdle(QObject *owner);
 
 public Q_SLOTS:
     int showWaiting(bool useProgress = true, int delay = 500);
@@ -69,6 +82,7 @@ private Q_SLOTS:
 
 private:
     void _hideWaiting();
+    void _runIdleActions();
     bool _delayPassedSince(qint64 since) const;
     void _showProgressFrame();
 
@@ -93,4 +107,11 @@ private:
     int mDelay = -1;
     QTimer *mDelayTimer = nullptr;
     QTimer *mIndicatorTimer = nullptr;
+    // What waits for the overlay to go, in the order it came, with its owner.
+    struct IdleAction
+    {
+        QPointer<QObject> owner;
+        std::function<void()> action;
+    };
+    QList<IdleAction> mIdleActions;
 };

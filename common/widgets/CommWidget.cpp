@@ -69,6 +69,20 @@ bool CommWidget::isWaiting() const
     return mWaiting && mWaiting->isActive();
 }
 
+void CommWidget::runWhenIdle(const std::function<void()> &action)
+{
+    if (mWaiting)
+        mWaiting->runWhenIdle(this, action);
+    else
+        action();
+}
+
+void CommWidget::dropWhenIdle()
+{
+    if (mWaiting)
+        mWaiting->dropWhenIdle(this);
+}
+
 FS::PathInfo CommWidget::explorerPath() const
 {
     return mExplorer ? mExplorer->currentPath() : FS::PathInfo();

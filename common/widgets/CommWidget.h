@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 class CoWaitingWidget;
 class CommExplorerWidget;
 class PathHistory;
@@ -38,6 +40,12 @@ public:
     void setWaitingProgress(int progress);
     void setWaitingCancelable(bool cancelable);
     bool isWaiting() const;
+    // Runs action at once, or once work under the overlay has ended
+    // (CoWaitingWidget::runWhenIdle, with this tab as owner); at once without an
+    // overlay.
+    void runWhenIdle(const std::function<void()> &action);
+    // The action waiting for the overlay for this tab, if any, dropped.
+    void dropWhenIdle();
 
     // The content area below the tab row; views that cover all of it are hosted there.
     void setMainContentWidget(QWidget *widget) { mMainContent = widget; }

@@ -21,7 +21,6 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QShortcut>
-#include <QTimer>
 
 void EditorWidget::registerTab()
 {
@@ -146,12 +145,6 @@ void EditorWidget::windowMinimized()
 void EditorWidget::waitingVisibilityChanged(bool visible)
 {
     mArea->processWaitingVisibilityChanged(visible);
-    // After the work's own end has been handled.
-    if (!visible && mCloseWhenIdle)
-        QTimer::singleShot(0, this, [this] {
-            if (mCloseWhenIdle && !isWaiting())
-                closeImage();
-        });
 }
 
 void EditorWidget::waitingCancelRequested()
@@ -290,15 +283,13 @@ void EditorWidget::closeImageWhenIdle()
     // A stroke still under the mouse button goes into the photo first, as its
     // release would put it, and is asked about with the rest once it is in.
     mArea->graphicsView()->releaseHeldButtons();
-    if (isWaiting())
-        mCloseWhenIdle = true;
-    else
-        closeImage();
+    runWhenIdle([this] { closeImage(); });
 }
 
 void EditorWidget::closeImage()
 {
-    mCloseWhenIdle = false;
+    // A close waiting for the work to end is this one.
+    dropWhenIdle();
     if (!askClose(false, nullptr))
         return;
     mArea->unloadImage();

@@ -77,6 +77,4 @@ private:
     IMG::Loader *mLoader = nullptr;
     EditorArea *mArea = nullptr;
     QMessageBox *mQuestion = nullptr;
-    // A close asked for while work ran, taken when it ends.
-    bool mCloseWhenIdle = false;
 };

@@ -230,6 +230,108 @@ private Q_SLOTS:
         QVERIFY2(grey > 12 * 9, qPrintable(QString::number(grey)));
         mOverlay->hideWaiting();
     }
+
+    // What waits for the work to end: at once without work; with work, neither
+    // before its end nor inside the hide, but after every listener of the hide (the
+    // work's result taken in) has run; and not while the spinner is still shown
+    // after a quick end.
+    void anActionWaitsForTheWorksEnd()
+    {
+        QStringList log;
+        QObject owner;
+        mOverlay->runWhenIdle(&owner, [&] { log << "at once"; });
+        QCOMPARE(log, QStringList{"at once"});
+        connect(mOverlay, &CoWaitingWidget::visibilityChanged, &owner, [&](bool visible) {
+            if (!visible)
+                log << "result in";
+        });
+        log.clear();
+        mOverlay->showWaiting(true, 0);
+        mOverlay->runWhenIdle(&owner, [&] { log << "after"; });
+        QTest::qWait(30);
+        QCOMPARE(log, QStringList());
+        mOverlay->hideWaiting();
+        QCOMPARE(log, QStringList{"result in"});
+        QVERIFY(LvTest::waitFor([&] { return log.size() == 2; }));
+        QCOMPARE(log, (QStringList{"result in", "after"}));
+
+        log.clear();
+        mOverlay->showWaiting(false, 300);
+        QVERIFY(LvTest::waitFor([&] { return mOverlay->isSpinnerVisible(); }));
+        mOverlay->hideWaiting();
+        QVERIFY(!mOverlay->isActive());
+        QVERIFY(mOverlay->isVisible());
+        mOverlay->runWhenIdle(&owner, [&] { log << (mOverlay->isHidden() ? "once hidden" : "while shown"); });
+        QCOMPARE(log, QStringList());
+        QVERIFY(LvTest::waitFor([&] { return log.size() == 2; }));
+        QCOMPARE(log, (QStringList{"result in", "once hidden"}));
+    }
+
+    // One action waits for each owner, in the order they came: a later one of the
+    // same owner takes the place of the first, one run at once drops it, and it
+    // goes with its owner or when dropped.
+    void oneActionWaitsForEachOwner()
+    {
+        QStringList log;
+        QObject first;
+        QObject second;
+        auto *third = new QObject;
+        QObject fourth;
+        mOverlay->showWaiting(true, 0);
+        mOverlay->runWhenIdle(&first, [&] { log << "first, replaced"; });
+        mOverlay->runWhenIdle(&second, [&] { log << "second"; });
+        mOverlay->runWhenIdle(third, [&] { log << "third, gone"; });
+        mOverlay->runWhenIdle(&fourth, [&] { log << "fourth, dropped"; });
+        mOverlay->runWhenIdle(&first, [&] { log << "first"; });
+        delete third;
+        mOverlay->dropWhenIdle(&fourth);
+        mOverlay->hideWaiting();
+        QVERIFY(LvTest::waitFor([&] { return log.size() >= 2; }));
+        QTest::qWait(30);
+        QCOMPARE(log, (QStringList{"second", "first"}));
+
+        // The owner's own request after the end and before the wait is over.
+        log.clear();
+        mOverlay->showWaiting(true, 0);
+        mOverlay->runWhenIdle(&first, [&] { log << "waited"; });
+        mOverlay->hideWaiting();
+        mOverlay->runWhenIdle(&first, [&] { log << "now"; });
+        QTest::qWait(30);
+        QCOMPARE(log, QStringList{"now"});
+    }
+
+    // Work that starts at the end of the last (the next step of the same command,
+    // or what an action that ran starts) is waited for in turn.
+    void workThatFollowsIsWaitedFor()
+    {
+        QStringList log;
+        QObject owner;
+        QObject other;
+        bool nextStep = true;
+        connect(mOverlay, &CoWaitingWidget::visibilityChanged, &owner, [&](bool visible) {
+            if (!visible && nextStep) {
+                nextStep = false;
+                mOverlay->showWaiting(true, 0);
+            }
+        });
+        mOverlay->showWaiting(true, 0);
+        mOverlay->runWhenIdle(&owner, [&] {
+            log << "first";
+            mOverlay->showWaiting(true, 0);
+        });
+        mOverlay->runWhenIdle(&other, [&] { log << "second"; });
+        mOverlay->hideWaiting();
+        QTest::qWait(30);
+        QCOMPARE(log, QStringList());
+        QVERIFY(mOverlay->isActive());
+        mOverlay->hideWaiting();
+        QVERIFY(LvTest::waitFor([&] { return !log.isEmpty(); }));
+        QTest::qWait(30);
+        QCOMPARE(log, QStringList{"first"});
+        mOverlay->hideWaiting();
+        QVERIFY(LvTest::waitFor([&] { return log.size() == 2; }));
+        QCOMPARE(log, (QStringList{"first", "second"}));
+    }
 };
 
 LV_TEST_CLASS(TstWaitingWidget)
