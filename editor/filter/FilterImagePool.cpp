@@ -1,7 +1,10 @@
 #include "FilterImagePool.h"
 
 #include "CoParallel.h"
+#include "CoSys.h"
 #include "ImageUtil.h"
+
+#include <QTimer>
 
 #include <chrono>
 #include <condition_variable>
@@ -299,6 +302,15 @@ qint64 FilterImagePool::releaseUntilNextRequest()
         d->keepNone = true;
     }
     return releaseFree();
+}
+
+void FilterImagePool::returnFreedMemoryLater(QObject *context, bool closed)
+{
+    QTimer::singleShot(0, context, [closed] {
+        if (closed)
+            shared().releaseUntilNextRequest();
+        CoSys::returnFreedMemory();
+    });
 }
 
 int FilterImagePool::freeCount() const

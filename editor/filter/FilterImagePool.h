@@ -5,6 +5,8 @@
 
 #include <memory>
 
+class QObject;
+
 // Large pixel buffers kept for the next image of the same byte size. A worker run
 // on a 24-megapixel photo makes a 96 MB result; a fresh buffer pays a page fault
 // for every page its first writes touch, while a recycled one is already mapped.
@@ -66,6 +68,13 @@ public:
     // a worker's last result), and nothing would take their buffers before the idle
     // time.
     qint64 releaseUntilNextRequest();
+
+    // Once the event loop has taken the frees of a photo that went from the screen
+    // (its pixels, its history, the tools' caches): the freed heap goes back to the
+    // system (CoSys::returnFreedMemory), and with closed the shared pool's free
+    // buffers too, as releaseUntilNextRequest() gives them (the next photo may not
+    // have their size). Nothing once context is gone.
+    static void returnFreedMemoryLater(QObject *context, bool closed);
 
     // The free buffers held now, and their bytes.
     int freeCount() const;

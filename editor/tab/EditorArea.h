@@ -290,10 +290,6 @@ private:
     // (its file dialog was cancelled) goes.
     void _finishShortcutSave(EditorSaveDialog *dialog);
     void _setTagMap(const IMG::Exif &exif, const QString &name, const QDateTime &time);
-    // Once the event loop has taken the frees of a photo that went (its pixels, its
-    // history, the tools' caches), gives the freed heap back to the system, and with
-    // closed the workers' free buffers too (the next photo may not have their size).
-    void _returnFreedMemory(bool closed);
     QLabel *_tagLabel(const char *name, const QString &styleSheet);
 
     bool mExtensionMode = false;

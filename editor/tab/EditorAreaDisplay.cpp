@@ -5,7 +5,6 @@
 #include "EditorArea.h"
 
 #include "CoIconButton.h"
-#include "CoSys.h"
 #include "CoToast.h"
 #include "EditorBottomFrame.h"
 #include "EditorBrushLayer.h"
@@ -32,7 +31,6 @@
 #include <QLabel>
 #include <QPropertyAnimation>
 #include <QSplitter>
-#include <QTimer>
 #include <cmath>
 
 namespace {
@@ -91,7 +89,7 @@ void EditorArea::loadImage(const QString &path, const QString &name, const IMG::
         CoToast::showReport(mGraphicsView, report.text());
     }
     if (replacing)
-        _returnFreedMemory(false);
+        FilterImagePool::returnFreedMemoryLater(this, false);
 }
 
 void EditorArea::unloadImage()
@@ -119,16 +117,7 @@ void EditorArea::unloadImage()
     if (mInfoDialog)
         mInfoDialog->clear();
     EditorPanel::hideActivePanel();
-    _returnFreedMemory(true);
-}
-
-void EditorArea::_returnFreedMemory(bool closed)
-{
-    QTimer::singleShot(0, this, [closed] {
-        if (closed)
-            FilterImagePool::shared().releaseUntilNextRequest();
-        CoSys::returnFreedMemory();
-    });
+    FilterImagePool::returnFreedMemoryLater(this, true);
 }
 
 void EditorArea::_setTagMap(const IMG::Exif &exif, const QString &name, const QDateTime &time)
