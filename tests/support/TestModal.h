@@ -170,6 +170,32 @@ inline void answerSaveDialog(const QString &typed, bool replace, QString *questi
     });
 }
 
+// The questions (message boxes) that come in a test, each answered as it comes:
+// its text and what a state gave at that moment kept, while the object lives (a
+// question that never came leaves no answer behind for the next one).
+struct QuestionAnswers : QObject
+{
+    QStringList asked;
+    int stateAsked = -1;
+
+    // The next question answered with button, state() kept in stateAsked; what was
+    // asked before forgotten.
+    void answerNext(QMessageBox::StandardButton button, const std::function<int()> &state, int timeoutMs = 60000)
+    {
+        asked.clear();
+        const QPointer<QObject> alive = this;
+        whenModal<QMessageBox>(
+            [=](QMessageBox *box) {
+                if (!alive)
+                    return;
+                asked << box->text();
+                stateAsked = state();
+                box->button(button)->click();
+            },
+            timeoutMs);
+    }
+};
+
 // Types at a question as a user does: each letter to the widget in focus (a button
 // of the box, which hands on what it does not take to the box), with Shift for the
 // capitals, then key with modifiers unless key is 0. Whether the box was still open

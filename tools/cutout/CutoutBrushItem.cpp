@@ -244,8 +244,13 @@ void CutoutBrushItem::leave()
 void CutoutBrushItem::imageChanged()
 {
     CutoutFilterItem::imageChanged();
-    // A stroke of the previous photo is not committed to this one.
+    // A stroke of the previous photo is not committed to this one, and none of its
+    // masks outlives it.
     _dropRun();
     mPressed = false;
+    mMask = ImagePair();
+    mWorking = ImagePair();
+    mHardView = QImage();
+    mDirtyRect = QRect();
     updateCursorItem();
 }

@@ -6,6 +6,7 @@
 #include "CutoutControlFrame.h"
 #include "CutoutImageItem.h"
 #include "EditorMaskHistory.h"
+#include "FilterImagePool.h"
 #include "GraphicsScene.h"
 #include "GraphicsView.h"
 #include "IMGLoadReport.h"
@@ -115,10 +116,12 @@ CutoutWidget::~CutoutWidget()
 
 void CutoutWidget::loadImage(const QString &filePath)
 {
-    if (filePath.isEmpty() || !_mayReplace())
+    if (filePath.isEmpty())
         return;
-    showWaiting(false, 500);
-    mLoader->requestImage(filePath, QSize(-1, -1), QImage::Format_ARGB32_Premultiplied, 0);
+    _replaceWhenIdle([this, filePath] {
+        showWaiting(false, 500);
+        mLoader->requestImage(filePath, QSize(-1, -1), QImage::Format_ARGB32_Premultiplied, 0);
+    });
 }
 
 void CutoutWidget::explorerImageDoubleClicked(const QString &path) { loadImage(path); }
@@ -143,8 +146,10 @@ void CutoutWidget::processMimeData(const QMimeData &mimeData, const QString &)
     MimeUtils::getMimeData(&mimeData, paths, image, name);
     if (!paths.isEmpty())
         loadImage(paths.first());
-    else if (!image.isNull() && _mayReplace())
-        _loadImage(image.convertToFormat(QImage::Format_ARGB32_Premultiplied), name);
+    else if (!image.isNull())
+        _replaceWhenIdle([this, image, name] {
+            _loadImage(image.convertToFormat(QImage::Format_ARGB32_Premultiplied), name);
+        });
 }
 
 void CutoutWidget::createImageFromClipboard()
@@ -155,6 +160,8 @@ void CutoutWidget::createImageFromClipboard()
 
 void CutoutWidget::openImage()
 {
+    // A cut still under the mouse button ends before the dialog takes the pointer.
+    mView->releaseHeldButtons();
     const QString path = OpenUtils::getOpenImageFileName(this);
     if (!path.isEmpty())
         loadImage(path);
@@ -168,6 +175,7 @@ void CutoutWidget::_loadImage(const QImage &source, const QString &name)
         image = QImage();
     if (!image.isNull() && image.format() != QImage::Format_ARGB32_Premultiplied)
         image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const bool replacing = !mItem->image().isNull();
     // The hint comes back when nothing could be shown.
     mView->setDropHintVisible(image.isNull());
     mItem->setImage(image);
@@ -184,12 +192,17 @@ void CutoutWidget::_loadImage(const QImage &source, const QString &name)
         mNavigation->setContentFromScene(mView->scene(), mView->visualRect(), true);
     mItem->update();
     _updateNavigationVisibility();
+    if (replacing)
+        FilterImagePool::returnFreedMemoryLater(this, false);
 }
 
 void CutoutWidget::closeImage()
 {
-    if (!_mayReplace())
-        return;
+    _replaceWhenIdle([this] { _clear(); });
+}
+
+void CutoutWidget::_clear()
+{
     mView->showDropHint();
     mItem->setImage(QImage());
     mChanges->markSaved();
@@ -201,6 +214,7 @@ void CutoutWidget::closeImage()
         mNavigation->setContentFromScene(mView->scene(), mView->visualRect(), true);
         mNavigation->hide();
     }
+    FilterImagePool::returnFreedMemoryLater(this, true);
 }
 
 bool CutoutWidget::saveImage()
@@ -218,6 +232,19 @@ bool CutoutWidget::isModified() const
     if (mItem->image().isNull())
         return false;
     return mItem->canApply() || (mChanges->isChanged() && mItem->undoCount() > 0);
+}
+
+void CutoutWidget::_replaceWhenIdle(const std::function<void()> &replace)
+{
+    // A cut still under the mouse button ends first, as its release would end it.
+    // Work it or an earlier cut leaves running under the overlay (a brush stroke's
+    // smooth edge, a magic eraser's result) goes into the cut before the cut is
+    // asked about.
+    mView->releaseHeldButtons();
+    runWhenIdle([this, replace] {
+        if (_mayReplace())
+            replace();
+    });
 }
 
 bool CutoutWidget::_mayReplace()

@@ -7,6 +7,8 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+
 class CutoutBottomFrame;
 class CutoutControlFrame;
 class CutoutImageItem;
@@ -23,7 +25,8 @@ class Loader;
 // double-click in the explorer, the open dialog, drops and the clipboard; decoding
 // runs on the loader's thread, and drops and pastes are ignored while it works.
 // A photo opened, dropped or pasted over a changed cut, and the close, ask first
-// whether to save the cut, as the quit does.
+// whether to save the cut, as the quit does: a cut still under the mouse button and
+// the work a cut leaves running under the busy overlay are in it by then.
 class CutoutWidget : public CommWidget, public GraphicsEvent
 {
     Q_OBJECT
@@ -75,9 +78,14 @@ private Q_SLOTS:
 
 private:
     void _loadImage(const QImage &image, const QString &name);
+    // Runs replace (another photo, or none, in place of the cut) once no work runs
+    // under the busy overlay and _mayReplace agrees.
+    void _replaceWhenIdle(const std::function<void()> &replace);
     // Before another photo, or none, replaces a changed cut: asks whether to save
     // it first. False keeps the cut and the photo.
     bool _mayReplace();
+    // The photo and its cut gone.
+    void _clear();
     void _updateZoomRange();
     void _updateNavigationVisibility();
 

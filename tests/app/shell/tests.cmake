@@ -51,6 +51,8 @@ target_link_libraries(${LV_TEST_TARGET} PRIVATE lv_viewer)
 # The editor's copy and paste entries come from the sharing area, as in the program;
 # the batch editor is one of the tabs the explorer is lent to.
 target_link_libraries(${LV_TEST_TARGET} PRIVATE lv_share lv_batch)
+# The Cutout tab in the program's main window, with the held stroke's close and quit.
+target_link_libraries(${LV_TEST_TARGET} PRIVATE lv_tools)
 # The GPU rows of the preferences and the verifying dialog, from an X server.
 lv_add_xvfb_test(NAME ${rel}/gputest_screenshot SCREEN 1600x1000 TIMEOUT 300
                  ENVIRONMENT LV_SOURCE_DIR=${CMAKE_SOURCE_DIR} LV_BINARY_DIR=${CMAKE_BINARY_DIR}

@@ -3,7 +3,9 @@
 // size: the stroke or drag under the button ends as its release would, and the photo
 // is asked about as after any stroke. Cancel keeps the photo with the stroke in it,
 // and its undo step; Discard closes it, and every picture of the stroke goes with the
-// photo. A change of mode or of tab under the held button keeps the stroke too.
+// photo. A change of mode or of tab under the held button keeps the stroke too. The
+// same for a cut in the Cutout tab: a brush stroke, a lasso outline or a magic
+// eraser click under the button, or one whose work still runs when the photo goes.
 #include "LvTest.h"
 
 #include "CoConfig.h"
@@ -11,6 +13,10 @@
 #include "CoLanguage.h"
 #include "CoSys.h"
 #include "CommTabRegistry.h"
+#include "CutoutControlFrame.h"
+#include "CutoutFilterItem.h"
+#include "CutoutImageItem.h"
+#include "CutoutWidget.h"
 #include "EditorArea.h"
 #include "EditorBasicMode.h"
 #include "EditorBrush.h"
@@ -34,8 +40,11 @@
 #include "TestTabs.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QUrl>
 #include <QWindow>
 
 namespace heldstroke {
@@ -107,25 +116,69 @@ struct Program
     QPointF onPhoto(const QPointF &point) const { return area()->imageItem()->imageRect().topLeft() + point; }
     // The left button pressed on the canvas at from and the pointer moved in steps
     // to to, the button still down.
-    void hold(const QPointF &from, const QPointF &to) const
+    void hold(const QPointF &from, const QPointF &to) const { hold(area()->graphicsView(), {from, to}); }
+    // The same on view along path (scene points), from its first point on.
+    void hold(GraphicsView *view, const QList<QPointF> &path) const
     {
-        QWidget *port = area()->graphicsView()->viewport();
-        const QPoint a = area()->graphicsView()->mapFromScene(from);
-        const QPoint b = area()->graphicsView()->mapFromScene(to);
+        QWidget *port = view->viewport();
+        QPoint a = view->mapFromScene(path.first());
         QTest::mouseMove(port, a);
         QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, a);
-        for (int i = 1; i <= 12; ++i) {
-            const QPoint p = a + (b - a) * i / 12;
-            QMouseEvent move(QEvent::MouseMove, p, port->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
-                             Qt::NoModifier);
-            QApplication::sendEvent(port, &move);
+        for (int k = 1; k < path.size(); ++k) {
+            const QPoint b = view->mapFromScene(path.at(k));
+            for (int i = 1; i <= 12; ++i) {
+                const QPoint p = a + (b - a) * i / 12;
+                QMouseEvent move(QEvent::MouseMove, p, port->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
+                                 Qt::NoModifier);
+                QApplication::sendEvent(port, &move);
+            }
+            a = b;
         }
     }
     // The button let go at last, where the pointer was.
-    void letGo(const QPointF &at) const
+    void letGo(const QPointF &at) const { letGo(area()->graphicsView(), at); }
+    void letGo(GraphicsView *view, const QPointF &at) const
     {
-        QWidget *port = area()->graphicsView()->viewport();
-        QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, area()->graphicsView()->mapFromScene(at));
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->mapFromScene(at));
+    }
+
+    // The Cutout tab, once it has been made.
+    CutoutWidget *cutout() const
+    {
+        return qobject_cast<CutoutWidget *>(window->tabs().value(QStringLiteral("cutout")));
+    }
+    // The photo dropped on the Cutout tab's button, as from the file manager; true
+    // once the tab shows it.
+    bool openInCutout(const QString &photo, const QSize &size)
+    {
+        QAbstractButton *button = window->tabButton(QStringLiteral("cutout"));
+        if (!button)
+            return false;
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(photo)});
+        const QPoint at(button->width() / 2, button->height() / 2);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(button, &enter);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(button, &drop);
+        return LvTest::waitFor(
+            [&] { return cutout() && cutout()->imageItem()->image().size() == size && !cutout()->isWaiting(); },
+            30000);
+    }
+    // The cutout's tool of that id chosen by its tab button in the panel.
+    bool chooseCutoutTool(const QString &id) const
+    {
+        auto *button = cutout()->controlFrame()->findChild<QAbstractButton *>(id + QStringLiteral("TabButton"));
+        if (!button)
+            return false;
+        QTest::mouseClick(button, Qt::LeftButton);
+        CutoutFilterItem *tool = cutout()->imageItem()->filterItem();
+        return tool && tool->id() == id;
+    }
+    // The scene point of a point of the cutout's photo.
+    QPointF onCutout(const QPointF &point) const
+    {
+        return cutout()->imageItem()->boundingRect().topLeft() + point;
     }
     // The photo closed or the program quit in one of the user's ways; false when
     // the way could not be taken.
@@ -142,6 +195,16 @@ struct Program
             QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
         } else if (way == QLatin1String("Ctrl+Q")) {
             QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+        } else if (way == QLatin1String("Ctrl+O")) {
+            // The other photo chosen in the open dialog.
+            const QString path = other;
+            whenModal<QFileDialog>(
+                [path](QFileDialog *dialog) {
+                    chooseFile(dialog, path);
+                    static_cast<QDialog *>(dialog)->accept();
+                },
+                60000);
+            QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);
         } else if (way == QLatin1String("close button")) {
             QAbstractButton *button = closeButton();
             if (!button)
@@ -162,40 +225,56 @@ struct Program
         return true;
     }
     // Whether what the way closes is gone: the photo (for a photo handed over from
-    // outside, in favour of that one), or for a quit the window.
+    // outside or opened, in favour of that one), or for a quit the window.
     bool closed(const QString &way) const
     {
+        const bool quit = way.contains(QLatin1String("Ctrl+Q")) || way.contains(QLatin1String("quit"))
+                          || way.contains(QLatin1String("window"));
+        if (quit)
+            return !window->isVisible();
+        if (window->currentTab() == QLatin1String("cutout")) {
+            const QImage shown = cutout()->imageItem()->image();
+            return way == QLatin1String("Ctrl+O") ? shown.size() == otherSize && !cutout()->isWaiting()
+                                                  : shown.isNull() && !cutout()->isWaiting();
+        }
         if (way == QLatin1String("photo handed over"))
             return area()->imageName() == QFileInfo(other).fileName() && !area()->isWaiting();
-        return way.contains(QLatin1String("Ctrl+Q")) || way.contains(QLatin1String("quit"))
-                       || way.contains(QLatin1String("window"))
-                   ? !window->isVisible()
-                   : area()->qImage().isNull();
+        return area()->qImage().isNull();
+    }
+
+    // The way taken and waited on until its question has been answered and has gone,
+    // or what it closes has gone unasked; false when the way could not be taken.
+    bool closeAsked(const QString &way, const QuestionAnswers &questions)
+    {
+        return close(way) && LvTest::waitFor(
+                                 [&] {
+                                     return (!questions.asked.isEmpty() && !QApplication::activeModalWidget())
+                                            || closed(way);
+                                 },
+                                 60000);
     }
 
     MainApplicationPrivate d;
-    // The photo handed over from outside.
+    // The photo handed over from outside or opened, and its size.
     QString other;
+    QSize otherSize;
     MainWindow *window = nullptr;
     bool exposed = false;
 };
 
-// Answers the next unsaved-changes question with button, keeping its text in asked
-// and the history's length at that moment in entries, while owner lives (a question
-// that never came leaves no answer behind for the next one).
-void answerQuestion(QObject *owner, QMessageBox::StandardButton button, QStringList *asked, HistoryManager *history,
-                    int *entries)
+// The process's resident size in KB once what a close let go has gone (deleted
+// later, or given back from the event loop).
+qint64 residentAfterClose()
 {
-    const QPointer<QObject> alive = owner;
-    whenModal<QMessageBox>(
-        [=](QMessageBox *box) {
-            if (!alive)
-                return;
-            *asked << box->text();
-            *entries = history->entryCount();
-            box->button(button)->click();
-        },
-        60000);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTest::qWait(500);
+    return LvTest::residentKb();
+}
+
+// The length of the history, for QuestionAnswers::answerNext.
+std::function<int()> entriesOf(HistoryManager *history)
+{
+    return [history] { return history->entryCount(); };
 }
 
 } // namespace heldstroke
@@ -208,6 +287,7 @@ class TstHeldStroke : public QObject
     QString mPhoto;
     QString mOther;
     const QSize mSize = QSize(6000, 4000);
+    const QSize mOtherSize = QSize(600, 400);
 
 private Q_SLOTS:
     void initTestCase()
@@ -218,11 +298,12 @@ private Q_SLOTS:
         mPhoto = LvTest::newTempDir(mHolder) + QStringLiteral("/wide.jpg");
         QVERIFY(heldstroke::writePhoto(mPhoto, mSize));
         mOther = QFileInfo(mPhoto).path() + QStringLiteral("/other.jpg");
-        QVERIFY(heldstroke::writePhoto(mOther, QSize(600, 400)));
+        QVERIFY(heldstroke::writePhoto(mOther, mOtherSize));
         EditorWidget::registerTab();
         EditorBasicMode::registerModule();
         EditorObjectMode::registerModule();
         EditorBrushMode::registerModule();
+        CutoutWidget::registerTab();
     }
 
     // A stroke of the drawing brush (its dabs drawn on threads of its own), of the
@@ -285,15 +366,11 @@ private Q_SLOTS:
         const int entries = history->entryCount();
         const QRgb before = area->qImage().pixel(onPath);
 
-        QObject owner;
-        QStringList asked;
-        int entriesAsked = -1;
-        heldstroke::answerQuestion(&owner, QMessageBox::Cancel, &asked, history, &entriesAsked);
-        QVERIFY(p.close(way));
-        QVERIFY(LvTest::waitFor(
-            [&] { return (!asked.isEmpty() && !QApplication::activeModalWidget()) || p.closed(way); }, 60000));
-        QCOMPARE(asked, QStringList({CoLanguage::value(QStringLiteral("save/querysave"))}));
-        QCOMPARE(entriesAsked, entries + 1);
+        QuestionAnswers questions;
+        questions.answerNext(QMessageBox::Cancel, heldstroke::entriesOf(history));
+        QVERIFY(p.closeAsked(way, questions));
+        QCOMPARE(questions.asked, QStringList({CoLanguage::value(QStringLiteral("save/querysave"))}));
+        QCOMPARE(questions.stateAsked, entries + 1);
         // Cancelled: the photo stays, with the stroke in it as a step of its own.
         QVERIFY(p.window->isVisible());
         QCOMPARE(area->imageName(), QStringLiteral("wide.jpg"));
@@ -319,11 +396,10 @@ private Q_SLOTS:
         area->redo();
         QVERIFY(LvTest::waitFor([&] { return !area->isWaiting() && !history->isReplaying(); }, 60000));
 
-        asked.clear();
-        heldstroke::answerQuestion(&owner, QMessageBox::No, &asked, history, &entriesAsked);
+        questions.answerNext(QMessageBox::No, heldstroke::entriesOf(history));
         QVERIFY(p.close(way));
         QVERIFY(LvTest::waitFor([&] { return p.closed(way); }, 60000));
-        QCOMPARE(asked, QStringList({CoLanguage::value(QStringLiteral("save/querysave"))}));
+        QCOMPARE(questions.asked, QStringList({CoLanguage::value(QStringLiteral("save/querysave"))}));
     }
 
     // The canvas outlasted by the held button in other ways than a close: Escape
@@ -395,6 +471,103 @@ private Q_SLOTS:
         QVERIFY(area->qImage().pixel(later) != beforeLater);
     }
 
+    // A cut under the held button in the Cutout tab when its photo goes (Ctrl+W, or
+    // Ctrl+O and another photo chosen) or the program quits: a stroke of the brush
+    // (its smooth edge worked out under the busy overlay once it ends), a lasso
+    // outline (filled when it is let go) and a click of the magic eraser (its result
+    // worked out under the overlay from the press on); and a brush stroke or an
+    // eraser click let go just before Ctrl+W, its work still running. The question
+    // comes once the cut is in, as one more step; Cancel keeps it, and the button
+    // let go afterwards adds nothing; the same way again, answered Discard, lets the
+    // photo go.
+    void aHeldCutIsAskedAboutBeforeThePhotoGoes_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QString>("way");
+        for (const char *tool : {"brush", "lasso", "floodfill"})
+            for (const char *way : {"Ctrl+W", "Ctrl+O", "Ctrl+Q"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(tool), QLatin1String(way))))
+                    << tool << way;
+        for (const char *tool : {"brush", "floodfill"})
+            QTest::newRow(qPrintable(QStringLiteral("%1, let go, Ctrl+W").arg(QLatin1String(tool))))
+                << tool << "let go, Ctrl+W";
+    }
+    void aHeldCutIsAskedAboutBeforeThePhotoGoes()
+    {
+        QFETCH(QString, tool);
+        QFETCH(QString, way);
+        heldstroke::Program p;
+        QVERIFY(p.exposed);
+        p.other = mOther;
+        p.otherSize = mOtherSize;
+        QVERIFY(p.openInCutout(mPhoto, mSize));
+        CutoutWidget *tab = p.cutout();
+        CutoutImageItem *item = tab->imageItem();
+        GraphicsView *view = tab->graphicsView();
+        QVERIFY(p.chooseCutoutTool(tool));
+        // What the canvas shows of the cut at a pixel of the photo: the pending result
+        // where there is one, else the mask (255 keeps the pixel, 0 removes it).
+        auto shown = [item](const QPoint &at) {
+            const QImage mask = item->maskPreview().first.isNull() ? item->maskImage().first : item->maskPreview().first;
+            return mask.isNull() ? -1 : int(mask.constScanLine(at.y())[at.x()]);
+        };
+        // The cut's steps: those to undo, and a pending result once it has come.
+        auto steps = [item] {
+            return item->undoCount() + (item->canApply() && !item->maskPreview().first.isNull() ? 1 : 0);
+        };
+        const QPoint onPath(3000, 2000);
+        QCOMPARE(shown(onPath), 255);
+        const int before = steps();
+
+        // Across the photo's middle row; around its middle; a press in its middle
+        // (the pixel's column of one colour goes).
+        QList<QPointF> path;
+        if (tool == QLatin1String("brush"))
+            path = {p.onCutout(QPointF(1000, 2000)), p.onCutout(QPointF(5000, 2000))};
+        else if (tool == QLatin1String("lasso"))
+            path = {p.onCutout(QPointF(1000, 1000)), p.onCutout(QPointF(5000, 1000)), p.onCutout(QPointF(5000, 3000)),
+                    p.onCutout(QPointF(1000, 3000))};
+        else
+            path = {p.onCutout(onPath)};
+        p.hold(view, path);
+        const bool letGoFirst = way.startsWith(QLatin1String("let go, "));
+        const QString closeWay = letGoFirst ? way.mid(8) : way;
+        if (letGoFirst) {
+            p.letGo(view, path.last());
+            // What is being asked about: the cut's work still runs when the key comes.
+            QVERIFY(tab->isWaiting());
+        }
+
+        QuestionAnswers questions;
+        bool busyAsked = true;
+        auto atQuestion = [&] {
+            busyAsked = tab->isWaiting();
+            return steps();
+        };
+        questions.answerNext(QMessageBox::Cancel, atQuestion);
+        QVERIFY(p.closeAsked(closeWay, questions));
+        QCOMPARE(questions.asked, QStringList({CoLanguage::value(QStringLiteral("save/querysavecutout"))}));
+        QCOMPARE(questions.stateAsked, before + 1);
+        QVERIFY(!busyAsked);
+        // Cancelled: the photo stays, with the cut in it.
+        QVERIFY(p.window->isVisible());
+        QCOMPARE(item->image().size(), mSize);
+        QCOMPARE(steps(), before + 1);
+        QCOMPARE(shown(onPath), 0);
+        if (!letGoFirst) {
+            p.letGo(view, path.last());
+            QTest::qWait(200);
+            QVERIFY(LvTest::waitFor([&] { return !tab->isWaiting(); }, 30000));
+            QCOMPARE(steps(), before + 1);
+            QCOMPARE(shown(onPath), 0);
+        }
+
+        questions.answerNext(QMessageBox::No, atQuestion);
+        QVERIFY(p.close(closeWay));
+        QVERIFY(LvTest::waitFor([&] { return p.closed(closeWay); }, 60000));
+        QCOMPARE(questions.asked, QStringList({CoLanguage::value(QStringLiteral("save/querysavecutout"))}));
+    }
+
     // Photo after photo closed, by Ctrl+W or the close button, while a stroke of the
     // drawing brush or of the blur brush is held, the question answered Discard: the
     // process is as large after each close as after the close of a photo whose
@@ -404,9 +577,7 @@ private Q_SLOTS:
     {
         heldstroke::Program p;
         QVERIFY(p.exposed);
-        QObject owner;
-        QStringList asked;
-        int entriesAsked = -1;
+        QuestionAnswers questions;
         auto closeOnce = [&](const QString &brush, const QString &way, bool held) -> qint64 {
             if (!p.open(mPhoto, mSize) || !p.chooseBrush(brush))
                 return -1;
@@ -418,18 +589,15 @@ private Q_SLOTS:
                 if (!LvTest::waitFor([&] { return !p.area()->isWaiting(); }, 60000))
                     return -1;
             }
-            asked.clear();
-            heldstroke::answerQuestion(&owner, QMessageBox::No, &asked, p.area()->historyManager(), &entriesAsked);
+            questions.answerNext(QMessageBox::No, heldstroke::entriesOf(p.area()->historyManager()));
             if (!p.close(way))
                 return -1;
             if (!LvTest::waitFor([&] { return p.area()->qImage().isNull() && !p.area()->isWaiting(); }, 60000)
-                || asked.size() != 1)
+                || questions.asked.size() != 1)
                 return -1;
             if (held)
                 p.letGo(to);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QTest::qWait(500);
-            return LvTest::residentKb();
+            return heldstroke::residentAfterClose();
         };
         // The first photos fill what the editor and the two brushes keep once used.
         QVERIFY(closeOnce(QStringLiteral("Draw"), QStringLiteral("Ctrl+W"), false) > 0);
@@ -450,6 +618,52 @@ private Q_SLOTS:
                      qPrintable(QStringLiteral("%1, %2: %3 MB more than after a closed stroke")
                                     .arg(QLatin1String(each.brush), QLatin1String(each.way))
                                     .arg((after - settled) / 1024)));
+        }
+    }
+
+    // Photo after photo closed in the Cutout tab by Ctrl+W while a brush stroke is
+    // held, or just after it was let go while its work runs, the question answered
+    // Discard: the process is no larger after each close, by less than one mask of
+    // the photo, than with the tab empty before the first of them; a close that kept
+    // the photo's pixels, one of its masks or the stroke's pair of them, or that left
+    // the heap's freed pages to the process, would add that much or more.
+    void cutoutPhotosClosedDuringAStrokeGiveTheirMasksBack()
+    {
+        heldstroke::Program p;
+        QVERIFY(p.exposed);
+        QuestionAnswers questions;
+        auto closeOnce = [&](const QString &photo, const QSize &size, bool held) -> qint64 {
+            if (!p.openInCutout(photo, size) || !p.chooseCutoutTool(QStringLiteral("brush")))
+                return -1;
+            CutoutWidget *tab = p.cutout();
+            const QPointF from = p.onCutout(QPointF(size.width() * 0.1, size.height() * 0.2));
+            const QPointF to = p.onCutout(QPointF(size.width() * 0.9, size.height() * 0.8));
+            p.hold(tab->graphicsView(), {from, to});
+            if (!held)
+                p.letGo(tab->graphicsView(), to);
+            questions.answerNext(QMessageBox::No, [tab] { return tab->imageItem()->undoCount(); });
+            if (!p.close(QStringLiteral("Ctrl+W")))
+                return -1;
+            if (!LvTest::waitFor([&] { return p.closed(QStringLiteral("Ctrl+W")); }, 60000)
+                || questions.asked.size() != 1 || questions.stateAsked != 1)
+                return -1;
+            if (held)
+                p.letGo(tab->graphicsView(), to);
+            return heldstroke::residentAfterClose();
+        };
+        // A small photo first fills what the tab and its brush keep once used.
+        QVERIFY(closeOnce(mOther, mOtherSize, false) > 0);
+        const qint64 empty = closeOnce(mOther, mOtherSize, false);
+        QVERIFY(empty > 0);
+        for (bool held : {true, false, true, true, false, true}) {
+            const qint64 after = closeOnce(mPhoto, mSize, held);
+            QVERIFY2(after > 0, held ? "held" : "let go");
+            // One byte a pixel: the allocator's own noise stays below it.
+            const qint64 maskKb = qint64(mSize.width()) * mSize.height() / 1024;
+            QVERIFY2(after - empty < maskKb,
+                     qPrintable(QStringLiteral("%1: %2 MB more than the empty tab")
+                                    .arg(QLatin1String(held ? "held" : "let go"))
+                                    .arg((after - empty) / 1024)));
         }
     }
 };
