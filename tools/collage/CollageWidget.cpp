@@ -313,9 +313,19 @@ bool CollageWidget::isModified() const
     return false;
 }
 
+void CollageWidget::_settle()
+{
+    // A drag still under the mouse button ends first, as its release would end it,
+    // and the swap or turn it or an earlier step set going is finished: the collage
+    // asked about holds them.
+    mView->releaseHeldButtons();
+    mItem->stopAllAnimations();
+    mObjectLayer->commitStateChange();
+}
+
 bool CollageWidget::confirmQuit(QWidget *widget)
 {
-    mObjectLayer->commitStateChange();
+    _settle();
     if (!isModified())
         return true;
     return ToolTabChanges::ask(this, QStringLiteral("collage"), widget, tr("save/querysavecollage"),
@@ -324,7 +334,7 @@ bool CollageWidget::confirmQuit(QWidget *widget)
 
 bool CollageWidget::_mayReplace()
 {
-    mObjectLayer->commitStateChange();
+    _settle();
     return !isModified()
            || ToolTabChanges::askToDrop(window(), tr("save/querysavecollage"),
                                         [this] { return _saveProjectAndWait(); });

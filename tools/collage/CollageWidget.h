@@ -131,6 +131,9 @@ private:
     // The save dialog, then the project written before this returns; false when the
     // dialog was cancelled or the file could not be written.
     bool _saveProjectAndWait();
+    // Before the collage is asked about: a drag under the mouse button let go, the
+    // animations finished, the objects' change taken.
+    void _settle();
     // Before a project replaces a changed collage: asks whether to save it first.
     // False keeps the collage.
     bool _mayReplace();

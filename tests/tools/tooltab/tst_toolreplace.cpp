@@ -5,7 +5,9 @@
 // as the quit asks (Save where the tab can save, Don't save, Cancel; Discard or
 // Cancel for the Print tab): Cancel keeps the work as it was, Don't save lets the
 // other work in, Save writes the work first. Work unchanged since it was opened or
-// saved goes without a word.
+// saved goes without a word. A drag still under the mouse button on the collage
+// when a project comes over it, or the program quits, is in the collage that is
+// asked about.
 #include "ToolTabProgram.h"
 
 #include "../collage/CollageTabFixture.h"
@@ -13,6 +15,9 @@
 #include "CoLanguage.h"
 #include "CoResource.h"
 #include "CollageBottomFrame.h"
+#include "CollageRubberBand.h"
+#include "CollageTemplate.h"
+#include "CollageTemplateRegion.h"
 #include "ExplorerWidget.h"
 #include "FSPathInfo.h"
 #include "HIconListView.h"
@@ -25,6 +30,7 @@
 #include <QContextMenuEvent>
 #include <QImageReader>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 
 namespace toolreplace {
@@ -88,6 +94,19 @@ bool removeAll(HIconListView *strip)
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, strip->viewport()->mapToGlobal(at));
     QApplication::sendEvent(strip->viewport(), &event);
     return chosen;
+}
+
+// Which of the photos the collage's region shows (by its colour), -1 for none.
+int photoIn(const CollageGraphicsItem *item, int region)
+{
+    const QImage image = item->regionImage(region);
+    if (image.isNull())
+        return -1;
+    for (int i = 0; i < 4; ++i) {
+        if (near(image.pixelColor(image.width() / 8, image.height() / 2), kColours[i]))
+            return i;
+    }
+    return -2;
 }
 
 HIconListView *stripOf(const tooltab::Program &p)
@@ -413,6 +432,120 @@ private Q_SLOTS:
             QCOMPARE(answers.asked, QStringList());
         }
         QCOMPARE(state(p), after);
+    }
+
+    // A drag still under the mouse button on a collage just saved when a project
+    // comes over it by the paste keys, or the program quits: of the divider between
+    // the upper and the lower photos (its move counts once it is let go), or of the
+    // first photo onto the second's region (the two change places, animated, once it
+    // is let go). The question comes with the drag's change in the collage; Cancel
+    // keeps it, and the button let go afterwards changes nothing more; Don't save
+    // lets the project in, or the program end.
+    void aHeldDragOnTheCollageIsAskedAbout_data()
+    {
+        QTest::addColumn<QString>("drag");
+        QTest::addColumn<QString>("how");
+        for (const char *drag : {"divider", "photo"})
+            for (const char *how : {"paste project", "Ctrl+Q"})
+                QTest::addRow("%s held, %s", drag, how) << drag << how;
+    }
+    void aHeldDragOnTheCollageIsAskedAbout()
+    {
+        QFETCH(QString, drag);
+        QFETCH(QString, how);
+        const QString project = twoPhotoProject();
+        QVERIFY(!project.isEmpty());
+        tooltab::Program p(QStringLiteral("collage"));
+        QVERIFY(p.exposed && p.widget);
+        QVERIFY(makeWork(p));
+        QVERIFY(save(p, tooltab::caseFile(mDir, ".lvqcol")));
+        auto *collage = p.as<CollageWidget>();
+        CollageGraphicsItem *item = collage->graphicsItem();
+        CollageTemplate *layout = item->collageTemplate();
+        GraphicsView *view = collage->graphicsView();
+        auto mouse = [view](QEvent::Type type, const QPointF &scene, Qt::MouseButtons buttons) {
+            QWidget *port = view->viewport();
+            const QPoint at = view->mapFromScene(scene);
+            QMouseEvent event(type, at, port->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                              buttons, Qt::NoModifier);
+            QApplication::sendEvent(port, &event);
+        };
+        QCOMPARE(toolreplace::photoIn(item, 0), 2);
+        QCOMPARE(toolreplace::photoIn(item, 1), 3);
+        const QRectF bounds = layout->boundingRect();
+        const double height = layout->regionAt(0)->pathBoundingRect().height();
+        QPointF from;
+        QPointF to;
+        if (drag == QLatin1String("divider")) {
+            from = QPointF(bounds.left() + bounds.width() * 3 / 4, layout->regionAt(0)->pathBoundingRect().bottom());
+            to = from + QPointF(0, bounds.height() / 8);
+            mouse(QEvent::MouseMove, from, Qt::NoButton);
+            QVERIFY(collage->rubberBand()->lineIndex() != -1);
+        } else {
+            mouse(QEvent::MouseMove, layout->regionAt(0)->pathBoundingRect().center(), Qt::NoButton);
+            QVERIFY(collage->rubberBand()->swapHandle()->isVisible());
+            from = collage->rubberBand()->swapHandle()->pos();
+            to = layout->regionAt(1)->pathBoundingRect().center();
+            mouse(QEvent::MouseMove, from, Qt::NoButton);
+        }
+        mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        mouse(QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+        mouse(QEvent::MouseMove, to, Qt::LeftButton);
+        // The drag's change: the divider lower by what it was dragged, or the photos
+        // changed places.
+        auto dragIn = [&] {
+            if (drag == QLatin1String("divider"))
+                return layout->regionAt(0)->pathBoundingRect().height() > height + bounds.height() / 16;
+            return toolreplace::photoIn(item, 0) == 3 && toolreplace::photoIn(item, 1) == 2;
+        };
+        auto bring = [&] {
+            p.window->activateWindow();
+            if (!QTest::qWaitForWindowActive(p.window.get()))
+                qWarning("the main window did not become active");
+            if (how == QLatin1String("Ctrl+Q")) {
+                QTest::keyClick(p.window.get(), Qt::Key_Q, Qt::ControlModifier);
+                return;
+            }
+            auto *data = new QMimeData;
+            data->setUrls({QUrl::fromLocalFile(project)});
+            QApplication::clipboard()->setMimeData(data);
+            view->setFocus();
+            QTest::keyClick(view->viewport(), Qt::Key_V, Qt::ControlModifier);
+        };
+        // Whether the drag's change was in when the question came.
+        QuestionAnswers questions;
+        auto changeIn = [&] { return dragIn() ? 1 : 0; };
+        questions.answerNext(QMessageBox::Cancel, changeIn, 20000);
+        bring();
+        // Asked and answered, or gone unasked (the project's first photo in).
+        QVERIFY(LvTest::waitFor(
+            [&] {
+                return (!questions.asked.isEmpty() && !QApplication::activeModalWidget()) || !p.window->isVisible()
+                       || toolreplace::photoIn(item, 0) == 0;
+            },
+            20000));
+        QCOMPARE(questions.asked, QStringList{tooltab::kCollageQuestion});
+        QCOMPARE(questions.stateAsked, 1);
+        // Cancelled: the collage stays as the drag made it.
+        QVERIFY(p.window->isVisible());
+        QVERIFY(!item->isAnimating());
+        QVERIFY(dragIn());
+        mouse(QEvent::MouseButtonRelease, to, Qt::NoButton);
+        QTest::qWait(100);
+        QVERIFY(!item->isAnimating());
+        QVERIFY(dragIn());
+
+        questions.answerNext(QMessageBox::No, changeIn, 20000);
+        bring();
+        if (how == QLatin1String("Ctrl+Q")) {
+            QVERIFY(LvTest::waitFor([&] { return !p.window->isVisible(); }, 20000));
+        } else {
+            // The project's photos, 0 and 1.
+            QVERIFY(LvTest::waitFor([&] { return toolreplace::photoIn(item, 0) == 0 && !collage->isWaiting(); },
+                                    20000));
+            QCOMPARE(toolreplace::photoIn(item, 1), 1);
+        }
+        QCOMPARE(questions.asked, QStringList{tooltab::kCollageQuestion});
     }
 };
 
