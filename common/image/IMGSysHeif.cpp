@@ -224,8 +224,8 @@ struct Plane
 // transparent pixels lend none to their neighbours), and libheif's planes let go of
 // once the last row is taken. A reduced read never makes an interleaved copy nor a
 // full-size QImage. A stored thumbnail smaller than the target is scaled up once it
-// is read.
-QImage decodeFitted(heif_image_handle *handle, const QSize &target)
+// is read. What the rows go into is taken from hold.
+QImage decodeFitted(heif_image_handle *handle, const QSize &target, DecodeBudget::Hold &hold)
 {
     heif_image *decoded = nullptr;
     if (heif_decode_image(handle, &decoded, heif_colorspace_RGB, heif_chroma_444, nullptr).code != heif_error_Ok
@@ -243,7 +243,7 @@ QImage decodeFitted(heif_image_handle *handle, const QSize &target)
 
     const QSize whole(w, h);
     RowSink sink(whole, target.boundedTo(whole), alpha, false);
-    if (!sink.isValid())
+    if (!sink.take(hold))
         return QImage();
     std::vector<QRgb> row(size_t(w), 0);
     std::vector<uint8_t> scratch[4];
@@ -351,13 +351,15 @@ QImage SysPrivate::heifRead(const QString &path, const QSize &box, unsigned int 
     const QSize target = Image::targetSize(size, box, maxPixels);
     const HandlePtr thumbnail = useThumbnail ? coveringThumbnail(handle.get(), target) : nullptr;
     heif_image_handle *decoded = thumbnail ? thumbnail.get() : handle.get();
-    const DecodeBudget::Hold hold(budget, budget ? decodeBytes(decoded, target) : 0);
+    // Without a budget nothing bounds the rows' buffers, as nothing bounds libheif's.
+    DecodeBudget::Hold hold =
+        budget ? DecodeBudget::Hold(budget, decodeBytes(decoded, target)) : DecodeBudget::Hold();
     if (!hold.isGranted()) {
         if (tooLarge)
             *tooLarge = true;
         return QImage();
     }
-    QImage pixels = decodeFitted(decoded, target);
+    QImage pixels = decodeFitted(decoded, target, hold);
     if (pixels.isNull())
         return QImage();
     // Converted once it is small. A thumbnail is in the picture's colours.
