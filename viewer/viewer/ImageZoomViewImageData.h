@@ -28,8 +28,8 @@ struct ImageZoomViewImageData
     // before it (null otherwise).
     bool whole = false;
     IMG::Image preview;
-    // Refused for the preview, within the pixel bound: the full size can be asked for
-    // (it is loading once asked).
+    // Refused for the preview, within the pixel bound and larger than the fitted box:
+    // the full size can be asked for (it is loading once asked).
     bool fullSizeOnly = false;
     // The size the views lay the image out at: the picture's own (originalSize())
     // where the pixels are fewer, as for a fitted copy or a picture of full size

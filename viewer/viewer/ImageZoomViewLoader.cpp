@@ -126,9 +126,12 @@ void ImageZoomViewLoader::_take(ImageZoomViewImageData &entry, const IMG::Image 
     entry.reduced = fewer && !entry.failed && !IMG::Image::isVideoFormat(entry.path)
                     && !IMG::Image::isAudioFormat(entry.path);
     // Refused for the preview: laid out at its size, read whole when asked for if
-    // the pixel bound admits it.
+    // the pixel bound admits it. A picture within the fitted box was asked for whole
+    // already, so a zoom could not open it either.
+    const QSize box = fittedBox();
     entry.fullSizeOnly = entry.failed && image.isTooLargeToPreview() && !original.isEmpty()
-                         && qint64(original.width()) * original.height() <= IMG::Image::pixelBound();
+                         && qint64(original.width()) * original.height() <= IMG::Image::pixelBound()
+                         && (original.width() > box.width() || original.height() > box.height());
     entry.content = fewer || entry.fullSizeOnly ? original : image.size();
     // Its made-up part is never shown, and it may be a whole picture's worth.
     if (image.isDamaged())

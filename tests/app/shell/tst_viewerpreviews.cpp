@@ -501,19 +501,25 @@ private Q_SLOTS:
                  qPrintable(QString::number(held - before)));
     }
 
+    // Each shape is said to be too large with its size, in the grid and in the loupe.
+    // One larger than the screens may be zoomed in on; a picture smaller than them
+    // (16 x 16 in a tile of a gibibyte) was read at its own size already, and a zoom
+    // neither is offered nor reads it again.
     void tooLargeToPreviewIsSaid_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("progressive JPEG") << "cut.jpg" << QSize(16384, 16384);
-        QTest::newRow("lossless WebP named .png") << "lossless.png" << QSize(16383, 16383);
-        QTest::newRow("a format only the toolkit reads, named .png") << "bitmap.png" << QSize(12000, 9000);
-        QTest::newRow("TIFF of 16 x 16 in a tile 2^23 pixels wide") << "widetile.tif" << QSize(16, 16);
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("progressive JPEG") << "cut.jpg" << QSize(16384, 16384) << true;
+        QTest::newRow("lossless WebP named .png") << "lossless.png" << QSize(16383, 16383) << true;
+        QTest::newRow("a format only the toolkit reads, named .png") << "bitmap.png" << QSize(12000, 9000) << true;
+        QTest::newRow("TIFF of 16 x 16 in a tile 2^23 pixels wide") << "widetile.tif" << QSize(16, 16) << false;
     }
     void tooLargeToPreviewIsSaid()
     {
         QFETCH(QString, name);
         QFETCH(QSize, size);
+        QFETCH(bool, opens);
         ThumbnailDatabase::instance()->deleteThumbnailImages();
         const LvTest::PeakMemory peak;
         auto window = windowAt(mShapes);
@@ -535,14 +541,20 @@ private Q_SLOTS:
         auto *text = cell->findChild<QLabel *>(QStringLiteral("failedText"));
         QVERIFY(text);
         QVERIFY(LvTest::waitFor([&] { return text->isVisible(); }, 20000));
-        // Within the pixel bound: laid out at its size, to be zoomed in on.
-        QCOMPARE(text->text(), viewerpreviews::tooLargeText(size, true));
-        QCOMPARE(QSize(cell->contentWidth(), cell->contentHeight()), size);
+        // Within the pixel bound and larger than the screens: laid out at its size, to
+        // be zoomed in on.
+        QCOMPARE(text->text(), viewerpreviews::tooLargeText(size, opens));
+        if (opens)
+            QCOMPARE(QSize(cell->contentWidth(), cell->contentHeight()), size);
 
         // Fitted every way the whole picture shows, zoomed out, turned to the next
-        // file by the wheel and stepped back to: still not read.
+        // file by the wheel and stepped back to: still not read; nor zoomed in on, where
+        // a zoom cannot open it.
         cell->setFocus();
-        for (const Qt::Key key : { Qt::Key_2, Qt::Key_3, Qt::Key_Minus, Qt::Key_2 })
+        QList<Qt::Key> keys{ Qt::Key_2, Qt::Key_3, Qt::Key_Minus, Qt::Key_2 };
+        if (!opens)
+            keys << Qt::Key_Plus << Qt::Key_1 << Qt::Key_Plus;
+        for (const Qt::Key key : keys)
             QTest::keyClick(loupe, key);
         QVERIFY(!loupe->loader()->imageData(path).loading);
         QVERIFY(text->isVisible());
@@ -550,9 +562,10 @@ private Q_SLOTS:
         QVERIFY(LvTest::waitFor([&] { return loupe->currentPath() != path; }));
         viewerpreviews::turnWheel(cell, Qt::NoModifier, true);
         QVERIFY(LvTest::waitFor([&] { return loupe->currentPath() == path && text->isVisible(); }, 20000));
-        QCOMPARE(text->text(), viewerpreviews::tooLargeText(size, true));
+        QCOMPARE(text->text(), viewerpreviews::tooLargeText(size, opens));
         const ImageZoomViewImageData data = loupe->loader()->imageData(path);
-        QVERIFY(data.image.isNull() && !data.loading && data.fullSizeOnly);
+        QVERIFY(data.image.isNull() && !data.loading);
+        QCOMPARE(data.fullSizeOnly, opens);
         // Decoded whole, any of them takes one to two gigabytes (the tile of the TIFF
         // alone one); the photo beside them may be preloaded whole (96 MB).
         if (peak.ok())
