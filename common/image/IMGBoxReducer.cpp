@@ -355,9 +355,9 @@ void BoxReducer::_flushRow(int ty, const quint64 *s)
         case PremultipliedRgba:
         case PremultipliedArgb32:
             a = mean(s[3]);
-            r = qMin(a, mean(s[0]));
-            g = qMin(a, mean(s[1]));
-            b = qMin(a, mean(s[2]));
+            r = mean(s[0]);
+            g = mean(s[1]);
+            b = mean(s[2]);
             break;
         case Rgba:
         case Argb32:

@@ -86,7 +86,6 @@ bool DecodeBudget::Hold::take(qint64 bytes)
     if (bytes < 0 || mRefused || (mBounded && bytes > mBytes - mTaken))
         return false;
     mTaken += bytes;
-    mPeakTaken = std::max(mPeakTaken, mTaken);
     return true;
 }
 
@@ -101,7 +100,6 @@ DecodeBudget::Hold::Hold(Hold &&other) noexcept
     , mRefused(std::exchange(other.mRefused, false))
     , mBounded(std::exchange(other.mBounded, false))
     , mTaken(std::exchange(other.mTaken, 0))
-    , mPeakTaken(std::exchange(other.mPeakTaken, 0))
 {
 }
 
@@ -114,7 +112,6 @@ DecodeBudget::Hold &DecodeBudget::Hold::operator=(Hold &&other) noexcept
         mRefused = std::exchange(other.mRefused, false);
         mBounded = std::exchange(other.mBounded, false);
         mTaken = std::exchange(other.mTaken, 0);
-        mPeakTaken = std::exchange(other.mPeakTaken, 0);
     }
     return *this;
 }

@@ -54,9 +54,8 @@ public:
         bool take(qint64 bytes);
         // Counts bytes taken as free again (for the hold, not the budget).
         void give(qint64 bytes);
-        // The bytes taken now, and the most taken at once.
+        // The bytes taken now.
         qint64 taken() const { return mTaken; }
-        qint64 peakTaken() const { return mPeakTaken; }
 
     private:
         DecodeBudget *mBudget = nullptr;
@@ -64,7 +63,6 @@ public:
         bool mRefused = false;
         bool mBounded = false;
         qint64 mTaken = 0;
-        qint64 mPeakTaken = 0;
     };
 
     qint64 capacity() const { return mCapacity; }

@@ -59,12 +59,12 @@ qint64 ReadRequest::allowance(const QSize &picture, const QSize &target) const
 
 DecodeBudget::Hold ReadRequest::hold(const QSize &picture, const QSize &target, qint64 bytes) const
 {
-    const qint64 all = bytes + kLibraryBytes;
-    if (bytes < 0 || all > allowance(picture, target))
+    // Compared before it is added to: bytes may be the most a count can say.
+    if (bytes < 0 || bytes > allowance(picture, target) - kLibraryBytes)
         return DecodeBudget::Hold::refused();
     // The libraries' share is room in the hold: those that allocate through it (libpng)
     // take from it, the others keep within it by their own bounds.
-    return DecodeBudget::Hold(budget, all);
+    return DecodeBudget::Hold(budget, bytes + kLibraryBytes);
 }
 
 } // namespace IMG

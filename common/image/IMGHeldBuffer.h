@@ -43,13 +43,11 @@ public:
     // left, or memory runs short.
     bool take(DecodeBudget::Hold &hold)
     {
-        const qint64 count = mCount;
         reset();
-        mCount = count;
         if (!hold.take(bytes()))
             return false;
         try {
-            mData.reset(new T[size_t(std::max<qint64>(1, count))]());
+            mData.reset(new T[size_t(std::max<qint64>(1, mCount))]());
         } catch (const std::bad_alloc &) {
             hold.give(bytes());
             return false;

@@ -31,11 +31,6 @@ bool RowSink::take(DecodeBudget::Hold &hold)
     return !mImage.isNull();
 }
 
-bool RowSink::isValid() const
-{
-    return mReducer ? mReducer->isValid() : !mImage.isNull();
-}
-
 void RowSink::put(int y, const QRgb *row)
 {
     if (y < 0 || y >= mWhole.height())

@@ -28,7 +28,6 @@ public:
     qint64 bytes() const;
     // False when the hold has too few bytes left or memory runs short.
     bool take(DecodeBudget::Hold &hold);
-    bool isValid() const;
     void put(int y, const QRgb *row);
     // The whole picture (RGB32, ARGB32 or ARGB32_Premultiplied as the rows are), or
     // the reduced one (RGB32, or ARGB32_Premultiplied with alpha).
