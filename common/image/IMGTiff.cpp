@@ -206,7 +206,8 @@ bool readShape(TIFF *tiff, Shape *shape)
     switch (shape->photometric) {
     case PHOTOMETRIC_MINISWHITE:
     case PHOTOMETRIC_MINISBLACK:
-        colors = bits == 1 || bits == 2 || bits == 4 || wide ? 1 : 0;
+        // Any depth up to a byte (3, 5 and 7 bits cross bytes), or 16.
+        colors = (bits >= 1 && bits <= 8) || bits == 16 ? 1 : 0;
         break;
     case PHOTOMETRIC_PALETTE: {
         uint16_t *r = nullptr;

@@ -57,7 +57,7 @@ int tiffSamples(const TiffShape &s)
 }
 
 // The tiffStored value of channel c at (x, y) at the shape's depth: 8-bit levels scaled
-// up to 16 bits, cut down to a grey of 1 to 4 bits; premultiplied colours under an
+// up to 16 bits, cut down to a grey of 1 to 7 bits; premultiplied colours under an
 // associated alpha.
 int tiffStored(const TiffShape &s, int x, int y, int c)
 {
@@ -150,7 +150,11 @@ QString writeTiff(const QString &path, const TiffShape &s)
                 } else if (s.bits == 8) {
                     out[bit / 8] = uchar(v);
                 } else {
-                    out[bit / 8] = uchar(out[bit / 8] | (v << (8 - s.bits - bit % 8)));
+                    // The highest bit first; a sample of 3, 5 or 7 bits may cross a byte.
+                    for (int b = 0; b < s.bits; ++b) {
+                        if (v & (1 << (s.bits - 1 - b)))
+                            out[(bit + b) / 8] = uchar(out[(bit + b) / 8] | (0x80 >> ((bit + b) % 8)));
+                    }
                 }
                 bit += s.bits;
             }
@@ -278,6 +282,15 @@ private slots:
         s.bits = 4;
         s.rowsPerStrip = 9;
         QTest::newRow("grey of 4 bits") << s << 0;
+        // Depths that do not divide a byte, a sample crossing from one into the next.
+        for (const int bits : {3, 5, 7}) {
+            s.bits = bits;
+            QTest::newRow(qPrintable(QStringLiteral("grey of %1 bits").arg(bits))) << s << 0;
+        }
+        s.bits = 5;
+        s.tile = 32;
+        QTest::newRow("grey of 5 bits, tiles") << s << 0;
+        s.tile = 0;
         s.bits = 8;
         s.photometric = PHOTOMETRIC_PALETTE;
         QTest::newRow("palette") << s << 0;
