@@ -12,6 +12,7 @@
 
 #include <QBuffer>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QSet>
@@ -882,6 +883,32 @@ qint64 Raw::wallClockMsecs(qint64 timestamp)
     return QDateTime(local.date(), local.time(), Qt::UTC).toMSecsSinceEpoch();
 }
 
+namespace {
+
+// Whether a TIFF reading of a raw file of that size is only its small embedded
+// preview: a raw file holds far more than such a picture.
+bool isEmbeddedPreview(const QSize &size, const QString &path)
+{
+    const qint64 fileSize = QFileInfo(path).size();
+    return qMax(size.width(), size.height()) < 800 && fileSize > 2097152
+           && fileSize > qint64(size.width()) * size.height() * 3;
+}
+
+// A TIFF under a camera raw name: the developer is asked first, as for every
+// TIFF-shaped raw file; one it does not take is read as the TIFF it is, unless
+// what the TIFF shows is only the preview of raw data the developer could not read.
+bool readsAsTiff(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || Sys::formatFromHeader(file.read(64)) != QLatin1String("tiff"))
+        return false;
+    file.close();
+    const QSize stated = SysPrivate::contentSize(path);
+    return stated.width() > 0 && stated.height() > 0 && !isEmbeddedPreview(stated, path);
+}
+
+} // namespace
+
 bool Raw::isRawFile(const QString &path, bool *byLibRaw)
 {
     if (byLibRaw)
@@ -905,6 +932,8 @@ QSize Raw::readSize(const QString &path, bool *byLibRaw)
         *byLibRaw = true;
     const Developer raw = newDeveloper();
     if (!raw || !openFile(raw, path)) {
+        if (readsAsTiff(path))
+            return SysPrivate::contentSize(path);
         // Raw data the developer cannot identify: the boxes' size, else the size of
         // their preview.
         QSize boxed = canonBoxSize(path);
@@ -932,12 +961,8 @@ QImage Raw::readFile(const QString &path, QString *format, bool *byLibRaw, bool 
     QString sysFormat;
     QImage image = Sys::readFile(path, &sysFormat);
     // A TIFF reading of a raw file may be only its small embedded preview.
-    if (!image.isNull() && sysFormat == QLatin1String("tiff")) {
-        const qint64 fileSize = QFileInfo(path).size();
-        if (qMax(image.width(), image.height()) < 800 && fileSize > 2097152
-            && fileSize > qint64(image.width()) * image.height() * 3)
-            image = QImage();
-    }
+    if (!image.isNull() && sysFormat == QLatin1String("tiff") && isEmbeddedPreview(image.size(), path))
+        image = QImage();
     if (!image.isNull()) {
         if (format)
             *format = sysFormat;
@@ -948,6 +973,11 @@ QImage Raw::readFile(const QString &path, QString *format, bool *byLibRaw, bool 
         *byLibRaw = true;
     const Developer raw = newDeveloper();
     if (!raw || !openFile(raw, path)) {
+        if (readsAsTiff(path)) {
+            if (byLibRaw)
+                *byLibRaw = false;
+            return SysPrivate::readContent(path, QSize(), 0, format, nullptr, damaged);
+        }
         image = canonBoxPreview(path, QSize(), 0, nullptr, damaged);
         if (!image.isNull() && format)
             *format = QStringLiteral("raw.general");
@@ -1057,9 +1087,15 @@ QImage Raw::readPreview(const QString &path, const QSize &box, unsigned int maxP
         *fullSize = QSize(0, 0);
     if (damaged)
         *damaged = false;
+    // Content the system reader reads is read by it, fitted on the way; a TIFF is
+    // the developer's first, as readFile has it.
+    const QString sysFormat = Sys::format(path);
+    if (!sysFormat.isEmpty() && !sysFormat.startsWith(QLatin1String("raw.")) && sysFormat != QLatin1String("tiff"))
+        return Sys::readFile(path, box, maxPixels, nullptr, fullSize, damaged);
     const Developer raw = newDeveloper();
     if (!raw || !openFile(raw, path))
-        return QImage();
+        return readsAsTiff(path) ? SysPrivate::readContent(path, box, maxPixels, nullptr, fullSize, damaged)
+                                   : QImage();
     QSize full;
     QImage picture;
     bool hurt = false;
@@ -1113,6 +1149,8 @@ QImage Raw::readThumbnail(const QString &path, unsigned int maxPixels, QString *
 
     const Developer raw = newDeveloper();
     if (!raw || !openFile(raw, path)) {
+        if (readsAsTiff(path))
+            return SysPrivate::readContentThumbnail(path, maxPixels, format, size, dateTime, gps, tooLarge);
         const RawContainer::CanonBoxes boxes = RawContainer::canonBoxesOfFile(path);
         const QImage boxed = canonBoxPreview(boxes, QSize(), maxPixels, size, damaged);
         if (boxed.isNull())

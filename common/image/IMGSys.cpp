@@ -5,7 +5,9 @@
 #include "IMGExiv2Io.h"
 #include "IMGFormat.h"
 #include "IMGImage.h"
+#include "IMGPsd.h"
 #include "IMGSysPrivate.h"
+#include "IMGWebp.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -132,12 +134,15 @@ void propertiesFromMetadata(const Exiv2::ExifData &exif, const Exiv2::IptcData &
 bool isStreamFormat(const QString &id)
 {
     return id == QLatin1String("jpeg") || id == QLatin1String("png") || id == QLatin1String("tiff")
-           || id == QLatin1String("gif") || id == QLatin1String("bmp");
+           || id == QLatin1String("gif") || id == QLatin1String("bmp") || id == QLatin1String("psd")
+           || id == QLatin1String("webp");
 }
 
+// The formats whose stored orientation turns the picture, as their own reads turn it.
 bool hasMetadataFormat(const QString &id)
 {
-    return id == QLatin1String("jpeg") || id == QLatin1String("png") || id == QLatin1String("tiff");
+    return id == QLatin1String("jpeg") || id == QLatin1String("png") || id == QLatin1String("tiff")
+           || id == QLatin1String("psd") || id == QLatin1String("webp");
 }
 
 bool isTurned(int orientation)
@@ -152,10 +157,18 @@ struct Source
     SysPrivate::Properties properties;
 };
 
-Source inspect(const QString &path)
+// With byName, the id Sys::format gives (a TIFF under a raw name is raw); without,
+// the id of the content alone.
+Source inspect(const QString &path, bool byName = true)
 {
     Source source;
-    source.id = Sys::format(path);
+    if (byName) {
+        source.id = Sys::format(path);
+    } else {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            source.id = Sys::formatFromHeader(file.read(64));
+    }
     if (hasMetadataFormat(source.id))
         SysPrivate::readProperties(path, &source.properties);
     return source;
@@ -303,6 +316,10 @@ QString Sys::formatFromHeader(const QByteArray &head)
         return QStringLiteral("tiff");
     if (isHeif(head))
         return QStringLiteral("raw.heif");
+    if (Psd::isPsd(head))
+        return QStringLiteral("psd");
+    if (Webp::isWebp(head))
+        return QStringLiteral("webp");
     return QString();
 }
 
@@ -387,19 +404,26 @@ QSize Sys::readSize(const QString &path)
     return sizeOf(path, source);
 }
 
+QSize SysPrivate::contentSize(const QString &path)
+{
+    Source source = inspect(path, false);
+    return sizeOf(path, source);
+}
+
 QImage Sys::readFile(const QString &path, QString *format)
 {
     return readFile(path, QSize(), 0, format, nullptr);
 }
 
-QImage Sys::readFile(const QString &path, const QSize &box, unsigned int maxPixels, QString *format,
-                     QSize *sourceSize, bool *damaged, DecodeBudget *budget, bool *tooLarge)
+namespace {
+
+QImage readSource(const QString &path, const Source &source, const QSize &box, unsigned int maxPixels,
+                  QString *format, QSize *sourceSize, bool *damaged, DecodeBudget *budget, bool *tooLarge)
 {
     if (damaged)
         *damaged = false;
     if (tooLarge)
         *tooLarge = false;
-    const Source source = inspect(path);
     QSize size;
     const QImage pixels = decode(path, source, box, maxPixels, &size, damaged, budget, tooLarge);
     if (tooLarge && *tooLarge && sourceSize)
@@ -413,12 +437,11 @@ QImage Sys::readFile(const QString &path, const QSize &box, unsigned int maxPixe
     return pixels;
 }
 
-QImage Sys::readThumbnail(const QString &path, unsigned int maxPixels, QString *format, QSize *size,
-                          qint64 *dateTime, ExifGpsTag *gps, bool *tooLarge)
+QImage readSourceThumbnail(const QString &path, Source source, unsigned int maxPixels, QString *format, QSize *size,
+                           qint64 *dateTime, ExifGpsTag *gps, bool *tooLarge)
 {
     if (tooLarge)
         *tooLarge = false;
-    Source source = inspect(path);
     const int side = int(std::sqrt(double(maxPixels)));
     const QSize box = side > 0 ? QSize(side, side) : QSize();
     // A thumbnail is a reduced read as any preview is, within their one budget.
@@ -451,6 +474,32 @@ QImage Sys::readThumbnail(const QString &path, unsigned int maxPixels, QString *
     if (format)
         *format = source.id;
     return picture;
+}
+
+} // namespace
+
+QImage Sys::readFile(const QString &path, const QSize &box, unsigned int maxPixels, QString *format,
+                     QSize *sourceSize, bool *damaged, DecodeBudget *budget, bool *tooLarge)
+{
+    return readSource(path, inspect(path), box, maxPixels, format, sourceSize, damaged, budget, tooLarge);
+}
+
+QImage SysPrivate::readContent(const QString &path, const QSize &box, unsigned int maxPixels, QString *format,
+                               QSize *sourceSize, bool *damaged, DecodeBudget *budget, bool *tooLarge)
+{
+    return readSource(path, inspect(path, false), box, maxPixels, format, sourceSize, damaged, budget, tooLarge);
+}
+
+QImage Sys::readThumbnail(const QString &path, unsigned int maxPixels, QString *format, QSize *size,
+                          qint64 *dateTime, ExifGpsTag *gps, bool *tooLarge)
+{
+    return readSourceThumbnail(path, inspect(path), maxPixels, format, size, dateTime, gps, tooLarge);
+}
+
+QImage SysPrivate::readContentThumbnail(const QString &path, unsigned int maxPixels, QString *format, QSize *size,
+                                        qint64 *dateTime, ExifGpsTag *gps, bool *tooLarge)
+{
+    return readSourceThumbnail(path, inspect(path, false), maxPixels, format, size, dateTime, gps, tooLarge);
 }
 
 bool Sys::readMetadataBlocks(const QString &path, QByteArray *exifTiff, QByteArray *xmp)

@@ -17,16 +17,16 @@ class ExifGpsTag;
 
 // The system image reader layer. Formats are told by content and given the ids of
 // the format table; JPEG goes through our own decoder (embedded RGB profiles and
-// CMYK into sRGB), PNG, GIF, TIFF and BMP through the image layer's own readers
-// (profiles converted into sRGB), sizes included: none of them is handed to the
-// toolkit's readers. HEIF and HEIC go through libheif. The stored orientation is
+// CMYK into sRGB), PNG, GIF, TIFF, BMP, PSD and WebP through the image layer's own
+// readers (profiles converted into sRGB), sizes included: none of them is handed to
+// the toolkit's readers. HEIF and HEIC go through libheif. The stored orientation is
 // applied, so everything comes back upright. Camera raw files are recognised here
 // but developed by IMG::Raw. All functions are re-entrant.
 class Sys
 {
 public:
-    // Format id of the file by content ("jpeg", "png", "gif", "bmp", "tiff",
-    // "raw.<maker>", "raw.heif"), or empty. TIFF-shaped camera raw files are told
+    // Format id of the file by content ("jpeg", "png", "gif", "bmp", "tiff", "psd",
+    // "webp", "raw.<maker>", "raw.heif"), or empty. TIFF-shaped camera raw files are told
     // by their DNG version tag or, failing that, by a raw extension.
     static QString format(const QString &path);
     // The id that the first bytes of a file (64 are enough) show.

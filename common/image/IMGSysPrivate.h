@@ -77,6 +77,16 @@ public:
     // What heifRead holds at its peak reading the primary image whole: libheif's
     // planes beside the picture made of them; 0 when the file cannot be opened.
     static qint64 heifWholeBytes(const QString &path);
+
+    // Sys::readSize, readFile and readThumbnail of the picture the content holds,
+    // whatever the name says: a TIFF under a camera raw name that the developer does
+    // not take is read as the TIFF it is.
+    static QSize contentSize(const QString &path);
+    static QImage readContent(const QString &path, const QSize &box, unsigned int maxPixels, QString *format,
+                              QSize *sourceSize, bool *damaged = nullptr, DecodeBudget *budget = nullptr,
+                              bool *tooLarge = nullptr);
+    static QImage readContentThumbnail(const QString &path, unsigned int maxPixels, QString *format, QSize *size,
+                                       qint64 *dateTime, ExifGpsTag *gps, bool *tooLarge = nullptr);
 };
 
 } // namespace IMG

@@ -94,6 +94,53 @@ private Q_SLOTS:
         if (peak.ok())
             QVERIFY2(peak.aboveMb() < 64, qPrintable(QString::number(peak.aboveMb())));
     }
+
+    // A picture in a format the layer reads is read by the reader of its content
+    // under a camera raw or a HEIF name too: the full read, the fitted read and
+    // the size show what the same bytes show under their own name.
+    void contentUnderAnotherNameIsReadByItsReader_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("own");
+        QTest::addColumn<QString>("name");
+        const QSize size(96, 64);
+        const QByteArray psd = LvTest::rlePsd(size);
+        const QByteArray tiff = LvTest::rgbTiff(size, [](int y, uchar *samples) {
+            for (int x = 0; x < 96; ++x) {
+                samples[3 * x] = uchar(2 * x);
+                samples[3 * x + 1] = uchar(3 * y);
+                samples[3 * x + 2] = 90;
+            }
+        });
+        const QByteArray webp = LvTest::losslessWebp(size, qRgb(30, 160, 220));
+        for (const char *name : { "shot.nef", "shot.cr2", "photo.heic" }) {
+            QTest::newRow(qPrintable(QStringLiteral("PSD as %1").arg(name))) << psd << "own.psd" << name;
+            QTest::newRow(qPrintable(QStringLiteral("WebP as %1").arg(name))) << webp << "own.webp" << name;
+            if (!QByteArray(name).endsWith("heic"))
+                QTest::newRow(qPrintable(QStringLiteral("TIFF as %1").arg(name))) << tiff << "own.tif" << name;
+        }
+    }
+    void contentUnderAnotherNameIsReadByItsReader()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, own);
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        const QString ownPath = LvTest::newTempDir(dir) + QLatin1Char('/') + own;
+        const QString path = dir.path() + QLatin1Char('/') + name;
+        QVERIFY(LvTest::writeFile(ownPath, bytes));
+        QVERIFY(LvTest::writeFile(path, bytes));
+        const QImage truth = Image(ownPath).qImage();
+        QCOMPARE(truth.size(), QSize(96, 64));
+        const Image full(path);
+        QVERIFY2(!full.isNull(), qPrintable(Image::readFailureText(path, full.isDamaged())));
+        QCOMPARE(full.qImage().convertToFormat(QImage::Format_ARGB32), truth.convertToFormat(QImage::Format_ARGB32));
+        Image fitted;
+        fitted.readFile(path, QSize(48, 48), 0);
+        QCOMPARE(fitted.size(), QSize(48, 32));
+        QCOMPARE(fitted.originalSize(), QSize(96, 64));
+        QCOMPARE(Image::imageSizeFromPath(path), QSize(96, 64));
+    }
 };
 
 LV_TEST_CLASS(TstOwnReaders)

@@ -215,7 +215,10 @@ private Q_SLOTS:
         // A Phase One file opens with a small TIFF: the raw reader takes it, not the TIFF decoder.
         QTest::newRow("tiff named iiq") << "P0001.IIQ" << tiff << "raw.phaseone";
         QTest::newRow("tiff named heic") << "a.heic" << tiff << "tiff";
-        QTest::newRow("photoshop") << "a.psd" << QByteArray("8BPS\0\1\0\0\0\0\0\0\0\3", 14) << "";
+        QTest::newRow("photoshop") << "a.psd" << QByteArray("8BPS\0\1\0\0\0\0\0\0\0\3", 14) << "psd";
+        QTest::newRow("photoshop named as a raw file") << "a.cr2" << QByteArray("8BPS\0\1\0\0\0\0\0\0\0\3", 14)
+                                                       << "psd";
+        QTest::newRow("webp named heic") << "a.heic" << QByteArray("RIFF\x1a\0\0\0WEBPVP8L", 16) << "webp";
         QTest::newRow("junk") << "a.jpg" << QByteArray(100, 'x') << "";
         QTest::newRow("empty") << "a.png" << QByteArray() << "";
     }

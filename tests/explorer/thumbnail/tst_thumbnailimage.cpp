@@ -293,6 +293,20 @@ private Q_SLOTS:
         QTest::newRow("raw name, photo inside") << "shot.nef" << exifJpeg << 1 << -1 << QSize(-1, -1) << false << "";
         QTest::newRow("raw name, TIFF inside") << "shot.dng" << tiff.bytes() << 1 << -1 << QSize(-1, -1) << true
                                                << "Tiff Maker";
+        // Content of a format the image layer reads, under a raw or HEIF name, is
+        // read by the reader of its content.
+        const QByteArray webp = LvTest::losslessWebp(QSize(36, 20), qRgb(30, 160, 220));
+        const QByteArray psd = LvTest::rlePsd(QSize(36, 20));
+        QImage plain(36, 20, QImage::Format_RGB32);
+        plain.fill(qRgb(200, 40, 60));
+        MB::Tiff plainTiff;
+        plainTiff.picture(plain);
+        QTest::newRow("raw name, WebP inside") << "shot.nef" << webp << 1 << 0 << QSize(36, 20) << false << "";
+        QTest::newRow("raw name, PSD inside") << "shot.cr2" << psd << 1 << 0 << QSize(36, 20) << false << "";
+        QTest::newRow("raw name, plain TIFF inside")
+            << "shot.nef" << plainTiff.bytes() << 1 << 0 << QSize(36, 20) << true << "";
+        QTest::newRow("HEIF name, WebP inside") << "photo.heic" << webp << 1 << 0 << QSize(36, 20) << false << "";
+        QTest::newRow("HEIF name, PSD inside") << "photo.HEIC" << psd << 1 << 0 << QSize(36, 20) << false << "";
         QTest::newRow("project name, photo inside") << "edit.LVQPRJ" << exifJpeg << 0 << 2 << QSize(0, 0) << false
                                                     << "";
         QTest::newRow("jpeg name, PNG inside") << "photo.jpg" << describedPng << 0 << 0 << QSize(24, 16) << true
