@@ -184,10 +184,14 @@ QString headerFailureText(const QString &path)
         return CoLanguage::value(QStringLiteral("msg/failedtoload"));
     if (info.size() == 0)
         return CoLanguage::value(QStringLiteral("msg/emptyfile"));
-    const bool known = statedOf(path).known || !Sys::format(path).isEmpty() || Image::isRawFormat(path);
-    if (!known)
+    if (!hasImageFormat(path))
         return CoLanguage::value(QStringLiteral("msg/notanimage"));
     return QString();
+}
+
+bool hasImageFormat(const QString &path)
+{
+    return statedOf(path).known || !Sys::format(path).isEmpty() || Image::isRawFormat(path);
 }
 
 QString readFailureText(const QString &path, bool damaged, bool reducedRead)

@@ -15,6 +15,13 @@ QString tooLargeToPreviewText(const QSize &size, bool shortForm)
         .arg(size.height());
 }
 
+QString noPreviewText(bool empty, bool known)
+{
+    if (empty)
+        return CoLanguage::value(QStringLiteral("msg/emptyfileshort"));
+    return CoLanguage::value(known ? QStringLiteral("msg/damagedfileshort") : QStringLiteral("msg/notanimageshort"));
+}
+
 void LoadReport::add(const QString &path, const Image &image)
 {
     if (image.isTooLargeToPreview())

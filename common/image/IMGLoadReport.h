@@ -18,10 +18,17 @@ QString readFailureText(const QString &path, bool damaged, bool reducedRead);
 // What the file at path says of itself before it is decoded: why it cannot be a
 // picture (missing, empty, of no image format), or empty text where it may be one.
 QString headerFailureText(const QString &path);
+// Whether the content of the file is of an image format that a reader takes, or its
+// name a camera raw one (what headerFailureText holds of a file that is there).
+bool hasImageFormat(const QString &path);
 // What a picture of the size is told with when no reduced read of it fits the
 // budget of previews (Image::isTooLargeToPreview()); short, over two lines, for a
 // thumbnail's cell.
 QString tooLargeToPreviewText(const QSize &size, bool shortForm = false);
+// Why a file gave no picture in a thumbnail's cell, short, over two lines, as
+// readFailureText says it in the viewer: empty, of no image format, or (known: its
+// content or camera raw name is of one) damaged.
+QString noPreviewText(bool empty, bool known);
 // What a picture of original pixels, more than bound, read reduced to size is told
 // with (an animation: its screen, and the size its frames are given at).
 QString reducedReadText(const QSize &original, qint64 bound, const QSize &size, bool animation = false);

@@ -51,6 +51,12 @@ bool isTooLargeToPreview(const FileItem &item)
     return (item.fileType == 0 || item.fileType == 1) && item.thumbnailFlag == ThumbnailImage::StateTooLarge;
 }
 
+// A picture, still or camera raw, that gave none.
+bool isBroken(const FileItem &item)
+{
+    return (item.fileType == 0 || item.fileType == 1) && item.thumbnailFlag == ThumbnailImage::StateBroken;
+}
+
 void drawOutlinedText(QPainter *painter, const QPointF &origin, const QFont &font, const QString &text,
                       qreal outline)
 {
@@ -171,6 +177,16 @@ QString ImageListItemDelegate::placeholderKey(const FileItem &item)
         return QStringLiteral("imageTooLarge");
     if ((item.fileType == 2 || item.fileType == 3) && item.thumbnailFlag >= 2 && item.thumbnailFlag <= 4)
         return QLatin1String(media[item.fileType - 2][item.thumbnailFlag - 2]);
+    return QString();
+}
+
+QString ImageListItemDelegate::placeholderText(const FileItem &item)
+{
+    if (isTooLargeToPreview(item))
+        return IMG::tooLargeToPreviewText(QSize(item.width, item.height), true);
+    // The thumbnail reader counts no image in a file of no image format.
+    if (isBroken(item))
+        return IMG::noPreviewText(item.fileSize == 0, item.imageCount > 0);
     return QString();
 }
 
@@ -334,8 +350,9 @@ void ImageListItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
         painter->drawImage(target, picture);
     }
     painter->restore();
-    if (isTooLargeToPreview(item))
-        drawTooLarge(painter, area, item);
+    const QString said = placeholderText(item);
+    if (!said.isEmpty())
+        drawPlaceholderText(painter, area, said);
 
     // 8. The number.
     if (mIconStyle.numbering) {
@@ -468,12 +485,11 @@ void ImageListItemDelegate::drawName(QPainter *painter, const QRectF &band, cons
     painter->restore();
 }
 
-void ImageListItemDelegate::drawTooLarge(QPainter *painter, const QRectF &area, const FileItem &item) const
+void ImageListItemDelegate::drawPlaceholderText(QPainter *painter, const QRectF &area, const QString &text) const
 {
     // Under the placeholder's card, which fills the middle of its square, in lines
     // that fit the cell or not at all.
-    const QStringList lines =
-        IMG::tooLargeToPreviewText(QSize(item.width, item.height), true).split(QLatin1Char('\n'));
+    const QStringList lines = text.split(QLatin1Char('\n'));
     const QFontMetricsF metrics(mTextFont);
     const qreal lineHeight = metrics.height();
     const qreal side = std::min(area.width(), area.height());

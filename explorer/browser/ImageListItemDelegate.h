@@ -74,6 +74,10 @@ public:
     // "audioBroken", "audioUnknown", "audioNone"), or an empty text when its
     // thumbnail is shown.
     static QString placeholderKey(const FileItem &item);
+    // The lines under a still's placeholder that say why it shows no picture, as the
+    // viewer says it (too large to preview, with its size; damaged; no image; empty),
+    // split at '\n'; empty for every other cell.
+    static QString placeholderText(const FileItem &item);
     // The tilt of a cell in whole degrees, from the file name: -7 to -2 or 2 to 6.
     static int tiltAngle(const QString &fileName);
     // "hh:mm:ss" from an hour on, "mm:ss" below; empty below one millisecond.
@@ -100,9 +104,9 @@ Q_SIGNALS:
 
 private:
     void drawName(QPainter *painter, const QRectF &band, const FileItem &item, bool hoverMode, bool selected) const;
-    // "Too large to preview" and the size, under the placeholder of a picture that no
-    // reduced read of fits the budget of previews.
-    void drawTooLarge(QPainter *painter, const QRectF &area, const FileItem &item) const;
+    // Why a picture shows a placeholder ("Too large to preview" and the size, or why
+    // it gave none), under the placeholder: lines split at '\n'.
+    void drawPlaceholderText(QPainter *painter, const QRectF &area, const QString &text) const;
     void drawInfo(QPainter *painter, const QRectF &area, const FileItem &item) const;
     QRectF _imageArea(const QRectF &cell) const;
     QRect _badgeRect(const QRectF &imageArea) const;

@@ -5,6 +5,7 @@
 #include "IMGImage.h"
 #include "IMGJpeg.h"
 #include "IMGLVQ.h"
+#include "IMGLoadReport.h"
 #include "IMGRaw.h"
 #include "IMGSys.h"
 #include "IMGVideo.h"
@@ -131,6 +132,10 @@ void ThumbnailImage::load(const QString &path, unsigned int maxPixels)
         return;
     }
     _loadByContent(path, maxPixels);
+    // A file that gave no picture holds none at all where no reader takes its
+    // content: the grid then says it is no image, as the viewer does.
+    if (mImage.isNull() && !IMG::hasImageFormat(path))
+        mImageCount = 0;
 }
 
 void ThumbnailImage::_loadRaw(const QString &path, unsigned int maxPixels)

@@ -65,6 +65,7 @@ public:
     // StateBroken whenever there is no image.
     int imageState() const;
     QSize originalSize() const { return mOriginalSize; }
+    // The pictures the file holds: 0 for a file of no image format.
     int imageCount() const { return mImageCount; }
     qint64 duration() const { return mDuration; }
     bool hasExif() const { return mHasExif; }

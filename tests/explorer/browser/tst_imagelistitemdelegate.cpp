@@ -6,14 +6,18 @@
 
 #include "CoLanguage.h"
 #include "CoResource.h"
+#include "IMGImage.h"
 #include "IMGLoadReport.h"
 #include "FileItem.h"
 #include "ImageFileModel.h"
 #include "ImageListItemDelegate.h"
+#include "ThumbnailImage.h"
 
 #include <QAbstractListModel>
+#include <QBuffer>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <limits>
 
@@ -238,9 +242,9 @@ private Q_SLOTS:
         }
     }
 
-    // A picture too large to preview says so under its placeholder, with its size;
-    // where the cell has no room for the lines it shows the
-    // placeholder alone. A broken file's cell has no such lines.
+    // A picture too large to preview says so under its placeholder, with its size, and
+    // a broken file why it gave none; where the cell has no room for the lines it
+    // shows the placeholder alone.
     void tooLargeToPreviewIsSaid()
     {
         CoLanguage::setResourcePath(LvTest::sourceDir() + QStringLiteral("/resources/res"));
@@ -259,7 +263,8 @@ private Q_SLOTS:
         const QRect below(0, size.height() * 7 / 10, size.width(), size.height() * 3 / 10);
         const int inText = pixelsOtherThan(said, kGround, below);
         QVERIFY2(inText > 200, qPrintable(QString::number(inText)));
-        QCOMPARE(pixelsOtherThan(broken, kGround, below), 0);
+        const int brokenText = pixelsOtherThan(broken, kGround, below);
+        QVERIFY2(brokenText > 100, qPrintable(QString::number(brokenText)));
         // Two lines do not fit a cell of 40 pixels: the placeholder alone.
         const QImage tiny = paintCell(delegate, model.index(0), QSize(60, 40));
         const QImage tinyBroken = paintCell(delegate, model.index(1), QSize(60, 40));
@@ -268,6 +273,50 @@ private Q_SLOTS:
                  pixelsOtherThan(tinyBroken, kGround, QRect(0, 30, 60, 10)));
         QCOMPARE(IMG::tooLargeToPreviewText(QSize(16383, 16383), true),
                  QString::fromUtf8("Too large to preview\n16383 × 16383"));
+    }
+
+    // A cell that shows no picture says what the viewer says of the file: the grid's
+    // record of each file, as the thumbnail reader leaves it, against the viewer's
+    // reason for the same file.
+    void aBrokenCellSaysWhatTheViewerSays_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+        QImage photo(64, 48, QImage::Format_RGB32);
+        photo.fill(Qt::darkCyan);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        photo.save(&buffer, "JPEG", 90);
+        const QByteArray junk(4096, '\x5a');
+        QTest::newRow("words under a raw name") << "shot.nef" << junk << "damagedfile";
+        QTest::newRow("words under a JPEG name") << "photo.jpg" << junk << "notanimage";
+        QTest::newRow("an empty raw file") << "shot.cr2" << QByteArray() << "emptyfile";
+        QTest::newRow("an empty JPEG") << "photo.jpg" << QByteArray() << "emptyfile";
+        QTest::newRow("a JPEG cut after its header") << "cut.jpg" << jpeg.left(200) << "damagedfile";
+    }
+    void aBrokenCellSaysWhatTheViewerSays()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        CoLanguage::setResourcePath(LvTest::sourceDir() + QStringLiteral("/resources/res"));
+        CoLanguage::load(QStringLiteral("en"));
+        QTemporaryDir dir;
+        const QString path = dir.path() + QLatin1Char('/') + name;
+        QVERIFY(LvTest::writeFile(path, bytes));
+        QCOMPARE(IMG::Image::readFailureText(path, false), CoLanguage::value("msg/" + reason));
+
+        const ThumbnailImage reader(path);
+        QCOMPARE(reader.imageState(), int(ThumbnailImage::StateBroken));
+        FileItem item(path);
+        item.fileType = reader.fileType();
+        item.width = reader.originalSize().width();
+        item.height = reader.originalSize().height();
+        item.thumbnailFlag = reader.imageState();
+        item.imageCount = reader.imageCount();
+        QCOMPARE(ImageListItemDelegate::placeholderText(item), CoLanguage::value("msg/" + reason + "short"));
     }
 
     void thumbnailIsFittedNotEnlarged()
