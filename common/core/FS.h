@@ -627,8 +627,28 @@ QByteArray readOpenFile(int fd, qint64 maxBytes, bool *ok, FileIdentity *identit
 // Interactive (GUI thread): report failures in a message box.
 bool makeDir(const PathInfo &location, const QString &name, PathId &newId);
 bool renameItem(const PathInfo &location, const QString &newName, PathId &newId);
+// An item the user chose to delete, as the program knew it then: its path and the
+// device and inode of what its name held (the item itself: a link's own, never what
+// it shows), 0 and 0 where only the path is known.
+struct ChosenItem
+{
+    QString path;
+    FileIdentity identity;
+};
+// The item at path as it is now, for a choice made by path alone: taken when the
+// user picks it, before any question.
+ChosenItem chosenItem(const QString &path);
+// The item to the Trash of its volume, or where the volume has none and the user
+// agrees, deleted for good. Its folder is opened once and the item looked at there;
+// a chosen identity that the name no longer holds (another item, or the name's
+// folder put in another's place) is refused with its reason. Where the identity is
+// unknown the first look takes it, and the move and the removal go through that
+// item. An item deleted for good is removed through descriptors, and a link goes,
+// never what it shows.
 bool deleteItem(const PathInfo &location);
+bool deleteItem(const PathInfo &location, const FileIdentity &chosen);
 QList<QString> deleteFiles(QList<QString> paths);
+QList<QString> deleteChosenItems(const QList<ChosenItem> &items);
 // True unless the user chose Abort.
 bool showErrorBox(const QString &message, bool withAbort = false);
 
@@ -674,7 +694,9 @@ void setSyncHandlerForTesting(std::function<bool(const QByteArray &)> handler);
 // "staged" (the new content whole beside the file, the file not yet touched),
 // "kept" (the copy of its old content whole beside it, the file not yet written),
 // "sweeping" (a sweep about to settle what a killed write left of the file),
-// "removing" (a folder deleted for good about to be opened, its name alone), "read"
+// "removing" (a folder deleted for good about to be opened, its name alone),
+// "trashing" (an item's folder open and its ".trashinfo" written, the item about to
+// be renamed into the Trash, its path), "read"
 // (a file read whole, by readWholeFile, readRegularFile or readOpenFile given its
 // name: what its reader makes of it is yet to be written anywhere). An
 // empty function: no call.

@@ -267,6 +267,59 @@ QString madeBeside(const QString &folder, const char *mark, const QString &id)
     return QString();
 }
 
+// What another user puts in the place of an item the user chose to delete, or of
+// its folder, as the owner of that folder: at the item's name a link to a private
+// file of the user's, or a file of their own (the item moved aside); or at its
+// folder's name a link to a private folder of the user's that holds a file of the
+// item's name (the folder moved aside).
+enum class DeleteSwap { NameToLink, NameToOther, FolderToLink };
+
+struct DeleteSwapCase
+{
+    const char *name;
+    bool sticky;  // the item's folder has the sticky bit (else it is open to all)
+    bool forGood; // on a volume without a Trash, deleted for good once the user agrees
+    // "chosen": once the user chose it, before the call; "trashing": its folder open
+    // and its description written, before the move into the Trash
+    const char *step;
+    DeleteSwap swap;
+    bool deleted; // the item chosen goes all the same, from where its folder went
+};
+
+const DeleteSwapCase kDeleteSwapCases[] = {
+    {"to the Trash, the name given to a link, open folder", false, false, "chosen", DeleteSwap::NameToLink, false},
+    {"to the Trash, the name given to another file, open folder", false, false, "chosen", DeleteSwap::NameToOther,
+     false},
+    {"to the Trash, the open folder swapped for a link", false, false, "chosen", DeleteSwap::FolderToLink, false},
+    {"to the Trash, the name given to a link, sticky folder", true, false, "chosen", DeleteSwap::NameToLink, false},
+    {"to the Trash, the name given to another file, sticky folder", true, false, "chosen", DeleteSwap::NameToOther,
+     false},
+    {"to the Trash, the sticky folder swapped for a link", true, false, "chosen", DeleteSwap::FolderToLink, false},
+    {"for good, the name given to a link, open folder", false, true, "chosen", DeleteSwap::NameToLink, false},
+    {"for good, the name given to another file, open folder", false, true, "chosen", DeleteSwap::NameToOther, false},
+    {"for good, the open folder swapped for a link", false, true, "chosen", DeleteSwap::FolderToLink, false},
+    {"for good, the name given to a link, sticky folder", true, true, "chosen", DeleteSwap::NameToLink, false},
+    {"for good, the name given to another file, sticky folder", true, true, "chosen", DeleteSwap::NameToOther, false},
+    {"for good, the sticky folder swapped for a link", true, true, "chosen", DeleteSwap::FolderToLink, false},
+    {"into the Trash, the name given to a link meanwhile, open folder", false, false, "trashing",
+     DeleteSwap::NameToLink, false},
+    {"into the Trash, the name given to another file meanwhile, open folder", false, false, "trashing",
+     DeleteSwap::NameToOther, false},
+    {"into the Trash, the open folder swapped for a link meanwhile", false, false, "trashing",
+     DeleteSwap::FolderToLink, true},
+    {"into the Trash, the name given to a link meanwhile, sticky folder", true, false, "trashing",
+     DeleteSwap::NameToLink, false},
+    {"into the Trash, the name given to another file meanwhile, sticky folder", true, false, "trashing",
+     DeleteSwap::NameToOther, false},
+    {"into the Trash, the sticky folder swapped for a link meanwhile", true, false, "trashing",
+     DeleteSwap::FolderToLink, true},
+};
+
+QByteArray photoOf(const QString &id)
+{
+    return padded("photo " + id.toUtf8() + " of nobody's");
+}
+
 } // namespace fsotherusers
 
 using namespace fsotherusers;
@@ -816,6 +869,210 @@ private Q_SLOTS:
             std::printf("saved %s %d %d %s\n", qPrintable(id), int(saved), int(failure.reason), qPrintable(text));
             std::fflush(stdout);
         }
+    }
+
+    // Another user who may change the folder of a photo of the user's puts something
+    // else in its place or in its folder's once the user chose to delete it, before
+    // the delete and between its steps (table above), in a folder open to all and in
+    // a sticky one, for the Trash and for a delete for good: nothing of the user's
+    // goes to the Trash or away, what the other user put there stays, and the user
+    // is told that it is not the item chosen. A folder moved away once it is open
+    // gives the photo to the Trash from where it went, described as taken from there.
+    void anotherUserSwapsAnItemChosenForDeleting()
+    {
+        LVTEST_SHARED_FOLDERS(root, holder);
+        const long nobody = LvTest::userId("nobody");
+        const long daemon = LvTest::userId("daemon");
+        const long nogroup = LvTest::groupId("nogroup");
+        const long daemons = LvTest::groupId("daemon");
+        // The user's home (its Trash among it) and private folders, one per case, each
+        // with a file of the photo's name.
+        const QString home = root + "/home";
+        const QString mine = root + "/mine";
+        QVERIFY(QDir().mkpath(home) && LvTest::giveTo(home, nobody, nogroup, 0700));
+        QVERIFY(QDir().mkpath(mine) && LvTest::giveTo(mine, nobody, nogroup, 0711));
+        // A volume without a Trash for the deletes for good.
+        std::unique_ptr<QTemporaryDir> shmHolder;
+        struct stat shm;
+        struct stat tmp;
+        const bool noTrash = ::stat("/dev/shm", &shm) == 0 && ::stat("/tmp", &tmp) == 0 && shm.st_dev != tmp.st_dev;
+        const QString shmRoot = noTrash ? LvTest::sharedFolders(shmHolder, QStringLiteral("/dev/shm")) : QString();
+        QStringList leftOut;
+        QString list;
+        QHash<QString, int> caseOfPath;
+        // The folder, photo and private folder of case n.
+        auto folderOf = [&](int n) {
+            const DeleteSwapCase &c = kDeleteSwapCases[n];
+            return (c.forGood ? shmRoot : root) + (c.sticky ? "/sticky" : "/open") + "/album" + QString::number(n + 1);
+        };
+        auto photoIn = [](const QString &folder, int n) { return folder + "/photo" + QString::number(n + 1) + ".jpg"; };
+        auto keepOf = [&](int n) { return mine + "/keep" + QString::number(n + 1); };
+        for (int n = 0; n < int(std::size(kDeleteSwapCases)); ++n) {
+            const DeleteSwapCase &c = kDeleteSwapCases[n];
+            const QString id = QString::number(n + 1);
+            if (c.forGood && shmRoot.isEmpty()) {
+                leftOut << QLatin1String(c.name);
+                continue;
+            }
+            const QString folder = folderOf(n);
+            QVERIFY(QDir().mkpath(folder) && LvTest::giveTo(folder, daemon, daemons, c.sticky ? 01777 : 0777));
+            QVERIFY(LvTest::writeFile(photoIn(folder, n), photoOf(id)));
+            QVERIFY(LvTest::giveTo(photoIn(folder, n), nobody, nogroup, 0644));
+            QVERIFY(LvTest::writeFile(folder + "/other" + id + ".jpg", kDaemons));
+            QVERIFY(LvTest::giveTo(folder + "/other" + id + ".jpg", daemon, daemons, 0644));
+            QVERIFY(QDir().mkpath(keepOf(n)) && LvTest::giveTo(keepOf(n), nobody, nogroup, 0700));
+            QVERIFY(LvTest::writeFile(photoIn(keepOf(n), n), kSecret));
+            QVERIFY(LvTest::giveTo(photoIn(keepOf(n), n), nobody, nogroup, 0600));
+            list += id + ' ' + photoIn(folder, n) + '\n';
+            caseOfPath.insert(photoIn(folder, n), n);
+        }
+        QVERIFY(LvTest::writeFile(root + "/list", list.toUtf8()));
+        QVERIFY(::chmod(QFile::encodeName(root + "/list").constData(), 0644) == 0);
+
+        QSet<int> acted;
+        QStringList failedActs;
+        auto act = [&](const QByteArray &line) -> QByteArray {
+            const QList<QByteArray> fields = line.split(' ');
+            if (fields.size() != 3 || fields.at(0) != "step")
+                return QByteArray();
+            const int n = caseOfPath.value(QFile::decodeName(fields.at(2)), -1);
+            if (n < 0 || acted.contains(n) || fields.at(1) != kDeleteSwapCases[n].step)
+                return "go\n";
+            acted.insert(n);
+            const DeleteSwapCase &c = kDeleteSwapCases[n];
+            const QString id = QString::number(n + 1);
+            const QString folder = folderOf(n);
+            const QByteArray photo = QFile::encodeName(photoIn(folder, n));
+            const QByteArray aside = QFile::encodeName(folder + "/aside" + id + ".jpg");
+            const QByteArray other = QFile::encodeName(folder + "/other" + id + ".jpg");
+            const QByteArray folderName = QFile::encodeName(folder);
+            const QByteArray folderAside = QFile::encodeName(QFileInfo(folder).path() + "/aside" + id);
+            const QByteArray secret = QFile::encodeName(photoIn(keepOf(n), n));
+            const QByteArray keep = QFile::encodeName(keepOf(n));
+            bool done = false;
+            switch (c.swap) {
+            case DeleteSwap::NameToLink:
+                done = LvTest::asUser("daemon", [&] {
+                    return ::rename(photo.constData(), aside.constData()) == 0
+                           && ::symlink(secret.constData(), photo.constData()) == 0;
+                });
+                break;
+            case DeleteSwap::NameToOther:
+                done = LvTest::asUser("daemon", [&] {
+                    return ::rename(photo.constData(), aside.constData()) == 0
+                           && ::rename(other.constData(), photo.constData()) == 0;
+                });
+                break;
+            case DeleteSwap::FolderToLink:
+                done = LvTest::asUser("daemon", [&] {
+                    return ::rename(folderName.constData(), folderAside.constData()) == 0
+                           && ::symlink(keep.constData(), folderName.constData()) == 0;
+                });
+                break;
+            }
+            if (!done)
+                failedActs << QLatin1String(c.name);
+            return "go\n";
+        };
+        QByteArray output;
+        QProcessEnvironment env;
+        env.insert("LV_DELETE_LIST", root + "/list");
+        env.insert("LV_TEST_HOME", home);
+        QVERIFY2(LvTest::runAsUser("nobody", "fsotherusers", "deleteWhileSwapped", env, &output, 240000, act),
+                 output.constData());
+        QCOMPARE(failedActs, QStringList());
+
+        QHash<QString, QString> answers;
+        for (const QByteArray &line : output.split('\n'))
+            if (line.startsWith("deleted "))
+                answers.insert(QString::fromUtf8(line.mid(8)).section(' ', 0, 0),
+                               QString::fromUtf8(line.mid(8)).section(' ', 1));
+        const QString refused = QObject::tr("error/delete") + " : " + QObject::tr("error/notchosen");
+        const QString trash = home + "/.local/share/Trash";
+        QStringList trashed;
+        for (int n = 0; n < int(std::size(kDeleteSwapCases)); ++n) {
+            const DeleteSwapCase &c = kDeleteSwapCases[n];
+            const QString id = QString::number(n + 1);
+            if (leftOut.contains(QLatin1String(c.name)))
+                continue;
+            const char *why = c.name;
+            QVERIFY2(acted.contains(n), why);
+            const QString answer = answers.value(id);
+            QVERIFY2(answer == (c.deleted ? QStringLiteral("1 ") : "0 " + refused),
+                     qPrintable(QString(why) + ": " + answer + "\n" + output));
+            // The user's private photo of that name is where it was, as it was.
+            QCOMPARE(LvTest::readFile(photoIn(keepOf(n), n)), kSecret);
+            const QString folder = folderOf(n);
+            const QString folderAside = QFileInfo(folder).path() + "/aside" + id;
+            if (c.swap == DeleteSwap::FolderToLink) {
+                QVERIFY2(QFileInfo(folder).isSymLink(), why);
+                QCOMPARE(QFileInfo::exists(photoIn(folderAside, n)), !c.deleted);
+                if (c.deleted) {
+                    trashed << QFileInfo(photoIn(folder, n)).fileName();
+                    QCOMPARE(LvTest::readFile(trash + "/files/" + trashed.last()), photoOf(id));
+                    const QByteArray info = LvTest::readFile(trash + "/info/" + trashed.last() + ".trashinfo");
+                    QVERIFY2(info.contains("\nPath=" + QFile::encodeName(photoIn(folderAside, n)) + '\n'),
+                             info.constData());
+                } else {
+                    QCOMPARE(LvTest::readFile(photoIn(folderAside, n)), photoOf(id));
+                }
+            } else {
+                // The photo whole where it was moved, and what took its name stays.
+                QCOMPARE(LvTest::readFile(folder + "/aside" + id + ".jpg"), photoOf(id));
+                if (c.swap == DeleteSwap::NameToLink)
+                    QVERIFY2(QFileInfo(photoIn(folder, n)).isSymLink(), why);
+                else
+                    QCOMPARE(LvTest::readFile(photoIn(folder, n)), kDaemons);
+            }
+        }
+        // Nothing else went to the Trash, nor stays described there.
+        const auto entries = [](const QString &folder) {
+            QStringList names =
+                QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            names.sort();
+            return names;
+        };
+        trashed.sort();
+        QStringList described;
+        for (const QString &name : qAsConst(trashed))
+            described << name + ".trashinfo";
+        QCOMPARE(entries(trash + "/files"), trashed);
+        QCOMPARE(entries(trash + "/info"), described);
+        if (!leftOut.isEmpty())
+            QSKIP(qPrintable("no volume without a Trash (a separate /dev/shm) for: " + leftOut.join(", ")));
+    }
+    // Runs only as the child of anotherUserSwapsAnItemChosenForDeleting, as nobody:
+    // each photo of the list is chosen, told to the parent (which may act as another
+    // user meanwhile, as at each step of the delete), then deleted, the user agreeing
+    // where there is no Trash; then how that ended and what the user was told.
+    void deleteWhileSwapped()
+    {
+        const QString list = qEnvironmentVariable("LV_DELETE_LIST");
+        if (list.isEmpty())
+            return;
+        QString told;
+        FS::setPromptHandlerForTesting([&told](const FS::Prompt &prompt) {
+            if (prompt.kind == FS::Prompt::Question)
+                return int(QMessageBox::Yes);
+            told = prompt.text;
+            return int(QMessageBox::Ok);
+        });
+        FS::setSoundHandlerForTesting([](const QString &) {});
+        for (const QByteArray &line : LvTest::readFile(list).split('\n')) {
+            const QList<QByteArray> fields = line.split(' ');
+            if (fields.size() != 2)
+                continue;
+            told.clear();
+            LvTest::holdStepsForParent();
+            const FS::ChosenItem chosen = FS::chosenItem(QFile::decodeName(fields.at(1)));
+            FS::_testStep("chosen", fields.at(1));
+            const bool deleted = !FS::deleteChosenItems({chosen}).isEmpty();
+            FS::setStepHandlerForTesting({});
+            std::printf("deleted %s %d %s\n", fields.at(0).constData(), int(deleted), qPrintable(told));
+            std::fflush(stdout);
+        }
+        FS::setPromptHandlerForTesting({});
+        FS::setSoundHandlerForTesting({});
     }
 
     // A write in place that fails, a save's or a copy's, puts the old content back
