@@ -305,6 +305,8 @@ QString writeFailureReason(const WriteFailure &failure)
         return QObject::tr("error/nospace");
     case WriteFailure::Changed:
         return QObject::tr("error/changedmeanwhile");
+    case WriteFailure::OthersLink:
+        return QObject::tr("error/otherslink").arg(userName(failure.owner));
     case WriteFailure::Other:
         break;
     }
@@ -496,12 +498,13 @@ CopyResult copyFile(const QString &from, const QString &to, const CopyOptions &o
 {
     if (bytes)
         *bytes = 0;
-    // A file that will not be replaced is not copied for nothing first.
+    // A file that will not be replaced, or a folder that cannot be reached, is not
+    // copied for nothing first; the failure is told of the target.
     clearWriteFailure();
-    if (options.replace) {
+    {
         _Target target;
-        if (target.decide(QFile::encodeName(to)) == ReplaceWay::Refused && target.folder() >= 0)
-            return CopyResult::RenameTarget;
+        if (target.decide(QFile::encodeName(to), options.replace) == ReplaceWay::Refused)
+            return target.folder() >= 0 ? CopyResult::RenameTarget : CopyResult::CreateTarget;
     }
     StagedCopy copy;
     CopyResult result = copy.stage(from, QFileInfo(to).absolutePath(), options, bytes);
