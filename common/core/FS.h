@@ -293,6 +293,12 @@ int _openInFolder(int folder, const QByteArray &base, int flags, const FileIdent
 // (EACCES, and the failure noted next on this thread is OthersLink): someone who
 // may change a folder on the way cannot lead the write into a folder of the user's.
 int _openFolderOf(const QByteArray &name);
+// The name a write by name reaches: where the name is a symbolic link of the user's
+// own or the superuser's, the name its target ends at (its folder as
+// _openFolderOf reaches it, a chain of such links followed, at most 40 in all);
+// else the name itself (another user's link there gives way as a name). Empty where
+// a link followed leads nowhere (ENOENT) or past the bound (ELOOP), errno set.
+QByteArray _followOwnLinks(const QByteArray &name);
 // The last component of name.
 QByteArray _baseOf(const QByteArray &name);
 // Whether base in folder is the file of identity now (the name itself, no link).

@@ -548,15 +548,13 @@ bool setFileTime(const QString &path, qint64 created, qint64 modified)
     times[1].tv_nsec = 0;
     // A link of the user's own stands for the file it shows, which a save through it
     // wrote; another's link takes the time itself, so that it cannot point the time
-    // at a file of the user's.
+    // at a file of the user's. The file's folder is reached as a write reaches it.
     QByteArray name = QFile::encodeName(path);
-    struct stat st;
-    if (::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode) && st.st_uid == ::geteuid()) {
-        const QString shown = QFileInfo(path).canonicalFilePath();
-        if (!shown.isEmpty())
-            name = QFile::encodeName(shown);
-    }
-    return ::utimensat(AT_FDCWD, name.constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+    const QByteArray shown = _followOwnLinks(name);
+    if (!shown.isEmpty())
+        name = shown;
+    const _Descriptor folder(_openFolderOf(name));
+    return folder.isOpen() && ::utimensat(folder.get(), _baseOf(name).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 bool keepToOwner(const QString &path)

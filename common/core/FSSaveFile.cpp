@@ -497,6 +497,42 @@ int _openFolderOf(const QByteArray &name)
     return walkToFolder(_folderOf(name), &links);
 }
 
+QByteArray _followOwnLinks(const QByteArray &name)
+{
+    tRefusedLinkOwner = -1;
+    QByteArray current = name;
+    int links = 0;
+    for (;;) {
+        const _Descriptor folder(walkToFolder(_folderOf(current), &links));
+        // The writer meets what stops it there itself.
+        if (!folder.isOpen())
+            return current;
+        const QByteArray base = _baseOf(current);
+        QByteArray target;
+        const Link link = base.isEmpty() ? Link::None : linkAt(folder.get(), base, &target);
+        if (link == Link::Failed)
+            return QByteArray();
+        if (link == Link::Refused) {
+            // Another user's link gives way as a name.
+            tRefusedLinkOwner = -1;
+            return current;
+        }
+        if (link == Link::None) {
+            // A link followed must lead to something: the file behind it is what is
+            // replaced.
+            struct stat st;
+            if (links > 0 && ::fstatat(folder.get(), base.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                return QByteArray();
+            return current;
+        }
+        if (++links > kMaxLinksFollowed) {
+            errno = ELOOP;
+            return QByteArray();
+        }
+        current = target.startsWith('/') ? target : _folderOf(current) + '/' + target;
+    }
+}
+
 int _openInFolder(int folder, const QByteArray &base, int flags, const FileIdentity *expected, mode_t mode)
 {
     // One name, never a path: nothing outside the folder is reached through it.
@@ -858,7 +894,7 @@ ReplaceWay _Target::decide(const QByteArray &name, bool keep)
     struct stat st;
     if (::fstatat(folder(), mBase.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) {
         mOwnLink = !mBase.isEmpty() && ::fstatat(folder(), mBase.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
-                   && S_ISLNK(st.st_mode) && st.st_uid == ::geteuid();
+                   && S_ISLNK(st.st_mode) && (st.st_uid == ::geteuid() || st.st_uid == 0);
         return mWay = ReplaceWay::Rename;
     }
     mWasFile = true;
@@ -898,14 +934,14 @@ bool _Target::inherit(int *mode, FileAttributes *attributes, bool throughOwnLink
             return false;
         }
     } else if (throughOwnLink && mOwnLink) {
-        // The file a link of the user's own shows, decided on what is opened. That
-        // of another's link is not taken: its mode or access list could open the
+        // The file a link of the user's own shows, decided on what is opened, reached
+        // as a write through the link would reach it. That of another's link is not
+        // taken, on the way nor at the end: its mode or access list could open the
         // user's new file to that user.
-        int fd;
-        do
-            fd = ::openat(folder(), mBase.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        while (fd < 0 && errno == EINTR);
-        file.reset(fd);
+        const QByteArray shown = _followOwnLinks(mName);
+        const _Descriptor shownFolder(shown.isEmpty() || shown == mName ? -1 : _openFolderOf(shown));
+        if (shownFolder.isOpen())
+            file.reset(_openInFolder(shownFolder.get(), _baseOf(shown), O_RDONLY));
     }
     struct stat st;
     if (!file.isOpen() || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
@@ -1155,11 +1191,13 @@ bool writeOver(const QByteArray &targetName, bool keep, bool syncToDisk, bool th
     return _commitOver(target, staged, mode, keep ? &attributes : nullptr, keptTime(target, &modified));
 }
 
-// The file a replacement takes the place of: a link's target, or empty.
+// The file a replacement takes the place of: what a link of the user's own (or the
+// superuser's) at the name shows, else the name itself; empty where such a link
+// leads nowhere.
 QString replacedTarget(const QString &path)
 {
-    const QFileInfo info(path);
-    return info.isSymLink() ? info.canonicalFilePath() : path;
+    const QByteArray name = _followOwnLinks(QFile::encodeName(path));
+    return name.isEmpty() ? QString() : QFile::decodeName(name);
 }
 
 // The target of path (a link's), or empty with the failure noted.
@@ -1168,7 +1206,7 @@ QString replacedTargetNoted(const QString &path)
     clearWriteFailure();
     const QString target = replacedTarget(path);
     if (target.isEmpty())
-        _noteWriteFailure(QFile::encodeName(path), WriteFailure::Other, ENOENT);
+        _noteWriteFailure(QFile::encodeName(path), WriteFailure::Other, errno != 0 ? errno : ENOENT);
     return target;
 }
 
@@ -1301,9 +1339,15 @@ bool StagedReplace::stage(const QString &path, const QByteArray &head, int tailF
         discard();
         return false;
     }
-    // The file as it is before its new content is made from it.
+    // The file as it is before its new content is made from it. A link there is
+    // another user's (the user's own was followed): no file of the user's is made
+    // from what it shows.
     if (!mTarget.wasFile()) {
-        _noteWriteFailure(targetName, WriteFailure::Other, ENOENT);
+        struct stat st;
+        if (::fstatat(mTarget.folder(), mTarget.base().constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+            noteChanged(targetName);
+        else
+            _noteWriteFailure(targetName, WriteFailure::Other, ENOENT);
         discard();
         return false;
     }

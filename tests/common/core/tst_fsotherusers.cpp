@@ -65,9 +65,10 @@ const Case kCases[] = {
      FS::WriteFailure::NotWritable, Way::Refused, FS::WriteFailure::NotWritable},
     {"the user's own photo", false, "nobody", "nogroup", 0640, false, false, Way::Renamed, FS::WriteFailure::None,
      Way::Renamed, FS::WriteFailure::None},
-    // The link gives way where its name is replaced, which only daemon may do here.
-    {"daemon's link in a sticky folder", true, "daemon", "nogroup", 0666, false, true, Way::InPlace,
-     FS::WriteFailure::None, Way::Refused, FS::WriteFailure::OwnersOnly},
+    // Another user's link is never written through: it gives way as a name, which
+    // only daemon may do here.
+    {"daemon's link in a sticky folder", true, "daemon", "nogroup", 0666, false, true, Way::Refused,
+     FS::WriteFailure::OwnersOnly, Way::Refused, FS::WriteFailure::OwnersOnly},
 };
 
 const char *const kOperations[] = {"replace", "tail", "writer", "name", "staged", "copy", "stagedcopy", "rename"};
@@ -308,7 +309,15 @@ const BeforeCase kBeforeCases[] = {
      FS::WriteFailure::OthersLink},
     {"editor's save, the folder a link", "save", false, Before::FolderToLink, false, FS::WriteFailure::OthersLink},
     {"editor's save in a sticky folder, the folder a link", "save", true, Before::FolderToLink, false,
-     FS::WriteFailure::OthersLink},
+     FS::WriteFailure::OthersLink},    {"replace by bytes, a link at the name", "replace", false, Before::NameToLink, true, FS::WriteFailure::None},
+    {"replace by bytes in a sticky folder, a link at the name", "replace", true, Before::NameToLink, false,
+     FS::WriteFailure::OwnersOnly},
+    {"replace by descriptor, a link at the name", "writer", false, Before::NameToLink, true, FS::WriteFailure::None},
+    {"replace by descriptor in a sticky folder, a link at the name", "writer", true, Before::NameToLink, false,
+     FS::WriteFailure::OwnersOnly},
+    {"turn, a link at the name", "turn", false, Before::NameToLink, false, FS::WriteFailure::Changed},
+    {"turn in a sticky folder, a link at the name", "turn", true, Before::NameToLink, false,
+     FS::WriteFailure::Changed},
 };
 
 } // namespace fsotherusers
@@ -392,7 +401,10 @@ private Q_SLOTS:
             Way way = byName ? f.c->wayByName : f.c->way;
             if (f.operation == "rename" && way == Way::InPlace)
                 way = Way::Left;
-            const FS::WriteFailure::Reason reason = byName ? f.c->reasonByName : f.c->reason;
+            FS::WriteFailure::Reason reason = byName ? f.c->reasonByName : f.c->reason;
+            // A staged replacement is made from the file, which another's link does not show.
+            if (f.c->linkOfDaemon && f.operation == "staged")
+                reason = FS::WriteFailure::Changed;
             const bool replaced = way == Way::InPlace || way == Way::Renamed;
             QVERIFY2(answer.at(0) == (replaced ? "1" : "0"), why);
             QVERIFY2(answer.at(1).toInt() == int(reason), qPrintable(what + ": " + answer.join(' ')));
@@ -423,6 +435,8 @@ private Q_SLOTS:
                                                ? QObject::tr("error/readonlyfile")
                                                : reason == FS::WriteFailure::NotWritable
                                                      ? QObject::tr("error/notyours").arg("daemon")
+                                               : reason == FS::WriteFailure::Changed
+                                                     ? QObject::tr("error/changedmeanwhile")
                                                      : QObject::tr("error/ownersonly").arg("daemon");
                 QVERIFY2(text.contains(reasonText), qPrintable(what + ": " + text));
                 // A copy says the file was not replaced.
@@ -967,7 +981,9 @@ private Q_SLOTS:
             // daemon's photo is whole where daemon moved it.
             QCOMPARE(LvTest::readFile(row.aside), turnablePhoto(id));
             if (c.saved) {
+                // The link gave way to the user's new file.
                 QVERIFY2(!QFileInfo(row.path).isSymLink() && QFileInfo(row.path).ownerId() == uint(nobody), why);
+                QCOMPARE(LvTest::readFile(row.path), swapNew(id));
             } else {
                 // The link daemon put there stays.
                 QVERIFY2(QFileInfo(c.swap == Before::FolderToLink ? QFileInfo(row.path).absolutePath() : row.path).isSymLink(), why);
