@@ -166,6 +166,7 @@ struct WriteFailure
         ReadOnlyVolume,    // its volume takes no writes
         NoSpace,           // the disk or the user's quota is full, or the size limit reached
         Changed,           // someone else changed or replaced it, or what was made beside it, meanwhile
+        OthersLink,        // the way to it goes through a link of another user's (owner), which is not followed
         Other,             // systemError says what
     };
     Reason reason = None;
@@ -283,8 +284,21 @@ private:
 // another). Its descriptor, or -1 with errno set.
 int _openInFolder(int folder, const QByteArray &base, int flags, const FileIdentity *expected = nullptr,
                   mode_t mode = 0600);
-// The folder of name (_folderOf) open to work in, or -1 with errno set.
+// The folder of name (_folderOf) open to work in, or -1 with errno set. It is
+// reached one name at a time from the root (a relative name from the working
+// folder), each name opened in the folder before it without following a link,
+// ".." the folder above the one reached: a symbolic link on the way is followed
+// only where it is the user's or the superuser's (its target reached the same way,
+// at most 40 links in all; ELOOP past them). Another user's link refuses the name
+// (EACCES, and the failure noted next on this thread is OthersLink): someone who
+// may change a folder on the way cannot lead the write into a folder of the user's.
 int _openFolderOf(const QByteArray &name);
+// The name a write by name reaches: where the name is a symbolic link of the user's
+// own or the superuser's, the name its target ends at (its folder as
+// _openFolderOf reaches it, a chain of such links followed, at most 40 in all);
+// else the name itself (another user's link there gives way as a name). Empty where
+// a link followed leads nowhere (ENOENT) or past the bound (ELOOP), errno set.
+QByteArray _followOwnLinks(const QByteArray &name);
 // The last component of name.
 QByteArray _baseOf(const QByteArray &name);
 // Whether base in folder is the file of identity now (the name itself, no link).

@@ -130,10 +130,24 @@ DeleteOutcome deleteOne(const ChosenItem &chosen, bool withAbort, bool reportMis
     const QByteArray name = QFile::encodeName(QDir::cleanPath(chosen.path));
     const QByteArray base = _baseOf(name);
     const _Descriptor folder(_openFolderOf(name));
+    const int opening = errno;
     struct stat st;
     QString message;
     FileIdentity item;
-    if (!folder.isOpen() || ::fstatat(folder.get(), base.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (!folder.isOpen()) {
+        // The walk to it refuses another user's link: told as a write is told.
+        clearWriteFailure();
+        _noteWriteFailure(name, opening);
+        const WriteFailure failure = lastWriteFailure();
+        clearWriteFailure();
+        if (reportMissing && (opening == ENOENT || opening == ENOTDIR)) {
+            showErrorBox(QObject::tr("error/nofile"));
+            return DeleteOutcome::Missing;
+        }
+        message = QObject::tr("error/delete") + QStringLiteral(" : ")
+                  + (failure.reason == WriteFailure::OthersLink ? writeFailureReason(failure)
+                                                                : QString::fromLocal8Bit(::strerror(opening)));
+    } else if (::fstatat(folder.get(), base.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         if (reportMissing && (errno == ENOENT || errno == ENOTDIR)) {
             showErrorBox(QObject::tr("error/nofile"));
             return DeleteOutcome::Missing;
@@ -307,6 +321,8 @@ QString writeFailureReason(const WriteFailure &failure)
         return QObject::tr("error/nospace");
     case WriteFailure::Changed:
         return QObject::tr("error/changedmeanwhile");
+    case WriteFailure::OthersLink:
+        return QObject::tr("error/otherslink").arg(userName(failure.owner));
     case WriteFailure::Other:
         break;
     }
@@ -498,12 +514,13 @@ CopyResult copyFile(const QString &from, const QString &to, const CopyOptions &o
 {
     if (bytes)
         *bytes = 0;
-    // A file that will not be replaced is not copied for nothing first.
+    // A file that will not be replaced, or a folder that cannot be reached, is not
+    // copied for nothing first; the failure is told of the target.
     clearWriteFailure();
-    if (options.replace) {
+    {
         _Target target;
-        if (target.decide(QFile::encodeName(to)) == ReplaceWay::Refused && target.folder() >= 0)
-            return CopyResult::RenameTarget;
+        if (target.decide(QFile::encodeName(to), options.replace) == ReplaceWay::Refused)
+            return target.folder() >= 0 ? CopyResult::RenameTarget : CopyResult::CreateTarget;
     }
     StagedCopy copy;
     CopyResult result = copy.stage(from, QFileInfo(to).absolutePath(), options, bytes);
@@ -547,15 +564,13 @@ bool setFileTime(const QString &path, qint64 created, qint64 modified)
     times[1].tv_nsec = 0;
     // A link of the user's own stands for the file it shows, which a save through it
     // wrote; another's link takes the time itself, so that it cannot point the time
-    // at a file of the user's.
+    // at a file of the user's. The file's folder is reached as a write reaches it.
     QByteArray name = QFile::encodeName(path);
-    struct stat st;
-    if (::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode) && st.st_uid == ::geteuid()) {
-        const QString shown = QFileInfo(path).canonicalFilePath();
-        if (!shown.isEmpty())
-            name = QFile::encodeName(shown);
-    }
-    return ::utimensat(AT_FDCWD, name.constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+    const QByteArray shown = _followOwnLinks(name);
+    if (!shown.isEmpty())
+        name = shown;
+    const _Descriptor folder(_openFolderOf(name));
+    return folder.isOpen() && ::utimensat(folder.get(), _baseOf(name).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 bool keepToOwner(const QString &path)

@@ -1216,6 +1216,66 @@ private Q_SLOTS:
         QVERIFY(!FS::setFileTime(mDir + "/missing", 0, 1500000000));
     }
 
+    // The folder a file is written in is reached one name at a time: through links
+    // of the user's own (absolute or relative, chained, ".." the folder above the one
+    // reached), never through another user's, wherever on the way it stands; a loop
+    // of links ends, a file or nothing on the way refuses the path as the kernel does.
+    void aFolderIsReachedOnlyThroughLinksOfTheUser_data()
+    {
+        QTest::addColumn<QString>("folder"); // below the test's folder
+        QTest::addColumn<QString>("reached"); // the real folder, or empty
+        QTest::addColumn<int>("error");
+        QTest::newRow("a plain folder") << "real/inner" << "real/inner" << 0;
+        QTest::newRow("the user's link on the way") << "own/inner" << "real/inner" << 0;
+        QTest::newRow("the user's absolute link") << "absolute" << "real" << 0;
+        QTest::newRow("a chain of the user's links") << "chain/inner" << "real/inner" << 0;
+        QTest::newRow("'..' above the folder a link led to") << "deep/link/.." << "real" << 0;
+        QTest::newRow("a link of another user's at the end") << "daemons" << "" << EACCES;
+        QTest::newRow("a link of another user's on the way") << "daemons/inner" << "" << EACCES;
+        QTest::newRow("the user's link to another's") << "toDaemons/inner" << "" << EACCES;
+        QTest::newRow("a loop of links") << "loop/inner" << "" << ELOOP;
+        QTest::newRow("a file on the way") << "file/inner" << "" << ENOTDIR;
+        QTest::newRow("nothing there") << "missing/inner" << "" << ENOENT;
+    }
+    void aFolderIsReachedOnlyThroughLinksOfTheUser()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, reached);
+        QFETCH(int, error);
+        if (!LvTest::whyNoOtherUser().isEmpty())
+            QSKIP(qPrintable(LvTest::whyNoOtherUser()));
+        QVERIFY(QDir().mkpath(mDir + "/real/inner") && QDir().mkpath(mDir + "/deep"));
+        QVERIFY(LvTest::writeFile(mDir + "/file", "x"));
+        const QList<QPair<QString, QString>> links = {
+            {"own", "real"},          {"absolute", mDir + "/real"}, {"chain", "own"},   {"deep/link", "../real/inner"},
+            {"daemons", "real"},      {"toDaemons", "daemons"},     {"loop", "loop2"}, {"loop2", "loop"},
+        };
+        for (const auto &link : links)
+            QVERIFY(::symlink(QFile::encodeName(link.second).constData(), QFile::encodeName(mDir + '/' + link.first).constData()) == 0);
+        QVERIFY(::lchown(QFile::encodeName(mDir + "/daemons").constData(), uid_t(LvTest::userId("daemon")), gid_t(-1)) == 0);
+        // Relative to the working folder as well.
+        const QString working = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(mDir));
+        const FS::_Descriptor fd(FS::_openFolderOf(QFile::encodeName(folder + "/photo.jpg")));
+        const int why = errno;
+        const FS::_Descriptor absolute(FS::_openFolderOf(QFile::encodeName(mDir + '/' + folder + "/photo.jpg")));
+        const int whyAbsolute = errno;
+        QDir::setCurrent(working);
+        for (const FS::_Descriptor *opened : {&fd, &absolute}) {
+            if (reached.isEmpty()) {
+                QVERIFY(!opened->isOpen());
+                QCOMPARE(opened == &fd ? why : whyAbsolute, error);
+                continue;
+            }
+            struct stat got;
+            struct stat want;
+            QVERIFY2(opened->isOpen(), qPrintable(QString::fromLocal8Bit(::strerror(why))));
+            QVERIFY(::fstat(opened->get(), &got) == 0);
+            QVERIFY(::stat(QFile::encodeName(mDir + '/' + reached).constData(), &want) == 0);
+            QCOMPARE(got.st_ino, want.st_ino);
+        }
+    }
+
     // A time set through a link of the user's own goes to the file it shows, as the
     // save through it went there; a link of another user's takes the time itself and
     // never passes it on to a file of the user's.
