@@ -715,8 +715,11 @@ bool renameItem(const PathInfo &location, const QString &newName, PathId &newId)
 ChosenItem chosenItem(const QString &path)
 {
     ChosenItem chosen{path, FileIdentity()};
+    // Reached as the delete reaches it; where the way is refused, the delete is too.
+    const QByteArray name = QFile::encodeName(QDir::cleanPath(path));
+    const _Descriptor folder(path.isEmpty() ? -1 : _openFolderOf(name));
     struct stat st;
-    if (!path.isEmpty() && ::lstat(QFile::encodeName(QDir::cleanPath(path)).constData(), &st) == 0) {
+    if (folder.isOpen() && ::fstatat(folder.get(), _baseOf(name).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         chosen.identity.device = quint64(st.st_dev);
         chosen.identity.inode = quint64(st.st_ino);
     }
