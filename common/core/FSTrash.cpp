@@ -200,7 +200,10 @@ QByteArray trashedPath(const QByteArray &place, const QByteArray &base, const QB
 
 QByteArray trashInfoText(const QByteArray &path)
 {
-    const time_t now = ::time(nullptr);
+    // The precise clock: time() may read a coarse one that lags it across a second.
+    struct timespec clock = {0, 0};
+    ::clock_gettime(CLOCK_REALTIME, &clock);
+    const time_t now = clock.tv_sec;
     struct tm local;
     char date[32] = {0};
     if (::localtime_r(&now, &local))
