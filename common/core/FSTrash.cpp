@@ -47,7 +47,8 @@ constexpr int kInfoSuffixSize = int(sizeof kInfoSuffix) - 1;
 // made, is no folder or is another user's.
 int ownTrashFolderIn(int folder, const QByteArray &base)
 {
-    if (::mkdirat(folder, base.constData(), 0700) != 0 && errno != EEXIST)
+    const bool made = ::mkdirat(folder, base.constData(), 0700) == 0;
+    if (!made && errno != EEXIST)
         return -1;
     _Descriptor opened(_openInFolder(folder, base, O_RDONLY | O_DIRECTORY));
     struct stat st;
@@ -57,6 +58,9 @@ int ownTrashFolderIn(int folder, const QByteArray &base)
         errno = EPERM;
         return -1;
     }
+    // 0700 whatever the umask took from it.
+    if (made && (st.st_mode & 07777) != 0700 && ::fchmod(opened.get(), 0700) != 0)
+        return -1;
     return opened.release();
 }
 
