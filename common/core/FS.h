@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FSFileIdentity.h"
+
 #include <QFileDevice>
 #include <QHash>
 #include <QList>
@@ -188,35 +190,23 @@ QString replaceFailureText(const WriteFailure &failure);
 void _noteWriteFailure(const QByteArray &name, int error, bool renaming = false);
 void _noteWriteFailure(const QByteArray &name, WriteFailure::Reason reason, int error, long owner = -1);
 // No failure yet: for a caller about to write through layers that may fail before
-// they reach the writers above, so that no earlier failure answers for it.
+// they reach the writers above, so that no earlier failure answers for it. No file
+// written yet either (lastWrittenFile).
 void clearWriteFailure();
 // The failure noted for the file at path (its name as given or the file it shows),
 // reason None where the last failure was of another file or there was none.
 WriteFailure writeFailureOf(const QString &path);
-// What identifies a file's content as it is now: its file, size, modification time
-// and change time (which a write moves on even where the modification time is put
-// back). A copy asks only that its source's content be the same (sameContent); a
-// replacement that nothing at all was done to the file (==); a descriptor that it
-// is the file decided on (sameFile).
-struct FileIdentity
-{
-    quint64 device = 0;
-    quint64 inode = 0;
-    qint64 size = -1;
-    qint64 modifiedNs = 0;
-    qint64 changedNs = 0;
-
-    bool sameFile(const FileIdentity &other) const { return device == other.device && inode == other.inode; }
-    bool sameContent(const FileIdentity &other) const
-    {
-        return sameFile(other) && size == other.size && modifiedNs == other.modifiedNs;
-    }
-    bool operator==(const FileIdentity &other) const { return sameContent(other) && changedNs == other.changedNs; }
-};
 // The identity of the file at name (links followed) or of an open file; false when
 // it cannot be read.
 bool fileIdentity(const QByteArray &name, FileIdentity *identity);
 bool fileIdentity(int fd, FileIdentity *identity);
+// What the last write on this thread through the writers here (replaceFile,
+// replaceName, writeNewFile, StagedReplace, a copy's commit) left at its name: the
+// identity of the file it wrote, taken right after, through the folder it wrote in;
+// an empty one (inode 0) where it failed, or where the name no longer held that file
+// right after. A caller that writes the file again binds that write to it (see the
+// replaceFile that takes read): nobody can slip another file in between.
+FileIdentity lastWrittenFile();
 // replaceFile (synced, with a tail of tailFd as the tail form takes it) for new
 // content made from what was read of the file at path (read: that file's identity,
 // from the descriptor it was read through, see readOpenFile): only while the name

@@ -85,6 +85,8 @@ bool isRandomPart(const char *text)
 
 // The failure of the write under way on this thread (its first one).
 thread_local WriteFailure tWriteFailure;
+// What the last write on this thread left at its name.
+thread_local FileIdentity tWrittenFile;
 
 // The owner of the link of another user's that the last walk on this thread did not
 // follow, or -1: what the failure of the write it refused says.
@@ -125,6 +127,12 @@ WriteFailure lastWriteFailure()
 void clearWriteFailure()
 {
     tWriteFailure = WriteFailure();
+    tWrittenFile = FileIdentity();
+}
+
+FileIdentity lastWrittenFile()
+{
+    return tWrittenFile;
 }
 
 WriteFailure writeFailureOf(const QString &path)
@@ -969,6 +977,15 @@ qint64 _copyOver(int in, int out, const QByteArray &outName)
 
 namespace {
 
+// The file made (or written) at base in folder, as it is right after the write,
+// kept for lastWrittenFile; none where the name holds another file now.
+void noteWritten(int folder, const QByteArray &base, const FileIdentity &made)
+{
+    const _Descriptor file(_openInFolder(folder, base, O_PATH, &made));
+    if (!file.isOpen() || !fileIdentity(file.get(), &tWrittenFile))
+        tWrittenFile = FileIdentity();
+}
+
 // The staged new content written into the target itself, the file decided on,
 // opened once: see replaceFile. The staged file goes either way.
 bool writeInPlace(const _Target &target, _BesideFile &staged, const struct timespec *modified)
@@ -1026,6 +1043,7 @@ bool writeInPlace(const _Target &target, _BesideFile &staged, const struct times
         error = errno;
     }
     if (done) {
+        noteWritten(target.folder(), target.base(), target.identity());
         copy.discard();
         _removeStaleTemporaries(target.folder(), name);
         staged.discard();
@@ -1057,8 +1075,10 @@ bool _renameOver(const _Target &target, _BesideFile &staged, int mode, const Fil
         const struct timespec times[2] = {{0, UTIME_OMIT}, *modified};
         (void)::futimens(staged.fd(), times);
     }
+    const FileIdentity made = staged.identity();
     if (!staged.renameTo(target.folder(), target.base(), target.name(), replace))
         return false;
+    noteWritten(target.folder(), target.base(), made);
     // What an earlier save left behind when it was killed goes.
     _removeStaleTemporaries(target.folder(), target.name());
     return true;

@@ -318,6 +318,9 @@ const BeforeCase kBeforeCases[] = {
     {"turn, a link at the name", "turn", false, Before::NameToLink, false, FS::WriteFailure::Changed},
     {"turn in a sticky folder, a link at the name", "turn", true, Before::NameToLink, false,
      FS::WriteFailure::Changed},
+    {"editor's save, a link at the name", "save", false, Before::NameToLink, false, FS::WriteFailure::Changed},
+    {"editor's save in a sticky folder, a link at the name", "save", true, Before::NameToLink, false,
+     FS::WriteFailure::Changed},
 };
 
 // What another user puts in the place of an item the user chose to delete, or of
@@ -1092,7 +1095,9 @@ private Q_SLOTS:
             } else if (operation == "turn") {
                 saved = IMG::Transform::lossless(4, path, FS::temporaryNameBeside(path), true) == 1;
             } else if (operation == "save") {
-                saved = image.writeFile(path, QStringLiteral("jpeg"), 90);
+                // Over the file it read, as the editor saves it.
+                FS::FileIdentity read;
+                saved = image.sourceFile(&read) && image.writeFile(path, QStringLiteral("jpeg"), 90, true, &read);
             }
             const FS::WriteFailure failure = FS::lastWriteFailure();
             const QString text = operation == "copy" ? FS::replaceFailureText(failure) : FS::writeFailureText(failure);
