@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FSFileIdentity.h"
+
 #include <QFileDevice>
 #include <QHash>
 #include <QList>
@@ -166,6 +168,7 @@ struct WriteFailure
         ReadOnlyVolume,    // its volume takes no writes
         NoSpace,           // the disk or the user's quota is full, or the size limit reached
         Changed,           // someone else changed or replaced it, or what was made beside it, meanwhile
+        OthersLink,        // the way to it goes through a link of another user's (owner), which is not followed
         Other,             // systemError says what
     };
     Reason reason = None;
@@ -187,35 +190,23 @@ QString replaceFailureText(const WriteFailure &failure);
 void _noteWriteFailure(const QByteArray &name, int error, bool renaming = false);
 void _noteWriteFailure(const QByteArray &name, WriteFailure::Reason reason, int error, long owner = -1);
 // No failure yet: for a caller about to write through layers that may fail before
-// they reach the writers above, so that no earlier failure answers for it.
+// they reach the writers above, so that no earlier failure answers for it. No file
+// written yet either (lastWrittenFile).
 void clearWriteFailure();
 // The failure noted for the file at path (its name as given or the file it shows),
 // reason None where the last failure was of another file or there was none.
 WriteFailure writeFailureOf(const QString &path);
-// What identifies a file's content as it is now: its file, size, modification time
-// and change time (which a write moves on even where the modification time is put
-// back). A copy asks only that its source's content be the same (sameContent); a
-// replacement that nothing at all was done to the file (==); a descriptor that it
-// is the file decided on (sameFile).
-struct FileIdentity
-{
-    quint64 device = 0;
-    quint64 inode = 0;
-    qint64 size = -1;
-    qint64 modifiedNs = 0;
-    qint64 changedNs = 0;
-
-    bool sameFile(const FileIdentity &other) const { return device == other.device && inode == other.inode; }
-    bool sameContent(const FileIdentity &other) const
-    {
-        return sameFile(other) && size == other.size && modifiedNs == other.modifiedNs;
-    }
-    bool operator==(const FileIdentity &other) const { return sameContent(other) && changedNs == other.changedNs; }
-};
 // The identity of the file at name (links followed) or of an open file; false when
 // it cannot be read.
 bool fileIdentity(const QByteArray &name, FileIdentity *identity);
 bool fileIdentity(int fd, FileIdentity *identity);
+// What the last write on this thread through the writers here (replaceFile,
+// replaceName, writeNewFile, StagedReplace, a copy's commit) left at its name: the
+// identity of the file it wrote, taken right after, through the folder it wrote in;
+// an empty one (inode 0) where it failed, or where the name no longer held that file
+// right after. A caller that writes the file again binds that write to it (see the
+// replaceFile that takes read): nobody can slip another file in between.
+FileIdentity lastWrittenFile();
 // replaceFile (synced, with a tail of tailFd as the tail form takes it) for new
 // content made from what was read of the file at path (read: that file's identity,
 // from the descriptor it was read through, see readOpenFile): only while the name
@@ -283,8 +274,21 @@ private:
 // another). Its descriptor, or -1 with errno set.
 int _openInFolder(int folder, const QByteArray &base, int flags, const FileIdentity *expected = nullptr,
                   mode_t mode = 0600);
-// The folder of name (_folderOf) open to work in, or -1 with errno set.
+// The folder of name (_folderOf) open to work in, or -1 with errno set. It is
+// reached one name at a time from the root (a relative name from the working
+// folder), each name opened in the folder before it without following a link,
+// ".." the folder above the one reached: a symbolic link on the way is followed
+// only where it is the user's or the superuser's (its target reached the same way,
+// at most 40 links in all; ELOOP past them). Another user's link refuses the name
+// (EACCES, and the failure noted next on this thread is OthersLink): someone who
+// may change a folder on the way cannot lead the write into a folder of the user's.
 int _openFolderOf(const QByteArray &name);
+// The name a write by name reaches: where the name is a symbolic link of the user's
+// own or the superuser's, the name its target ends at (its folder as
+// _openFolderOf reaches it, a chain of such links followed, at most 40 in all);
+// else the name itself (another user's link there gives way as a name). Empty where
+// a link followed leads nowhere (ENOENT) or past the bound (ELOOP), errno set.
+QByteArray _followOwnLinks(const QByteArray &name);
 // The last component of name.
 QByteArray _baseOf(const QByteArray &name);
 // Whether base in folder is the file of identity now (the name itself, no link).
@@ -627,8 +631,28 @@ QByteArray readOpenFile(int fd, qint64 maxBytes, bool *ok, FileIdentity *identit
 // Interactive (GUI thread): report failures in a message box.
 bool makeDir(const PathInfo &location, const QString &name, PathId &newId);
 bool renameItem(const PathInfo &location, const QString &newName, PathId &newId);
+// An item the user chose to delete, as the program knew it then: its path and the
+// device and inode of what its name held (the item itself: a link's own, never what
+// it shows), 0 and 0 where only the path is known.
+struct ChosenItem
+{
+    QString path;
+    FileIdentity identity;
+};
+// The item at path as it is now, for a choice made by path alone: taken when the
+// user picks it, before any question.
+ChosenItem chosenItem(const QString &path);
+// The item to the Trash of its volume, or where the volume has none and the user
+// agrees, deleted for good. Its folder is opened once and the item looked at there;
+// a chosen identity that the name no longer holds (another item, or the name's
+// folder put in another's place) is refused with its reason. Where the identity is
+// unknown the first look takes it, and the move and the removal go through that
+// item. An item deleted for good is removed through descriptors, and a link goes,
+// never what it shows.
 bool deleteItem(const PathInfo &location);
+bool deleteItem(const PathInfo &location, const FileIdentity &chosen);
 QList<QString> deleteFiles(QList<QString> paths);
+QList<QString> deleteChosenItems(const QList<ChosenItem> &items);
 // True unless the user chose Abort.
 bool showErrorBox(const QString &message, bool withAbort = false);
 
@@ -674,7 +698,9 @@ void setSyncHandlerForTesting(std::function<bool(const QByteArray &)> handler);
 // "staged" (the new content whole beside the file, the file not yet touched),
 // "kept" (the copy of its old content whole beside it, the file not yet written),
 // "sweeping" (a sweep about to settle what a killed write left of the file),
-// "removing" (a folder deleted for good about to be opened, its name alone), "read"
+// "removing" (a folder deleted for good about to be opened, its name alone),
+// "trashing" (an item's folder open and its ".trashinfo" written, the item about to
+// be renamed into the Trash, its path), "read"
 // (a file read whole, by readWholeFile, readRegularFile or readOpenFile given its
 // name: what its reader makes of it is yet to be written anywhere). An
 // empty function: no call.

@@ -1,11 +1,11 @@
 // File operations on the user's behalf: make, rename, move to the Trash, delete,
 // numbered copies, temporary names and file times.
-#include "CoGio.h"
 #include "FS.h"
 
 #include "CoResource.h"
 #include "CoSys.h"
 #include "FSPathInfo.h"
+#include "FSTrash.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -59,50 +59,32 @@ void playDeleteSound()
         CoSys::playSound(CoResource::path(DeleteSound));
 }
 
-struct GObjectDeleter
+// Why an item the user chose was not deleted where its name now holds another.
+QString notChosenText()
 {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-using GFileHolder = std::unique_ptr<GFile, GObjectDeleter>;
-
-struct GErrorHolder
-{
-    GError *error = nullptr;
-    ~GErrorHolder()
-    {
-        if (error)
-            g_error_free(error);
-    }
-};
-
-enum class TrashResult { Done, NoTrash, Failed };
-
-// Moves the item to the Trash of its volume; message gets the system's reason on failure.
-TrashResult moveToTrash(const QString &path, QString &message)
-{
-    GFileHolder file(g_file_new_for_path(QFile::encodeName(path).constData()));
-    GErrorHolder err;
-    if (g_file_trash(file.get(), nullptr, &err.error))
-        return TrashResult::Done;
-    if (err.error && g_error_matches(err.error, G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED))
-        return TrashResult::NoTrash;
-    message = err.error ? QString::fromUtf8(err.error->message) : QString();
-    return TrashResult::Failed;
+    return QObject::tr("error/delete") + QStringLiteral(" : ") + QObject::tr("error/notchosen");
 }
 
 // Removes base from the folder open as folder and, where it is a folder, all it
 // holds, each entry through the descriptor of its own folder: a folder that someone
-// puts a link in the place of meanwhile is never followed into.
-bool removeTree(int folder, const QByteArray &base)
+// puts a link in the place of meanwhile is never followed into. With chosen, only
+// while base is that item (ESTALE where it holds another).
+bool removeTree(int folder, const QByteArray &base, const FileIdentity *chosen = nullptr)
 {
     struct stat st;
     if (::fstatat(folder, base.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
-    if (!S_ISDIR(st.st_mode))
-        return ::unlinkat(folder, base.constData(), 0) == 0;
     FileIdentity found;
     found.device = quint64(st.st_dev);
     found.inode = quint64(st.st_ino);
+    if (chosen && !found.sameFile(*chosen)) {
+        errno = ESTALE;
+        return false;
+    }
+    // A name goes by name: what another user may put there between this look and
+    // the unlink is at worst a name of theirs, never what it shows.
+    if (!S_ISDIR(st.st_mode))
+        return ::unlinkat(folder, base.constData(), 0) == 0;
     _testStep("removing", base);
     const int inner = _openInFolder(folder, base, O_RDONLY | O_DIRECTORY, &found);
     DIR *dir = inner >= 0 ? ::fdopendir(inner) : nullptr;
@@ -126,42 +108,76 @@ bool removeTree(int folder, const QByteArray &base)
     return ::unlinkat(folder, base.constData(), AT_REMOVEDIR) == 0;
 }
 
-// Removes the item for good; a link goes, never what it points to.
-bool removePermanently(const QString &path, QString &message)
-{
-    const QByteArray name = QFile::encodeName(QDir::cleanPath(path));
-    const _Descriptor folder(_openFolderOf(name));
-    const bool ok = folder.isOpen() && removeTree(folder.get(), _baseOf(name));
-    if (!ok)
-        message = QString::fromLocal8Bit(::strerror(errno));
-    return ok;
-}
-
 bool hasSeparator(const QString &name)
 {
     return name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'));
 }
 
-enum class DeleteOutcome { Deleted, Skipped, Abort };
-
-// One item to the Trash, or, where its volume has none and the user agrees, deleted.
-DeleteOutcome deleteOne(const QString &path, bool withAbort)
+bool isKnown(const FileIdentity &identity)
 {
+    return identity.device != 0 || identity.inode != 0;
+}
+
+enum class DeleteOutcome { Deleted, Missing, Skipped, Abort };
+
+// One item to the Trash, or, where its volume has none and the user agrees, deleted
+// for good. Its folder is opened once and the item looked at there: it must be the
+// item chosen (where known), and that look binds the move and the removal.
+// reportMissing: an item that is not there is told as "error/nofile" (Missing),
+// otherwise as any failure.
+DeleteOutcome deleteOne(const ChosenItem &chosen, bool withAbort, bool reportMissing)
+{
+    const QByteArray name = QFile::encodeName(QDir::cleanPath(chosen.path));
+    const QByteArray base = _baseOf(name);
+    const _Descriptor folder(_openFolderOf(name));
+    const int opening = errno;
+    struct stat st;
     QString message;
-    TrashResult result = moveToTrash(path, message);
-    if (result == TrashResult::NoTrash) {
-        const int buttons = QMessageBox::Yes | QMessageBox::No | (withAbort ? QMessageBox::Abort : 0);
-        const int answer = prompt(Prompt::Question, QObject::tr("error/notrash").arg(path), buttons, true);
-        if (answer == QMessageBox::Abort)
-            return DeleteOutcome::Abort;
-        if (answer != QMessageBox::Yes)
-            return DeleteOutcome::Skipped;
-        if (removePermanently(path, message))
-            return DeleteOutcome::Deleted;
+    FileIdentity item;
+    if (!folder.isOpen()) {
+        // The walk to it refuses another user's link: told as a write is told.
+        clearWriteFailure();
+        _noteWriteFailure(name, opening);
+        const WriteFailure failure = lastWriteFailure();
+        clearWriteFailure();
+        if (reportMissing && (opening == ENOENT || opening == ENOTDIR)) {
+            showErrorBox(QObject::tr("error/nofile"));
+            return DeleteOutcome::Missing;
+        }
+        message = QObject::tr("error/delete") + QStringLiteral(" : ")
+                  + (failure.reason == WriteFailure::OthersLink ? writeFailureReason(failure)
+                                                                : QString::fromLocal8Bit(::strerror(opening)));
+    } else if (::fstatat(folder.get(), base.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (reportMissing && (errno == ENOENT || errno == ENOTDIR)) {
+            showErrorBox(QObject::tr("error/nofile"));
+            return DeleteOutcome::Missing;
+        }
+        message = QObject::tr("error/delete") + QStringLiteral(" : ") + QString::fromLocal8Bit(::strerror(errno));
+    } else {
+        item.device = quint64(st.st_dev);
+        item.inode = quint64(st.st_ino);
+        if (isKnown(chosen.identity) && !item.sameFile(chosen.identity))
+            message = notChosenText();
     }
-    if (result == TrashResult::Done)
-        return DeleteOutcome::Deleted;
-    const bool goOn = showErrorBox(QObject::tr("error/delete") + QStringLiteral(" : ") + message, withAbort);
+    if (message.isEmpty()) {
+        const _TrashResult result = _moveToTrash(folder.get(), name, item, &message);
+        if (result == _TrashResult::Done)
+            return DeleteOutcome::Deleted;
+        if (result == _TrashResult::NoTrash) {
+            const int buttons = QMessageBox::Yes | QMessageBox::No | (withAbort ? QMessageBox::Abort : 0);
+            const int answer =
+                prompt(Prompt::Question, QObject::tr("error/notrash").arg(chosen.path), buttons, true);
+            if (answer == QMessageBox::Abort)
+                return DeleteOutcome::Abort;
+            if (answer != QMessageBox::Yes)
+                return DeleteOutcome::Skipped;
+            if (removeTree(folder.get(), base, &item))
+                return DeleteOutcome::Deleted;
+            message = errno == ESTALE ? QObject::tr("error/notchosen") : QString::fromLocal8Bit(::strerror(errno));
+        }
+        message = QObject::tr("error/delete") + QStringLiteral(" : ") + message;
+    }
+    const bool goOn = showErrorBox(message, withAbort);
     return goOn ? DeleteOutcome::Skipped : DeleteOutcome::Abort;
 }
 
@@ -305,6 +321,8 @@ QString writeFailureReason(const WriteFailure &failure)
         return QObject::tr("error/nospace");
     case WriteFailure::Changed:
         return QObject::tr("error/changedmeanwhile");
+    case WriteFailure::OthersLink:
+        return QObject::tr("error/otherslink").arg(userName(failure.owner));
     case WriteFailure::Other:
         break;
     }
@@ -496,12 +514,13 @@ CopyResult copyFile(const QString &from, const QString &to, const CopyOptions &o
 {
     if (bytes)
         *bytes = 0;
-    // A file that will not be replaced is not copied for nothing first.
+    // A file that will not be replaced, or a folder that cannot be reached, is not
+    // copied for nothing first; the failure is told of the target.
     clearWriteFailure();
-    if (options.replace) {
+    {
         _Target target;
-        if (target.decide(QFile::encodeName(to)) == ReplaceWay::Refused && target.folder() >= 0)
-            return CopyResult::RenameTarget;
+        if (target.decide(QFile::encodeName(to), options.replace) == ReplaceWay::Refused)
+            return target.folder() >= 0 ? CopyResult::RenameTarget : CopyResult::CreateTarget;
     }
     StagedCopy copy;
     CopyResult result = copy.stage(from, QFileInfo(to).absolutePath(), options, bytes);
@@ -545,15 +564,13 @@ bool setFileTime(const QString &path, qint64 created, qint64 modified)
     times[1].tv_nsec = 0;
     // A link of the user's own stands for the file it shows, which a save through it
     // wrote; another's link takes the time itself, so that it cannot point the time
-    // at a file of the user's.
+    // at a file of the user's. The file's folder is reached as a write reaches it.
     QByteArray name = QFile::encodeName(path);
-    struct stat st;
-    if (::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode) && st.st_uid == ::geteuid()) {
-        const QString shown = QFileInfo(path).canonicalFilePath();
-        if (!shown.isEmpty())
-            name = QFile::encodeName(shown);
-    }
-    return ::utimensat(AT_FDCWD, name.constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+    const QByteArray shown = _followOwnLinks(name);
+    if (!shown.isEmpty())
+        name = shown;
+    const _Descriptor folder(_openFolderOf(name));
+    return folder.isOpen() && ::utimensat(folder.get(), _baseOf(name).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 bool keepToOwner(const QString &path)
@@ -695,16 +712,30 @@ bool renameItem(const PathInfo &location, const QString &newName, PathId &newId)
     return true;
 }
 
+ChosenItem chosenItem(const QString &path)
+{
+    ChosenItem chosen{path, FileIdentity()};
+    // Reached as the delete reaches it; where the way is refused, the delete is too.
+    const QByteArray name = QFile::encodeName(QDir::cleanPath(path));
+    const _Descriptor folder(path.isEmpty() ? -1 : _openFolderOf(name));
+    struct stat st;
+    if (folder.isOpen() && ::fstatat(folder.get(), _baseOf(name).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        chosen.identity.device = quint64(st.st_dev);
+        chosen.identity.inode = quint64(st.st_ino);
+    }
+    return chosen;
+}
+
 bool deleteItem(const PathInfo &location)
+{
+    return deleteItem(location, FileIdentity());
+}
+
+bool deleteItem(const PathInfo &location, const FileIdentity &chosen)
 {
     if (location.isEmpty())
         return false;
-    const QString path = location.path();
-    if (!itemExists(path)) {
-        showErrorBox(QObject::tr("error/nofile"));
-        return false;
-    }
-    if (deleteOne(path, false) != DeleteOutcome::Deleted)
+    if (deleteOne(ChosenItem{location.path(), chosen}, false, true) != DeleteOutcome::Deleted)
         return false;
     playDeleteSound();
     return true;
@@ -712,18 +743,27 @@ bool deleteItem(const PathInfo &location)
 
 QList<QString> deleteFiles(QList<QString> paths)
 {
+    QList<ChosenItem> items;
+    items.reserve(paths.size());
+    for (const QString &path : qAsConst(paths))
+        items.append(ChosenItem{path, FileIdentity()});
+    return deleteChosenItems(items);
+}
+
+QList<QString> deleteChosenItems(const QList<ChosenItem> &items)
+{
     QList<QString> done;
-    if (paths.isEmpty())
+    if (items.isEmpty())
         return done;
-    if (paths.size() == 1) {
-        if (deleteItem(PathInfo::fromPath(paths.first())))
-            done.append(paths.first());
+    if (items.size() == 1) {
+        if (deleteItem(PathInfo::fromPath(items.first().path), items.first().identity))
+            done.append(items.first().path);
         return done;
     }
-    for (const QString &path : paths) {
-        const DeleteOutcome outcome = deleteOne(path, true);
+    for (const ChosenItem &item : items) {
+        const DeleteOutcome outcome = deleteOne(item, true, false);
         if (outcome == DeleteOutcome::Deleted)
-            done.append(path);
+            done.append(item.path);
         else if (outcome == DeleteOutcome::Abort)
             break;
     }

@@ -85,6 +85,12 @@ bool isRandomPart(const char *text)
 
 // The failure of the write under way on this thread (its first one).
 thread_local WriteFailure tWriteFailure;
+// What the last write on this thread left at its name.
+thread_local FileIdentity tWrittenFile;
+
+// The owner of the link of another user's that the last walk on this thread did not
+// follow, or -1: what the failure of the write it refused says.
+thread_local long tRefusedLinkOwner = -1;
 
 WriteFailure::Reason reasonOfError(int error)
 {
@@ -121,6 +127,12 @@ WriteFailure lastWriteFailure()
 void clearWriteFailure()
 {
     tWriteFailure = WriteFailure();
+    tWrittenFile = FileIdentity();
+}
+
+FileIdentity lastWrittenFile()
+{
+    return tWrittenFile;
 }
 
 WriteFailure writeFailureOf(const QString &path)
@@ -150,6 +162,12 @@ void _noteWriteFailure(const QByteArray &name, WriteFailure::Reason reason, int 
 
 void _noteWriteFailure(const QByteArray &name, int error, bool renaming)
 {
+    // Refused by the walk to its folder: a link of another user's on the way.
+    if (error == EACCES && tRefusedLinkOwner >= 0) {
+        _noteWriteFailure(name, WriteFailure::OthersLink, error, tRefusedLinkOwner);
+        tRefusedLinkOwner = -1;
+        return;
+    }
     if (error != EACCES && error != EPERM) {
         _noteWriteFailure(name, reasonOfError(error), error);
         return;
@@ -382,13 +400,145 @@ QByteArray _baseOf(const QByteArray &name)
     return name.mid(name.lastIndexOf('/') + 1);
 }
 
-int _openFolderOf(const QByteArray &name)
+namespace {
+
+// The most symbolic links one walk follows, as the kernel bounds them.
+constexpr int kMaxLinksFollowed = 40;
+
+int openAt(int folder, const char *name, int flags)
 {
     int fd;
     do
-        fd = ::open(_folderOf(name).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        fd = ::openat(folder, name, flags | O_CLOEXEC);
     while (fd < 0 && errno == EINTR);
     return fd;
+}
+
+enum class Link { None, Followed, Refused, Failed };
+
+// Whether base in folder is a symbolic link the walk follows (the user's own or the
+// superuser's: Followed, its text in target), another user's (Refused, EACCES,
+// tRefusedLinkOwner its owner), no link (None) or one that cannot be read (Failed,
+// errno set). The link's owner and text are read from one open of it: nobody can
+// swap another's link in between.
+Link linkAt(int folder, const QByteArray &base, QByteArray *target)
+{
+    const _Descriptor link(openAt(folder, base.constData(), O_PATH | O_NOFOLLOW));
+    struct stat st;
+    if (!link.isOpen() || ::fstat(link.get(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return Link::None;
+    if (st.st_uid != ::geteuid() && st.st_uid != 0) {
+        tRefusedLinkOwner = long(st.st_uid);
+        errno = EACCES;
+        return Link::Refused;
+    }
+    char buffer[4096];
+    const ssize_t n = ::readlinkat(link.get(), "", buffer, sizeof buffer);
+    if (n <= 0 || size_t(n) >= sizeof buffer) {
+        errno = n == 0 ? ENOENT : n > 0 ? ENAMETOOLONG : errno;
+        return Link::Failed;
+    }
+    *target = QByteArray(buffer, int(n));
+    return Link::Followed;
+}
+
+// The start of a walk of path: the root, or the working folder.
+int walkStart(const QByteArray &path)
+{
+    return openAt(AT_FDCWD, path.startsWith('/') ? "/" : ".", O_PATH | O_DIRECTORY);
+}
+
+void appendNames(const QByteArray &path, QList<QByteArray> *names)
+{
+    for (const QByteArray &name : path.split('/'))
+        if (!name.isEmpty() && name != ".")
+            names->append(name);
+}
+
+// The folder at path open for reading, reached as _openFolderOf says; *links counts
+// the links followed so far.
+int walkToFolder(const QByteArray &path, int *links)
+{
+    if (path.isEmpty()) {
+        errno = ENOENT;
+        return -1;
+    }
+    _Descriptor current(walkStart(path));
+    QList<QByteArray> rest;
+    appendNames(path, &rest);
+    while (current.isOpen() && !rest.isEmpty()) {
+        const QByteArray name = rest.takeFirst();
+        // Folders on the way only need to be searched: they are named, not opened.
+        const int next = openAt(current.get(), name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW);
+        if (next >= 0) {
+            current.reset(next);
+            continue;
+        }
+        const int error = errno;
+        QByteArray target;
+        const Link link = linkAt(current.get(), name, &target);
+        if (link != Link::Followed) {
+            if (link == Link::None)
+                errno = error;
+            return -1;
+        }
+        if (++*links > kMaxLinksFollowed) {
+            errno = ELOOP;
+            return -1;
+        }
+        // The link's target from the folder the link is in, or from the root.
+        if (target.startsWith('/'))
+            current.reset(walkStart(target));
+        QList<QByteArray> names;
+        appendNames(target, &names);
+        rest = names + rest;
+    }
+    return current.isOpen() ? openAt(current.get(), ".", O_RDONLY | O_DIRECTORY) : -1;
+}
+
+} // namespace
+
+int _openFolderOf(const QByteArray &name)
+{
+    tRefusedLinkOwner = -1;
+    int links = 0;
+    return walkToFolder(_folderOf(name), &links);
+}
+
+QByteArray _followOwnLinks(const QByteArray &name)
+{
+    tRefusedLinkOwner = -1;
+    QByteArray current = name;
+    int links = 0;
+    for (;;) {
+        const _Descriptor folder(walkToFolder(_folderOf(current), &links));
+        // The writer meets what stops it there itself.
+        if (!folder.isOpen())
+            return current;
+        const QByteArray base = _baseOf(current);
+        QByteArray target;
+        const Link link = base.isEmpty() ? Link::None : linkAt(folder.get(), base, &target);
+        if (link == Link::Failed)
+            return QByteArray();
+        if (link == Link::Refused) {
+            // Another user's link gives way as a name.
+            tRefusedLinkOwner = -1;
+            return current;
+        }
+        if (link == Link::None) {
+            // A link followed must lead to something: the file behind it is what is
+            // replaced.
+            struct stat st;
+            if (links > 0 && ::fstatat(folder.get(), base.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                return QByteArray();
+            return current;
+        }
+        if (++links > kMaxLinksFollowed) {
+            errno = ELOOP;
+            return QByteArray();
+        }
+        current = target.startsWith('/') ? target : _folderOf(current) + '/' + target;
+    }
 }
 
 int _openInFolder(int folder, const QByteArray &base, int flags, const FileIdentity *expected, mode_t mode)
@@ -752,7 +902,7 @@ ReplaceWay _Target::decide(const QByteArray &name, bool keep)
     struct stat st;
     if (::fstatat(folder(), mBase.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) {
         mOwnLink = !mBase.isEmpty() && ::fstatat(folder(), mBase.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
-                   && S_ISLNK(st.st_mode) && st.st_uid == ::geteuid();
+                   && S_ISLNK(st.st_mode) && (st.st_uid == ::geteuid() || st.st_uid == 0);
         return mWay = ReplaceWay::Rename;
     }
     mWasFile = true;
@@ -792,14 +942,14 @@ bool _Target::inherit(int *mode, FileAttributes *attributes, bool throughOwnLink
             return false;
         }
     } else if (throughOwnLink && mOwnLink) {
-        // The file a link of the user's own shows, decided on what is opened. That
-        // of another's link is not taken: its mode or access list could open the
+        // The file a link of the user's own shows, decided on what is opened, reached
+        // as a write through the link would reach it. That of another's link is not
+        // taken, on the way nor at the end: its mode or access list could open the
         // user's new file to that user.
-        int fd;
-        do
-            fd = ::openat(folder(), mBase.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        while (fd < 0 && errno == EINTR);
-        file.reset(fd);
+        const QByteArray shown = _followOwnLinks(mName);
+        const _Descriptor shownFolder(shown.isEmpty() || shown == mName ? -1 : _openFolderOf(shown));
+        if (shownFolder.isOpen())
+            file.reset(_openInFolder(shownFolder.get(), _baseOf(shown), O_RDONLY));
     }
     struct stat st;
     if (!file.isOpen() || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
@@ -826,6 +976,15 @@ qint64 _copyOver(int in, int out, const QByteArray &outName)
 }
 
 namespace {
+
+// The file made (or written) at base in folder, as it is right after the write,
+// kept for lastWrittenFile; none where the name holds another file now.
+void noteWritten(int folder, const QByteArray &base, const FileIdentity &made)
+{
+    const _Descriptor file(_openInFolder(folder, base, O_PATH, &made));
+    if (!file.isOpen() || !fileIdentity(file.get(), &tWrittenFile))
+        tWrittenFile = FileIdentity();
+}
 
 // The staged new content written into the target itself, the file decided on,
 // opened once: see replaceFile. The staged file goes either way.
@@ -884,6 +1043,7 @@ bool writeInPlace(const _Target &target, _BesideFile &staged, const struct times
         error = errno;
     }
     if (done) {
+        noteWritten(target.folder(), target.base(), target.identity());
         copy.discard();
         _removeStaleTemporaries(target.folder(), name);
         staged.discard();
@@ -915,8 +1075,10 @@ bool _renameOver(const _Target &target, _BesideFile &staged, int mode, const Fil
         const struct timespec times[2] = {{0, UTIME_OMIT}, *modified};
         (void)::futimens(staged.fd(), times);
     }
+    const FileIdentity made = staged.identity();
     if (!staged.renameTo(target.folder(), target.base(), target.name(), replace))
         return false;
+    noteWritten(target.folder(), target.base(), made);
     // What an earlier save left behind when it was killed goes.
     _removeStaleTemporaries(target.folder(), target.name());
     return true;
@@ -1049,11 +1211,13 @@ bool writeOver(const QByteArray &targetName, bool keep, bool syncToDisk, bool th
     return _commitOver(target, staged, mode, keep ? &attributes : nullptr, keptTime(target, &modified));
 }
 
-// The file a replacement takes the place of: a link's target, or empty.
+// The file a replacement takes the place of: what a link of the user's own (or the
+// superuser's) at the name shows, else the name itself; empty where such a link
+// leads nowhere.
 QString replacedTarget(const QString &path)
 {
-    const QFileInfo info(path);
-    return info.isSymLink() ? info.canonicalFilePath() : path;
+    const QByteArray name = _followOwnLinks(QFile::encodeName(path));
+    return name.isEmpty() ? QString() : QFile::decodeName(name);
 }
 
 // The target of path (a link's), or empty with the failure noted.
@@ -1062,7 +1226,7 @@ QString replacedTargetNoted(const QString &path)
     clearWriteFailure();
     const QString target = replacedTarget(path);
     if (target.isEmpty())
-        _noteWriteFailure(QFile::encodeName(path), WriteFailure::Other, ENOENT);
+        _noteWriteFailure(QFile::encodeName(path), WriteFailure::Other, errno != 0 ? errno : ENOENT);
     return target;
 }
 
@@ -1195,9 +1359,15 @@ bool StagedReplace::stage(const QString &path, const QByteArray &head, int tailF
         discard();
         return false;
     }
-    // The file as it is before its new content is made from it.
+    // The file as it is before its new content is made from it. A link there is
+    // another user's (the user's own was followed): no file of the user's is made
+    // from what it shows.
     if (!mTarget.wasFile()) {
-        _noteWriteFailure(targetName, WriteFailure::Other, ENOENT);
+        struct stat st;
+        if (::fstatat(mTarget.folder(), mTarget.base().constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+            noteChanged(targetName);
+        else
+            _noteWriteFailure(targetName, WriteFailure::Other, ENOENT);
         discard();
         return false;
     }

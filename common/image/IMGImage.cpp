@@ -2,6 +2,7 @@
 
 #include "CoLanguage.h"
 #include "CoParallel.h"
+#include "FS.h"
 
 #include "IMGBmp.h"
 #include "IMGDecodeBudget.h"
@@ -44,6 +45,9 @@ public:
     QByteArray iccProfile;
     bool damaged = false;
     bool tooLarge = false;
+    // The file the last read by path read, when hasSource.
+    bool hasSource = false;
+    FS::FileIdentity source;
 };
 
 namespace {
@@ -291,6 +295,7 @@ void Image::clear()
     d->iccProfile = profile;
     d->damaged = false;
     d->tooLarge = false;
+    d->hasSource = false;
 }
 
 // ---- reading
@@ -324,6 +329,8 @@ void Image::_readFile(const QString &path, const QSize &size, unsigned int maxPi
                       DecodeBudget *budget)
 {
     clear();
+    // Taken before the read: a file changed while it is read is not the file read.
+    d->hasSource = FS::fileIdentity(QFile::encodeName(path), &d->source);
 
     // HEIF, whatever the name, goes to the HEIF reader, which fits the picture to
     // the box while it decodes.
@@ -843,6 +850,13 @@ QSize Image::size() const
 QSize Image::originalSize() const
 {
     return d->originalSize;
+}
+
+bool Image::sourceFile(FS::FileIdentity *identity) const
+{
+    if (d->hasSource)
+        *identity = d->source;
+    return d->hasSource;
 }
 
 Image::ImageType Image::imageType() const

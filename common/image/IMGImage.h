@@ -15,6 +15,10 @@
 
 class QIODevice;
 
+namespace FS {
+struct FileIdentity;
+}
+
 namespace IMG {
 
 class DecodeBudget;
@@ -94,6 +98,10 @@ public:
     // more than its picture). The pixels are null; format() and originalSize() say
     // what the file holds (the size invalid where its header states none).
     bool isTooLargeToPreview() const;
+    // The file the last read by path read, as it was when the read began (links
+    // followed): false where the picture was not read from a file. What a save over
+    // that file binds to (writeFile's read).
+    bool sourceFile(FS::FileIdentity *identity) const;
 
     // ---- Writing (only the writable formats of the table; ids compare without case)
     // Encodes into data (cleared first) and writes the metadata back with the
@@ -103,7 +111,12 @@ public:
     // Encodes with writeMem and replaces the file in one step (a new file beside it,
     // renamed over it, keeping its permissions): a failed write leaves the old file.
     // With replace false the file must be new: a taken name fails and stays as it is.
-    bool writeFile(const QString &path, const QString &format, int quality, bool replace = true) const;
+    // With read (the identity of the file the picture was read from, or last written
+    // to), only while the name shows that file as it was then: another file there, a
+    // link of another user's, or the file changed meanwhile fails the write
+    // (FS::WriteFailure::Changed) and leaves them as they are.
+    bool writeFile(const QString &path, const QString &format, int quality, bool replace = true,
+                   const FS::FileIdentity *read = nullptr) const;
     // The pixels as they will be encoded for the format: converted into the image's
     // colour profile (which then goes into the metadata copy) for JPEG, PNG and
     // TIFF, and laid over backgroundColorForNTF() where the format has no (or, for

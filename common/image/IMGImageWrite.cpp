@@ -316,11 +316,14 @@ bool Image::writeMem(QByteArray &data, const QString &format, int quality) const
     return true;
 }
 
-bool Image::writeFile(const QString &path, const QString &format, int quality, bool replace) const
+bool Image::writeFile(const QString &path, const QString &format, int quality, bool replace,
+                      const FS::FileIdentity *read) const
 {
     QByteArray bytes;
     if (!writeMem(bytes, format, quality))
         return false;
+    if (read)
+        return FS::replaceFile(path, *read, bytes);
     return replace ? FS::replaceFile(path, bytes) : FS::writeNewFile(path, bytes);
 }
 

@@ -2,6 +2,7 @@
 
 #include "ActionProperty.h"
 #include "EditorToolContext.h"
+#include "FSFileIdentity.h"
 #include "IMGImage.h"
 #include "ShareAction.h"
 
@@ -104,6 +105,13 @@ public:
     // The opened file decoded damaged (part of the picture is made up) and has not
     // been saved over since: saving over it asks first.
     bool isSourceDamaged() const { return mSourceDamaged; }
+    // The file the picture was just saved to, as the save left it (inode 0 where it
+    // cannot be told): the next save over it binds to it.
+    void setSourceFile(const FS::FileIdentity &written)
+    {
+        mSourceFile = written;
+        mSourceFileKnown = written.inode != 0;
+    }
     // Also shown in the top bar.
     void setImageName(const QString &name);
     IMG::Image image() const { return mImage; }
@@ -298,6 +306,10 @@ private:
     QString mImageName;
     IMG::Image mImage;
     bool mSourceDamaged = false;
+    // The file the picture was read from, or last saved to, as it was then: a save
+    // over it binds to it (mSourceFileKnown).
+    FS::FileIdentity mSourceFile;
+    bool mSourceFileKnown = false;
     HistoryManager *mHistoryManager = nullptr;
     bool mReplaying = false;
     bool mLoadingObjects = false;

@@ -56,6 +56,7 @@ void EditorArea::loadImage(const QString &path, const QString &name, const IMG::
     // hold one buffer.
     mImage = image;
     mSourceDamaged = image.isDamaged();
+    mSourceFileKnown = !path.isEmpty() && image.sourceFile(&mSourceFile);
     mImageItem->setDecorationMode(0);
     updateImage(true, 0);
 
@@ -105,6 +106,7 @@ void EditorArea::unloadImage()
         mBrushLayer->clear();
     mImage = IMG::Image();
     mSourceDamaged = false;
+    mSourceFileKnown = false;
     mImageItem->setDecorationMode(0);
     updateImage(true, 0);
     _setTagMap(IMG::Exif(), QString(), QDateTime());

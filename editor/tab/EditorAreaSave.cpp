@@ -70,7 +70,8 @@ EditorSaveDialog *EditorArea::_createSaveDialog(const IMG::Image &image)
 {
     auto *dialog = new EditorSaveDialog(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setImage(mImagePath, mImageName, image, mHistoryManager->isSaved());
+    dialog->setImage(mImagePath, mImageName, image, mHistoryManager->isSaved(),
+                     mSourceFileKnown ? &mSourceFile : nullptr);
     connect(dialog, &EditorSaveDialog::saved, this, &EditorArea::onImageSaved);
     return dialog;
 }
@@ -199,7 +200,9 @@ bool EditorArea::saveImageForExtension()
     connect(saver, &EditorSaver::finished, this, &EditorArea::onExtensionImageSaveFinished);
     connect(saver, &EditorSaver::finished, &loop, &QEventLoop::quit);
     mExtensionSaveSucceeded = false;
-    saver->saveImage(image, target, format, quality, mExtensionOverwrite);
+    // Over the hand-over file only while it is still the file read.
+    const bool bound = mExtensionOverwrite && mSourceFileKnown;
+    saver->saveImage(image, target, format, quality, mExtensionOverwrite, bound ? &mSourceFile : nullptr);
     loop.exec();
     delete saver;
     if (!mExtensionSaveSucceeded)

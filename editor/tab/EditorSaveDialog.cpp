@@ -202,11 +202,14 @@ CoElidedLabel *EditorSaveDialog::_pathLabel()
     return label;
 }
 
-void EditorSaveDialog::setImage(const QString &folder, const QString &name, const IMG::Image &image, bool saved)
+void EditorSaveDialog::setImage(const QString &folder, const QString &name, const IMG::Image &image, bool saved,
+                                const FS::FileIdentity *source)
 {
     mFolder = folder;
     mName = name;
     mImage = image;
+    mSourceKnown = source != nullptr;
+    mSource = source ? *source : FS::FileIdentity();
     mTimesKnown = !folder.isEmpty() && !name.isEmpty() &&
                   FS::getFileTime(folder + QLatin1Char('/') + name, mCreated, mModified);
 
@@ -391,7 +394,12 @@ void EditorSaveDialog::saveImage(bool isFileChanged, const QString &path, const 
     mIsFileChanged = isFileChanged;
     mKeepFileTime = options.keepFileTime;
     mSavingProject = false;
-    mSaver->saveImage(image, path, format, quality);
+    // Over the opened file: only while its name still shows it as it was read (or
+    // last saved), so that nothing another user put at the name, nor the file a link
+    // of theirs shows, is written; its time then is kept by the write itself.
+    mBound = mSourceKnown && !mFolder.isEmpty() && !mName.isEmpty()
+             && QFileInfo(path) == QFileInfo(mFolder + QLatin1Char('/') + mName);
+    mSaver->saveImage(image, path, format, quality, true, mBound ? &mSource : nullptr, mBound && mKeepFileTime);
 }
 
 void EditorSaveDialog::onSaveStarted()
@@ -402,15 +410,20 @@ void EditorSaveDialog::onSaveStarted()
     setEnabled(false);
 }
 
-void EditorSaveDialog::onSaveFinished(QString filePath, bool success, QString error)
+void EditorSaveDialog::onSaveFinished(QString filePath, bool success, QString error, FS::FileIdentity written)
 {
     mSaving = false;
     mWaiting->hideWaiting();
     setEnabled(true);
     if (success) {
-        if (mTimesKnown && mKeepFileTime)
+        // A time set by name afterwards changes the file: the next save cannot be
+        // bound to what this one wrote.
+        if (mTimesKnown && mKeepFileTime && !mBound) {
             FS::setFileTime(filePath, mCreated, mModified);
+            written = FS::FileIdentity();
+        }
         ThumbnailRefresh::fileModified(filePath);
+        mEditorArea->setSourceFile(written);
         mEditorArea->showToast(tr("msg/saved"));
         Q_EMIT saved(mIsFileChanged, filePath);
         accept();

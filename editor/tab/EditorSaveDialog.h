@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FSFileIdentity.h"
 #include "IMGImage.h"
 
 #include <QDialog>
@@ -35,7 +36,10 @@ public:
 
     // The picture to save with the folder and name of its file (both empty for a
     // picture without one); saved tells that it has not changed since its last save.
-    void setImage(const QString &folder, const QString &name, const IMG::Image &image, bool saved);
+    // source: that file as it was read (or last saved): a save over it is written
+    // only while the name still shows that file, as it was.
+    void setImage(const QString &folder, const QString &name, const IMG::Image &image, bool saved,
+                  const FS::FileIdentity *source = nullptr);
     // Presses Save-as when saveAs, else Save when it is enabled; false only when
     // Save was wanted and is disabled.
     bool saveByShortcut(bool saveAs);
@@ -77,7 +81,7 @@ private Q_SLOTS:
     void onColorChanged(QColor color);
     void onFinished();
     void onSaveStarted();
-    void onSaveFinished(QString filePath, bool success, QString error);
+    void onSaveFinished(QString filePath, bool success, QString error, FS::FileIdentity written);
 
 private:
     CoIconButton *_actionButton(const QString &text);
@@ -104,6 +108,10 @@ private:
     qint64 mCreated = 0;
     qint64 mModified = 0;
     bool mTimesKnown = false;
+    FS::FileIdentity mSource;
+    bool mSourceKnown = false;
+    // The save under way is over the opened file, bound to mSource.
+    bool mBound = false;
     bool mIsFileChanged = false;
     bool mKeepFileTime = true;
     bool mSaving = false;

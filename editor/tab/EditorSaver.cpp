@@ -13,6 +13,7 @@ EditorSaver::EditorSaver(QObject *parent)
 {
     qRegisterMetaType<IMG::Image>("IMG::Image");
     qRegisterMetaType<ProjectWriter *>("ProjectWriter*");
+    qRegisterMetaType<FS::FileIdentity>("FS::FileIdentity");
 }
 
 EditorSaver::~EditorSaver()
@@ -53,10 +54,11 @@ void EditorSaver::_startThread()
 }
 
 void EditorSaver::saveImage(const IMG::Image &image, const QString &filePath, const QString &format, int quality,
-                            bool replace)
+                            bool replace, const FS::FileIdentity *read, bool keepFileTime)
 {
     _startThread();
-    Q_EMIT saveImageRequested(image, filePath, format, quality, replace);
+    Q_EMIT saveImageRequested(image, filePath, format, quality, replace, read ? *read : FS::FileIdentity(),
+                              read != nullptr, keepFileTime);
 }
 
 void EditorSaver::saveProject(EditorArea *editorArea, const QString &filePath)
@@ -68,7 +70,8 @@ void EditorSaver::saveProject(EditorArea *editorArea, const QString &filePath)
     if (images.isEmpty()) {
         // Queued, behind the answer of an earlier request.
         QMetaObject::invokeMethod(
-            this, [this, filePath] { Q_EMIT finished(filePath, false, QString()); }, Qt::QueuedConnection);
+            this, [this, filePath] { Q_EMIT finished(filePath, false, QString(), FS::FileIdentity()); },
+            Qt::QueuedConnection);
         return;
     }
     auto *writer = new ProjectWriter;
@@ -77,13 +80,17 @@ void EditorSaver::saveProject(EditorArea *editorArea, const QString &filePath)
     Q_EMIT saveProjectRequested(writer, filePath);
 }
 
-void EditorSaverWorker::saveImage(IMG::Image image, QString filePath, QString format, int quality, bool replace)
+void EditorSaverWorker::saveImage(IMG::Image image, QString filePath, QString format, int quality, bool replace,
+                                  FS::FileIdentity read, bool bound, bool keepFileTime)
 {
     FS::clearWriteFailure();
-    const bool success = image.writeFile(filePath, format, quality, replace);
+    const bool success = FS::keepingFileTime(filePath, keepFileTime, [&] {
+        return image.writeFile(filePath, format, quality, replace, bound ? &read : nullptr);
+    });
+    const FS::FileIdentity written = success ? FS::lastWrittenFile() : FS::FileIdentity();
     // Why, with the file's name, where the file layer knows it (an encoder that
     // failed says nothing).
-    Q_EMIT finished(filePath, success, success ? QString() : CoSaveFailure::failureText(filePath, QString()));
+    Q_EMIT finished(filePath, success, success ? QString() : CoSaveFailure::failureText(filePath, QString()), written);
 }
 
 void EditorSaverWorker::saveProject(ProjectWriter *writer, QString filePath)
@@ -91,5 +98,5 @@ void EditorSaverWorker::saveProject(ProjectWriter *writer, QString filePath)
     QString error;
     const bool success = writer->saveSync(filePath, error);
     delete writer;
-    Q_EMIT finished(filePath, success, error);
+    Q_EMIT finished(filePath, success, error, FS::FileIdentity());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FSFileIdentity.h"
 #include "IMGImage.h"
 
 #include <QObject>
@@ -23,7 +24,8 @@ class QThread;
 //
 // Callers connect started() and finished() before they ask for a save. A failed
 // image save reports the file layer's text (FS::writeFailureText) where it knows
-// why; a project save passes on the container's.
+// why; a project save passes on the container's. A written image's file is told by
+// its identity (FS::lastWrittenFile), to which a later save over it binds.
 class EditorSaver : public QObject
 {
     Q_OBJECT
@@ -33,17 +35,22 @@ public:
     ~EditorSaver() override;
 
     // quality -1 is the format's default. With replace false the result is written
-    // only as a new file: a taken name fails.
+    // only as a new file: a taken name fails. With read (the file the picture was
+    // read from), only over that file as it was read (IMG::Image::writeFile), its
+    // modification time kept where keepFileTime asks.
     void saveImage(const IMG::Image &image, const QString &filePath, const QString &format, int quality,
-                   bool replace = true);
+                   bool replace = true, const FS::FileIdentity *read = nullptr, bool keepFileTime = false);
     void saveProject(EditorArea *editorArea, const QString &filePath);
     // Quits and waits for the current save thread, if any.
     void deleteThread();
 
 Q_SIGNALS:
     void started();
-    void finished(QString filePath, bool success, QString error);
-    void saveImageRequested(IMG::Image image, QString filePath, QString format, int quality, bool replace);
+    // written: the file a written image left (inode 0 for a project, a failure or a
+    // file that was no longer there right after).
+    void finished(QString filePath, bool success, QString error, FS::FileIdentity written);
+    void saveImageRequested(IMG::Image image, QString filePath, QString format, int quality, bool replace,
+                            FS::FileIdentity read, bool bound, bool keepFileTime);
     void saveProjectRequested(ProjectWriter *writer, QString filePath);
 
 private:
@@ -61,10 +68,12 @@ class EditorSaverWorker : public QObject
     Q_OBJECT
 
 public Q_SLOTS:
-    void saveImage(IMG::Image image, QString filePath, QString format, int quality, bool replace);
+    // Bound to read where bound.
+    void saveImage(IMG::Image image, QString filePath, QString format, int quality, bool replace,
+                   FS::FileIdentity read, bool bound, bool keepFileTime);
     // Takes the writer and deletes it.
     void saveProject(ProjectWriter *writer, QString filePath);
 
 Q_SIGNALS:
-    void finished(QString filePath, bool success, QString error);
+    void finished(QString filePath, bool success, QString error, FS::FileIdentity written);
 };

@@ -4,6 +4,7 @@
 #include "CoSys.h"
 #include "DirFavManager.h"
 #include "DirObjectModel.h"
+#include "FS.h"
 
 #include <QInputDialog>
 #include <QMessageBox>
@@ -47,10 +48,13 @@ void DirDialogs::runFolderCommand(QWidget *parent, DirObjectModel *model, const 
     const FS::PathInfo location = model->pathInfo(index);
     const QString name = index.data(Qt::DisplayRole).toString();
     switch (command) {
-    case DeleteFolder:
+    case DeleteFolder: {
+        // The folder as the user picks it: the answer goes for it alone.
+        const FS::ChosenItem chosen = FS::chosenItem(location.path());
         if (confirmDelete(parent, name))
-            model->removeDir(index);
+            model->removeDir(index, &chosen.identity);
         break;
+    }
     case RenameFolder: {
         QString newName;
         if (askName(parent, tr("cmd/rename"), tr("file/newname"), name, &newName))

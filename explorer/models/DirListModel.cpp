@@ -158,13 +158,13 @@ void DirListModel::renameDir(const QModelIndex &index, const QString &name)
         updateDirObject(parent(index), node->parent, DirObject::Renamed, FS::PathId(node->id), newId);
 }
 
-void DirListModel::removeDir(const QModelIndex &index)
+void DirListModel::removeDir(const QModelIndex &index, const FS::FileIdentity *chosen)
 {
     if (!isOwn(index))
         return;
     auto *node = static_cast<DirObject *>(index.internalPointer());
     if (!node->parent)
         return;
-    if (FS::deleteItem(pathInfo(index)))
+    if (FS::deleteItem(pathInfo(index), chosen ? *chosen : FS::FileIdentity()))
         updateDirObject(parent(index), node->parent, DirObject::Disappeared, FS::PathId(node->id), FS::PathId());
 }

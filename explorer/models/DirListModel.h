@@ -28,7 +28,7 @@ public:
 
     void createDir(const QModelIndex &index, const QString &name);
     void renameDir(const QModelIndex &index, const QString &name) override;
-    void removeDir(const QModelIndex &index) override;
+    void removeDir(const QModelIndex &index, const FS::FileIdentity *chosen = nullptr) override;
 
     QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex &child) const override;

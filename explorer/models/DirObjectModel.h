@@ -5,6 +5,9 @@
 #include "FSPathInfo.h"
 
 class DirObject;
+namespace FS {
+struct FileIdentity;
+}
 
 // What the folder models built on DirObject nodes share: the item data of a node
 // and the application of one change of a child folder, told to the views.
@@ -21,7 +24,9 @@ public:
     // The file-system layer reports failures itself; the model changes only on
     // success.
     virtual void renameDir(const QModelIndex &index, const QString &name) = 0;
-    virtual void removeDir(const QModelIndex &index) = 0;
+    // chosen: the folder as it was when the user chose it (see FS::deleteItem);
+    // null where the delete's first look is to take it.
+    virtual void removeDir(const QModelIndex &index, const FS::FileIdentity *chosen = nullptr) = 0;
 
 protected:
     explicit DirObjectModel(QObject *parent = nullptr);

@@ -219,14 +219,14 @@ void DirTreeModel::renameDir(const QModelIndex &index, const QString &name)
         updateDirObject(parent(index), node->parent, DirObject::Renamed, FS::PathId(node->id), newId);
 }
 
-void DirTreeModel::removeDir(const QModelIndex &index)
+void DirTreeModel::removeDir(const QModelIndex &index, const FS::FileIdentity *chosen)
 {
     if (!isOwn(index))
         return;
     DirObject *node = _node(index);
     if (!node->parent)
         return;
-    if (FS::deleteItem(pathInfo(index)))
+    if (FS::deleteItem(pathInfo(index), chosen ? *chosen : FS::FileIdentity()))
         updateDirObject(parent(index), node->parent, DirObject::Disappeared, FS::PathId(node->id), FS::PathId());
 }
 

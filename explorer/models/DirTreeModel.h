@@ -49,7 +49,7 @@ public:
     // success.
     void createDir(const QModelIndex &parent, const QString &name);
     void renameDir(const QModelIndex &index, const QString &name) override;
-    void removeDir(const QModelIndex &index) override;
+    void removeDir(const QModelIndex &index, const FS::FileIdentity *chosen = nullptr) override;
 
     // The folders the watcher is given: every populated folder.
     QStringList watchedFolders() const { return mWatchedFolders; }

@@ -26,6 +26,15 @@
 
 namespace {
 
+// The item a delete of the record may take: the one the record was made of.
+FS::ChosenItem chosenOf(const FileItem &item)
+{
+    FS::ChosenItem chosen{item.filePath, FS::FileIdentity()};
+    chosen.identity.device = item.device;
+    chosen.identity.inode = item.inode;
+    return chosen;
+}
+
 // Filters whose outcome depends on what the scan reads from the files.
 bool dependsOnScan(int filterType)
 {
@@ -487,11 +496,12 @@ void ImageFileModel::removeItemByPath(const QString &path)
 
 void ImageFileModel::removeFiles(const QList<FileItem> &itemList)
 {
-    QList<QString> paths;
-    paths.reserve(itemList.size());
+    // Only the items the list showed: a name that holds another since is left.
+    QList<FS::ChosenItem> chosen;
+    chosen.reserve(itemList.size());
     for (const FileItem &item : itemList)
-        paths.append(item.filePath);
-    const QList<QString> gone = FS::deleteFiles(paths);
+        chosen.append(chosenOf(item));
+    const QList<QString> gone = FS::deleteChosenItems(chosen);
     ThumbnailDatabase *database = ThumbnailDatabase::instance();
     for (const QString &path : gone) {
         database->setFlag(path, 0, false);
@@ -839,12 +849,12 @@ bool ImageFileModel::confirmRemoval(const QList<FileItem> &items)
     return FS::ask(question) == QMessageBox::Yes;
 }
 
-bool ImageFileModel::trashFile(const QString &path)
+bool ImageFileModel::trashFile(const FileItem &item)
 {
-    if (path.isEmpty() || !confirmRemoval({FileItem(path)}))
+    if (item.filePath.isEmpty() || !confirmRemoval({item}))
         return false;
-    if (!FS::deleteItem(FS::PathInfo::fromPath(path)))
+    if (!FS::deleteItem(FS::PathInfo::fromPath(item.filePath), chosenOf(item).identity))
         return false;
-    ThumbnailDatabase::instance()->setFlag(path, 0, false);
+    ThumbnailDatabase::instance()->setFlag(item.filePath, 0, false);
     return true;
 }

@@ -84,8 +84,9 @@ public:
     static bool confirmRemoval(const QList<FileItem> &items);
     // One file of a view that shows files one at a time: asked as above, moved to the
     // Trash and its pick/reject flag cleared; false when the user declined or the
-    // move failed (the failure is reported by the move).
-    static bool trashFile(const QString &path);
+    // move failed (the failure is reported by the move). item is the view's record
+    // of the file: only the item it names (FileItem::device and inode) goes.
+    static bool trashFile(const FileItem &item);
     // The row of the file (column 0); invalid when it has no entry or is not listed.
     QModelIndex index(const QString &path) const;
     QSize cellSize() const { return mCellSize; }

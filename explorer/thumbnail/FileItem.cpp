@@ -25,7 +25,19 @@ FileItem::FileItem(const QString &path)
         suffix = fileName.mid(dot + 1);
     }
     formatType = formatTypeOfSuffix(suffix);
-    fileStamp(filePath, &fileSize, &modifyTime);
+    // One call where the name holds no link, as it mostly does; the stamp is that of
+    // what a link shows.
+    struct stat st;
+    if (filePath.isEmpty() || ::lstat(QFile::encodeName(filePath).constData(), &st) != 0)
+        return;
+    device = quint64(st.st_dev);
+    inode = quint64(st.st_ino);
+    if (S_ISLNK(st.st_mode)) {
+        fileStamp(filePath, &fileSize, &modifyTime);
+        return;
+    }
+    fileSize = qint64(st.st_size);
+    modifyTime = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
 }
 
 bool FileItem::fileStamp(const QString &path, qint64 *size, qint64 *modified)

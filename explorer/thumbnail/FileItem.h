@@ -20,7 +20,7 @@ class FileItem
 public:
     FileItem();
     // The entry of one file: names, suffix, format class, size and modification
-    // time. Nothing else is read.
+    // time, and the identity of the item at its name. Nothing else is read.
     explicit FileItem(const QString &path);
     FileItem(const FileItem &other) = default;
     FileItem &operator=(const FileItem &other) = default;
@@ -76,6 +76,11 @@ public:
     qint64 flag = 0;
     qint64 fileSize = 0;
     qint64 modifyTime = 0;
+    // The device and inode of the item at the name itself (a link's own, not what it
+    // shows) when it was listed: what a delete the user chooses must still find
+    // there. 0 where unknown.
+    quint64 device = 0;
+    quint64 inode = 0;
     qint64 thumbnailSize = 0;
     qint64 thumbnailTime = 0;
     qint64 thumbnailFlag = 0;

@@ -211,7 +211,9 @@ void FullScreenView::_deleteCurrent()
     const QString path = mZoomView->imagePath();
     if (path.isEmpty() || mModel->rowCount() <= 0)
         return;
-    if (!ImageFileModel::trashFile(path))
+    // The photo as it is when the user asks, so that the answer to the question
+    // goes for that file alone.
+    if (!ImageFileModel::trashFile(FileItem(path)))
         return;
     Q_EMIT fileChanged(path, path);
     mRemoving = true;

@@ -206,7 +206,10 @@ void LoupeView::_deleteCurrent()
     const QString path = currentPath();
     if (path.isEmpty())
         return;
-    if (!ImageFileModel::trashFile(path))
+    // The list's record of the photo: only the file it was made of goes.
+    const QModelIndex row = mModel->index(path);
+    if (!ImageFileModel::trashFile(row.isValid() ? row.data(ImageFileModel::FileItemRole).value<FileItem>()
+                                                 : FileItem(path)))
         return;
     // The tab drops the row; the selection then stands on the row above it.
     emit fileChanged(path, path);

@@ -132,13 +132,19 @@ void ViewerActions::deleteAction(const QList<QString> &files)
 {
     if (files.isEmpty())
         return;
+    // The items as the user picks them: the answer to the question goes for them
+    // alone, not for whatever takes their names while it is asked.
+    QList<FS::ChosenItem> chosen;
+    chosen.reserve(files.size());
+    for (const QString &path : files)
+        chosen.append(FS::chosenItem(path));
     if (CoConfig::value(QStringLiteral("Common/DeleteConfirmation"), true).toBool()) {
         const QString text = files.size() == 1 ? tr("fileop/querydelete").arg(files.first())
                                                : tr("fileop/querydeletefiles").arg(files.size());
         if (!_askYesNo(text, false))
             return;
     }
-    const QList<QString> removed = FS::deleteFiles(files);
+    const QList<QString> removed = FS::deleteChosenItems(chosen);
     for (const QString &path : removed) {
         ThumbnailDatabase::instance()->setFlag(path, 0, false);
         emit fileChanged(path, path);

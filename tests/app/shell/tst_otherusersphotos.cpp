@@ -584,6 +584,140 @@ private Q_SLOTS:
         });
         FS::setStepHandlerForTesting({});
     }
+    // The user's Save in the editor of daemon's 6000 x 4000 photo that everyone may
+    // change, in a folder open to all and in a sticky one: turned and saved twice
+    // over it (each save bound to the file the one before left), turned again, and
+    // before that save daemon moves the photo aside and puts a link to a private
+    // photo of the user's at its name. The user's photo is untouched, daemon's is as
+    // the second save left it, the link stays, and the editor says why it did not
+    // save.
+    void anEditorSaveOverALinkAnotherUserPutAtThePhotosName()
+    {
+        LVTEST_SHARED_FOLDERS(root, holder);
+        const long daemon = LvTest::userId("daemon");
+        const long nobody = LvTest::userId("nobody");
+        const long nogroup = LvTest::groupId("nogroup");
+        const QString mine = root + "/mine";
+        QVERIFY(QDir().mkpath(mine) && LvTest::giveTo(mine, nobody, nogroup, 0711));
+        QStringList photos;
+        QList<QByteArray> privateBytes;
+        for (const char *folder : {"open", "sticky"}) {
+            const int n = photos.size();
+            const QString path = QStringLiteral("%1/%2/harbour%3.jpg").arg(root, folder).arg(n);
+            QVERIFY(writePhoto(path, 50 + 40 * n, QSize(6000, 4000)));
+            QVERIFY(LvTest::giveTo(path, daemon, nogroup, 0666));
+            const QString own = mine + QStringLiteral("/private%1.jpg").arg(n);
+            QVERIFY(writePhoto(own, 120 + n, QSize(600, 400)));
+            QVERIFY(LvTest::giveTo(own, nobody, nogroup, 0600));
+            privateBytes << LvTest::readFile(own);
+            photos << path;
+        }
+        auto asideOf = [](const QString &path) { return QFileInfo(path).absolutePath() + "/aside-" + QFileInfo(path).fileName(); };
+        // daemon's act, when the child is about to save the third time.
+        QStringList failedActs;
+        QList<QByteArray> secondSaves;
+        auto act = [&](const QByteArray &line) -> QByteArray {
+            const QList<QByteArray> fields = line.split(' ');
+            if (fields.size() != 3 || fields.at(0) != "step" || fields.at(1) != "link")
+                return QByteArray();
+            const int i = fields.at(2).toInt();
+            const QByteArray name = QFile::encodeName(photos.value(i));
+            const QByteArray aside = QFile::encodeName(asideOf(photos.value(i)));
+            const QByteArray own = QFile::encodeName(mine + QStringLiteral("/private%1.jpg").arg(i));
+            secondSaves << LvTest::readFile(photos.value(i));
+            if (!LvTest::asUser("daemon", [&] {
+                    return ::rename(name.constData(), aside.constData()) == 0
+                           && ::symlink(own.constData(), name.constData()) == 0;
+                }))
+                failedActs << photos.value(i);
+            return "go\n";
+        };
+        QByteArray output;
+        QProcessEnvironment env;
+        env.insert("LV_LINKED_PHOTOS", photos.join(':'));
+        const bool passed = LvTest::runAsUser("nobody", "otherusersphotos", "saveOverALink", env, &output, 280000, act);
+        if (!passed)
+            std::fprintf(stderr, "%s\n", output.constData());
+        QVERIFY2(passed, "the work as nobody failed: its output is above");
+        QCOMPARE(failedActs, QStringList());
+        QCOMPARE(secondSaves.size(), photos.size());
+        for (int i = 0; i < photos.size(); ++i) {
+            const QString &path = photos.at(i);
+            QCOMPARE(LvTest::readFile(mine + QStringLiteral("/private%1.jpg").arg(i)), privateBytes.at(i));
+            QVERIFY2(QFileInfo(path).isSymLink(), qPrintable(path));
+            // daemon's, written in place by the two saves, and left by the third.
+            QCOMPARE(LvTest::readFile(asideOf(path)), secondSaves.at(i));
+            QCOMPARE(shownSize(asideOf(path)), QSize(6000, 4000));
+            QVERIFY(QFileInfo(asideOf(path)).ownerId() == uint(daemon));
+            const QString told = QString::fromUtf8(output).section(QStringLiteral("told %1: ").arg(i), 1).section('\n', 0, 0);
+            QCOMPARE(told, QObject::tr("error/notsaved").arg(QFileInfo(path).fileName(), QObject::tr("error/changedmeanwhile")));
+        }
+        QCOMPARE(LvTest::strangersIn({root + "/open", root + "/sticky"}, QRegularExpression("^(aside-)?harbour\\d\\.jpg$")),
+                 QStringList());
+    }
+    // Runs only as the child of the test above, as nobody: opens each photo in the
+    // editor, turns and saves it twice with the save keys, turns it again, lets the
+    // parent act, saves once more and prints what it was told.
+    void saveOverALink()
+    {
+        const QStringList photos = qEnvironmentVariable("LV_LINKED_PHOTOS").split(':', Qt::SkipEmptyParts);
+        if (photos.isEmpty())
+            return;
+        inProgramWindow([&] {
+            MainWindow *window = mProgram->mainWindow();
+            for (int i = 0; i < photos.size(); ++i) {
+                const QString &path = photos.at(i);
+                QVERIFY(selectInViewer(path));
+                QTest::mouseClick(viewer()->commandButton(ViewerActions::Edit), Qt::LeftButton);
+                auto *editor = qobject_cast<EditorWidget *>(window->tabs().value(QStringLiteral("editor")));
+                QVERIFY(editor);
+                EditorArea *area = editor->editorArea();
+                QVERIFY(LvTest::waitFor([&] {
+                    return area->imageName() == QFileInfo(path).fileName() && area->imageSize() == QSize(6000, 4000)
+                           && !area->isWaiting();
+                }, 30000));
+                QString told;
+                for (int save = 0; save < 3; ++save) {
+                    const int entries = area->historyManager()->entryCount();
+                    CoIconButton *turn = shownCatalogueButton(area, QStringLiteral("RotateRight"));
+                    QVERIFY(turn);
+                    QTest::mouseClick(turn, Qt::LeftButton);
+                    QVERIFY(LvTest::waitFor([&] { return area->historyManager()->entryCount() == entries + 1 && !area->isWaiting(); }, 30000));
+                    if (save == 2) {
+                        std::printf("step link %d\n", i);
+                        std::fflush(stdout);
+                        char answer[16];
+                        QVERIFY(std::fgets(answer, sizeof answer, stdin));
+                        whenShown(
+                            [] {
+                                QWidget *modal = QApplication::activeModalWidget();
+                                return modal && modal->objectName() == "saveFailureMessage" ? modal : nullptr;
+                            },
+                            [&told](QWidget *box) {
+                                if (!box)
+                                    return;
+                                told = static_cast<QMessageBox *>(box)->text();
+                                static_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
+                            },
+                            60000);
+                    }
+                    window->activateWindow();
+                    QVERIFY(QTest::qWaitForWindowActive(window));
+                    QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+                    if (save < 2)
+                        QVERIFY2(LvTest::waitFor([&] { return area->historyManager()->isSaved() && !area->isWaiting(); }, 60000),
+                                 qPrintable(path));
+                }
+                QVERIFY2(LvTest::waitFor([&] { return !told.isEmpty(); }, 60000), qPrintable(path));
+                // Not saved: the edit is still to be saved.
+                QVERIFY(!area->historyManager()->isSaved());
+                std::printf("told %d: %s\n", i, qPrintable(told.replace('\n', ' ')));
+                std::fflush(stdout);
+                // The next photo opens without asking about this one.
+                area->historyManager()->setSaved();
+            }
+        });
+    }
     // Runs only as the child of workOnPhotosOfAnotherUser, as nobody: works on each
     // photo in the program's window as the case says, and prints what it was told.
     void workAsAnotherUser()

@@ -13,9 +13,13 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <atomic>
+#include <climits>
+#include <cstring>
+#include <dirent.h>
 #include <cstdio>
 #include <poll.h>
 #include <sys/inotify.h>
@@ -967,6 +971,204 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo::exists(dir.path() + "/sub"), !deleted);
     }
 
+    // An item in the Trash as the desktop's trash views read it: in files/ under its
+    // name, or under a fresh one where the Trash holds the name already (an item, or
+    // only a description), cut where its description's name would be too long; and
+    // described in info/ by its path, percent-encoded byte by byte, and the local time
+    // it was deleted. A Trash that is not there yet is made private.
+    void aTrashedItemIsDescribedForTheDesktop_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("encoded"); // how the description's path ends
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<QString>("held");         // what the Trash holds of "gone.jpg" first
+        QTest::addColumn<QByteArray>("trashName"); // empty: cut to fit
+        QTest::newRow("a photo") << QByteArray("gone.jpg") << QByteArray("gone.jpg") << false << QString()
+                                 << QByteArray("gone.jpg");
+        QTest::newRow("blanks, a percent sign and accents")
+            << QByteArray("\xC3\xA9t\xC3\xA9 100%.jpg") << QByteArray("%C3%A9t%C3%A9%20100%25.jpg") << false
+            << QString() << QByteArray("\xC3\xA9t\xC3\xA9 100%.jpg");
+        QTest::newRow("bytes that are no UTF-8") << QByteArray("c\xFF\xFE.png") << QByteArray("c%FF%FE.png") << false
+                                                 << QString() << QByteArray("c\xFF\xFE.png");
+        QTest::newRow("a folder") << QByteArray("album") << QByteArray("album") << true << QString()
+                                  << QByteArray("album");
+        QTest::newRow("a name the Trash holds") << QByteArray("gone.jpg") << QByteArray("gone.jpg") << false
+                                                << QString("item") << QByteArray("gone (1).jpg");
+        QTest::newRow("a name whose description the Trash holds")
+            << QByteArray("gone.jpg") << QByteArray("gone.jpg") << false << QString("description")
+            << QByteArray("gone (1).jpg");
+        const QByteArray longest = QByteArray(250, 'x') + ".jpg";
+        QTest::newRow("a name too long for its description") << longest << longest << false << QString()
+                                                             << QByteArray();
+    }
+    void aTrashedItemIsDescribedForTheDesktop()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, encoded);
+        QFETCH(bool, folder);
+        QFETCH(QString, held);
+        QFETCH(QByteArray, trashName);
+        // A data home of the test's own, with no Trash yet.
+        const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+        const auto restore = qScopeGuard([dataHome] { qputenv("XDG_DATA_HOME", dataHome); });
+        qputenv("XDG_DATA_HOME", QFile::encodeName(mDir + "/data"));
+        const QByteArray trash = QFile::encodeName(mDir) + "/data/Trash";
+        const QByteArray item = QFile::encodeName(mDir) + '/' + name;
+        QByteArray trashed;
+        // Names that are no UTF-8 are passed over by the toolkit's removal of mDir.
+        const auto removed = qScopeGuard([&] {
+            for (const QByteArray &left : {item, trash + "/files/" + trashed, trash + "/info/" + trashed + ".trashinfo"})
+                ::unlink(left.constData());
+        });
+        if (folder) {
+            QVERIFY(::mkdir(item.constData(), 0755) == 0);
+            QVERIFY(LvTest::writeFile(QFile::decodeName(item) + "/a.jpg", "inside"));
+        } else {
+            const int fd = ::open(item.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            QVERIFY(fd >= 0);
+            QCOMPARE(::write(fd, "photo", 5), ssize_t(5));
+            ::close(fd);
+        }
+        if (!held.isEmpty()) {
+            QVERIFY(QDir().mkpath(QFile::decodeName(trash) + "/files") && QDir().mkpath(QFile::decodeName(trash) + "/info"));
+            QVERIFY(LvTest::writeFile(QFile::decodeName(trash) + "/info/gone.jpg.trashinfo", "earlier description"));
+            if (held == "item")
+                QVERIFY(LvTest::writeFile(QFile::decodeName(trash) + "/files/gone.jpg", "earlier"));
+        }
+        const QDateTime before = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+        QVERIFY(FS::deleteItem(PathInfo::fromPath(QFile::decodeName(item))));
+        const QDateTime after = QDateTime::currentDateTime();
+        QCOMPARE(mPrompts.size(), 0);
+        struct stat st;
+        QVERIFY(::lstat(item.constData(), &st) != 0);
+
+        // By their bytes: the toolkit's listing passes over names that are no UTF-8.
+        QList<QByteArray> names;
+        if (DIR *files = ::opendir(trash + "/files")) {
+            while (const dirent *entry = ::readdir(files))
+                if (::strcmp(entry->d_name, ".") != 0 && ::strcmp(entry->d_name, "..") != 0)
+                    names << QByteArray(entry->d_name);
+            ::closedir(files);
+        }
+        if (held == "item")
+            QVERIFY(names.removeOne("gone.jpg"));
+        QCOMPARE(names.size(), 1);
+        trashed = names.first();
+        if (trashName.isEmpty()) {
+            // Room for ".trashinfo" within the longest name a folder takes.
+            QVERIFY2(trashed.size() + 10 <= NAME_MAX && trashed.startsWith("xxxx") && trashed.endsWith(".jpg"),
+                     trashed.constData());
+        } else {
+            QCOMPARE(trashed, trashName);
+        }
+        const QString inTrash = QFile::decodeName(trash + "/files/" + trashed);
+        QCOMPARE(LvTest::readFile(folder ? inTrash + "/a.jpg" : inTrash), folder ? QByteArray("inside") : QByteArray("photo"));
+
+        const QList<QByteArray> lines = LvTest::readFile(QFile::decodeName(trash + "/info/" + trashed + ".trashinfo")).split('\n');
+        QVERIFY(lines.size() >= 3);
+        QCOMPARE(lines.at(0), QByteArray("[Trash Info]"));
+        // The folder's real path needs no escapes of its own here.
+        const QByteArray real = QFile::encodeName(QFileInfo(mDir).canonicalFilePath());
+        QVERIFY2(QRegularExpression("^[A-Za-z0-9/._-]+$").match(QString::fromLatin1(real)).hasMatch(), real.constData());
+        QCOMPARE(lines.at(1), "Path=" + real + '/' + encoded);
+        const QRegularExpressionMatch date =
+            QRegularExpression("^DeletionDate=(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d)$").match(QString::fromLatin1(lines.at(2)));
+        QVERIFY2(date.hasMatch(), lines.at(2).constData());
+        const QDateTime deleted = QDateTime::fromString(date.captured(1), QStringLiteral("yyyy-MM-ddThh:mm:ss"));
+        QVERIFY2(deleted >= before && deleted <= after, qPrintable(date.captured(1)));
+
+        if (held.isEmpty()) {
+            for (const QByteArray &made : {trash, trash + "/files", trash + "/info"}) {
+                QVERIFY(::stat(made.constData(), &st) == 0);
+                QCOMPARE(int(st.st_mode & 07777), 0700);
+            }
+        } else {
+            // What the Trash held stays as it was.
+            QCOMPARE(LvTest::readFile(QFile::decodeName(trash) + "/info/gone.jpg.trashinfo"), QByteArray("earlier description"));
+            QCOMPARE(QFile::exists(QFile::decodeName(trash) + "/files/gone.jpg"), held == "item");
+        }
+    }
+
+    // An item on another volume goes to the trash at the volume's top: the user's
+    // folder of the shared ".Trash" where that is a folder with the sticky bit (no
+    // link), else ".Trash-<uid>", made private; its path told from the top. A volume
+    // of the system's own, or one whose trash folder is another user's, has none, and
+    // the user is asked before a delete for good.
+    void aVolumesTrashIsAtItsTop_data()
+    {
+        const QString uid = QString::number(::geteuid());
+        QTest::addColumn<QString>("top"); // what the volume's top holds first
+        QTest::addColumn<QString>("fsType");
+        QTest::addColumn<QString>("trash"); // where the item goes, from the top; empty: asked
+        QTest::newRow("nothing yet") << QString() << "vfat" << ".Trash-" + uid;
+        QTest::newRow("a shared trash with the sticky bit") << "sticky" << "vfat" << ".Trash/" + uid;
+        QTest::newRow("a shared trash without the sticky bit") << "plain" << "vfat" << ".Trash-" + uid;
+        QTest::newRow("a link to a shared trash") << "link" << "vfat" << ".Trash-" + uid;
+        QTest::newRow("another user's trash folder") << "others" << "vfat" << QString();
+        QTest::newRow("a mount of the system's own") << QString() << "tmpfs" << QString();
+    }
+    void aVolumesTrashIsAtItsTop()
+    {
+        QFETCH(QString, top);
+        QFETCH(QString, fsType);
+        QFETCH(QString, trash);
+        struct stat shm, home;
+        if (::stat("/dev/shm", &shm) != 0 || ::stat(QFile::encodeName(mDir).constData(), &home) != 0
+            || shm.st_dev == home.st_dev || !QFileInfo(QStringLiteral("/dev/shm")).isWritable())
+            QSKIP("needs /dev/shm as a separate writable mount, for a volume other than the home's");
+        if (top == "others" && !LvTest::whyNoOtherUser().isEmpty())
+            QSKIP(qPrintable(LvTest::whyNoOtherUser()));
+        QTemporaryDir volume(QStringLiteral("/dev/shm/lv-volume-XXXXXX"));
+        QVERIFY(volume.isValid());
+        const QString media = volume.path() + "/media/";
+        const QString card = media + "Card";
+        const QString photo = card + "/DCIM/p.jpg";
+        QVERIFY(QDir().mkpath(card + "/DCIM") && LvTest::writeFile(photo, "on the card"));
+        const QByteArray shared = QFile::encodeName(card + "/.Trash");
+        const QByteArray elsewhere = QFile::encodeName(volume.path() + "/elsewhere");
+        if (top == "sticky" || top == "plain")
+            QVERIFY(::mkdir(shared.constData(), 0700) == 0 && ::chmod(shared.constData(), top == "sticky" ? 01777 : 0777) == 0);
+        if (top == "link")
+            QVERIFY(::mkdir(elsewhere.constData(), 0700) == 0 && ::chmod(elsewhere.constData(), 01777) == 0
+                    && ::symlink(elsewhere.constData(), shared.constData()) == 0);
+        if (top == "others") {
+            const QString own = card + "/.Trash-" + QString::number(::geteuid());
+            QVERIFY(QDir().mkpath(own) && LvTest::giveTo(own, LvTest::userId("daemon"), LvTest::groupId("daemon"), 0700));
+        }
+        FS::setVolumeFoldersForTesting({{media, true}});
+        FS::setMountInfoForTesting(QFile::encodeName("1 0 254:0 / / rw - ext4 /dev/vda rw\n"
+                                                     "2 1 0:27 / /dev/shm rw - tmpfs tmpfs rw\n"
+                                                     "3 2 8:17 / " + card + " rw - " + fsType + " /dev/sdb1 rw\n"));
+        const auto restore = qScopeGuard([] {
+            FS::setVolumeFoldersForTesting({});
+            FS::setMountInfoForTesting(QByteArray());
+        });
+        mAnswers = {int(QMessageBox::No)};
+        const bool deleted = FS::deleteItem(PathInfo::fromPath(photo));
+        if (trash.isEmpty()) {
+            QVERIFY(!deleted);
+            QCOMPARE(mPrompts.size(), 1);
+            QCOMPARE(mPrompts.first().kind, FS::Prompt::Question);
+            QCOMPARE(LvTest::readFile(photo), QByteArray("on the card"));
+            return;
+        }
+        QVERIFY(deleted);
+        QCOMPARE(mPrompts.size(), 0);
+        QCOMPARE(LvTest::readFile(card + '/' + trash + "/files/p.jpg"), QByteArray("on the card"));
+        const QList<QByteArray> lines = LvTest::readFile(card + '/' + trash + "/info/p.jpg.trashinfo").split('\n');
+        QVERIFY(lines.size() >= 3);
+        QCOMPARE(lines.at(0), QByteArray("[Trash Info]"));
+        QCOMPARE(lines.at(1), QByteArray("Path=DCIM/p.jpg"));
+        struct stat st;
+        QVERIFY(::stat(QFile::encodeName(card + '/' + trash).constData(), &st) == 0);
+        QCOMPARE(int(st.st_mode & 07777), 0700);
+        // A shared trash that is none is left alone.
+        if (top == "plain")
+            QCOMPARE(QDir(QFile::decodeName(shared)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        if (top == "link")
+            QCOMPARE(QDir(QFile::decodeName(elsewhere)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
+
     void renameInOneStep()
     {
         QVERIFY(LvTest::writeFile(mDir + "/new", "new"));
@@ -1012,6 +1214,66 @@ private Q_SLOTS:
         QVERIFY(FS::getFileTime(file, created, modified));
         QCOMPARE(modified, 1500000000);
         QVERIFY(!FS::setFileTime(mDir + "/missing", 0, 1500000000));
+    }
+
+    // The folder a file is written in is reached one name at a time: through links
+    // of the user's own (absolute or relative, chained, ".." the folder above the one
+    // reached), never through another user's, wherever on the way it stands; a loop
+    // of links ends, a file or nothing on the way refuses the path as the kernel does.
+    void aFolderIsReachedOnlyThroughLinksOfTheUser_data()
+    {
+        QTest::addColumn<QString>("folder"); // below the test's folder
+        QTest::addColumn<QString>("reached"); // the real folder, or empty
+        QTest::addColumn<int>("error");
+        QTest::newRow("a plain folder") << "real/inner" << "real/inner" << 0;
+        QTest::newRow("the user's link on the way") << "own/inner" << "real/inner" << 0;
+        QTest::newRow("the user's absolute link") << "absolute" << "real" << 0;
+        QTest::newRow("a chain of the user's links") << "chain/inner" << "real/inner" << 0;
+        QTest::newRow("'..' above the folder a link led to") << "deep/link/.." << "real" << 0;
+        QTest::newRow("a link of another user's at the end") << "daemons" << "" << EACCES;
+        QTest::newRow("a link of another user's on the way") << "daemons/inner" << "" << EACCES;
+        QTest::newRow("the user's link to another's") << "toDaemons/inner" << "" << EACCES;
+        QTest::newRow("a loop of links") << "loop/inner" << "" << ELOOP;
+        QTest::newRow("a file on the way") << "file/inner" << "" << ENOTDIR;
+        QTest::newRow("nothing there") << "missing/inner" << "" << ENOENT;
+    }
+    void aFolderIsReachedOnlyThroughLinksOfTheUser()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, reached);
+        QFETCH(int, error);
+        if (!LvTest::whyNoOtherUser().isEmpty())
+            QSKIP(qPrintable(LvTest::whyNoOtherUser()));
+        QVERIFY(QDir().mkpath(mDir + "/real/inner") && QDir().mkpath(mDir + "/deep"));
+        QVERIFY(LvTest::writeFile(mDir + "/file", "x"));
+        const QList<QPair<QString, QString>> links = {
+            {"own", "real"},          {"absolute", mDir + "/real"}, {"chain", "own"},   {"deep/link", "../real/inner"},
+            {"daemons", "real"},      {"toDaemons", "daemons"},     {"loop", "loop2"}, {"loop2", "loop"},
+        };
+        for (const auto &link : links)
+            QVERIFY(::symlink(QFile::encodeName(link.second).constData(), QFile::encodeName(mDir + '/' + link.first).constData()) == 0);
+        QVERIFY(::lchown(QFile::encodeName(mDir + "/daemons").constData(), uid_t(LvTest::userId("daemon")), gid_t(-1)) == 0);
+        // Relative to the working folder as well.
+        const QString working = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(mDir));
+        const FS::_Descriptor fd(FS::_openFolderOf(QFile::encodeName(folder + "/photo.jpg")));
+        const int why = errno;
+        const FS::_Descriptor absolute(FS::_openFolderOf(QFile::encodeName(mDir + '/' + folder + "/photo.jpg")));
+        const int whyAbsolute = errno;
+        QDir::setCurrent(working);
+        for (const FS::_Descriptor *opened : {&fd, &absolute}) {
+            if (reached.isEmpty()) {
+                QVERIFY(!opened->isOpen());
+                QCOMPARE(opened == &fd ? why : whyAbsolute, error);
+                continue;
+            }
+            struct stat got;
+            struct stat want;
+            QVERIFY2(opened->isOpen(), qPrintable(QString::fromLocal8Bit(::strerror(why))));
+            QVERIFY(::fstat(opened->get(), &got) == 0);
+            QVERIFY(::stat(QFile::encodeName(mDir + '/' + reached).constData(), &want) == 0);
+            QCOMPARE(got.st_ino, want.st_ino);
+        }
     }
 
     // A time set through a link of the user's own goes to the file it shows, as the

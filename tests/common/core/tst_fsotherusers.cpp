@@ -9,6 +9,7 @@
 #include "FSPathInfo.h"
 #include "FSSaveJournal.h"
 #include "IMGExif.h"
+#include "IMGImage.h"
 #include "IMGTransform.h"
 #include "OtherUser.h"
 
@@ -64,9 +65,10 @@ const Case kCases[] = {
      FS::WriteFailure::NotWritable, Way::Refused, FS::WriteFailure::NotWritable},
     {"the user's own photo", false, "nobody", "nogroup", 0640, false, false, Way::Renamed, FS::WriteFailure::None,
      Way::Renamed, FS::WriteFailure::None},
-    // The link gives way where its name is replaced, which only daemon may do here.
-    {"daemon's link in a sticky folder", true, "daemon", "nogroup", 0666, false, true, Way::InPlace,
-     FS::WriteFailure::None, Way::Refused, FS::WriteFailure::OwnersOnly},
+    // Another user's link is never written through: it gives way as a name, which
+    // only daemon may do here.
+    {"daemon's link in a sticky folder", true, "daemon", "nogroup", 0666, false, true, Way::Refused,
+     FS::WriteFailure::OwnersOnly, Way::Refused, FS::WriteFailure::OwnersOnly},
 };
 
 const char *const kOperations[] = {"replace", "tail", "writer", "name", "staged", "copy", "stagedcopy", "rename"};
@@ -267,6 +269,113 @@ QString madeBeside(const QString &folder, const char *mark, const QString &id)
     return QString();
 }
 
+
+// What another user of a folder open to all has done before the user's call: the
+// photo's folder (one of daemon's) renamed away and a link to a private folder of
+// the user's put in its place, where a private photo of the user's has the photo's
+// name; or the photo moved aside and a link to a private photo of the user's put at
+// its name.
+enum class Before { FolderToLink, NameToLink };
+
+struct BeforeCase
+{
+    const char *name;
+    // "replace" (by bytes), "writer" (by descriptor), "copy" (a copy over it,
+    // Replace chosen), "name" (a batch output over it), "turn" (a lossless turn
+    // where it is), "save" (the editor's save of the photo it read)
+    const char *operation;
+    bool sticky; // in the sticky folder, else the one open to all
+    Before swap;
+    bool saved; // a link at the name gives way to the user's new file
+    FS::WriteFailure::Reason reason;
+};
+
+const BeforeCase kBeforeCases[] = {
+    {"replace by bytes, the folder a link", "replace", false, Before::FolderToLink, false, FS::WriteFailure::OthersLink},
+    {"replace by bytes in a sticky folder, the folder a link", "replace", true, Before::FolderToLink, false,
+     FS::WriteFailure::OthersLink},
+    {"replace by descriptor, the folder a link", "writer", false, Before::FolderToLink, false,
+     FS::WriteFailure::OthersLink},
+    {"replace by descriptor in a sticky folder, the folder a link", "writer", true, Before::FolderToLink, false,
+     FS::WriteFailure::OthersLink},
+    {"copy over, the folder a link", "copy", false, Before::FolderToLink, false, FS::WriteFailure::OthersLink},
+    {"copy over in a sticky folder, the folder a link", "copy", true, Before::FolderToLink, false,
+     FS::WriteFailure::OthersLink},
+    {"batch output over, the folder a link", "name", false, Before::FolderToLink, false, FS::WriteFailure::OthersLink},
+    {"batch output over in a sticky folder, the folder a link", "name", true, Before::FolderToLink, false,
+     FS::WriteFailure::OthersLink},
+    {"turn, the folder a link", "turn", false, Before::FolderToLink, false, FS::WriteFailure::OthersLink},
+    {"turn in a sticky folder, the folder a link", "turn", true, Before::FolderToLink, false,
+     FS::WriteFailure::OthersLink},
+    {"editor's save, the folder a link", "save", false, Before::FolderToLink, false, FS::WriteFailure::OthersLink},
+    {"editor's save in a sticky folder, the folder a link", "save", true, Before::FolderToLink, false,
+     FS::WriteFailure::OthersLink},    {"replace by bytes, a link at the name", "replace", false, Before::NameToLink, true, FS::WriteFailure::None},
+    {"replace by bytes in a sticky folder, a link at the name", "replace", true, Before::NameToLink, false,
+     FS::WriteFailure::OwnersOnly},
+    {"replace by descriptor, a link at the name", "writer", false, Before::NameToLink, true, FS::WriteFailure::None},
+    {"replace by descriptor in a sticky folder, a link at the name", "writer", true, Before::NameToLink, false,
+     FS::WriteFailure::OwnersOnly},
+    {"turn, a link at the name", "turn", false, Before::NameToLink, false, FS::WriteFailure::Changed},
+    {"turn in a sticky folder, a link at the name", "turn", true, Before::NameToLink, false,
+     FS::WriteFailure::Changed},
+    {"editor's save, a link at the name", "save", false, Before::NameToLink, false, FS::WriteFailure::Changed},
+    {"editor's save in a sticky folder, a link at the name", "save", true, Before::NameToLink, false,
+     FS::WriteFailure::Changed},
+};
+
+// What another user puts in the place of an item the user chose to delete, or of
+// its folder, as the owner of that folder: at the item's name a link to a private
+// file of the user's, or a file of their own (the item moved aside); or at its
+// folder's name a link to a private folder of the user's that holds a file of the
+// item's name (the folder moved aside).
+enum class DeleteSwap { NameToLink, NameToOther, FolderToLink };
+
+struct DeleteSwapCase
+{
+    const char *name;
+    bool sticky;  // the item's folder has the sticky bit (else it is open to all)
+    bool forGood; // on a volume without a Trash, deleted for good once the user agrees
+    // "chosen": once the user chose it, before the call; "trashing": its folder open
+    // and its description written, before the move into the Trash
+    const char *step;
+    DeleteSwap swap;
+    bool deleted; // the item chosen goes all the same, from where its folder went
+};
+
+const DeleteSwapCase kDeleteSwapCases[] = {
+    {"to the Trash, the name given to a link, open folder", false, false, "chosen", DeleteSwap::NameToLink, false},
+    {"to the Trash, the name given to another file, open folder", false, false, "chosen", DeleteSwap::NameToOther,
+     false},
+    {"to the Trash, the open folder swapped for a link", false, false, "chosen", DeleteSwap::FolderToLink, false},
+    {"to the Trash, the name given to a link, sticky folder", true, false, "chosen", DeleteSwap::NameToLink, false},
+    {"to the Trash, the name given to another file, sticky folder", true, false, "chosen", DeleteSwap::NameToOther,
+     false},
+    {"to the Trash, the sticky folder swapped for a link", true, false, "chosen", DeleteSwap::FolderToLink, false},
+    {"for good, the name given to a link, open folder", false, true, "chosen", DeleteSwap::NameToLink, false},
+    {"for good, the name given to another file, open folder", false, true, "chosen", DeleteSwap::NameToOther, false},
+    {"for good, the open folder swapped for a link", false, true, "chosen", DeleteSwap::FolderToLink, false},
+    {"for good, the name given to a link, sticky folder", true, true, "chosen", DeleteSwap::NameToLink, false},
+    {"for good, the name given to another file, sticky folder", true, true, "chosen", DeleteSwap::NameToOther, false},
+    {"for good, the sticky folder swapped for a link", true, true, "chosen", DeleteSwap::FolderToLink, false},
+    {"into the Trash, the name given to a link meanwhile, open folder", false, false, "trashing",
+     DeleteSwap::NameToLink, false},
+    {"into the Trash, the name given to another file meanwhile, open folder", false, false, "trashing",
+     DeleteSwap::NameToOther, false},
+    {"into the Trash, the open folder swapped for a link meanwhile", false, false, "trashing",
+     DeleteSwap::FolderToLink, true},
+    {"into the Trash, the name given to a link meanwhile, sticky folder", true, false, "trashing",
+     DeleteSwap::NameToLink, false},
+    {"into the Trash, the name given to another file meanwhile, sticky folder", true, false, "trashing",
+     DeleteSwap::NameToOther, false},
+    {"into the Trash, the sticky folder swapped for a link meanwhile", true, false, "trashing",
+     DeleteSwap::FolderToLink, true},
+};
+
+QByteArray photoOf(const QString &id)
+{
+    return padded("photo " + id.toUtf8() + " of nobody's");
+}
+
 } // namespace fsotherusers
 
 using namespace fsotherusers;
@@ -348,7 +457,10 @@ private Q_SLOTS:
             Way way = byName ? f.c->wayByName : f.c->way;
             if (f.operation == "rename" && way == Way::InPlace)
                 way = Way::Left;
-            const FS::WriteFailure::Reason reason = byName ? f.c->reasonByName : f.c->reason;
+            FS::WriteFailure::Reason reason = byName ? f.c->reasonByName : f.c->reason;
+            // A staged replacement is made from the file, which another's link does not show.
+            if (f.c->linkOfDaemon && f.operation == "staged")
+                reason = FS::WriteFailure::Changed;
             const bool replaced = way == Way::InPlace || way == Way::Renamed;
             QVERIFY2(answer.at(0) == (replaced ? "1" : "0"), why);
             QVERIFY2(answer.at(1).toInt() == int(reason), qPrintable(what + ": " + answer.join(' ')));
@@ -379,6 +491,8 @@ private Q_SLOTS:
                                                ? QObject::tr("error/readonlyfile")
                                                : reason == FS::WriteFailure::NotWritable
                                                      ? QObject::tr("error/notyours").arg("daemon")
+                                               : reason == FS::WriteFailure::Changed
+                                                     ? QObject::tr("error/changedmeanwhile")
                                                      : QObject::tr("error/ownersonly").arg("daemon");
                 QVERIFY2(text.contains(reasonText), qPrintable(what + ": " + text));
                 // A copy says the file was not replaced.
@@ -816,6 +930,388 @@ private Q_SLOTS:
             std::printf("saved %s %d %d %s\n", qPrintable(id), int(saved), int(failure.reason), qPrintable(text));
             std::fflush(stdout);
         }
+    }
+
+    // Another user of a folder open to all (or sticky) has, before the user's call,
+    // swapped the photo's folder for a link to a private folder of the user's or put
+    // a link to a private photo of the user's at the photo's name (table above): no
+    // write of any kind goes through the link into the user's files, nothing is made
+    // beside them, daemon's photo stays whole where daemon moved it, and the user is
+    // told why; a link at the name gives way where a new file takes the name.
+    void anotherUserSwapsBeforeTheCall()
+    {
+        LVTEST_SHARED_FOLDERS(root, holder);
+        const long nobody = LvTest::userId("nobody");
+        const long daemon = LvTest::userId("daemon");
+        const long nogroup = LvTest::groupId("nogroup");
+        const QString mine = root + "/mine";
+        QVERIFY(QDir().mkpath(mine) && LvTest::giveTo(mine, nobody, nogroup, 0711));
+        struct Row
+        {
+            QString path;    // what the user writes
+            QString usersFile; // the user's file the link leads to
+            QString aside;   // daemon's photo, moved aside
+            struct stat before;
+        };
+        QList<Row> rows;
+        QString list;
+        int n = 0;
+        for (const BeforeCase &c : kBeforeCases) {
+            const QString id = QString::number(++n);
+            const QString folder = root + (c.sticky ? "/sticky" : "/open");
+            Row row;
+            if (c.swap == Before::FolderToLink) {
+                const QString keep = mine + "/keep" + id;
+                QVERIFY(QDir().mkpath(keep) && LvTest::giveTo(keep, nobody, nogroup, 0700));
+                QVERIFY(QDir().mkpath(folder + "/sub" + id)
+                        && LvTest::giveTo(folder + "/sub" + id, daemon, nogroup, 0777));
+                row.path = folder + "/sub" + id + "/photo.jpg";
+                row.usersFile = keep + "/photo.jpg";
+                row.aside = folder + "/aside" + id + "/photo.jpg";
+            } else {
+                row.path = folder + "/photo" + id + ".jpg";
+                row.usersFile = mine + "/private" + id + ".jpg";
+                row.aside = folder + "/aside" + id + ".jpg";
+            }
+            QVERIFY(LvTest::writeFile(row.path, turnablePhoto(id)) && LvTest::giveTo(row.path, daemon, nogroup, 0666));
+            QVERIFY(LvTest::writeFile(row.usersFile, turnablePhoto(QString::number(n + 3)))
+                    && LvTest::giveTo(row.usersFile, nobody, nogroup, 0600));
+            QVERIFY(::stat(QFile::encodeName(row.usersFile).constData(), &row.before) == 0);
+            const QString source = mine + "/source" + id + ".jpg";
+            QVERIFY(LvTest::writeFile(source, swapNew(id)) && LvTest::giveTo(source, nobody, nogroup, 0644));
+            list += id + ' ' + c.operation + ' ' + row.path + ' ' + source + '\n';
+            rows << row;
+        }
+        QVERIFY(LvTest::writeFile(root + "/list", list.toUtf8()));
+        QVERIFY(::chmod(QFile::encodeName(root + "/list").constData(), 0644) == 0);
+
+        // daemon's act, right before the call the child is about to make.
+        QStringList failedActs;
+        auto act = [&](const QByteArray &line) -> QByteArray {
+            const QList<QByteArray> fields = line.split(' ');
+            if (fields.size() != 3 || fields.at(0) != "step" || fields.at(1) != "before")
+                return fields.value(0) == "step" ? QByteArray("go\n") : QByteArray();
+            const int index = fields.at(2).toInt() - 1;
+            const BeforeCase &c = kBeforeCases[index];
+            const Row &row = rows.at(index);
+            const bool folder = c.swap == Before::FolderToLink;
+            const QByteArray name = QFile::encodeName(folder ? QFileInfo(row.path).absolutePath() : row.path);
+            const QByteArray aside = QFile::encodeName(folder ? QFileInfo(row.aside).absolutePath() : row.aside);
+            const QByteArray target = QFile::encodeName(folder ? QFileInfo(row.usersFile).absolutePath() : row.usersFile);
+            if (!LvTest::asUser("daemon", [&] {
+                    return ::rename(name.constData(), aside.constData()) == 0
+                           && ::symlink(target.constData(), name.constData()) == 0;
+                }))
+                failedActs << QLatin1String(c.name);
+            return "go\n";
+        };
+        QByteArray output;
+        QProcessEnvironment env;
+        env.insert("LV_BEFORE_LIST", root + "/list");
+        QVERIFY2(LvTest::runAsUser("nobody", "fsotherusers", "saveAfterTheSwap", env, &output, 240000, act),
+                 output.constData());
+        QCOMPARE(failedActs, QStringList());
+
+        QHash<QString, QStringList> answers;
+        for (const QByteArray &line : output.split('\n'))
+            if (line.startsWith("saved "))
+                answers.insert(QString::fromUtf8(line.mid(6)).section(' ', 0, 0),
+                               QString::fromUtf8(line.mid(6)).section(' ', 1).split(' '));
+        n = 0;
+        for (const BeforeCase &c : kBeforeCases) {
+            const QString id = QString::number(++n);
+            const Row &row = rows.at(n - 1);
+            const char *why = c.name;
+            const QStringList answer = answers.value(id);
+            QVERIFY2(answer.size() >= 2, qPrintable(QString(why) + "\n" + output));
+            QVERIFY2(answer.at(0) == (c.saved ? "1" : "0"), qPrintable(QString(why) + ": " + answer.join(' ')));
+            QVERIFY2(answer.at(1).toInt() == int(c.reason), qPrintable(QString(why) + ": " + answer.join(' ')));
+            // The user's file is as it was, the same file; nothing was made beside it.
+            QCOMPARE(LvTest::readFile(row.usersFile), turnablePhoto(QString::number(n + 3)));
+            struct stat st;
+            QVERIFY(::stat(QFile::encodeName(row.usersFile).constData(), &st) == 0);
+            QVERIFY2(st.st_ino == row.before.st_ino && (st.st_mode & 07777) == 0600, why);
+            QCOMPARE(LvTest::strangersIn({QFileInfo(row.usersFile).absolutePath()},
+                                         QRegularExpression("^(keep\\d+|(private|source|photo)\\d*\\.jpg)$")),
+                     QStringList());
+            // daemon's photo is whole where daemon moved it.
+            QCOMPARE(LvTest::readFile(row.aside), turnablePhoto(id));
+            if (c.saved) {
+                // The link gave way to the user's new file.
+                QVERIFY2(!QFileInfo(row.path).isSymLink() && QFileInfo(row.path).ownerId() == uint(nobody), why);
+                QCOMPARE(LvTest::readFile(row.path), swapNew(id));
+            } else {
+                // The link daemon put there stays.
+                QVERIFY2(QFileInfo(c.swap == Before::FolderToLink ? QFileInfo(row.path).absolutePath() : row.path).isSymLink(), why);
+                const QString reason = c.reason == FS::WriteFailure::OthersLink ? QObject::tr("error/otherslink").arg("daemon")
+                                       : c.reason == FS::WriteFailure::OwnersOnly ? QObject::tr("error/ownersonly").arg("daemon")
+                                                                                 : QObject::tr("error/changedmeanwhile");
+                const QString key = QLatin1String(c.operation) == "copy" ? "error/notreplaced" : "error/notsaved";
+                QCOMPARE(answer.mid(2).join(' '), QObject::tr(qPrintable(key)).arg(QFileInfo(row.path).fileName(), reason));
+            }
+        }
+        QCOMPARE(LvTest::strangersIn({root + "/open", root + "/sticky"},
+                                     QRegularExpression("^((photo|aside)\\d+\\.jpg|(sub|aside)\\d+)$")),
+                 QStringList());
+    }
+    // Runs only as the child of anotherUserSwapsBeforeTheCall, as nobody: for each
+    // line, what the call needs first (the editor's read of the photo), then the
+    // parent told and waited for while daemon acts, then the call, and how it ended.
+    void saveAfterTheSwap()
+    {
+        const QString list = qEnvironmentVariable("LV_BEFORE_LIST");
+        if (list.isEmpty())
+            return;
+        for (const QByteArray &line : LvTest::readFile(list).split('\n')) {
+            const QList<QByteArray> fields = line.split(' ');
+            if (fields.size() != 4)
+                continue;
+            const QString id = QString::fromUtf8(fields.at(0));
+            const QByteArray operation = fields.at(1);
+            const QString path = QString::fromUtf8(fields.at(2));
+            const QString source = QString::fromUtf8(fields.at(3));
+            IMG::Image image;
+            if (operation == "save") {
+                image = IMG::Image(path);
+                QVERIFY(!image.isNull());
+            }
+            std::printf("step before %s\n", qPrintable(id));
+            std::fflush(stdout);
+            char answer[16];
+            QVERIFY(std::fgets(answer, sizeof answer, stdin));
+            FS::clearWriteFailure();
+            const QByteArray bytes = swapNew(id);
+            bool saved = false;
+            if (operation == "replace") {
+                saved = FS::replaceFile(path, bytes);
+            } else if (operation == "writer") {
+                saved = FS::replaceFile(path, [&](int fd) { return ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size(); });
+            } else if (operation == "copy") {
+                FS::CopyOptions options;
+                options.replace = true;
+                saved = FS::copyFile(source, path, options) == FS::CopyResult::Done;
+            } else if (operation == "name") {
+                saved = FS::replaceName(path, bytes);
+            } else if (operation == "turn") {
+                saved = IMG::Transform::lossless(4, path, FS::temporaryNameBeside(path), true) == 1;
+            } else if (operation == "save") {
+                // Over the file it read, as the editor saves it.
+                FS::FileIdentity read;
+                saved = image.sourceFile(&read) && image.writeFile(path, QStringLiteral("jpeg"), 90, true, &read);
+            }
+            const FS::WriteFailure failure = FS::lastWriteFailure();
+            const QString text = operation == "copy" ? FS::replaceFailureText(failure) : FS::writeFailureText(failure);
+            std::printf("saved %s %d %d %s\n", qPrintable(id), int(saved), int(failure.reason), qPrintable(text));
+            std::fflush(stdout);
+        }
+    }
+
+    // Another user who may change the folder of a photo of the user's puts something
+    // else in its place or in its folder's once the user chose to delete it, before
+    // the delete and between its steps (table above), in a folder open to all and in
+    // a sticky one, for the Trash and for a delete for good: nothing of the user's
+    // goes to the Trash or away, what the other user put there stays, and the user
+    // is told that it is not the item chosen. A folder moved away once it is open
+    // gives the photo to the Trash from where it went, described as taken from there.
+    void anotherUserSwapsAnItemChosenForDeleting()
+    {
+        LVTEST_SHARED_FOLDERS(root, holder);
+        const long nobody = LvTest::userId("nobody");
+        const long daemon = LvTest::userId("daemon");
+        const long nogroup = LvTest::groupId("nogroup");
+        const long daemons = LvTest::groupId("daemon");
+        // The user's home (its Trash among it) and private folders, one per case, each
+        // with a file of the photo's name.
+        const QString home = root + "/home";
+        const QString mine = root + "/mine";
+        QVERIFY(QDir().mkpath(home) && LvTest::giveTo(home, nobody, nogroup, 0700));
+        QVERIFY(QDir().mkpath(mine) && LvTest::giveTo(mine, nobody, nogroup, 0711));
+        // A volume without a Trash for the deletes for good.
+        std::unique_ptr<QTemporaryDir> shmHolder;
+        struct stat shm;
+        struct stat tmp;
+        const bool noTrash = ::stat("/dev/shm", &shm) == 0 && ::stat("/tmp", &tmp) == 0 && shm.st_dev != tmp.st_dev;
+        const QString shmRoot = noTrash ? LvTest::sharedFolders(shmHolder, QStringLiteral("/dev/shm")) : QString();
+        QStringList leftOut;
+        QString list;
+        QHash<QString, int> caseOfPath;
+        // The folder, photo and private folder of case n.
+        auto folderOf = [&](int n) {
+            const DeleteSwapCase &c = kDeleteSwapCases[n];
+            return (c.forGood ? shmRoot : root) + (c.sticky ? "/sticky" : "/open") + "/album" + QString::number(n + 1);
+        };
+        auto photoIn = [](const QString &folder, int n) { return folder + "/photo" + QString::number(n + 1) + ".jpg"; };
+        auto keepOf = [&](int n) { return mine + "/keep" + QString::number(n + 1); };
+        for (int n = 0; n < int(std::size(kDeleteSwapCases)); ++n) {
+            const DeleteSwapCase &c = kDeleteSwapCases[n];
+            const QString id = QString::number(n + 1);
+            if (c.forGood && shmRoot.isEmpty()) {
+                leftOut << QLatin1String(c.name);
+                continue;
+            }
+            const QString folder = folderOf(n);
+            QVERIFY(QDir().mkpath(folder) && LvTest::giveTo(folder, daemon, daemons, c.sticky ? 01777 : 0777));
+            QVERIFY(LvTest::writeFile(photoIn(folder, n), photoOf(id)));
+            QVERIFY(LvTest::giveTo(photoIn(folder, n), nobody, nogroup, 0644));
+            QVERIFY(LvTest::writeFile(folder + "/other" + id + ".jpg", kDaemons));
+            QVERIFY(LvTest::giveTo(folder + "/other" + id + ".jpg", daemon, daemons, 0644));
+            QVERIFY(QDir().mkpath(keepOf(n)) && LvTest::giveTo(keepOf(n), nobody, nogroup, 0700));
+            QVERIFY(LvTest::writeFile(photoIn(keepOf(n), n), kSecret));
+            QVERIFY(LvTest::giveTo(photoIn(keepOf(n), n), nobody, nogroup, 0600));
+            list += id + ' ' + photoIn(folder, n) + '\n';
+            caseOfPath.insert(photoIn(folder, n), n);
+        }
+        QVERIFY(LvTest::writeFile(root + "/list", list.toUtf8()));
+        QVERIFY(::chmod(QFile::encodeName(root + "/list").constData(), 0644) == 0);
+
+        QSet<int> acted;
+        QStringList failedActs;
+        auto act = [&](const QByteArray &line) -> QByteArray {
+            const QList<QByteArray> fields = line.split(' ');
+            if (fields.size() != 3 || fields.at(0) != "step")
+                return QByteArray();
+            const int n = caseOfPath.value(QFile::decodeName(fields.at(2)), -1);
+            if (n < 0 || acted.contains(n) || fields.at(1) != kDeleteSwapCases[n].step)
+                return "go\n";
+            acted.insert(n);
+            const DeleteSwapCase &c = kDeleteSwapCases[n];
+            const QString id = QString::number(n + 1);
+            const QString folder = folderOf(n);
+            const QByteArray photo = QFile::encodeName(photoIn(folder, n));
+            const QByteArray aside = QFile::encodeName(folder + "/aside" + id + ".jpg");
+            const QByteArray other = QFile::encodeName(folder + "/other" + id + ".jpg");
+            const QByteArray folderName = QFile::encodeName(folder);
+            const QByteArray folderAside = QFile::encodeName(QFileInfo(folder).path() + "/aside" + id);
+            const QByteArray secret = QFile::encodeName(photoIn(keepOf(n), n));
+            const QByteArray keep = QFile::encodeName(keepOf(n));
+            bool done = false;
+            switch (c.swap) {
+            case DeleteSwap::NameToLink:
+                done = LvTest::asUser("daemon", [&] {
+                    return ::rename(photo.constData(), aside.constData()) == 0
+                           && ::symlink(secret.constData(), photo.constData()) == 0;
+                });
+                break;
+            case DeleteSwap::NameToOther:
+                done = LvTest::asUser("daemon", [&] {
+                    return ::rename(photo.constData(), aside.constData()) == 0
+                           && ::rename(other.constData(), photo.constData()) == 0;
+                });
+                break;
+            case DeleteSwap::FolderToLink:
+                done = LvTest::asUser("daemon", [&] {
+                    return ::rename(folderName.constData(), folderAside.constData()) == 0
+                           && ::symlink(keep.constData(), folderName.constData()) == 0;
+                });
+                break;
+            }
+            if (!done)
+                failedActs << QLatin1String(c.name);
+            return "go\n";
+        };
+        QByteArray output;
+        QProcessEnvironment env;
+        env.insert("LV_DELETE_LIST", root + "/list");
+        env.insert("LV_TEST_HOME", home);
+        QVERIFY2(LvTest::runAsUser("nobody", "fsotherusers", "deleteWhileSwapped", env, &output, 240000, act),
+                 output.constData());
+        QCOMPARE(failedActs, QStringList());
+
+        QHash<QString, QString> answers;
+        for (const QByteArray &line : output.split('\n'))
+            if (line.startsWith("deleted "))
+                answers.insert(QString::fromUtf8(line.mid(8)).section(' ', 0, 0),
+                               QString::fromUtf8(line.mid(8)).section(' ', 1));
+        const QString notChosen = QObject::tr("error/delete") + " : " + QObject::tr("error/notchosen");
+        const QString throughLink = QObject::tr("error/delete") + " : " + QObject::tr("error/otherslink").arg("daemon");
+        const QString trash = home + "/.local/share/Trash";
+        QStringList trashed;
+        for (int n = 0; n < int(std::size(kDeleteSwapCases)); ++n) {
+            const DeleteSwapCase &c = kDeleteSwapCases[n];
+            const QString id = QString::number(n + 1);
+            if (leftOut.contains(QLatin1String(c.name)))
+                continue;
+            const char *why = c.name;
+            QVERIFY2(acted.contains(n), why);
+            const QString answer = answers.value(id);
+            // A folder swapped before the call is not reached: the way to it goes
+            // through daemon's link.
+            const bool refusedOnTheWay = c.swap == DeleteSwap::FolderToLink && QLatin1String(c.step) == "chosen";
+            QVERIFY2(answer == (c.deleted ? QStringLiteral("1 ") : "0 " + (refusedOnTheWay ? throughLink : notChosen)),
+                     qPrintable(QString(why) + ": " + answer + "\n" + output));
+            // The user's private photo of that name is where it was, as it was.
+            QCOMPARE(LvTest::readFile(photoIn(keepOf(n), n)), kSecret);
+            const QString folder = folderOf(n);
+            const QString folderAside = QFileInfo(folder).path() + "/aside" + id;
+            if (c.swap == DeleteSwap::FolderToLink) {
+                QVERIFY2(QFileInfo(folder).isSymLink(), why);
+                QCOMPARE(QFileInfo::exists(photoIn(folderAside, n)), !c.deleted);
+                if (c.deleted) {
+                    trashed << QFileInfo(photoIn(folder, n)).fileName();
+                    QCOMPARE(LvTest::readFile(trash + "/files/" + trashed.last()), photoOf(id));
+                    const QByteArray info = LvTest::readFile(trash + "/info/" + trashed.last() + ".trashinfo");
+                    QVERIFY2(info.contains("\nPath=" + QFile::encodeName(photoIn(folderAside, n)) + '\n'),
+                             info.constData());
+                } else {
+                    QCOMPARE(LvTest::readFile(photoIn(folderAside, n)), photoOf(id));
+                }
+            } else {
+                // The photo whole where it was moved, and what took its name stays.
+                QCOMPARE(LvTest::readFile(folder + "/aside" + id + ".jpg"), photoOf(id));
+                if (c.swap == DeleteSwap::NameToLink)
+                    QVERIFY2(QFileInfo(photoIn(folder, n)).isSymLink(), why);
+                else
+                    QCOMPARE(LvTest::readFile(photoIn(folder, n)), kDaemons);
+            }
+        }
+        // Nothing else went to the Trash, nor stays described there.
+        const auto entries = [](const QString &folder) {
+            QStringList names =
+                QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            names.sort();
+            return names;
+        };
+        trashed.sort();
+        QStringList described;
+        for (const QString &name : qAsConst(trashed))
+            described << name + ".trashinfo";
+        QCOMPARE(entries(trash + "/files"), trashed);
+        QCOMPARE(entries(trash + "/info"), described);
+        if (!leftOut.isEmpty())
+            QSKIP(qPrintable("no volume without a Trash (a separate /dev/shm) for: " + leftOut.join(", ")));
+    }
+    // Runs only as the child of anotherUserSwapsAnItemChosenForDeleting, as nobody:
+    // each photo of the list is chosen, told to the parent (which may act as another
+    // user meanwhile, as at each step of the delete), then deleted, the user agreeing
+    // where there is no Trash; then how that ended and what the user was told.
+    void deleteWhileSwapped()
+    {
+        const QString list = qEnvironmentVariable("LV_DELETE_LIST");
+        if (list.isEmpty())
+            return;
+        QString told;
+        FS::setPromptHandlerForTesting([&told](const FS::Prompt &prompt) {
+            if (prompt.kind == FS::Prompt::Question)
+                return int(QMessageBox::Yes);
+            told = prompt.text;
+            return int(QMessageBox::Ok);
+        });
+        FS::setSoundHandlerForTesting([](const QString &) {});
+        for (const QByteArray &line : LvTest::readFile(list).split('\n')) {
+            const QList<QByteArray> fields = line.split(' ');
+            if (fields.size() != 2)
+                continue;
+            told.clear();
+            LvTest::holdStepsForParent();
+            const FS::ChosenItem chosen = FS::chosenItem(QFile::decodeName(fields.at(1)));
+            FS::_testStep("chosen", fields.at(1));
+            const bool deleted = !FS::deleteChosenItems({chosen}).isEmpty();
+            FS::setStepHandlerForTesting({});
+            std::printf("deleted %s %d %s\n", fields.at(0).constData(), int(deleted), qPrintable(told));
+            std::fflush(stdout);
+        }
+        FS::setPromptHandlerForTesting({});
+        FS::setSoundHandlerForTesting({});
     }
 
     // A write in place that fails, a save's or a copy's, puts the old content back

@@ -521,6 +521,25 @@ private Q_SLOTS:
         QVERIFY(rowsNumbered(model));
     }
 
+    // A delete goes for the files as the list showed them: a name that holds another
+    // file since is left with it, and the user told why.
+    void removeFilesTakesOnlyTheFilesListed()
+    {
+        const QString dir = makeFolder();
+        Loaded loaded = load(dir);
+        ImageFileModel &model = *loaded.model;
+        const QList<FileItem> doomed{itemAt(model, 0), itemAt(model, 1)};
+        QCOMPARE(doomed.first().fileName, QStringLiteral("img1.jpg"));
+        QVERIFY(LvTest::writeFile(dir + "/later.jpg", "another file"));
+        QVERIFY(::rename(QFile::encodeName(dir + "/later.jpg").constData(),
+                         QFile::encodeName(dir + "/img1.jpg").constData()) == 0);
+        model.removeFiles(doomed);
+        QCOMPARE(LvTest::readFile(dir + "/img1.jpg"), QByteArray("another file"));
+        QVERIFY(!QFile::exists(dir + "/img2.png"));
+        QCOMPARE(errorPrompts(), 1);
+        QCOMPARE(mPrompts.last().text, QObject::tr("error/delete") + " : " + QObject::tr("error/notchosen"));
+    }
+
     void watcherFollowsTheFolder()
     {
         const QString dir = makeFolder();

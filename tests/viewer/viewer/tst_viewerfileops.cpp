@@ -486,6 +486,25 @@ private Q_SLOTS:
             QCOMPARE(QFileInfo::exists(path), !yes);
     }
 
+    // The answer to the question goes for the files as they were picked: one whose
+    // name another file took while the question was asked stays, and the user is told.
+    void deleteGoesForTheFilesAsPicked()
+    {
+        const QList<QString> paths = {file("a.jpg", "picked"), file("b.jpg")};
+        QSignalSpy changed(mTable.get(), &ViewerActionTable::fileChanged);
+        whenModal<QMessageBox>([&](QMessageBox *box) {
+            QVERIFY(LvTest::writeFile(mDir + "/later.jpg", "came later"));
+            QVERIFY(QFile::remove(paths.first()) && QFile::rename(mDir + "/later.jpg", paths.first()));
+            box->button(QMessageBox::Yes)->click();
+        });
+        mTable->deleteAction(paths);
+        QCOMPARE(LvTest::readFile(paths.first()), QByteArray("came later"));
+        QVERIFY(!QFileInfo::exists(paths.at(1)));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(mPrompts.size(), 1);
+        QCOMPARE(mPrompts.first().text, QObject::tr("error/delete") + " : " + QObject::tr("error/notchosen"));
+    }
+
     void deleteWithoutQuestionAndAFileThatCannotGo()
     {
         CoConfig::setValue("Common/DeleteConfirmation", false);
