@@ -19,6 +19,11 @@
 //                 (libheif decodes it whole, 320 MB, before it is fitted)
 //   claim.nef     a PNG of 57 bytes named as a camera raw file, whose text chunk
 //                 claims a gibibyte
+//   progressive.jpg a whole progressive JPEG, 4:2:0, flat grey, of 836 bytes (its
+//                 decoder keeps 768 MiB of coefficients beside the picture)
+//   dense.jpg     the same at 4:4:4 (1.5 GiB of coefficients)
+//   greywidetile.tif a grey TIFF of 16 x 16 in one deflated tile 2^23 pixels wide
+//                 (8 bits: 128 MiB of tile)
 //   widetile.tif  a TIFF of 16 x 16 in one deflated tile 2^23 pixels wide (RGBA of
 //                 16 bits: a gigabyte of tile), 1 MB
 // each alone in a folder of its own (the lying project beside its twin); a folder of
@@ -39,7 +44,9 @@
 //   BM_OpenedInFolder/widetile: the same of the wide-tiled TIFF in its folder of
 //                          three, the photos beside it preloaded;
 //   BM_ZoomedIn/<shape>:   the same, then zoomed to 100 % until the full size is in
-//                          (the cut JPEG: until it is read whole and found damaged);
+//                          (the cut JPEG: until it is read whole and found damaged;
+//                          the one-tile grey TIFF and the 4:2:0 progressive JPEG:
+//                          read whole at half their sides; the 4:4:4 one: refused);
 //   BM_SteppedAtFull:      the program handed the first flat PNG of the last folder,
 //                          the loupe set to 100 % until its full size is in, stepped
 //                          to the second until its full size is in, then on to the
@@ -86,7 +93,7 @@ namespace {
 const char *const kShapes[] = {"flat.png",     "anim.png",      "screen.gif", "project.lvqprj", "rle.psd",
                                "strip.tif",    "greytile.tif",  "greystrip.tif", "rle8.bmp",   "interlaced.png",
                                "cut.jpg",      "lossless.png",  "lying.lvqprj", "heic.heic",  "claim.nef",
-                               "widetile.tif"};
+                               "progressive.jpg", "dense.jpg", "greywidetile.tif", "widetile.tif"};
 // The shapes of the folder of six projects; the rest are those of the second folder.
 constexpr int kFirstShapes = 3;
 constexpr int kProjects = 6;
@@ -170,6 +177,12 @@ bool writeShape(const QString &path, const char *shape)
         bytes = LvTest::losslessWebp(QSize(16383, 16383), qRgb(20, 120, 200));
     else if (name == QLatin1String("claim.nef"))
         bytes = LvTest::claimingTextPng();
+    else if (name == QLatin1String("progressive.jpg"))
+        bytes = LvTest::flatProgressiveJpeg(huge, 3, 2);
+    else if (name == QLatin1String("dense.jpg"))
+        bytes = LvTest::flatProgressiveJpeg(huge, 3, 1);
+    else if (name == QLatin1String("greywidetile.tif"))
+        bytes = LvTest::wideTileTiff(QSize(16, 16), 1 << 23, 16, 1, 8);
     else if (name == QLatin1String("widetile.tif"))
         bytes = LvTest::wideTileTiff(QSize(16, 16), 1 << 23);
     else
@@ -490,7 +503,7 @@ void registerAll()
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     }
-    for (int shape : {2, 3, 10}) {
+    for (int shape : {2, 3, 6, 10, 15, 16}) {
         const std::string name = QFileInfo(QLatin1String(kShapes[shape])).completeBaseName().toStdString();
         benchmark::RegisterBenchmark(("BM_ZoomedIn/" + name).c_str(), BM_Opened)
             ->Args({shape, 1, 0})

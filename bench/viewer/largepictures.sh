@@ -6,8 +6,10 @@
 # few bytes to 12 MB; an editor project of a few kilobytes whose entries are honest
 # PNGs of 11585 x 11585, and one whose information lies about that size; a HEIC of
 # 8192 x 8192 in 40 kB; a PNG of 57 bytes named .nef whose text chunk claims a
-# gibibyte; a TIFF of 16 x 16 in one tile 2^23 pixels wide, a gigabyte of tile in
-# 1 MB), against bounds of their own, as peak resident sizes on every core:
+# gibibyte; whole progressive JPEGs of 16384 x 16384 in a few hundred bytes, 4:2:0
+# and 4:4:4, their coefficients 768 MiB and 1.5 GiB; TIFFs of 16 x 16 in one tile
+# 2^23 pixels wide, grey (128 MiB of tile) and RGBA of 16 bits (a gigabyte of tile in
+# 1 MB)), against bounds of their own, as peak resident sizes on every core:
 #   one thumbnail read, above the process before it          <= 64 MB each
 #   the viewer tab's grid of a folder of six honest projects, the flat PNG, the
 #   animated WebP, the GIF and a 24-megapixel photo, whole process <= 600 MB
@@ -21,8 +23,12 @@
 #   the program handed each file (the loupe shows it while its folder is scanned),
 #   whole process: the honest project <= 1200 MB, every other picture <= 600 MB, and
 #   the GIF and the honest project zoomed to 100 % (their full size decoded) as well;
-#   its resident size once shown is printed beside it; the cut JPEG zoomed to 100 %
-#   (read whole, damaged): its resident size once the zoom has settled <= 600 MB
+#   its resident size once shown is printed beside it; the cut JPEG, the one-tile
+#   grey TIFF and the 4:2:0 progressive JPEG zoomed to 100 % (each read whole at
+#   half its sides, the picture and what its decoder holds beside it being more than
+#   one whole picture may take; the cut one found damaged): peak <= 1400 MB, and the
+#   cut JPEG's resident size once the zoom has settled <= 600 MB; the 4:4:4 one,
+#   refused at every scale, zoomed to 100 %: peak <= 600 MB
 #   the loupe at 100 % stepping from one flat PNG of 16384 x 16384 to another, each
 #   whole a gibibyte, and on to a 24-megapixel photo: peak <= 1400 MB (one whole
 #   picture at a time), and once on the photo <= 600 MB.
@@ -143,6 +149,10 @@ shapes = {'flat': ('flat PNG of 16384 x 16384', 'flat/flat.png'),
           'lying': ('project stating 16 x 16 over 11585 x 11585, beside a twin', 'lying/lying.lvqprj'),
           'heic': ('HEIC of 8192 x 8192', 'heic/heic.heic'),
           'claim': ('PNG (.nef) whose text claims a gibibyte', 'claim/claim.nef'),
+          'progressive': ('progressive JPEG of 16384 x 16384, 4:2:0, whole', 'progressive/progressive.jpg'),
+          'dense': ('progressive JPEG of 16384 x 16384, 4:4:4, whole', 'dense/dense.jpg'),
+          'greywidetile': ('grey TIFF of 16 x 16 in one tile 2^23 pixels wide (8 bits)',
+                           'greywidetile/greywidetile.tif'),
           'widetile': ('TIFF of 16 x 16 in one tile 2^23 pixels wide (RGBA, 16 bits)', 'widetile/widetile.tif')}
 print(f"Pictures far larger than their files, {cores} cores: the file, then peak resident sizes in MB, of one "
       f"thumbnail read (above the process before it) and of the program opened on the file (whole process), "
@@ -189,17 +199,20 @@ bound_row(f"program opened on the wide-tiled TIFF beside two 24 MP photos, peak"
 bound_row(f"loupe at 100 % stepping over two pictures of a gibibyte each, peak", stepped['peak_mb'], "MB", 1400)
 bound_row(f"loupe at 100 % stepped over two pictures of a gibibyte each on to a 24 MP photo, resident",
           stepped['left_mb'], "MB", 600)
+# Zoomed to 100 %: one whole picture at a time, read smaller where its decoder's
+# share would not fit beside it.
+whole = {'cut': 1400, 'greytile': 1400, 'progressive': 1400}
 for key, (label, _) in shapes.items():
     limit = 1200 if key == 'project' else 600
     bound_row(f"program opened on a file: {label}, peak", of(f"BM_OpenedOnFile/{key}")['peak_mb'],
               "MB", limit)
+    if f"BM_ZoomedIn/{key}" in runs:
+        bound_row(f"program opened on a file: {label}, zoomed to 100 %, peak",
+                  runs[f"BM_ZoomedIn/{key}"]['peak_mb'], "MB", whole.get(key, limit))
     if f"BM_ZoomedIn/{key}" in runs and key == 'cut':
         # Read whole on the zoom, damaged: nothing of it is kept.
         bound_row(f"program opened on a file: {label}, zoomed to 100 %, resident once settled",
                   runs[f"BM_ZoomedIn/{key}"]['left_mb'], "MB", 600)
-    elif f"BM_ZoomedIn/{key}" in runs:
-        bound_row(f"program opened on a file: {label}, zoomed to 100 %, peak",
-                  runs[f"BM_ZoomedIn/{key}"]['peak_mb'], "MB", limit)
 
 def scans(kind, side):
     times = []

@@ -9,6 +9,9 @@ namespace IMG
 {
 
 static_assert(ReadRequest::kMaxReducedPixels == 4 * Jpeg::kMaxPixels, "a reduced read walks four times the bound");
+static_assert(ReadRequest::kWholeBytes - ReadRequest::kReducedWorkBytes - ReadRequest::kLibraryBytes
+                  == 4 * Jpeg::kMaxPixels,
+              "a whole read holds the picture of the pixel bound");
 
 ReadRequest ReadRequest::whole(DecodeBudget *budget)
 {
@@ -48,13 +51,15 @@ QSize ReadRequest::target(const QSize &picture) const
 
 qint64 ReadRequest::allowance(const QSize &picture, const QSize &target) const
 {
-    if (budget)
-        return budget->capacity();
     const qint64 result = qint64(target.width()) * target.height() * 4;
-    const qint64 work = target == picture
-        ? std::min(std::max(kReducedWorkBytes, kWholeWorkFactor * result), Image::pixelBound() * 8)
-        : kReducedWorkBytes;
-    return result + work + kLibraryBytes;
+    // What the picture may need beside its result, whatever the read: a tile or
+    // strip far larger than the picture is too large for a preview as for the whole.
+    const qint64 work = std::max(kReducedWorkBytes, kWholeWorkFactor * qint64(picture.width()) * picture.height() * 4);
+    if (budget)
+        return std::min(budget->capacity(), result + work + kLibraryBytes);
+    if (target == picture || scaledWhole)
+        return std::min(result + std::min(work, Image::pixelBound() * 8) + kLibraryBytes, kWholeBytes);
+    return result + kReducedWorkBytes + kLibraryBytes;
 }
 
 DecodeBudget::Hold ReadRequest::hold(const QSize &picture, const QSize &target, qint64 bytes) const

@@ -22,6 +22,10 @@ struct ReadRequest {
     // The box is the size itself: the picture is read at it, its aspect as given (no
     // side above the picture's, none below 1).
     bool exact = false;
+    // A whole read made at a smaller size because the whole picture and what its
+    // reader holds beside it do not fit within kWholeBytes: it may hold what a whole
+    // read holds.
+    bool scaledWhole = false;
 
     // The whole picture, or one read at size exactly, within the budget.
     static ReadRequest whole(DecodeBudget *budget = nullptr);
@@ -36,12 +40,18 @@ struct ReadRequest {
     static constexpr qint64 kMaxReducedPixels = qint64(4) << 28;
     // What a reduced read without a budget may hold besides its result.
     static constexpr qint64 kReducedWorkBytes = qint64(64) << 20;
-    // A whole read without a budget may hold this many times its result besides it
-    // (at least kReducedWorkBytes, at most eight bytes for each pixel of the pixel
-    // bound): a strip or tile far larger than the picture is refused, while the
-    // largest a picture needs (a 16-bit RGBA one in one uncompressed tile, the tile
-    // and its coded bytes) fits.
+    // Any read may hold this many times the whole picture's bytes besides its result
+    // (at least kReducedWorkBytes; a whole one without a budget at most eight bytes
+    // for each pixel of the pixel bound, a reduced one no more than its budget): a
+    // strip or tile far larger than the picture is refused by every read alike,
+    // while the largest a picture needs (a 16-bit RGBA one in one uncompressed tile,
+    // the tile and its coded bytes) fits.
     static constexpr int kWholeWorkFactor = 8;
+    // The most a whole read without a budget holds in all: a picture of the pixel
+    // bound (Jpeg::kMaxPixels at 4 bytes) and the work of a reduced read. One that
+    // would hold more is refused, or read smaller where its caller lets it
+    // (scaledWhole).
+    static constexpr qint64 kWholeBytes = (qint64(4) << 28) + kReducedWorkBytes + kLibraryBytes;
 
     // The size asked of a picture of this size: the box's fit (Image::targetSize()),
     // or the box itself when exact.

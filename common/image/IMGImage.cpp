@@ -7,6 +7,7 @@
 #include "IMGBmp.h"
 #include "IMGDecodeBudget.h"
 #include "IMGGifAnimation.h"
+#include "IMGHeldBuffer.h"
 #include "IMGJpeg.h"
 #include "IMGLoadReport.h"
 #include "IMGLVQ.h"
@@ -223,10 +224,9 @@ QString Image::reducedReadText(const Image &image)
 {
     const QSize original = image.originalSize();
     const QSize size = image.size();
-    if (image.isNull() || !original.isValid() || qint64(original.width()) * original.height() <= pixelBound()
-        || size == original)
+    if (image.isNull() || !original.isValid() || size.width() >= original.width())
         return QString();
-    return IMG::reducedReadText(original, pixelBound(), size);
+    return IMG::wholeReducedText(original, size);
 }
 
 QString reducedReadText(const QSize &original, qint64 bound, const QSize &size, bool animation)
@@ -547,6 +547,27 @@ qint64 targetBound(const QSize &box, unsigned int maxPixels)
     return qint64(maxPixels);
 }
 
+// The DCT scale a JPEG read without a budget decodes at: the target's, or where the
+// picture, its scaled copy and what the decoder holds beside them come to more than
+// a whole read holds and shrinks is true, the first of 1/2, 1/4 and 1/8 within it;
+// 0 when none is.
+int wholeJpegScale(const Jpeg::Header &header, const QSize &box, unsigned int maxPixels, bool shrinks)
+{
+    const QSize target = Image::targetSize(header.size, box, maxPixels);
+    const int asked = Jpeg::scaleDenominator(header.size, target);
+    const QImage::Format format = header.components == 1 ? QImage::Format_Indexed8 : QImage::Format_RGB32;
+    for (int scale = asked; scale <= 8; scale *= 2) {
+        const QSize decoded((header.size.width() + scale - 1) / scale, (header.size.height() + scale - 1) / scale);
+        // At the scale asked the picture is then scaled to the target.
+        const qint64 copy = scale == asked && decoded != target ? pixelBytes(target) : 0;
+        if (heldImageBytes(decoded, format) + copy + Jpeg::decoderBytes(header, scale) <= ReadRequest::kWholeBytes)
+            return scale;
+        if (!shrinks)
+            break;
+    }
+    return 0;
+}
+
 // The reader of our own of the data's format (PNG, TIFF, BMP, PSD, GIF), which
 // gives every read of it, whole or reduced; null for other data and for JPEG.
 using OwnReader = Decoded (*)(QIODevice *, const ReadRequest &);
@@ -659,11 +680,27 @@ void Image::_readImage(QIODevice *device, const QSize &size, unsigned int maxPix
             if (header.wholeCoefficients)
                 bytes += qint64(2.0 * header.samplesPerPixel * double(header.size.width()) * header.size.height());
         }
+        // Without a budget the read holds no more than a whole read may, the
+        // decoder held to its share: a picture whose coefficients do not fit beside
+        // it is decoded at the DCT scale that fits where the caller lets it come
+        // smaller (a pixel budget without a box), and refused otherwise.
+        int scale = 1;
+        if (!budget) {
+            const bool shrinks = !(size.width() > 0 && size.height() > 0) && maxPixels > 0;
+            if (header.size.isValid()) {
+                scale = wholeJpegScale(header, size, maxPixels, shrinks);
+                if (scale == 0)
+                    return refuseForPreview(header.size, *format, format, originalSize, tooLarge);
+                bytes = Jpeg::decoderBytes(header, scale);
+            } else {
+                bytes = ReadRequest::kReducedWorkBytes + ReadRequest::kLibraryBytes;
+            }
+        }
         const DecodeBudget::Hold hold(budget, bytes);
         if (!hold.isGranted())
             return refuseForPreview(header.size, *format, format, originalSize, tooLarge);
         bool overLimit = false;
-        Jpeg::readImage(device, size, maxPixels, originalSize, image, flags, damaged, budget ? bytes : 0, &overLimit);
+        Jpeg::readImage(device, size, maxPixels, originalSize, image, flags, damaged, bytes, &overLimit, scale);
         if (overLimit)
             refuseForPreview(*originalSize, *format, format, originalSize, tooLarge);
         return;
@@ -681,7 +718,21 @@ void Image::_readImage(QIODevice *device, const QSize &size, unsigned int maxPix
         request.box = size;
         request.maxPixels = maxPixels;
         request.budget = budget;
-        const Decoded decoded = read(device, request);
+        const qint64 start = device->pos();
+        Decoded decoded = read(device, request);
+        // A whole read whose picture and what its reader holds beside it do not fit
+        // within a whole read's bound is made at half the sides, or a quarter or an
+        // eighth, where the caller lets it come smaller (a pixel budget without a
+        // box); a picture of a few pixels gains nothing by it.
+        const bool shrinks = !budget && !(size.width() > 0 && size.height() > 0) && maxPixels > 0;
+        const qint64 pixels = decoded.size.isValid() ? qint64(decoded.size.width()) * decoded.size.height() : 0;
+        for (int scale = 2; decoded.refused && shrinks && 4 * pixels > ReadRequest::kReducedWorkBytes && scale <= 8
+                            && device->seek(start);
+             scale *= 2) {
+            request.maxPixels = unsigned(qMin<qint64>(maxPixels, pixels / (scale * scale)));
+            request.scaledWhole = true;
+            decoded = read(device, request);
+        }
         if (decoded.format.isEmpty())
             return;
         *format = decoded.format;

@@ -139,8 +139,10 @@ public:
     // is no image, is larger than the pixel bound (naming the bound), or is damaged
     // (damaged true, or the reader failing on a file it recognised).
     static QString readFailureText(const QString &path, bool damaged);
-    // The note for a picture read reduced to the pixel bound (its original size
-    // above it); empty for any other picture.
+    // The note for a picture read whole smaller than it is: reduced to the pixel
+    // bound (its original size above it), or at the scale that fits within what a
+    // whole read holds (ReadRequest::kWholeBytes); empty for a picture of its own
+    // size. For what a whole read gave.
     static QString reducedReadText(const Image &image);
 
     // The size that a box or, without one, a pixel budget asks of a source; the
@@ -203,9 +205,12 @@ public:
     // Pixel size of an image file as shown upright, without decoding its pixels.
     static QSize imageSizeFromPath(const QString &path);
     // The bytes a whole read of an image file holds at its peak, as its header says:
-    // its picture at 4 bytes a pixel, and for a HEIF the planes libheif decodes it
-    // into beside it; 0 when the header states no size.
-    static qint64 wholeReadBytes(const QString &path);
+    // its picture at 4 bytes a pixel and what its decoder holds beside it (a JPEG's
+    // coefficients where the decoder keeps those of the whole picture, a TIFF's band
+    // of tiles or strips), and for a HEIF the planes libheif decodes it into; 0 when
+    // the header states no size. At a scale (a denominator of each side), as the
+    // read made smaller to fit within ReadRequest::kWholeBytes holds.
+    static qint64 wholeReadBytes(const QString &path, int scale = 1);
     static QString fileDialogFilter(const QString &format);
     static QString fileDialogOpenFilter(const QList<QString> &formats, const QList<QString> &extraExtensions);
     static QString fileDialogSaveFilter(const QList<QString> &formats, const QString &selectedFormat);

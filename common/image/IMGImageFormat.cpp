@@ -3,10 +3,12 @@
 
 #include "IMGExif.h"
 #include "IMGFormat.h"
+#include "IMGJpeg.h"
 #include "IMGLVQ.h"
 #include "IMGRaw.h"
 #include "IMGSys.h"
 #include "IMGSysPrivate.h"
+#include "IMGTiff.h"
 #include "IMGVideo.h"
 
 #include <QFile>
@@ -114,13 +116,30 @@ QSize Image::imageSizeFromPath(const QString &path)
     return size;
 }
 
-qint64 Image::wholeReadBytes(const QString &path)
+qint64 Image::wholeReadBytes(const QString &path, int scale)
 {
     // libheif decodes a HEIF into planes that stay beside the picture made of them.
     if (Sys::format(path) == QLatin1String("raw.heif"))
         return SysPrivate::heifWholeBytes(path);
-    const QSize size = imageSizeFromPath(path);
-    return size.width() > 0 && size.height() > 0 ? qint64(size.width()) * size.height() * 4 : 0;
+    scale = qMax(1, scale);
+    const QSize whole = imageSizeFromPath(path);
+    if (whole.width() <= 0 || whole.height() <= 0)
+        return 0;
+    const QSize size((whole.width() + scale - 1) / scale, (whole.height() + scale - 1) / scale);
+    // Beside the picture: a JPEG decoder's coefficients of the whole picture, a
+    // TIFF's band of tiles or strips.
+    qint64 work = 0;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QString own = _ownFormat(file.peek(16));
+        if (own == QLatin1String("jpeg")) {
+            const Jpeg::Header header = Jpeg::readHeader(&file);
+            work = header.wholeCoefficients ? Jpeg::decoderBytes(header, scale) : 0;
+        } else if (own == QLatin1String("tiff")) {
+            work = Tiff::readHeader(&file).workBytes;
+        }
+    }
+    return qint64(size.width()) * size.height() * 4 + work;
 }
 
 QString Image::fileDialogFilter(const QString &format)

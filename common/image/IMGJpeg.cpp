@@ -241,7 +241,7 @@ cmsHTRANSFORM createCmykTransform(const JOCTET *icc, unsigned int iccLength)
 // The libjpeg part of a decode. setjmp lives here, so nothing with a destructor
 // may be alive in this frame while libjpeg runs: every owned resource is in dec.
 bool decode(Decoder *dec, const QSize &box, unsigned int maxPixels, QSize *sourceSize, QImage *image, int flags,
-            long memoryLimit)
+            long memoryLimit, int scale)
 {
     j_decompress_ptr cinfo = &dec->cinfo;
     cinfo->err = jpeg_std_error(&dec->error.pub);
@@ -269,6 +269,11 @@ bool decode(Decoder *dec, const QSize &box, unsigned int maxPixels, QSize *sourc
 
     dec->target = Image::targetSize(QSize(sw, sh), box, maxPixels);
     cinfo->scale_denom = (unsigned int)Jpeg::scaleDenominator(QSize(sw, sh), dec->target);
+    if (scale > int(cinfo->scale_denom)) {
+        // Smaller than the target: the picture is what the scale gives.
+        cinfo->scale_denom = (unsigned int)qMin(scale, 8);
+        dec->target = QSize();
+    }
     cinfo->dct_method = JDCT_ISLOW;
 
     const bool cmyk = cinfo->out_color_space == JCS_CMYK;
@@ -516,6 +521,7 @@ Jpeg::Header Jpeg::readHeader(QIODevice *device)
         header.progressive = (marker & 3) == 2;
         header.wholeCoefficients = header.progressive;
         header.samplesPerPixel = samples;
+        header.components = components;
         frameComponents = components;
     }
     // A first scan of fewer components than the frame makes the decoder buffer
@@ -524,6 +530,22 @@ Jpeg::Header Jpeg::readHeader(QIODevice *device)
         header.wholeCoefficients = true;
     device->seek(start);
     return header;
+}
+
+qint64 Jpeg::decoderBytes(const Header &header, int scale)
+{
+    if (!header.size.isValid())
+        return 0;
+    // Whole blocks of the largest sampling (16 pixels a side covers every common one).
+    const auto blocks = [](int side) { return double((qint64(side) + 15) / 16 * 16); };
+    const double coefficients =
+        header.wholeCoefficients ? 2.0 * header.samplesPerPixel * blocks(header.size.width()) * blocks(header.size.height())
+                                 : 0.0;
+    // A few row groups of every component at the width decoded, in the main buffer,
+    // the upsampler and the colour conversion, and the codec's state.
+    const qint64 width = (qint64(header.size.width()) + scale - 1) / qMax(1, scale);
+    const qint64 rows = 64 * qMax(1, header.components) * width + (qint64(1) << 20);
+    return qint64(coefficients) + rows;
 }
 
 my_jpeg_source_mgr::my_jpeg_source_mgr(QIODevice *device)
@@ -548,7 +570,7 @@ my_jpeg_destination_mgr::my_jpeg_destination_mgr(QIODevice *device) : device(dev
 }
 
 bool Jpeg::readImage(QIODevice *device, const QSize &box, unsigned int maxPixels, QSize *sourceSize, QImage *image,
-                     int flags, bool *damaged, qint64 memoryLimit, bool *overLimit)
+                     int flags, bool *damaged, qint64 memoryLimit, bool *overLimit, int scale)
 {
     if (damaged)
         *damaged = false;
@@ -566,7 +588,8 @@ bool Jpeg::readImage(QIODevice *device, const QSize &box, unsigned int maxPixels
         return false;
     }
     const bool decoded =
-        decode(dec.get(), box, maxPixels, sourceSize, image, flags, long(qMin<qint64>(memoryLimit, kMaxDecoderMemory)));
+        decode(dec.get(), box, maxPixels, sourceSize, image, flags, long(qMin<qint64>(memoryLimit, kMaxDecoderMemory)),
+               scale);
     dec->prefault.reset(); // done with the picture's memory before it may go
     if (!decoded) {
         *image = QImage();

@@ -26,8 +26,11 @@ namespace Jpeg {
 // coefficient buffers above all); a picture that needs more is not decoded, and
 // overLimit, when given, tells so (a failure of its own, not damage). sourceSize
 // is set even then.
+// scale, when above the DCT scale the target asks (1, 2, 4 or 8 as the
+// denominator), is the scale decoded at instead: the picture comes as the decoder
+// gives it at that scale, not scaled to the target.
 bool readImage(QIODevice *device, const QSize &box, unsigned int maxPixels, QSize *sourceSize, QImage *image,
-               int flags, bool *damaged = nullptr, qint64 memoryLimit = 0, bool *overLimit = nullptr);
+               int flags, bool *damaged = nullptr, qint64 memoryLimit = 0, bool *overLimit = nullptr, int scale = 1);
 
 // The DCT scale (1, 2, 4 or 8 as the denominator) that decodes source at no less
 // than target.
@@ -45,8 +48,16 @@ struct Header {
     // The samples of all components for each pixel (1 for grey, 1.5 for 4:2:0
     // colour, 3 for 4:4:4).
     double samplesPerPixel = 0;
+    int components = 0;
 };
 Header readHeader(QIODevice *device);
+
+// What the decoder holds of its own for a picture with this header decoded at the
+// DCT scale (the denominator): the coefficients of the whole picture where it keeps
+// them (at full size, whatever the scale: two bytes a sample), and its rows and
+// state. The limit a decode is given (readImage's memoryLimit) so that a header the
+// count missed cannot make it hold more. 0 without a frame header.
+qint64 decoderBytes(const Header &header, int scale);
 
 // Decoded images larger than this many pixels are refused before allocation.
 constexpr qint64 kMaxPixels = qint64(1) << 28;

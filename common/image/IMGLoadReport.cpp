@@ -2,7 +2,9 @@
 
 #include "CoLanguage.h"
 #include "IMGImage.h"
+#include "IMGTiff.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace IMG {
@@ -22,10 +24,37 @@ QString noPreviewText(bool empty, bool known)
     return CoLanguage::value(known ? QStringLiteral("msg/damagedfileshort") : QStringLiteral("msg/notanimageshort"));
 }
 
+QString tooLargeToPreviewText(const QString &path, const QSize &size)
+{
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly) && Tiff::isTiff(file.peek(4))) {
+        const QSize tile = Tiff::readHeader(&file).tile;
+        if (tile.isValid() && qint64(tile.width()) * tile.height() > qint64(size.width()) * size.height())
+            return CoLanguage::value(QStringLiteral("msg/toolargepreviewtile"))
+                .arg(size.width())
+                .arg(size.height())
+                .arg(tile.width())
+                .arg(tile.height());
+    }
+    return tooLargeToPreviewText(size);
+}
+
+QString wholeReducedText(const QSize &original, const QSize &size)
+{
+    if (qint64(original.width()) * original.height() > Image::pixelBound())
+        return reducedReadText(original, Image::pixelBound(), size);
+    return CoLanguage::value(QStringLiteral("msg/wholereduced"))
+        .arg(original.width())
+        .arg(original.height())
+        .arg(qRound(double(original.width()) / qMax(1, size.width())))
+        .arg(size.width())
+        .arg(size.height());
+}
+
 void LoadReport::add(const QString &path, const Image &image)
 {
     if (image.isTooLargeToPreview())
-        addLeftOut(path, tooLargeToPreviewText(image.originalSize()));
+        addLeftOut(path, tooLargeToPreviewText(path, image.originalSize()));
     else if (image.isNull())
         addRefused(path, image.isDamaged());
     else if (image.isDamaged())

@@ -29,6 +29,13 @@ QString tooLargeToPreviewText(const QSize &size, bool shortForm = false);
 // readFailureText says it in the viewer: empty, of no image format, or (known: its
 // content or camera raw name is of one) damaged.
 QString noPreviewText(bool empty, bool known);
+// The same of the file at path, naming its tile where that holds more pixels than
+// the picture (what no read of it could hold).
+QString tooLargeToPreviewText(const QString &path, const QSize &size);
+// What a picture of original pixels read whole at the smaller size is told with:
+// above the pixel bound, as reducedReadText says it; within it, the scale the read
+// was made at to fit within what a whole read holds.
+QString wholeReducedText(const QSize &original, const QSize &size);
 // What a picture of original pixels, more than bound, read reduced to size is told
 // with (an animation: its screen, and the size its frames are given at).
 QString reducedReadText(const QSize &original, qint64 bound, const QSize &size, bool animation = false);

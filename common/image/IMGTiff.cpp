@@ -686,8 +686,19 @@ Header readHeader(QIODevice *device)
     {
         const Handle tiff = open(&source, 0);
         Shape shape;
-        if (tiff && readShape(tiff.get(), &shape))
+        if (tiff && readShape(tiff.get(), &shape)) {
             header.size = QSize(shape.width, shape.height);
+            if (shape.tiled)
+                header.tile = QSize(int(qMin<uint32_t>(shape.unitWidth, 0x7fffffff)),
+                                    int(qMin<uint32_t>(shape.unitHeight, 0x7fffffff)));
+            // As the read below counts them.
+            prepare(tiff.get());
+            header.workBytes =
+                Converter(shape, false).bytes() + libraryBytes(tiff.get(), shape, device->size())
+                + (shape.colors == 0 ? RgbaRead(tiff.get(), shape).bytes()
+                   : shape.tiled     ? TileRead(tiff.get(), shape).bytes()
+                                     : StripRead(std::vector<TIFF *>{tiff.get()}, shape).bytes());
+        }
     }
     device->seek(source.start);
     return header;

@@ -32,6 +32,11 @@ bool isTiff(const QByteArray &head);
 // is kept.
 struct Header {
     QSize size; // invalid when the file does not open as a TIFF
+    // The size of a tile of a tiled file; invalid for strips.
+    QSize tile;
+    // What a read holds beside its result, whatever its size: the band of tiles or
+    // strips it decodes, what libtiff keeps of the coded data, rows and tables.
+    qint64 workBytes = 0;
 };
 Header readHeader(QIODevice *device);
 

@@ -441,6 +441,72 @@ QByteArray cutProgressiveJpeg(const QSize &size, int bytes)
     return jpeg.left(qMax(bytes, scan + scanHeader + 8));
 }
 
+QByteArray flatProgressiveJpeg(const QSize &size, int components, int sampling)
+{
+    QByteArray jpeg("\xFF\xD8", 2);
+    const auto segment = [&jpeg](uchar marker, const QByteArray &body) {
+        jpeg.append(char(0xFF)).append(char(marker));
+        append(jpeg, quint16(body.size() + 2), true);
+        jpeg.append(body);
+    };
+    segment(0xDB, QByteArray(1, '\0') + QByteArray(64, '\1'));
+    QByteArray frame(1, '\x08');
+    append(frame, quint16(size.height()), true);
+    append(frame, quint16(size.width()), true);
+    frame.append(char(components));
+    for (int c = 0; c < components; ++c) {
+        const int factor = c == 0 && components > 1 ? sampling : 1;
+        frame.append(char(c + 1)).append(char(factor << 4 | factor)).append('\0');
+    }
+    segment(0xC2, frame);
+    // The 15 end-of-band run symbols (r << 4: a run of 2^r blocks and r more bits),
+    // four bits each.
+    QByteArray table(1, '\x10');
+    QByteArray counts(16, '\0');
+    counts[3] = 15;
+    table.append(counts);
+    for (int r = 0; r < 15; ++r)
+        table.append(char(r << 4));
+    segment(0xC4, table);
+    const int most = components > 1 ? sampling : 1;
+    for (int c = 0; c < components; ++c) {
+        const int factor = c == 0 ? most : 1;
+        const qint64 across = ((qint64(size.width()) * factor + most - 1) / most + 7) / 8;
+        const qint64 down = ((qint64(size.height()) * factor + most - 1) / most + 7) / 8;
+        segment(0xDA, QByteArray("\x01", 1) + char(c + 1) + QByteArray("\x00\x01\x3F\x00", 4));
+        // Bits from the highest, a 0xFF byte followed by a stuffed zero.
+        QByteArray data;
+        quint32 pending = 0;
+        int used = 0;
+        const auto put = [&](quint32 value, int bits) {
+            for (int i = bits - 1; i >= 0; --i) {
+                pending = pending << 1 | (value >> i & 1);
+                if (++used == 8) {
+                    data.append(char(pending));
+                    if (uchar(pending) == 0xFF)
+                        data.append('\0');
+                    pending = 0;
+                    used = 0;
+                }
+            }
+        };
+        for (qint64 left = across * down; left > 0;) {
+            const qint64 run = qMin<qint64>(left, 32767);
+            int r = 0;
+            while (r < 14 && (qint64(2) << r) <= run)
+                ++r;
+            put(quint32(r), 4);
+            put(quint32(run - (qint64(1) << r)), r);
+            left -= run;
+        }
+        if (used > 0)
+            put(0xFF, 8 - used); // padded with ones
+        jpeg.append(data);
+    }
+    jpeg.append("\xFF\xD9", 2);
+    return jpeg;
+}
+
 QByteArray losslessWebp(const QSize &size, QRgb colour)
 {
     BitWriter bits;

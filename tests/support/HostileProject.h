@@ -61,6 +61,14 @@ QByteArray flatProject(const QSize &picture, const QSize &thumbnail, const QSize
 // missing; 539 bytes hold all of it before the data.
 QByteArray cutProgressiveJpeg(const QSize &size, int bytes = 539);
 
+// A whole progressive JPEG of the size, flat mid grey, in a few hundred bytes: its
+// one scan a component codes only the AC coefficients of every block, all of them
+// ended at once in runs of up to 32767 blocks (the DC ones are never coded, and the
+// decoder takes them as zero). Grey (components 1) or YCbCr, 4:2:0 (sampling 2) or
+// 4:4:4 (1). Whatever the size, the decoder keeps the coefficients of the whole
+// picture, two bytes a sample.
+QByteArray flatProgressiveJpeg(const QSize &size, int components = 3, int sampling = 2);
+
 // A lossless WebP still of the size (each side at most 16384) in one colour: every
 // prefix code holds one symbol, so its pixels take no bits at all and the file has 32
 // bytes whatever the size.

@@ -34,6 +34,15 @@ QSize imageFileSize(const QString &path)
     return QImageReader(path).size();
 }
 
+// A whole read made smaller than its picture says so.
+QString noteOf(const ImageZoomViewImageData &data)
+{
+    const QSize original = data.image.originalSize();
+    return data.whole && !data.failed && data.image.size().width() < original.width()
+               ? IMG::wholeReducedText(original, data.image.size())
+               : QString();
+}
+
 } // namespace
 
 ImageZoomView::ImageZoomView(QWidget *parent) : QWidget(parent)
@@ -71,6 +80,12 @@ ImageZoomView::ImageZoomView(QWidget *parent) : QWidget(parent)
                                               "border: none; border-radius: 6px; padding: 4px 10px; }"));
     mFailedText->setAttribute(Qt::WA_TransparentForMouseEvents);
     mFailedText->hide();
+    mNoteText = new QLabel(this);
+    mNoteText->setObjectName(QStringLiteral("noteText"));
+    mNoteText->setStyleSheet(mFailedText->styleSheet());
+    mNoteText->setWordWrap(true);
+    mNoteText->setAttribute(Qt::WA_TransparentForMouseEvents);
+    mNoteText->hide();
 
     for (ImageZoomViewDelegate *&delegate : mDelegates)
         delegate = new ImageZoomViewDelegate;
@@ -313,6 +328,9 @@ void ImageZoomView::onFullSizeLoaded(ImageZoomViewImageData data)
         if (delegate->pendingCacheId != 0 && mReducer)
             mReducer->setLatest(_slotOf(delegate), 0);
         delegate->setPixels(data.image.qImage());
+        delegate->note = noteOf(data);
+        if (delegate == mCurrent)
+            _followIndicators(delegate);
         if (delegate == mCurrent || delegate == mIncoming)
             update();
     }
@@ -343,6 +361,7 @@ void ImageZoomView::_fillDelegate(ImageZoomViewDelegate *delegate, const ImageZo
     delegate->fullSizeOnly = data.fullSizeOnly;
     delegate->tooLargeToPreview =
         data.failed && data.image.isTooLargeToPreview() ? data.image.originalSize() : QSize();
+    delegate->note = noteOf(data);
 }
 
 void ImageZoomView::_followIndicators(const ImageZoomViewDelegate *delegate)
@@ -357,11 +376,13 @@ void ImageZoomView::_followIndicators(const ImageZoomViewDelegate *delegate)
         mFailedText->setText(!size.isValid() ? IMG::Image::readFailureText(delegate->path, delegate->damaged)
                              : delegate->fullSizeOnly
                                  ? tr("msg/toolargepreviewzoom").arg(size.width()).arg(size.height())
-                                 : IMG::tooLargeToPreviewText(size));
+                                 : IMG::tooLargeToPreviewText(delegate->path, size));
         mFailedText->adjustSize();
-        _placeFailureLook();
     }
+    mNoteText->setText(delegate->note);
+    _placeFailureLook();
     mFailedText->setVisible(delegate->failed);
+    mNoteText->setVisible(!delegate->failed && !delegate->note.isEmpty());
 }
 
 void ImageZoomView::_placeFailureLook()
@@ -373,6 +394,12 @@ void ImageZoomView::_placeFailureLook()
     mFailedText->resize(textWidth, mFailedText->sizeHint().height());
     mFailedIcon->move((vw - mFailedIcon->width()) / 2, (vh - mFailedIcon->height()) / 2);
     mFailedText->move((vw - mFailedText->width()) / 2, mFailedIcon->geometry().bottom() + 9);
+    // The note at the bottom, over the picture: on one line where the view is wide
+    // enough (its plate's padding beside the text), else wrapped.
+    const int line = mNoteText->fontMetrics().horizontalAdvance(mNoteText->text()) + 24;
+    const int noteWidth = qMin(line, qMax(1, vw - 16));
+    mNoteText->resize(noteWidth, mNoteText->heightForWidth(noteWidth));
+    mNoteText->move((vw - noteWidth) / 2, qMax(0, vh - mNoteText->height() - 12));
 }
 
 void ImageZoomView::_emitRange()

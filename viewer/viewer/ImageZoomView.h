@@ -200,6 +200,8 @@ private:
     QTimer *mLoadingTimer = nullptr;
     CoIconButton *mFailedIcon = nullptr;
     QLabel *mFailedText = nullptr;
+    // Says at the bottom that the picture shown was read smaller than it is.
+    QLabel *mNoteText = nullptr;
 
     ImageZoomViewLoader *mLoader = nullptr;
 

@@ -30,6 +30,7 @@ void ImageZoomViewDelegate::clear()
     damaged = false;
     reduced = false;
     fullSizeOnly = false;
+    note.clear();
 }
 
 void ImageZoomViewDelegate::setImage(const QString &newPath, const QImage &newImage, bool newLoading, bool newFailed,

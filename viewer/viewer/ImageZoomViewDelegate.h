@@ -43,6 +43,9 @@ public:
     // No pixels, laid out at the picture's size: refused for the preview, its full
     // size is decoded when the view zooms in on it.
     bool fullSizeOnly = false;
+    // What is said over the picture: that its whole read was made smaller than it is
+    // (empty otherwise).
+    QString note;
     // The reduced copy asked of the view's worker: the request, the image's key and
     // the copy's scale (all 0 when none is pending).
     quint64 pendingCacheId = 0;

@@ -1,5 +1,6 @@
 #include "ImageZoomViewLoader.h"
 
+#include "IMGDecoded.h"
 #include "IMGLoader.h"
 #include "ThumbnailBacklog.h"
 
@@ -126,12 +127,14 @@ void ImageZoomViewLoader::_take(ImageZoomViewImageData &entry, const IMG::Image 
     entry.reduced = fewer && !entry.failed && !IMG::Image::isVideoFormat(entry.path)
                     && !IMG::Image::isAudioFormat(entry.path);
     // Refused for the preview: laid out at its size, read whole when asked for if
-    // the pixel bound admits it. A picture within the fitted box was asked for whole
-    // already, so a zoom could not open it either.
+    // the pixel bound admits it and a whole read of it fits, an eighth of its sides
+    // at least. A picture within the fitted box was asked for whole already, so a
+    // zoom could not open it either.
     const QSize box = fittedBox();
     entry.fullSizeOnly = entry.failed && image.isTooLargeToPreview() && !original.isEmpty()
                          && qint64(original.width()) * original.height() <= IMG::Image::pixelBound()
-                         && (original.width() > box.width() || original.height() > box.height());
+                         && (original.width() > box.width() || original.height() > box.height())
+                         && IMG::Image::wholeReadBytes(entry.path, 8) <= IMG::ReadRequest::kWholeBytes;
     entry.content = fewer || entry.fullSizeOnly ? original : image.size();
     // Its made-up part is never shown, and it may be a whole picture's worth.
     if (image.isDamaged())
@@ -381,6 +384,8 @@ void ImageZoomViewLoader::onImageLoaded(QString path, IMG::Image image, QSize si
         if (whole && !entry.failed) {
             entry.whole = true;
             entry.preview = refused;
+            // Read smaller than it is to fit, it is all there is to ask for.
+            entry.reduced = false;
         }
         const ImageZoomViewImageData copy = entry;
         Q_EMIT loaded(copy);

@@ -21,6 +21,7 @@
 #include "FullScreenView.h"
 #include "HeifFixture.h"
 #include "HostileProject.h"
+#include "IMGDecoded.h"
 #include "IMGJpeg.h"
 #include "ImageFixture.h"
 #include "ImageFileModel.h"
@@ -68,9 +69,15 @@ bool writePhoto(const QString &path, const QSize &size)
 }
 
 // The message of a picture too large to preview, with the way to open it where it
-// can be zoomed in on.
-QString tooLargeText(const QSize &size, bool opens)
+// can be zoomed in on, or the tile it is stored in where that has more pixels.
+QString tooLargeText(const QSize &size, bool opens, const QSize &tile = QSize())
 {
+    if (tile.isValid())
+        return QString::fromUtf8("Too large to preview: the picture has %1 × %2 pixels; the tile has %3 × %4 pixels.")
+            .arg(size.width())
+            .arg(size.height())
+            .arg(tile.width())
+            .arg(tile.height());
     return QString::fromUtf8(opens ? "Too large to preview: the picture has %1 × %2 pixels. Zoom in to open it at "
                                      "full size."
                                    : "Too large to preview: the picture has %1 × %2 pixels.")
@@ -116,6 +123,9 @@ class TstViewerPreviews : public QObject
     // photo too large to preview that decodes damaged, and a small photo.
     QString mStepping;
     QString mDamaged;
+    // Pictures of 16384 x 16384 whose decoders hold more beside them than one whole
+    // picture may take.
+    QString mWhole;
 
     // The window on the viewer tab in grid mode, at folder.
     static std::unique_ptr<MainWindow> windowAt(const QString &folder)
@@ -203,6 +213,9 @@ private Q_SLOTS:
             mShapes + "/lossless.png", LvTest::losslessWebp(QSize(16383, 16383), qRgb(20, 120, 200))));
         QVERIFY(LvTest::writeBlankBitmap(mShapes + "/bitmap.png", QSize(12000, 9000)));
         QVERIFY(LvTest::writeFile(mShapes + "/widetile.tif", LvTest::wideTileTiff(QSize(16, 16), 1 << 23)));
+        // Grey, 8 bits: 128 MiB of tile.
+        QVERIFY(LvTest::writeFile(mShapes + "/greywidetile.tif",
+                                  LvTest::wideTileTiff(QSize(16, 16), 1 << 23, 16, 1, 8)));
         QVERIFY(viewerpreviews::writePhoto(mShapes + "/photo.jpg", QSize(6000, 4000)));
         // The information says 16 x 16 over pictures of 11585 x 11585.
         for (const char *name : { "/a.lvqprj", "/b.lvqprj" })
@@ -252,6 +265,11 @@ private Q_SLOTS:
         const QByteArray progressive = LvTest::readFile(mRefused + "/progressive.jpg");
         QVERIFY(LvTest::writeFile(mDamaged + "/a.jpg", progressive.left(progressive.size() * 3 / 5)));
         QVERIFY(viewerpreviews::writePhoto(mDamaged + "/b.jpg", QSize(3000, 2000)));
+        mWhole = root + "/Whole";
+        QVERIFY(QDir().mkpath(mWhole));
+        QVERIFY(LvTest::writeFile(mWhole + "/subsampled.jpg", LvTest::flatProgressiveJpeg(huge, 3, 2)));
+        QVERIFY(LvTest::writeFile(mWhole + "/full.jpg", LvTest::flatProgressiveJpeg(huge, 3, 1)));
+        QVERIFY(LvTest::writeFile(mWhole + "/tile.tif", LvTest::oneStripTiff(huge, 1, true)));
         ViewerModule::registerModule();
     }
 
@@ -510,16 +528,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("opens");
-        QTest::newRow("progressive JPEG") << "cut.jpg" << QSize(16384, 16384) << true;
-        QTest::newRow("lossless WebP named .png") << "lossless.png" << QSize(16383, 16383) << true;
-        QTest::newRow("a format only the toolkit reads, named .png") << "bitmap.png" << QSize(12000, 9000) << true;
-        QTest::newRow("TIFF of 16 x 16 in a tile 2^23 pixels wide") << "widetile.tif" << QSize(16, 16) << false;
+        // The tile the picture is stored in, named where it has more pixels.
+        QTest::addColumn<QSize>("tile");
+        QTest::newRow("progressive JPEG") << "cut.jpg" << QSize(16384, 16384) << true << QSize();
+        QTest::newRow("lossless WebP named .png") << "lossless.png" << QSize(16383, 16383) << true << QSize();
+        QTest::newRow("a format only the toolkit reads, named .png")
+            << "bitmap.png" << QSize(12000, 9000) << true << QSize();
+        QTest::newRow("TIFF of 16 x 16 in a tile 2^23 pixels wide")
+            << "widetile.tif" << QSize(16, 16) << false << QSize(1 << 23, 16);
+        // 128 MiB of tile: the grid, too, refuses what the viewer refuses.
+        QTest::newRow("grey TIFF of 16 x 16 in a tile 2^23 pixels wide")
+            << "greywidetile.tif" << QSize(16, 16) << false << QSize(1 << 23, 16);
     }
     void tooLargeToPreviewIsSaid()
     {
         QFETCH(QString, name);
         QFETCH(QSize, size);
         QFETCH(bool, opens);
+        QFETCH(QSize, tile);
         ThumbnailDatabase::instance()->deleteThumbnailImages();
         const LvTest::PeakMemory peak;
         auto window = windowAt(mShapes);
@@ -543,7 +569,7 @@ private Q_SLOTS:
         QVERIFY(LvTest::waitFor([&] { return text->isVisible(); }, 20000));
         // Within the pixel bound and larger than the screens: laid out at its size, to
         // be zoomed in on.
-        QCOMPARE(text->text(), viewerpreviews::tooLargeText(size, opens));
+        QCOMPARE(text->text(), viewerpreviews::tooLargeText(size, opens, tile));
         if (opens)
             QCOMPARE(QSize(cell->contentWidth(), cell->contentHeight()), size);
 
@@ -562,7 +588,7 @@ private Q_SLOTS:
         QVERIFY(LvTest::waitFor([&] { return loupe->currentPath() != path; }));
         viewerpreviews::turnWheel(cell, Qt::NoModifier, true);
         QVERIFY(LvTest::waitFor([&] { return loupe->currentPath() == path && text->isVisible(); }, 20000));
-        QCOMPARE(text->text(), viewerpreviews::tooLargeText(size, opens));
+        QCOMPARE(text->text(), viewerpreviews::tooLargeText(size, opens, tile));
         const ImageZoomViewImageData data = loupe->loader()->imageData(path);
         QVERIFY(data.image.isNull() && !data.loading);
         QCOMPARE(data.fullSizeOnly, opens);
@@ -570,6 +596,76 @@ private Q_SLOTS:
         // alone one); the photo beside them may be preloaded whole (96 MB).
         if (peak.ok())
             QVERIFY2(peak.aboveMb() < 200, qPrintable(QString::number(peak.aboveMb())));
+    }
+
+    // Pictures of 16384 x 16384 too large to preview whose decoders hold beside them
+    // more than one whole picture may take (a progressive JPEG's coefficients, 768 MiB
+    // at 4:2:0; a grey TIFF's one tile, 256 MiB), zoomed to 100 % in the loupe by its
+    // key: each is read whole at half its sides, shown at the picture's size and said
+    // so, the process within what one whole picture may take. One whose coefficients
+    // alone are more (1.5 GiB at 4:4:4) is not offered for a zoom: it stays refused.
+    void aWholeReadThatCannotBeHeldIsShownSmaller_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("progressive JPEG of 4:2:0") << "subsampled.jpg" << true;
+        QTest::newRow("grey TIFF in one tile") << "tile.tif" << true;
+        QTest::newRow("progressive JPEG of 4:4:4") << "full.jpg" << false;
+    }
+    void aWholeReadThatCannotBeHeldIsShownSmaller()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, opens);
+        const QSize huge(16384, 16384);
+        auto window = windowAt(mWhole);
+        QVERIFY(window);
+        ViewerWidget *viewer = viewerOf(*window);
+        QVERIFY(LvTest::waitFor([&] { return viewer->fileModel()->rowCount() == 3; }, 20000));
+        const QString path = mWhole + "/" + name;
+        LoupeView *loupe = openInLoupe(viewer, path);
+        QVERIFY(loupe);
+        ImageZoomViewLoader *loader = loupe->loader();
+        LoupeZoomView *cell = loupe->currentCell();
+        auto *text = cell->findChild<QLabel *>(QStringLiteral("failedText"));
+        auto *note = cell->findChild<QLabel *>(QStringLiteral("noteText"));
+        QVERIFY(text && note);
+        QVERIFY(LvTest::waitFor([&] { return text->isVisible(); }, 30000));
+        QCOMPARE(text->text(), viewerpreviews::tooLargeText(huge, opens));
+        QVERIFY(!note->isVisible());
+
+        const LvTest::PeakMemory peak;
+        cell->setFocus();
+        QTest::keyClick(loupe, Qt::Key_1);
+        if (!opens) {
+            const ImageZoomViewImageData data = loader->imageData(path);
+            QVERIFY(!data.loading && data.failed && data.image.isNull());
+            QVERIFY(text->isVisible());
+            QCOMPARE(text->text(), viewerpreviews::tooLargeText(huge, false));
+            if (peak.ok())
+                QVERIFY2(peak.aboveMb() < 64, qPrintable(QString::number(peak.aboveMb())));
+            return;
+        }
+        QVERIFY(loader->imageData(path).loading);
+        QVERIFY(LvTest::waitFor([&] { return !loader->imageData(path).loading; }, 60000));
+        const ImageZoomViewImageData data = loader->imageData(path);
+        QVERIFY(!data.failed);
+        QVERIFY(!data.image.isDamaged());
+        QCOMPARE(data.image.size(), QSize(8192, 8192));
+        QCOMPARE(data.image.originalSize(), huge);
+        QVERIFY(LvTest::waitFor([&] { return !cell->shownImageRect().isEmpty() && note->isVisible(); }, 20000));
+        QVERIFY(!text->isVisible());
+        QCOMPARE(QSize(cell->contentWidth(), cell->contentHeight()), huge);
+        QVERIFY(LvTest::waitFor([&] { return cell->scale() == 10000; }));
+        QCOMPARE(note->text(), QString::fromUtf8("The picture has 16384 × 16384 pixels, more than can be held at "
+                                                 "full size: it is shown at 1:2, 8192 × 8192 pixels."));
+        // Whole, the picture and what its decoder holds beside it are 1.25 to 1.75 GiB;
+        // a whole read holds a gibibyte and a reduced read's work at most.
+        if (peak.ok())
+            QVERIFY2(peak.aboveMb() < double(IMG::ReadRequest::kWholeBytes >> 20) + 32,
+                     qPrintable(QString::number(peak.aboveMb())));
+        // Nothing more to ask for: it is not read again.
+        QTest::keyClick(loupe, Qt::Key_Plus);
+        QVERIFY(!loader->imageData(path).loading);
     }
 
     // Each way a user zooms in asks for the full size of a photo too large to

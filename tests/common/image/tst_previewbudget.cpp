@@ -8,6 +8,7 @@
 #include "HeifFixture.h"
 #include "HostileProject.h"
 #include "IMGDecodeBudget.h"
+#include "IMGDecoded.h"
 #include "IMGImage.h"
 #include "IMGWebp.h"
 #include "ImageFixture.h"
@@ -298,6 +299,89 @@ private Q_SLOTS:
         QCOMPARE(refused.originalSize(), QSize(8192, 8192));
         if (peak.ok())
             QVERIFY2(peak.aboveMb() < 16, qPrintable(QString::number(peak.aboveMb())));
+    }
+
+    // Pictures whose decoders hold far more beside them than their files say, read
+    // whole as the viewer reads them (within the pixel bound, smaller where it must
+    // be), whole as it stands, and fitted within the budget of previews: a whole read
+    // never holds more than a picture of the pixel bound and a reduced read's work,
+    // and is made at half the sides (or less) where the picture does not fit beside
+    // what its decoder holds; what fits at no scale is refused, told too large, by
+    // every read alike.
+    void aWholeReadHoldsWithinItsBound_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSize>("size");
+        // What the viewer's whole read gives (invalid: refused), and whether the read
+        // as the file stands is refused.
+        QTest::addColumn<QSize>("read");
+        QTest::addColumn<bool>("strictRefused");
+        QTest::addColumn<bool>("previewRefused");
+        const QSize huge(16384, 16384);
+        // 768 MiB of coefficients beside a picture of 1 GiB; 256 MiB at half.
+        QTest::newRow("progressive JPEG of 4:2:0")
+            << LvTest::flatProgressiveJpeg(huge, 3, 2) << "a.jpg" << huge << QSize(8192, 8192) << true << true;
+        // 1.5 GiB of coefficients: no scale fits.
+        QTest::newRow("progressive JPEG of 4:4:4")
+            << LvTest::flatProgressiveJpeg(huge, 3, 1) << "b.jpg" << huge << QSize() << true << true;
+        // 512 MiB of coefficients beside a grey picture of 256 MiB.
+        QTest::newRow("grey progressive JPEG")
+            << LvTest::flatProgressiveJpeg(huge, 1) << "c.jpg" << huge << huge << false << true;
+        // A tile of 256 MiB beside a picture of 1 GiB.
+        QTest::newRow("grey TIFF in one tile")
+            << LvTest::oneStripTiff(huge, 1, true) << "d.tif" << huge << QSize(8192, 8192) << true << true;
+        // 128 MiB of tile for 16 x 16 pixels: refused by the grid as by the viewer.
+        QTest::newRow("grey TIFF of 16 x 16 in a tile 2^23 pixels wide")
+            << LvTest::wideTileTiff(QSize(16, 16), 1 << 23, 16, 1, 8) << "e.tif" << QSize(16, 16) << QSize() << true
+            << true;
+    }
+    void aWholeReadHoldsWithinItsBound()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, name);
+        QFETCH(QSize, size);
+        QFETCH(QSize, read);
+        QFETCH(bool, strictRefused);
+        QFETCH(bool, previewRefused);
+        QTemporaryDir dir;
+        const QString path = ImageFixture::writeFile(dir.path(), name, bytes);
+        QVERIFY(!path.isEmpty());
+        const double bound = double(IMG::ReadRequest::kWholeBytes) / (1 << 20);
+        {
+            const LvTest::PeakMemory peak;
+            Image whole;
+            whole.readFile(path, unsigned(Image::pixelBound()), 0);
+            QCOMPARE(whole.originalSize(), size);
+            QCOMPARE(whole.size(), read.isValid() ? read : QSize(0, 0));
+            QCOMPARE(whole.isTooLargeToPreview(), !read.isValid());
+            QVERIFY(!whole.isDamaged());
+            if (!whole.isNull()) {
+                // Flat mid grey (black for the TIFF), every part of it.
+                const QRgb expected = name.endsWith(".jpg") ? qRgb(128, 128, 128) : qRgb(0, 0, 0);
+                const QImage pixels = whole.qImage();
+                for (const QPoint &at : {QPoint(0, 0), QPoint(pixels.width() / 2, pixels.height() / 3),
+                                         QPoint(pixels.width() - 1, pixels.height() - 1)})
+                    QVERIFY2(ImageFixture::near(pixels.pixel(at), expected, 2), qPrintable(QString::number(pixels.pixel(at), 16)));
+            }
+            if (peak.ok())
+                QVERIFY2(peak.aboveMb() < (read.isValid() ? bound : 64), qPrintable(QString::number(peak.aboveMb())));
+        }
+        {
+            const LvTest::PeakMemory peak;
+            const Image strict(path);
+            QCOMPARE(strict.isTooLargeToPreview(), strictRefused);
+            QCOMPARE(strict.isNull(), strictRefused);
+            if (peak.ok())
+                QVERIFY2(peak.aboveMb() < (strictRefused ? 64 : bound), qPrintable(QString::number(peak.aboveMb())));
+        }
+        const LvTest::PeakMemory peak;
+        Image fitted;
+        fitted.readFile(path, QSize(512, 512), 0, &DecodeBudget::previews());
+        QCOMPARE(fitted.isTooLargeToPreview(), previewRefused);
+        QCOMPARE(fitted.originalSize(), size);
+        if (peak.ok() && previewRefused)
+            QVERIFY2(peak.aboveMb() < 64, qPrintable(QString::number(peak.aboveMb())));
     }
 
     // A refused read still reads what the file says of itself: its metadata, and its
