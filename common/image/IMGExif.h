@@ -170,6 +170,15 @@ public:
     // the new pixel size, the colour space of the ICC profile, this program as
     // the software, no thumbnail and, when asked, no white point. Always true.
     bool prepareWrite(int width, int height, bool eraseWhitePoint);
+    // The clean-up of prepareWrite (the white point kept) made in the bytes of the
+    // encoded JPEG that this value was read from, as turned or saved anew: every
+    // other byte of its Exif block stays where it stood, so that every offset in
+    // it (a maker note's own among them) stays true, and what does not fit where it
+    // stands (a tag the block lacks, a longer value) goes after the block's last
+    // byte; an XMP orientation reads 1. The value itself is left as it is. False,
+    // the bytes untouched, where the file has no Exif block or it cannot be changed
+    // so (see setJpegOrientation), which leaves it to the metadata writer.
+    bool prepareJpeg(QByteArray &jpeg, int width, int height) const;
     // A 1x1 JPEG that carries only this metadata.
     QByteArray dataImage() const;
 

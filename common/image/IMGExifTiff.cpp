@@ -44,6 +44,31 @@ bool open(const uchar *data, qint64 size, Structure *structure)
     return structure->number(2, 2) == 42;
 }
 
+int typeSize(quint16 type)
+{
+    switch (type) {
+    case 1: // byte
+    case 2: // text
+    case 6: // signed byte
+    case 7: // undefined
+        return 1;
+    case 3: // short
+    case 8: // signed short
+        return 2;
+    case 4:  // long
+    case 9:  // signed long
+    case 11: // float
+    case 13: // directory
+        return 4;
+    case 5:  // rational
+    case 10: // signed rational
+    case 12: // double
+        return 8;
+    default:
+        return 0;
+    }
+}
+
 void putNumber(uchar *data, int bytes, bool bigEndian, quint32 value)
 {
     for (int i = 0; i < bytes; ++i)

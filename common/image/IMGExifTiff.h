@@ -10,12 +10,27 @@ namespace IMG {
 namespace ExifTiff {
 
 // Entry types of the structure used here.
+constexpr quint16 kAscii = 2;
 constexpr quint16 kShort = 3;
 constexpr quint16 kLong = 4;
+constexpr quint16 kDirectory = 13;
 
 // Tags used here.
+constexpr quint16 kImageWidthTag = 0x0100;
+constexpr quint16 kImageLengthTag = 0x0101;
 constexpr quint16 kOrientationTag = 0x0112;
+constexpr quint16 kSoftwareTag = 0x0131;
+constexpr quint16 kThumbnailOffsetTag = 0x0201;
+constexpr quint16 kThumbnailLengthTag = 0x0202;
 constexpr quint16 kExifDirectoryTag = 0x8769;
+constexpr quint16 kGpsDirectoryTag = 0x8825;
+constexpr quint16 kColorSpaceTag = 0xA001;
+constexpr quint16 kPixelXDimensionTag = 0xA002;
+constexpr quint16 kPixelYDimensionTag = 0xA003;
+constexpr quint16 kInteropDirectoryTag = 0xA005;
+
+// The bytes of one value of an entry type; 0 for a type the structure does not define.
+int typeSize(quint16 type);
 
 // A TIFF structure: its bytes from the header on and its byte order.
 struct Structure

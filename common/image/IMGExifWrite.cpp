@@ -1,6 +1,7 @@
 // Changing metadata, reconciling Exif, IPTC and XMP, and writing it back into
 // files and encoded images.
 #include "FS.h"
+#include "IMGExifJpegEdit.h"
 #include "IMGExifPrivate.h"
 #include "IMGExiv2Io.h"
 #include "IMGJpeg.h"
@@ -28,6 +29,16 @@ constexpr qint64 maxFileBytes = qint64(1) << 30;
 
 const char gpsExifPrefix[] = "Exif.GPSInfo.";
 const char gpsXmpPrefix[] = "Xmp.exif.GPS";
+
+// The software that a newly saved image names.
+const char kSoftware[] = "Lumivandra";
+
+// The Exif colour space of an image with the ICC profile: sRGB (1) without one or
+// with one that names itself so, otherwise uncalibrated (65535).
+int colorSpaceOf(const QByteArray &profile)
+{
+    return profile.isEmpty() || (profile.size() >= 56 && profile.mid(52, 4) == "sRGB") ? 1 : 65535;
+}
 
 bool startsWith(const std::string &text, const char *prefix)
 {
@@ -774,14 +785,23 @@ bool Exif::prepareWrite(int width, int height, bool eraseWhitePoint)
     eraseValue(TagOrientation);
     setValue(TagPixelXDimension, QString::number(width));
     setValue(TagPixelYDimension, QString::number(height));
-    const QByteArray &profile = d->iccProfile;
-    const bool srgb = profile.isEmpty() || (profile.size() >= 56 && profile.mid(52, 4) == "sRGB");
-    setValue(TagColorSpace, srgb ? QStringLiteral("1") : QStringLiteral("65535"));
-    setValue(TagSoftware, QStringLiteral("Lumivandra"));
+    setValue(TagColorSpace, QString::number(colorSpaceOf(d->iccProfile)));
+    setValue(TagSoftware, QString::fromLatin1(kSoftware));
     d->eraseThumbnail();
     if (eraseWhitePoint)
         d->eraseWhitePoint();
     return true;
+}
+
+bool Exif::prepareJpeg(QByteArray &jpeg, int width, int height) const
+{
+    ExifJpeg::Changes changes;
+    changes.orientation = -1;
+    changes.pixels = QSize(width, height);
+    changes.colorSpace = colorSpaceOf(d->iccProfile);
+    changes.software = kSoftware;
+    changes.dropThumbnail = true;
+    return ExifJpeg::edit(jpeg, changes);
 }
 
 bool Exif::writeFile(const QString &path)

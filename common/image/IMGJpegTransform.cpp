@@ -254,13 +254,13 @@ void setExifPixelDimensions(JOCTET *data, unsigned int length, JDIMENSION width,
     if (pointer < 0)
         return;
     const quint32 exifDirectory = tiff.number(pointer + 8, 4);
-    for (const quint16 tag : {quint16(0xA002), quint16(0xA003)}) {
+    for (const quint16 tag : {ExifTiff::kPixelXDimensionTag, ExifTiff::kPixelYDimensionTag}) {
         const qint64 entry = tiff.entryOf(exifDirectory, tag);
         if (entry < 0)
             continue;
         ExifTiff::putNumber(data + entry + 2, 2, tiff.bigEndian, ExifTiff::kLong);
         ExifTiff::putNumber(data + entry + 4, 4, tiff.bigEndian, 1);
-        ExifTiff::putNumber(data + entry + 8, 4, tiff.bigEndian, tag == 0xA002 ? width : height);
+        ExifTiff::putNumber(data + entry + 8, 4, tiff.bigEndian, tag == ExifTiff::kPixelXDimensionTag ? width : height);
     }
 }
 

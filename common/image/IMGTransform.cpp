@@ -99,14 +99,16 @@ bool jpegReadsWhole(const QByteArray &bytes)
 // Where every block that moves is whole, the coefficients move (none where the
 // request makes the stored pixels upright), the stored orientation folded in, and
 // the result carries no orientation tag; the copied markers still hold the old tag
-// until the metadata is written again, so a result whose metadata cannot be written
-// would show turned twice and counts as failed. Where a partial block group would
-// have to move, or the request brings the stored pixels back upright, the picture
-// data stays byte for byte and the turn goes into the orientation tag, which every
-// reader honours: a turn never encodes the photo again. The tag is set where it
-// stands, so that the file differs in that value alone and four quarter turns give
-// it back as it was; the metadata writer, which lays the whole block out anew, sets
-// it only where the bytes cannot take it so.
+// until the metadata is changed, so a result whose metadata cannot be changed would
+// show turned twice and counts as failed. Where a partial block group would have to
+// move, or the request brings the stored pixels back upright, the picture data
+// stays byte for byte and the turn goes into the orientation tag, which every
+// reader honours: a turn never encodes the photo again. Either way the metadata is
+// changed in the file's own bytes, the tag set where it stands (so that the file
+// differs in that value alone and four quarter turns give it back as it was) or the
+// few tags of a new save, so that the rest of the Exif block, a maker note and the
+// offsets in it among them, stays byte for byte; the metadata writer, which lays
+// the whole block out anew, does it only where the bytes cannot take it so.
 bool transformJpeg(int code, const QByteArray &bytes, QByteArray *result)
 {
     Exif exif;
@@ -125,7 +127,10 @@ bool transformJpeg(int code, const QByteArray &bytes, QByteArray *result)
         QSize size = storedJpegSize(bytes);
         if (movesBlocks && !transformJpegBytes(transform, bytes, &turned, &size.rwidth(), &size.rheight()))
             return false;
-        if (!size.isValid() || (!exif.empty() && !exif.writeMem(turned, size.width(), size.height(), false)))
+        if (!size.isValid())
+            return false;
+        if (!exif.empty() && !exif.prepareJpeg(turned, size.width(), size.height())
+            && !exif.writeMem(turned, size.width(), size.height(), false))
             return false;
     } else {
         const int shown = kOrientationOfTransform[transform - 1];

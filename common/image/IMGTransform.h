@@ -7,10 +7,11 @@ namespace IMG {
 
 // Rotating and flipping image files in place, keeping every pixel: JPEG on its DCT
 // coefficients with the stored orientation folded in where every block that moves is
-// whole, and otherwise in its orientation tag alone, set where it stands, its picture
-// data and the rest of its metadata untouched; GIF
-// frame by frame; every other writable format decoded, turned and encoded again at
-// the highest quality.
+// whole (the Exif block's orientation, pixel size, colour space, software and
+// thumbnail changed in its own bytes, every other tag and a maker note's offsets
+// kept), and otherwise in its orientation tag alone, set where it stands, its
+// picture data and the rest of its metadata untouched; GIF frame by frame; every
+// other writable format decoded, turned and encoded again at the highest quality.
 namespace Transform {
 
 // Transform codes: 1 no change of its own (a JPEG's stored orientation is applied

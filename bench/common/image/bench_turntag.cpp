@@ -1,10 +1,12 @@
-// The viewer's Rotate Right of a camera's 24-megapixel photo whose turn goes into
-// its orientation tag: 6001 x 4001 (its block groups at the right and bottom are
-// partial, so no coefficient moves), with the tags, the maker note, the position and
-// the thumbnail a camera writes. Timed: IMG::Transform::lossless, which reads the
-// photo, checks its picture data, sets the tag and replaces the file. The photo is
-// put back untimed before each turn, so that every turn starts from the camera's
-// file. bench/common/image/turntag.sh holds it against the tree before.
+// The viewer's Rotate Right of a camera's 24-megapixel photo, with the tags, the
+// maker note, the position and the thumbnail a camera writes: one whose turn goes
+// into its orientation tag, 6001 x 4001 (its block groups at the right and bottom
+// are partial, so no coefficient moves), and one whose coefficients turn, 6000 x
+// 4000 (its block groups whole), its metadata changed as a new save's. Timed:
+// IMG::Transform::lossless, which reads the photo, checks its picture data or turns
+// its coefficients, changes its metadata and replaces the file. The photo is put
+// back untimed before each turn, so that every turn starts from the camera's file.
+// bench/common/image/turntag.sh holds both against the tree before.
 #include "IMGTransform.h"
 #include "LvBench.h"
 #include "PhotoFixture.h"
@@ -28,8 +30,9 @@ QByteArray readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The camera's metadata written into the photo at path by the metadata library.
-bool addCameraMetadata(const QString &path)
+// The camera's metadata written into the photo of size at path by the metadata
+// library.
+bool addCameraMetadata(const QString &path, QSize size)
 {
     QByteArray thumbnail;
     QBuffer buffer(&thumbnail);
@@ -50,8 +53,8 @@ bool addCameraMetadata(const QString &path)
         exif["Exif.Photo.ExposureTime"] = Exiv2::URational(1, 250);
         exif["Exif.Photo.FNumber"] = Exiv2::URational(56, 10);
         exif["Exif.Photo.ISOSpeedRatings"] = uint16_t(200);
-        exif["Exif.Photo.PixelXDimension"] = uint32_t(6001);
-        exif["Exif.Photo.PixelYDimension"] = uint32_t(4001);
+        exif["Exif.Photo.PixelXDimension"] = uint32_t(size.width());
+        exif["Exif.Photo.PixelYDimension"] = uint32_t(size.height());
         Exiv2::DataValue note(Exiv2::undefined);
         std::vector<Exiv2::byte> blob(4096);
         for (size_t i = 0; i < blob.size(); ++i)
@@ -72,12 +75,13 @@ bool addCameraMetadata(const QString &path)
     }
 }
 
-void BM_TurnByTagOf24MpPhoto(benchmark::State &state)
+// Rotate Right of the camera's photo of size, put back before each turn.
+void turnCameraPhoto(benchmark::State &state, QSize size)
 {
     QTemporaryDir work;
     const QString path = work.path() + QStringLiteral("/photos/DSC_0042.jpg");
     QDir().mkpath(work.path() + QStringLiteral("/photos"));
-    if (!PhotoFixture::makeJpeg(path, 24, QSize(6001, 4001)) || !addCameraMetadata(path)) {
+    if (!PhotoFixture::makeJpeg(path, 24, size) || !addCameraMetadata(path, size)) {
         state.SkipWithError("the photo could not be made");
         return;
     }
@@ -98,7 +102,18 @@ void BM_TurnByTagOf24MpPhoto(benchmark::State &state)
         }
     }
 }
+
+void BM_TurnByTagOf24MpPhoto(benchmark::State &state)
+{
+    turnCameraPhoto(state, QSize(6001, 4001));
+}
 BENCHMARK(BM_TurnByTagOf24MpPhoto)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_TurnByCoefficientsOf24MpPhoto(benchmark::State &state)
+{
+    turnCameraPhoto(state, QSize(6000, 4000));
+}
+BENCHMARK(BM_TurnByCoefficientsOf24MpPhoto)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 

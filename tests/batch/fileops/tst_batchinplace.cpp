@@ -20,15 +20,11 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QMutex>
 #include <QPointer>
 #include <QProgressBar>
 #include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTextDocument>
 #include <QThread>
 
@@ -78,34 +74,6 @@ bool lockItem(const QString &path, bool lock)
     ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
     ::close(fd);
     return ok;
-}
-
-// What the metadata tool (libimage-exiftool-perl) reads of a file, tag by tag under
-// its group, without what it tells of the file system and of itself; its warnings
-// and its check of the structure stay ("ExifTool:Warning", "ExifTool:Validate").
-// Empty when the tool is missing or reads nothing.
-QVariantMap exiftoolTags(const QString &path)
-{
-    const QString tool = QStandardPaths::findExecutable("exiftool");
-    if (tool.isEmpty())
-        return {};
-    QProcess process;
-    // Unknown tags too (a maker note's own directory among them), and the tool's
-    // check of the structure.
-    process.start(tool, {"-j", "-a", "-G1", "-n", "-s", "-u", "-All:All", "-Validate", "-Warning", path});
-    if (!process.waitForFinished(60000))
-        return {};
-    const QJsonArray files = QJsonDocument::fromJson(process.readAllStandardOutput()).array();
-    QVariantMap tags = files.isEmpty() ? QVariantMap() : files.first().toObject().toVariantMap();
-    for (auto it = tags.begin(); it != tags.end();) {
-        const QString &key = it.key();
-        if (key == "SourceFile" || key.startsWith("System:") || key.startsWith("File:")
-            || key == "ExifTool:ExifToolVersion")
-            it = tags.erase(it);
-        else
-            ++it;
-    }
-    return tags;
 }
 
 } // namespace
@@ -595,8 +563,8 @@ private Q_SLOTS:
         // The metadata tool reads every tag as it read them before (the maker note's
         // own among them), the orientation besides, and warns of nothing new.
         const QString copy = write("camera-before.jpg", before);
-        const QVariantMap toldBefore = exiftoolTags(copy);
-        const QVariantMap toldAfter = exiftoolTags(path);
+        const QVariantMap toldBefore = CameraExif::exiftoolTags(copy);
+        const QVariantMap toldAfter = CameraExif::exiftoolTags(path);
         QVERIFY2(!toldBefore.isEmpty(), "exiftool (libimage-exiftool-perl) is missing or read nothing");
         QVERIFY(!toldBefore.contains("IFD0:Orientation"));
         QCOMPARE(toldBefore.value("MakerUnknown:Unknown_0x0001").toString(), QString("LV-SERIAL-004217"));

@@ -13,8 +13,14 @@
 #include "ImageFixture.h"
 
 #include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QString>
+#include <QVariantMap>
 
 #include <functional>
 
@@ -81,33 +87,60 @@ inline QByteArray rationals(const QList<QPair<quint32, quint32>> &values, bool b
     return out;
 }
 
-// The TIFF structure of the block; orientation 0 leaves the tag out.
-inline QByteArray tiffBlock(bool bigEndian, int orientation, const QSize &pixels, const QByteArray &thumbnail)
+// What a block holds where cameras differ.
+struct Layout
 {
-    const bool be = bigEndian;
+    bool bigEndian = true;
+    int orientation = 1; // 0 leaves the tag out
+    QSize pixels;        // the pixel dimensions stated
+    quint16 pixelType = 4; // their type: 3 short, 4 long; 0 leaves them out
+    QByteArray software;   // with its terminating zero; empty leaves the tag out
+    bool imageSize = false; // the pixel dimensions also as the image width and length, shorts
+    QByteArray thumbnail;
+    bool serialLast = false; // the maker note's serial number after the thumbnail, at the block's end
+};
+
+// The TIFF structure of the block.
+inline QByteArray tiffBlock(const Layout &layout)
+{
+    const bool be = layout.bigEndian;
     auto s = [be](quint32 v) { return number(v, 2, be); };
     auto l = [be](quint32 v) { return number(v, 4, be); };
     // The offsets do not change the sizes, so the layout is found with them unknown.
     auto build = [&](quint32 exifAt, quint32 serialAt, quint32 gpsAt, quint32 ifd1At, quint32 thumbAt,
                      QByteArray *ifd0, QByteArray *exif, QByteArray *gps, QByteArray *ifd1) {
-        QList<Field> first{{0x010E, 2, 16, QByteArray("Harbour at dawn", 16)}};
-        if (orientation > 0)
-            first << Field{kOrientation, 3, 1, s(quint32(orientation))};
+        QList<Field> first;
+        if (layout.imageSize)
+            first << Field{0x0100, 3, 1, s(quint32(layout.pixels.width()))}
+                  << Field{0x0101, 3, 1, s(quint32(layout.pixels.height()))};
+        first << Field{0x010E, 2, 16, QByteArray("Harbour at dawn", 16)};
+        if (layout.orientation > 0)
+            first << Field{kOrientation, 3, 1, s(quint32(layout.orientation))};
         first << Field{0x011A, 5, 1, rationals({{300, 1}}, be)} << Field{0x011B, 5, 1, rationals({{300, 1}}, be)}
-              << Field{0x0128, 3, 1, s(2)} << Field{0x0132, 2, 20, QByteArray("2021:06:14 05:42:10", 20)}
-              << Field{0x0213, 3, 1, s(1)} << Field{0x8769, 4, 1, l(exifAt)} << Field{0x8825, 4, 1, l(gpsAt)};
+              << Field{0x0128, 3, 1, s(2)};
+        if (!layout.software.isEmpty())
+            first << Field{0x0131, 2, quint32(layout.software.size()), layout.software};
+        first << Field{0x0132, 2, 20, QByteArray("2021:06:14 05:42:10", 20)} << Field{0x0213, 3, 1, s(1)}
+              << Field{0x8769, 4, 1, l(exifAt)} << Field{0x8825, 4, 1, l(gpsAt)};
         *ifd0 = directory(8, first, ifd1At, be);
         // The maker note: its name, then a directory of its own whose offsets count
         // from the TIFF header.
         const QByteArray note = kMakerName + s(2) + s(0x0001) + s(2) + l(quint32(kSerial.size())) + l(serialAt)
                                 + s(0x0002) + s(3) + l(1) + s(7) + s(0) + l(0);
-        *exif = directory(exifAt,
-                          {{0x829A, 5, 1, rationals({{1, 250}}, be)},
+        QList<Field> photo{{0x829A, 5, 1, rationals({{1, 250}}, be)},
+                           {0x9000, 7, 4, QByteArray("0232")},
                            {0x9003, 2, 20, QByteArray("2021:06:14 05:42:10", 20)},
+                           {0x9101, 7, 4, QByteArray("\x01\x02\x03\x00", 4)},
                            {kMakerNote, 7, quint32(note.size()), note},
-                           {0xA002, 4, 1, l(quint32(pixels.width()))},
-                           {0xA003, 4, 1, l(quint32(pixels.height()))}},
-                          0, be);
+                           {0xA000, 7, 4, QByteArray("0100")},
+                           {0xA001, 3, 1, s(1)}};
+        if (layout.pixelType == 3)
+            photo << Field{0xA002, 3, 1, s(quint32(layout.pixels.width()))}
+                  << Field{0xA003, 3, 1, s(quint32(layout.pixels.height()))};
+        else if (layout.pixelType == 4)
+            photo << Field{0xA002, 4, 1, l(quint32(layout.pixels.width()))}
+                  << Field{0xA003, 4, 1, l(quint32(layout.pixels.height()))};
+        *exif = directory(exifAt, photo, 0, be);
         *gps = directory(gpsAt,
                          {{0x0000, 1, 4, QByteArray("\x02\x03\x00\x00", 4)},
                           {0x0001, 2, 2, QByteArray("N", 2)},
@@ -115,20 +148,42 @@ inline QByteArray tiffBlock(bool bigEndian, int orientation, const QSize &pixels
                           {0x0003, 2, 2, QByteArray("E", 2)},
                           {0x0004, 5, 3, rationals({{10, 1}, {44, 1}, {1517, 100}}, be)}},
                          0, be);
-        *ifd1 = directory(ifd1At, {{0x0103, 3, 1, s(6)}, {0x0201, 4, 1, l(thumbAt)},
-                                   {0x0202, 4, 1, l(quint32(thumbnail.size()))}},
+        *ifd1 = directory(ifd1At,
+                          {{0x0103, 3, 1, s(6)},
+                           {0x011A, 5, 1, rationals({{72, 1}}, be)},
+                           {0x011B, 5, 1, rationals({{72, 1}}, be)},
+                           {0x0128, 3, 1, s(2)},
+                           {0x0201, 4, 1, l(thumbAt)},
+                           {0x0202, 4, 1, l(quint32(layout.thumbnail.size()))}},
                           0, be);
     };
     QByteArray ifd0, exif, gps, ifd1;
     build(0, 0, 0, 0, 0, &ifd0, &exif, &gps, &ifd1);
+    const QByteArray serial = kSerial + QByteArray(1, '\0');
     const quint32 exifAt = 8 + quint32(ifd0.size());
-    const quint32 serialAt = exifAt + quint32(exif.size());
-    const quint32 gpsAt = serialAt + quint32(kSerial.size()) + 1;
+    const quint32 gpsAt = exifAt + quint32(exif.size()) + (layout.serialLast ? 0 : quint32(serial.size()));
     const quint32 ifd1At = gpsAt + quint32(gps.size());
     const quint32 thumbAt = ifd1At + quint32(ifd1.size());
+    const quint32 thumbEnd = thumbAt + quint32(layout.thumbnail.size() + layout.thumbnail.size() % 2);
+    const quint32 serialAt = layout.serialLast ? thumbEnd : exifAt + quint32(exif.size());
     build(exifAt, serialAt, gpsAt, ifd1At, thumbAt, &ifd0, &exif, &gps, &ifd1);
-    return QByteArray(be ? "MM\0\x2A" : "II\x2A\0", 4) + l(8) + ifd0 + exif + kSerial + QByteArray(1, '\0') + gps
-           + ifd1 + thumbnail;
+    const QByteArray header = QByteArray(be ? "MM\0\x2A" : "II\x2A\0", 4) + l(8);
+    if (layout.serialLast)
+        return header + ifd0 + exif + gps + ifd1 + layout.thumbnail
+               + QByteArray(layout.thumbnail.size() % 2, '\0') + serial;
+    return header + ifd0 + exif + serial + gps + ifd1 + layout.thumbnail;
+}
+
+// The block with the orientation given (0 leaves the tag out), the pixel dimensions
+// as longs and no software.
+inline QByteArray tiffBlock(bool bigEndian, int orientation, const QSize &pixels, const QByteArray &thumbnail)
+{
+    Layout layout;
+    layout.bigEndian = bigEndian;
+    layout.orientation = orientation;
+    layout.pixels = pixels;
+    layout.thumbnail = thumbnail;
+    return tiffBlock(layout);
 }
 
 // A small JPEG of the picture, as cameras embed one.
@@ -156,19 +211,30 @@ inline QByteArray segment(uchar marker, const QByteArray &payload)
     return QByteArray(1, '\xFF') + char(marker) + number(quint32(payload.size() + 2), 2, true) + payload;
 }
 
-// The picture as a camera's JPEG: the start marker, the Exif segment, the XMP
-// packet when one is given, then the encoder's stream without its JFIF header.
-inline QByteArray jpeg(const QImage &picture, bool bigEndian, int orientation, const QByteArray &xmp = QByteArray(),
+// The picture as a camera's JPEG: the start marker, the Exif segment of layout (its
+// pixel dimensions and thumbnail the picture's), the XMP packet when one is given,
+// then the encoder's stream without its JFIF header.
+inline QByteArray jpeg(const QImage &picture, Layout layout, const QByteArray &xmp = QByteArray(),
                        const ImageFixture::Options &options = ImageFixture::Options())
 {
     QByteArray plain = ImageFixture::encode(picture, options);
     if (plain.mid(2, 2) == "\xFF\xE0")
         plain.remove(2, 2 + (uchar(plain.at(4)) << 8 | uchar(plain.at(5))));
-    QByteArray segments = segment(0xE1, QByteArray("Exif\0\0", 6)
-                                            + tiffBlock(bigEndian, orientation, picture.size(), thumbnailOf(picture)));
+    layout.pixels = picture.size();
+    layout.thumbnail = thumbnailOf(picture);
+    QByteArray segments = segment(0xE1, QByteArray("Exif\0\0", 6) + tiffBlock(layout));
     if (!xmp.isEmpty())
         segments += segment(0xE1, QByteArray("http://ns.adobe.com/xap/1.0/", 29) + xmp);
     return plain.left(2) + segments + plain.mid(2);
+}
+
+inline QByteArray jpeg(const QImage &picture, bool bigEndian, int orientation, const QByteArray &xmp = QByteArray(),
+                       const ImageFixture::Options &options = ImageFixture::Options())
+{
+    Layout layout;
+    layout.bigEndian = bigEndian;
+    layout.orientation = orientation;
+    return jpeg(picture, layout, xmp, options);
 }
 
 // Where the digit of an XMP attribute tiff:Orientation stands in the file; -1
@@ -351,6 +417,63 @@ inline QList<int> differences(const QByteArray &a, const QByteArray &b)
         if (i >= a.size() || i >= b.size() || a.at(i) != b.at(i))
             out << i;
     return out;
+}
+
+// ---- What the metadata tools make of a file.
+
+// What exiftool (libimage-exiftool-perl) reads of a file, tag by tag under its
+// group, without what it tells of the file system and of itself; its warnings and
+// its check of the structure stay ("ExifTool:Warning", "ExifTool:Validate").
+// Empty when the tool is missing or reads nothing.
+inline QVariantMap exiftoolTags(const QString &path)
+{
+    const QString tool = QStandardPaths::findExecutable("exiftool");
+    if (tool.isEmpty())
+        return {};
+    QProcess process;
+    // Unknown tags too (a maker note's own directory among them), and the tool's
+    // check of the structure.
+    process.start(tool, {"-j", "-a", "-G1", "-n", "-s", "-u", "-All:All", "-Validate", "-Warning", path});
+    if (!process.waitForFinished(60000))
+        return {};
+    const QJsonArray files = QJsonDocument::fromJson(process.readAllStandardOutput()).array();
+    QVariantMap tags = files.isEmpty() ? QVariantMap() : files.first().toObject().toVariantMap();
+    for (auto it = tags.begin(); it != tags.end();) {
+        const QString &key = it.key();
+        if (key == "SourceFile" || key.startsWith("System:") || key.startsWith("File:")
+            || key == "ExifTool:ExifToolVersion")
+            it = tags.erase(it);
+        else
+            ++it;
+    }
+    return tags;
+}
+
+// What the two metadata tools find wrong with the file at path: every warning and
+// error of exiftool's check of the structure (libimage-exiftool-perl), and what
+// exiv2 prints besides the tags, or its failure, while it reads all of them. Empty
+// where both read it cleanly; a tool that is missing says so.
+inline QString readersComplaints(const QString &path)
+{
+    QString complaints;
+    const QString exiftool = QStandardPaths::findExecutable("exiftool");
+    const QString exiv2 = QStandardPaths::findExecutable("exiv2");
+    if (exiftool.isEmpty() || exiv2.isEmpty())
+        return "exiftool (libimage-exiftool-perl) or exiv2 is missing";
+    QProcess check;
+    check.start(exiftool, {"-a", "-G1", "-s", "-Validate", "-Warning", "-Error", path});
+    if (!check.waitForFinished(60000) || check.exitCode() != 0)
+        complaints += "exiftool failed\n";
+    for (const QByteArray &line : check.readAllStandardOutput().split('\n'))
+        if (!line.trimmed().isEmpty() && !line.simplified().endsWith("Validate : OK"))
+            complaints += QString::fromUtf8(line) + '\n';
+    complaints += QString::fromUtf8(check.readAllStandardError());
+    QProcess read;
+    read.start(exiv2, {"-pa", path});
+    if (!read.waitForFinished(60000) || read.exitCode() != 0)
+        complaints += "exiv2 failed\n";
+    complaints += QString::fromUtf8(read.readAllStandardError());
+    return complaints;
 }
 
 } // namespace CameraExif

@@ -907,6 +907,71 @@ private Q_SLOTS:
             QCOMPARE(CameraExif::readNumber(block.tiff, 4, 4, block.bigEndian) % 2, 0u);
         }
     }
+
+    // The tags of a new save set in a JPEG's own bytes where the block cannot take
+    // them all so: nothing changes, which leaves them to the metadata writer. Where
+    // something of the camera's follows the thumbnail at the block's end (here the
+    // serial number that the maker note points at), the thumbnail leaves the
+    // directories but its bytes stay, so that what follows still reads where its
+    // offsets say.
+    void newSaveInTheBytes_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("done");
+        QTest::newRow("serial number after the thumbnail") << "serial last" << true;
+        QTest::newRow("no Exif block") << "jfif" << false;
+        QTest::newRow("Exif directory outside the block") << "exif outside" << false;
+        QTest::newRow("first directory outside the block") << "first outside" << false;
+        QTest::newRow("no room in the segment for the software") << "full" << false;
+    }
+    void newSaveInTheBytes()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, done);
+        const QImage picture = ImageFixture::photo(101, 67);
+        CameraExif::Layout layout;
+        layout.bigEndian = false;
+        layout.pixels = picture.size();
+        layout.thumbnail = CameraExif::thumbnailOf(picture);
+        layout.serialLast = kind == "serial last";
+        QByteArray tiff = CameraExif::tiffBlock(layout);
+        if (kind == "full")
+            tiff += QByteArray(65530 - 2 - 6 - tiff.size(), 'x'); // a camera's own data, not zeros
+        const QByteArray plain = ImageFixture::encode(picture);
+        QByteArray source = kind == "jfif" ? plain
+                                           : plain.left(2) + CameraExif::segment(0xE1, QByteArray("Exif\0\0", 6) + tiff)
+                                                 + plain.mid(2);
+        const CameraExif::Block block = CameraExif::firstExifBlock(source);
+        if (kind == "exif outside") {
+            const CameraExif::Entry pointer =
+                CameraExif::find(CameraExif::entries(block, CameraExif::readNumber(block.tiff, 4, 4, false)), 0x8769);
+            QVERIFY(pointer.at > 0);
+            source.replace(block.at + pointer.at + 8, 4, CameraExif::number(0xFFFFFF00u, 4, false));
+        } else if (kind == "first outside") {
+            source.replace(block.at + 4, 4, CameraExif::number(0xFFFF0000u, 4, false));
+        }
+
+        QByteArray bytes = source;
+        QCOMPARE(Exif().prepareJpeg(bytes, 67, 101), done);
+        if (!done) {
+            QVERIFY(bytes == source);
+            return;
+        }
+        QMap<QString, QByteArray> tags = CameraExif::tags(source);
+        QCOMPARE(tags.value("MakerNote.0001").mid(6), CameraExif::kSerial);
+        for (const QString &key : tags.keys())
+            if (key.startsWith("IFD1.") || key == "Thumbnail")
+                tags.remove(key);
+        tags["IFD0.0131"] = CameraExif::number(2, 2, false) + CameraExif::number(11, 4, false)
+                            + QByteArray("Lumivandra", 11);
+        tags["Exif.a002"] = CameraExif::number(4, 2, false) + CameraExif::number(1, 4, false)
+                            + CameraExif::number(67, 4, false);
+        tags["Exif.a003"] = CameraExif::number(4, 2, false) + CameraExif::number(1, 4, false)
+                            + CameraExif::number(101, 4, false);
+        QCOMPARE(CameraExif::tags(bytes), tags);
+        QVERIFY(CameraExif::firstExifBlock(bytes).tiff.contains(layout.thumbnail));
+        QVERIFY(ImageFixture::pictureData(bytes) == ImageFixture::pictureData(source));
+    }
 };
 
 LV_TEST_CLASS(TstExifWrite)

@@ -299,6 +299,119 @@ private Q_SLOTS:
                                                                   .arg(want.at(i), 8, 16)));
     }
 
+    // A camera's photo whose turn moves the coefficients (whole block groups, or a
+    // transpose, which moves none of its partial ones) changes in its Exif block the
+    // tags of a new save alone: no orientation, the new pixel size (as longs, and as
+    // the image width and length where the block states them), this program as the
+    // software, no thumbnail (its bytes gone with its directory, which end the
+    // block). Every other tag stays byte for byte, the maker note and the serial
+    // number that its own offsets point at outside it among them, in both byte
+    // orders, where a tag the block lacks or a longer value goes after its end; an
+    // XMP orientation reads 1, and both metadata tools read the file without a
+    // complaint of its own, the serial number too.
+    void coefficientTurnsKeepTheCameraTags_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QSize>("lumaSampling");
+        QTest::addColumn<bool>("bigEndian");
+        QTest::addColumn<int>("orientation"); // 0 for none
+        QTest::addColumn<int>("pixelType");   // 3 short, 4 long, 0 none
+        QTest::addColumn<QByteArray>("software");
+        QTest::addColumn<bool>("imageSize");
+        QTest::addColumn<bool>("xmp");
+        QTest::addColumn<QList<int>>("codes"); // the last moves the coefficients
+        QTest::addColumn<QSize>("stored");
+        const QSize s420(2, 2), s444(1, 1);
+        const QSize wide(1008, 672), tall(672, 1008);
+        QTest::newRow("1008 x 672, big-endian, Rotate Right")
+            << wide << s420 << true << 1 << 4 << QByteArray() << false << false << QList<int>{4} << tall;
+        QTest::newRow("1008 x 672, little-endian, Rotate Right, pixel size as shorts, XMP besides")
+            << wide << s420 << false << 1 << 3 << QByteArray() << false << true << QList<int>{4} << tall;
+        QTest::newRow("1008 x 672, little-endian, orientation 6, Rotate Right, a shorter software name")
+            << wide << s420 << false << 6 << 4 << QByteArray("V1.0", 5) << false << false << QList<int>{4} << wide;
+        QTest::newRow("1008 x 672, big-endian, flip, a longer software name")
+            << wide << s420 << true << 1 << 4 << QByteArray("Camera Firmware 2.10", 21) << false << false
+            << QList<int>{2} << wide;
+        QTest::newRow("1008 x 672, big-endian, no orientation, no pixel size")
+            << wide << s420 << true << 0 << 0 << QByteArray() << false << false << QList<int>{4} << tall;
+        QTest::newRow("1008 x 672, little-endian, Rotate Left, image size in the first directory")
+            << wide << s420 << false << 1 << 4 << QByteArray() << true << false << QList<int>{6} << tall;
+        QTest::newRow("450 x 600, 4:4:4, little-endian, orientation 6, the fourth Rotate Right")
+            << QSize(450, 600) << s444 << false << 6 << 4 << QByteArray() << false << true << QList<int>{4, 4, 4, 4}
+            << QSize(600, 450);
+        QTest::newRow("450 x 600, 4:2:0, big-endian, orientation 4, Rotate Right transposes")
+            << QSize(450, 600) << s420 << true << 4 << 4 << QByteArray() << false << false << QList<int>{4}
+            << QSize(600, 450);
+    }
+    void coefficientTurnsKeepTheCameraTags()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QSize, lumaSampling);
+        QFETCH(bool, bigEndian);
+        QFETCH(int, orientation);
+        QFETCH(int, pixelType);
+        QFETCH(QByteArray, software);
+        QFETCH(bool, imageSize);
+        QFETCH(bool, xmp);
+        QFETCH(QList<int>, codes);
+        QFETCH(QSize, stored);
+        CameraExif::Layout layout;
+        layout.bigEndian = bigEndian;
+        layout.orientation = orientation;
+        layout.pixelType = quint16(pixelType);
+        layout.software = software;
+        layout.imageSize = imageSize;
+        ImageFixture::Options options;
+        options.lumaSampling = lumaSampling;
+        const QImage picture = ImageFixture::photo(size.width(), size.height());
+        const QByteArray packet = xmp ? CameraExif::xmpPacket(qMax(orientation, 1)) : QByteArray();
+        const QByteArray source = CameraExif::jpeg(picture, layout, packet, options);
+        const QString file = path("DSCN0042.jpg");
+        QVERIFY(LvTest::writeFile(file, source));
+
+        QImage expected = shownPicture(source);
+        for (const int code : codes) {
+            QCOMPARE(IMG::Transform::lossless(code, file, tempPath(), false), 1);
+            expected = ImageFixture::turned(expected, code);
+        }
+        const QByteArray result = LvTest::readFile(file);
+        QCOMPARE(decodeStored(result).size(), stored);
+        QVERIFY(ImageFixture::pictureData(result) != ImageFixture::pictureData(source));
+        const double psnr = ImageFixture::psnr(shownPicture(result), expected);
+        QVERIFY2(psnr >= 45, qPrintable(QString("%1 dB").arg(psnr)));
+
+        QMap<QString, QByteArray> tags = CameraExif::tags(source);
+        QCOMPARE(tags.value("MakerNote.0001").mid(6), CameraExif::kSerial);
+        QVERIFY(tags.contains("Thumbnail"));
+        for (const QString &key : tags.keys())
+            if (key.startsWith("IFD1.") || key == "Thumbnail")
+                tags.remove(key);
+        const auto n = [bigEndian](quint32 v, int bytes) { return CameraExif::number(v, bytes, bigEndian); };
+        const auto longOf = [&](int v) { return n(4, 2) + n(1, 4) + n(quint32(v), 4); };
+        tags["IFD0.0131"] = n(2, 2) + n(11, 4) + QByteArray("Lumivandra", 11);
+        tags["Exif.a002"] = longOf(stored.width());
+        tags["Exif.a003"] = longOf(stored.height());
+        if (imageSize) {
+            tags["IFD0.0100"] = n(3, 2) + n(1, 4) + n(quint32(stored.width()), 2);
+            tags["IFD0.0101"] = n(3, 2) + n(1, 4) + n(quint32(stored.height()), 2);
+        }
+        QCOMPARE(CameraExif::tags(result), tags);
+        QCOMPARE(CameraExif::orientationValueAt(result), -1);
+        QVERIFY(!CameraExif::firstExifBlock(result).tiff.contains(CameraExif::thumbnailOf(picture)));
+        if (xmp)
+            QCOMPARE(result.at(CameraExif::xmpOrientationAt(result)), '1');
+
+        // An image size in the first directory is a complaint of the source's own.
+        const QString complaints = CameraExif::readersComplaints(file);
+        const QString copy = path("DSCN0042-source.jpg");
+        if (imageSize && LvTest::writeFile(copy, source))
+            QCOMPARE(complaints, CameraExif::readersComplaints(copy));
+        else
+            QVERIFY2(complaints.isEmpty(), qPrintable(complaints));
+        QCOMPARE(CameraExif::exiftoolTags(file).value("MakerUnknown:Unknown_0x0001").toString(),
+                 QString("LV-SERIAL-004217"));
+    }
+
     // 53 x 37 in 4:2:0 (16-pixel block groups): no code moves the partial groups
     // at the right and bottom edges to the left or top, where the format has no room
     // for them, nor encodes the picture again. The picture data stays byte for byte,
@@ -749,11 +862,12 @@ private Q_SLOTS:
     }
 
     // The copied markers still carry the old orientation until the metadata is
-    // written again, and a turn kept in the tag is nothing until it is written: when
-    // that write fails, the result would show turned twice or not at all, so the call
-    // fails and the original stays. Whole block groups (64 x 32) with a tag, and
-    // partial ones (53 x 37) whose Exif segment, a few bytes short of 64 KB, has no
-    // room for the tag it lacks and leaves the turn to the metadata writer.
+    // changed, and a turn kept in the tag is nothing until it is written: when that
+    // fails, the result would show turned twice or not at all, so the call fails and
+    // the original stays. An Exif segment a few bytes short of 64 KB has no room for
+    // what the turn adds to it (the software and the Exif directory of whole block
+    // groups, 64 x 32, the tag that partial ones, 53 x 37, lack), which leaves the
+    // turn to the metadata writer.
     void metadataWriteFailureLeavesOriginal_data()
     {
         QTest::addColumn<QSize>("size");
@@ -775,13 +889,11 @@ private Q_SLOTS:
                 i.xmpData()["Xmp.xmp.Label"] = std::string("x");
             });
         };
+        // The segment grown to 65530 bytes, its payload and length field.
         QByteArray bytes = described(64000);
-        if (!orientation) {
-            // The segment grown to 65530 bytes, its payload and length field.
-            const int segment = ExifFixture::tiffOfJpeg(bytes).size() + 8;
-            bytes = described(64000 + 65530 - segment);
-            QCOMPARE(ExifFixture::tiffOfJpeg(bytes).size() + 8, 65530);
-        }
+        const int segment = ExifFixture::tiffOfJpeg(bytes).size() + 8;
+        bytes = described(64000 + 65530 - segment);
+        QCOMPARE(ExifFixture::tiffOfJpeg(bytes).size() + 8, 65530);
         const QString file = path("described.jpg");
         QVERIFY(LvTest::writeFile(file, bytes));
 
