@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QResizeEvent>
+#include <QShowEvent>
 #include <QStyleOption>
 #include <QThread>
 #include <QTimer>
@@ -680,6 +681,13 @@ void ImageZoomView::setSelected(bool selected)
 }
 
 // ---------------------------------------------------------------- resize and paint
+
+void ImageZoomView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (mLoader)
+        mLoader->reloadChanged();
+}
 
 void ImageZoomView::resizeEvent(QResizeEvent *event)
 {

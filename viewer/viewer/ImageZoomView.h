@@ -166,6 +166,9 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // Back on screen (its tab, the loupe or full screen shown again): what changed on
+    // disk meanwhile is read again.
+    void showEvent(QShowEvent *event) override;
 
 private Q_SLOTS:
     void onImageLoaded(ImageZoomViewImageData data);

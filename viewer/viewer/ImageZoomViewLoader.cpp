@@ -1,11 +1,15 @@
 #include "ImageZoomViewLoader.h"
 
+#include "FSWatcher.h"
 #include "IMGDecoded.h"
 #include "IMGLoader.h"
 #include "ThumbnailBacklog.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSet>
 
 #include <algorithm>
 
@@ -64,6 +68,9 @@ QSize ImageZoomViewLoader::fittedBox()
 
 void ImageZoomViewLoader::_request(const QString &path)
 {
+    // Taken before the decode opens the file: a change under way counts as one
+    // more, never as none.
+    mRead.insert(path, _identityOf(path));
     mThreads.at(mNext)->requestImage(path, fittedBox(), QImage::Format_Invalid,
                                      kRequestFlags | IMG::Image::LoaderFitLarge);
     mNext = (mNext + 1) % kThreadCount;
@@ -184,6 +191,7 @@ bool ImageZoomViewLoader::_isShown(const QString &path) const
 
 void ImageZoomViewLoader::loadImages(const QList<QString> &paths)
 {
+    _forgetChanged(paths);
     mPending.clear();
     mPendingAhead.clear();
     mAhead.clear();
@@ -192,6 +200,7 @@ void ImageZoomViewLoader::loadImages(const QList<QString> &paths)
 
 void ImageZoomViewLoader::loadImagesCurrentFirst(const QList<QString> &paths, const QList<QString> &ahead)
 {
+    _forgetChanged(paths + ahead);
     mPending.clear();
     mPendingAhead.clear();
     mAhead.clear();
@@ -289,8 +298,11 @@ void ImageZoomViewLoader::_keep(const QList<QString> &paths)
             _request(path);
         }
     }
-    for (const ImageZoomViewImageData &entry : qAsConst(old))
+    for (const ImageZoomViewImageData &entry : qAsConst(old)) {
         _cancel(entry.path);
+        mRead.remove(entry.path);
+    }
+    _watchFolders();
 }
 
 void ImageZoomViewLoader::loadImage(const QString &path)
@@ -315,11 +327,13 @@ void ImageZoomViewLoader::loadImage(const QString &path)
         return;
     target->loading = true;
     _request(path);
+    _watchFolders();
 }
 
 void ImageZoomViewLoader::unloadImage(const QString &path)
 {
     _cancel(path);
+    mRead.remove(path);
     for (ImageZoomViewImageData &entry : mEntries) {
         if (entry.path == path) {
             _reset(entry);
@@ -362,6 +376,11 @@ void ImageZoomViewLoader::onImageLoaded(QString path, IMG::Image image, QSize si
         // A whole decode given back before it came: the entry waits for nothing.
         if (!entry.loading && !entry.fullRequested && (entry.reduced || entry.fullSizeOnly))
             return;
+        // The file changed while it was read: what came may be of either file.
+        if (_changed(path)) {
+            _reread(entry);
+            return;
+        }
         if (!entry.loading && entry.fullRequested) {
             // The full size of a fitted copy; one that brings no more pixels (a
             // picture the pixel bound holds to the copy's size), or none, leaves the
@@ -393,5 +412,100 @@ void ImageZoomViewLoader::onImageLoaded(QString path, IMG::Image image, QSize si
         if (!mPending.isEmpty() && mPending.first() == path)
             _release();
         return;
+    }
+}
+
+// ---------------------------------------------------------------- files changed on disk
+
+FS::FileIdentity ImageZoomViewLoader::_identityOf(const QString &path)
+{
+    FS::FileIdentity identity;
+    if (path.isEmpty() || !FS::fileIdentity(QFile::encodeName(path), &identity))
+        return FS::FileIdentity();
+    return identity;
+}
+
+bool ImageZoomViewLoader::_changed(const QString &path) const
+{
+    const auto read = mRead.constFind(path);
+    if (read == mRead.cend())
+        return false;
+    FS::FileIdentity now;
+    if (!FS::fileIdentity(QFile::encodeName(path), &now))
+        return false;
+    // Any change to the file moves its change time on, also where the editor puts
+    // its modification time back; a rename over it brings another inode.
+    return !(now == read.value());
+}
+
+void ImageZoomViewLoader::_reread(ImageZoomViewImageData &entry)
+{
+    _cancel(entry.path);
+    _reset(entry);
+    entry.loading = true;
+    _request(entry.path);
+}
+
+void ImageZoomViewLoader::_forgetChanged(const QList<QString> &paths)
+{
+    for (int i = mEntries.size() - 1; i >= 0; --i) {
+        const ImageZoomViewImageData &entry = mEntries.at(i);
+        // One waiting for a decode is looked at when the decode comes.
+        if (entry.loading || entry.fullRequested || !paths.contains(entry.path) || !_changed(entry.path))
+            continue;
+        _cancel(entry.path);
+        mRead.remove(entry.path);
+        mEntries.removeAt(i);
+    }
+}
+
+void ImageZoomViewLoader::reloadChanged()
+{
+    for (ImageZoomViewImageData &entry : mEntries) {
+        if (!entry.loading && !entry.fullRequested && _changed(entry.path))
+            _reread(entry);
+    }
+}
+
+void ImageZoomViewLoader::_onWatchedFileChanged(int eventFlag, const FS::PathInfo &pathInfo)
+{
+    // Written, or renamed into place; a file that went keeps its picture.
+    if (!(eventFlag & 8))
+        return;
+    const QString path = pathInfo.path();
+    for (ImageZoomViewImageData &entry : mEntries) {
+        if (entry.path == path) {
+            if (!entry.loading && !entry.fullRequested && _changed(path))
+                _reread(entry);
+            return;
+        }
+    }
+}
+
+void ImageZoomViewLoader::_watchFolders()
+{
+    QSet<QString> folders;
+    for (const ImageZoomViewImageData &entry : qAsConst(mEntries)) {
+        if (!entry.path.isEmpty())
+            folders.insert(QFileInfo(entry.path).absolutePath());
+    }
+    for (auto it = mWatchers.begin(); it != mWatchers.end();) {
+        if (folders.contains(it.key())) {
+            ++it;
+        } else {
+            delete it.value();
+            it = mWatchers.erase(it);
+        }
+    }
+    for (const QString &folder : qAsConst(folders)) {
+        if (mWatchers.contains(folder) || !QFileInfo(folder).isDir())
+            continue;
+        auto *watcher = new FS::Watcher(this);
+        watcher->setPath(FS::PathInfo::fromPath(folder), QStringList(), 2);
+        connect(watcher, &FS::Watcher::itemChanged, this, &ImageZoomViewLoader::_onWatchedFileChanged);
+        // The system lost track of what changed.
+        connect(watcher, &FS::Watcher::rescanRequired, this, &ImageZoomViewLoader::reloadChanged);
+        watcher->setEnabled(true);
+        mWatchers.insert(folder, watcher);
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FS.h"
 #include "ImageZoomViewImageData.h"
 
 #include <QHash>
@@ -9,6 +10,11 @@
 #include <QString>
 
 #include <memory>
+
+namespace FS {
+class PathInfo;
+class Watcher;
+} // namespace FS
 
 namespace IMG {
 class Loader;
@@ -29,7 +35,14 @@ class ThumbnailHandler;
 // only when a view asks for its full size. Such a whole decode lasts as long as a
 // view shows its path (setShown()): once none does, it is given back (or, still on
 // its way, cancelled), and the entry holds its preview again, so that stepping at
-// 100 % holds one whole picture at a time. GUI thread only.
+// 100 % holds one whole picture at a time.
+//
+// What is kept is the picture of a file as it was when its decode was asked for
+// (its FS::FileIdentity then): a kept file that has changed on disk since (written
+// in place, or another file renamed over it, by the editor, a batch run or another
+// program) is read again, the next time a list keeps it, when a view comes on
+// screen (reloadChanged), and at once when the folder watcher tells of the change.
+// Files that have not changed are never read again. GUI thread only.
 class ImageZoomViewLoader : public QObject
 {
     Q_OBJECT
@@ -86,6 +99,10 @@ public:
     // The path the view shows now (empty: none). A whole decode of a path that no
     // view shows any more is given back.
     void setShown(const QObject *view, const QString &path);
+    // Decodes again every kept path whose file changed on disk since its decode was
+    // asked for; a view showing it gets the new picture through loaded(). A file
+    // that is gone keeps its picture: the list it left drops it.
+    void reloadChanged();
 
 Q_SIGNALS:
     void loaded(ImageZoomViewImageData imageData);
@@ -112,6 +129,18 @@ private:
     void _giveBack(ImageZoomViewImageData &entry);
     bool _isShown(const QString &path) const;
     bool _hasEntry(const QString &path) const;
+    // The file at path as it is now: an empty identity where it cannot be read.
+    static FS::FileIdentity _identityOf(const QString &path);
+    // The entry's file is there and is not the one its decode was asked for.
+    bool _changed(const QString &path) const;
+    // Decodes the entry again, from the file as it is now.
+    void _reread(ImageZoomViewImageData &entry);
+    // The entries of paths whose files changed, waiting for no decode, are forgotten,
+    // so that the list that follows asks for them as new.
+    void _forgetChanged(const QList<QString> &paths);
+    // A watcher on each folder that holds an entry, none on others.
+    void _watchFolders();
+    void _onWatchedFileChanged(int eventFlag, const FS::PathInfo &pathInfo);
 
     QList<ImageZoomViewImageData> mEntries;
     // The whole list (and the paths ahead) while its first path is decoded alone;
@@ -125,4 +154,9 @@ private:
     int mNext = 0;
     // What each view shows (setShown).
     QHash<const QObject *, QString> mShown;
+    // The identity of each entry's file when its decode was last asked for; an
+    // entry forgotten by unloadImage has none and is not read again.
+    QHash<QString, FS::FileIdentity> mRead;
+    // By folder.
+    QHash<QString, FS::Watcher *> mWatchers;
 };

@@ -45,10 +45,12 @@ public:
     }
     static QString clip(const QString &name) { return QStringLiteral("/v/%1.mp4").arg(name); }
 
-    void hold(const QString &name)
+    void hold(const QString &name) { holdFile(clip(name)); }
+    // A clip of a file on disk (its name ending in .mp4).
+    void holdFile(const QString &path)
     {
         QMutexLocker lock(&mMutex);
-        mHeld.insert(clip(name));
+        mHeld.insert(path);
     }
     void open(int count = 1000) const { mGate.release(count); }
 
@@ -57,11 +59,12 @@ public:
         QMutexLocker lock(&mMutex);
         return mDecodes;
     }
-    int decodeCount(const QString &name) const
+    int decodeCount(const QString &name) const { return fileDecodeCount(clip(name)); }
+    int fileDecodeCount(const QString &path) const
     {
         int n = 0;
         for (const auto &d : decodes())
-            n += d.first == clip(name) ? 1 : 0;
+            n += d.first == path ? 1 : 0;
         return n;
     }
     // Decodes that have started (held ones included).

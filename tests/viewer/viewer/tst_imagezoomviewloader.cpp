@@ -1,11 +1,17 @@
 #include "LvTest.h"
 
+#include "FSWatcherEngine.h"
 #include "IMGLoader.h"
 #include "ImageZoomViewLoader.h"
 #include "ThumbnailBacklog.h"
 #include "ZoomViewFixture.h"
 
+#include <QBuffer>
 #include <QSignalSpy>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -21,6 +27,75 @@ QList<QString> clips(const QStringList &names)
         paths << (name.isEmpty() ? QString() : clipImagezoomviewloader(name));
     return paths;
 }
+
+} // namespace
+
+namespace zoomloader {
+
+// A picture of one colour as a BMP, whose file has one length for every colour.
+QByteArray picture(const QColor &color)
+{
+    QImage image(32, 24, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    return buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "BMP") ? bytes : QByteArray();
+}
+
+// How another program changes a file.
+enum class Change { InPlace, InPlaceTimesKept, RenamedOver };
+
+// The file at path changed to bytes the way given, once the clock has passed its
+// last change (file times move at the kernel's tick); false when that failed.
+bool changeFile(const QString &path, const QByteArray &bytes, Change how, const QString &elsewhere)
+{
+    struct stat before;
+    if (::stat(QFile::encodeName(path).constData(), &before) != 0)
+        return false;
+    const QString probe = elsewhere + QStringLiteral("/tick");
+    const bool later = LvTest::waitFor([&] {
+        struct stat now;
+        return LvTest::writeFile(probe, "t") && ::stat(QFile::encodeName(probe).constData(), &now) == 0
+               && (now.st_ctim.tv_sec > before.st_ctim.tv_sec
+                   || (now.st_ctim.tv_sec == before.st_ctim.tv_sec && now.st_ctim.tv_nsec > before.st_ctim.tv_nsec));
+    });
+    if (!later)
+        return false;
+    if (how == Change::RenamedOver) {
+        const QString staged = path + QStringLiteral(".new");
+        return LvTest::writeFile(staged, bytes)
+               && std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(path).constData()) == 0;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return false;
+    file.close();
+    if (how == Change::InPlaceTimesKept) {
+        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+        return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+    }
+    return true;
+}
+
+// The decodes the threads of the loader finish, by path.
+class DecodeCount : public QObject
+{
+public:
+    explicit DecodeCount(const ImageZoomViewLoader &loader)
+    {
+        for (IMG::Loader *thread : loader.findChildren<IMG::Loader *>(QString(), Qt::FindDirectChildrenOnly))
+            connect(thread, &IMG::Loader::loaded, this, [this](const QString &path) { ++mCount[path]; },
+                    Qt::QueuedConnection);
+    }
+    int of(const QString &path) const { return mCount.value(path); }
+
+private:
+    QHash<QString, int> mCount;
+};
+
+} // namespace zoomloader
+
+namespace {
 
 QStringList deliveredPaths(const QSignalSpy &spy)
 {
@@ -307,6 +382,94 @@ private Q_SLOTS:
         loader.loadImagesCurrentFirst(clips({"q"}), clips({"r"}));
         QVERIFY(LvTest::waitFor([&] { return loaded.size() == 5; }));
         QCOMPARE(deliveredPaths(loaded).mid(3), QStringList({clipImagezoomviewloader("q"), clipImagezoomviewloader("r")}));
+    }
+
+    // A kept file that another program changes (written in place, also with its
+    // modification time put back, or another file renamed over it) is read again
+    // when a list keeps it again (a step away and back), when a view comes back on
+    // screen, and when the folder watcher tells of the change, and the entry holds
+    // the new picture; its unchanged neighbour is not read again.
+    void aChangedFileIsReadAgain_data()
+    {
+        using zoomloader::Change;
+        QTest::addColumn<int>("how");
+        QTest::addColumn<QString>("noticed");
+        const QList<QPair<const char *, Change>> changes{{"in place", Change::InPlace},
+                                                         {"in place, times kept", Change::InPlaceTimesKept},
+                                                         {"renamed over", Change::RenamedOver}};
+        for (const auto &change : changes)
+            for (const char *noticed : {"listed again", "shown again", "watcher"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(change.first, noticed)))
+                    << int(change.second) << QString(noticed);
+    }
+    void aChangedFileIsReadAgain()
+    {
+        using namespace zoomloader;
+        QFETCH(int, how);
+        QFETCH(QString, noticed);
+        QTemporaryDir holder;
+        const QString folder = LvTest::newTempDir(holder) + QStringLiteral("/photos");
+        const QString elsewhere = holder.path() + QStringLiteral("/elsewhere");
+        QVERIFY(QDir().mkpath(folder) && QDir().mkpath(elsewhere));
+        const QString shown = folder + QStringLiteral("/shown.bmp");
+        const QString neighbour = folder + QStringLiteral("/neighbour.bmp");
+        QVERIFY(LvTest::writeFile(shown, picture(Qt::red)));
+        QVERIFY(LvTest::writeFile(neighbour, picture(Qt::green)));
+        const auto colourOf = [](const ImageZoomViewImageData &data) {
+            return data.image.isNull() ? QColor() : data.image.qImage().pixelColor(5, 5);
+        };
+
+        ImageZoomViewLoader loader;
+        DecodeCount decodes(loader);
+        const QList<QString> paths{shown, neighbour};
+        loader.loadImages(paths);
+        QVERIFY(LvTest::waitFor([&] { return decodes.of(shown) == 1 && decodes.of(neighbour) == 1; }));
+        QCOMPARE(colourOf(loader.imageData(shown)), QColor(Qt::red));
+
+        QVERIFY(changeFile(shown, picture(Qt::blue), Change(how), elsewhere));
+        if (noticed == QLatin1String("listed again"))
+            loader.loadImages(paths);
+        else if (noticed == QLatin1String("shown again"))
+            loader.reloadChanged();
+        const auto reread = [&] {
+            if (noticed == QLatin1String("watcher"))
+                FS::WatcherEngine::instance()->deliverNow();
+            return colourOf(loader.imageData(shown)) == QColor(Qt::blue);
+        };
+        QVERIFY(LvTest::waitFor(reread, 10000));
+        // The same list once more, and a view shown again: nothing changed since.
+        loader.loadImages(paths);
+        loader.reloadChanged();
+        QTest::qWait(150);
+        QCOMPARE(decodes.of(shown), 2);
+        QCOMPARE(decodes.of(neighbour), 1);
+        QCOMPARE(colourOf(loader.imageData(neighbour)), QColor(Qt::green));
+    }
+
+    // A file that changes while its decode runs: what the decode gives is not
+    // kept (it may be of either file), the file is decoded again, and only that
+    // decode is announced.
+    void aFileChangedWhileDecodedIsDecodedAgain()
+    {
+        using namespace zoomloader;
+        QTemporaryDir holder;
+        const QString folder = LvTest::newTempDir(holder);
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/elsewhere")));
+        const QString clip = folder + QStringLiteral("/clip.mp4");
+        QVERIFY(LvTest::writeFile(clip, "one"));
+        ImageZoomViewLoader loader;
+        PreviewDouble *handler = PreviewDouble::last();
+        handler->holdFile(clip);
+        QSignalSpy loaded(&loader, &ImageZoomViewLoader::loaded);
+        loader.loadImages({clip});
+        QVERIFY(LvTest::waitFor([&] { return handler->started() == 1; }));
+        QVERIFY(changeFile(clip, "other", Change::InPlace, folder + QStringLiteral("/elsewhere")));
+        handler->open();
+        QVERIFY(LvTest::waitFor([&] { return handler->fileDecodeCount(clip) == 2 && loaded.size() == 1; }));
+        QTest::qWait(150);
+        QCOMPARE(handler->fileDecodeCount(clip), 2);
+        QCOMPARE(loaded.size(), 1);
+        QVERIFY(!loader.imageData(clip).loading);
     }
 };
 
