@@ -115,7 +115,9 @@ bool atomicRename(const QString &from, const QString &to);
 // Writes the bytes as the file's new content in one step: they go to a new file
 // beside it, which takes the old file's permissions, group and extended attributes
 // (FileAttributes; a new file has those of any new file) and is renamed over it.
-// Through a symbolic link, the link's target is replaced. Every write, the close and
+// Through a symbolic link of the user's own or the superuser's, the link's target is
+// replaced (see _followOwnLinks); another user's link gives way as a name, and its
+// folder is reached as _openFolderOf reaches it. Every write, the close and
 // the sync are checked: a failure (a full disk, the file-size limit) leaves the old
 // file as it was, removes the new one and returns false. The one way the program
 // writes a file in place. Bookkeeping that costs nothing when lost may skip the sync
@@ -605,8 +607,9 @@ private:
 // record a birth time.
 bool getFileTime(const QString &path, qint64 &created, qint64 &modified);
 // Only the modification time can be set on Linux; a creation time is ignored. A
-// symbolic link of the user's own at path passes the time on to the file it shows
-// (the one a save through it wrote); another user's link takes the time itself.
+// symbolic link of the user's own (or the superuser's) at path passes the time on to
+// the file it shows (the one a save through it wrote); another user's link takes the
+// time itself.
 bool setFileTime(const QString &path, qint64 created, qint64 modified);
 // Runs change on the file and, when asked, keeps its modification time: each
 // replacement of the file at path (the file a link of the user's shows) that change
