@@ -267,7 +267,6 @@ QByteArray randomPart()
     return part;
 }
 
-
 // The identity of base in folder itself (a link is not followed).
 bool identityAt(int folder, const QByteArray &base, FileIdentity *identity)
 {
