@@ -125,6 +125,7 @@ void BatchRenameWorker::_sweep(const QString &folder, const struct timespec &sta
     {
         QString path;
         struct timespec changed;
+        FS::FileIdentity identity; // as it was found
     };
     QHash<QByteArray, QList<Kept>> byOriginal;
     const QByteArray folderName = QFile::encodeName(folder);
@@ -143,7 +144,7 @@ void BatchRenameWorker::_sweep(const QString &folder, const struct timespec &sta
             continue;
         const QString path = folder + QLatin1Char('/') + QFile::decodeName(entry->d_name);
         if (!isHeld(path))
-            byOriginal[original].append({path, st.st_ctim});
+            byOriginal[original].append({path, st.st_ctim, FS::fileIdentity(st)});
     }
     ::closedir(dir);
     for (auto it = byOriginal.begin(); it != byOriginal.end(); ++it) {
@@ -158,9 +159,11 @@ void BatchRenameWorker::_sweep(const QString &folder, const struct timespec &sta
                 continue;
             kept.removeLast();
         }
-        // The rest were replaced as the user chose: the overwrite is complete.
+        // The rest were replaced as the user chose: the overwrite is complete. Only
+        // the file found goes: another put at its name meanwhile, or the folder
+        // swapped for another user's link, stays.
         for (const Kept &file : qAsConst(kept))
-            QFile::remove(file.path);
+            FS::removeFile(file.path, file.identity);
     }
 }
 

@@ -206,6 +206,9 @@ void BatchWorker::process(const QString &src, const QVariantMap &parameters)
     }
     qint64 captureTime = 0;
     IMG::Image image = readSource(src, parameters, &captureTime);
+    // What the output over the source itself binds to: the file read, as it was read.
+    FS::FileIdentity read;
+    const bool readKnown = image.sourceFile(&read);
     if (image.isNull()) {
         emit readFailed(src, IMG::readFailureText(src, image.isDamaged(), false));
         emitProcessed(src, QString(), Failed, Read);
@@ -299,10 +302,14 @@ void BatchWorker::process(const QString &src, const QVariantMap &parameters)
         } else if (mode == QLatin1String("overwrite")) {
             // Written beside the destination, private until it has the mode of the
             // file it replaces, synced and renamed over that name: a photo only its
-            // owner may read stays so, and a failure leaves it as it was.
+            // owner may read stays so, and a failure leaves it as it was. Over the
+            // source itself, only while its name still shows the file read, as it
+            // was read: nothing another user put there since is written.
             QByteArray bytes;
             FS::clearWriteFailure();
-            if (!image.writeMem(bytes, format, quality) || !FS::replaceName(dst, bytes)) {
+            const bool overSource = readKnown && QFileInfo(dst).absoluteFilePath() == srcInfo.absoluteFilePath();
+            if (!image.writeMem(bytes, format, quality)
+                || !(overSource ? FS::replaceFile(dst, read, bytes) : FS::replaceName(dst, bytes))) {
                 emitWriteFailed(src, dst);
                 return;
             }

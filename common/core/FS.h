@@ -15,6 +15,7 @@
 #include <utility>
 
 class QWidget;
+struct stat;
 
 // Static file-system services: volumes and path rules, file operations.
 //
@@ -114,7 +115,9 @@ bool atomicRename(const QString &from, const QString &to);
 // Writes the bytes as the file's new content in one step: they go to a new file
 // beside it, which takes the old file's permissions, group and extended attributes
 // (FileAttributes; a new file has those of any new file) and is renamed over it.
-// Through a symbolic link, the link's target is replaced. Every write, the close and
+// Through a symbolic link of the user's own or the superuser's, the link's target is
+// replaced (see _followOwnLinks); another user's link gives way as a name, and its
+// folder is reached as _openFolderOf reaches it. Every write, the close and
 // the sync are checked: a failure (a full disk, the file-size limit) leaves the old
 // file as it was, removes the new one and returns false. The one way the program
 // writes a file in place. Bookkeeping that costs nothing when lost may skip the sync
@@ -200,6 +203,8 @@ WriteFailure writeFailureOf(const QString &path);
 // it cannot be read.
 bool fileIdentity(const QByteArray &name, FileIdentity *identity);
 bool fileIdentity(int fd, FileIdentity *identity);
+// The identity a stat of a file gives.
+FileIdentity fileIdentity(const struct stat &st);
 // What the last write on this thread through the writers here (replaceFile,
 // replaceName, writeNewFile, StagedReplace, a copy's commit) left at its name: the
 // identity of the file it wrote, taken right after, through the folder it wrote in;
@@ -476,6 +481,12 @@ void _removeStaleTemporaries(int folder, const QByteArray &targetName);
 int _createUniqueFile(const QByteArray &prefix, QByteArray *name, int mode = 0666);
 // Renames without ever replacing: false when "to" exists (or appears meanwhile).
 bool renameNoReplace(const QString &from, const QString &to);
+// Removes the entry of path from its folder (reached as _openFolderOf reaches it; a
+// link there is the entry, never followed) only while it is the file of identity:
+// the same file and, where identity gives a size, of that size and modification time
+// (sameContent), so that what a caller checked, copied or read is what goes. False
+// with errno set: ESTALE where the name holds another file or anything else.
+bool removeFile(const QString &path, const FileIdentity &identity);
 // Whether the user may take the item at path out of its folder (rename or remove
 // it): the folder takes changes from the user and, where it is sticky, the item or
 // the folder is the user's. What the folder allows, not a promise: a remove that
@@ -504,6 +515,8 @@ struct CopyOptions
     // A copy into a store of the program's own (the backups): it takes the source's
     // mode alone, without its group, access list or extended attributes.
     bool ownStore = false;
+    // The copy's permissions (0 to 0777) in place of its source's; -1 keeps them.
+    int mode = -1;
     // Bytes per block: each block is one step between two calls of step.
     qint64 blockSize = qint64(8) << 20;
     // Called before every block with the bytes copied so far (and once more at the
@@ -522,8 +535,12 @@ CopyResult _copyContent(int in, int out, const CopyOptions &options, qint64 *cop
 // systems allow), every write and the close are checked, and the copy takes its
 // name in one rename: only while the name is free unless replace is set (then as
 // CopyOptions::replace says). Any failure or a cancel removes the temporary file
-// and leaves "to" as it was. bytes (when given) receives the bytes copied.
-CopyResult copyFile(const QString &from, const QString &to, const CopyOptions &options, qint64 *bytes = nullptr);
+// and leaves "to" as it was. bytes (when given) receives the bytes copied, source
+// the identity of the source as it was copied (the file made is lastWrittenFile).
+// from may be an entry of the resource bundle (":/..."): its bytes, read-only for
+// all unless CopyOptions::mode says otherwise, of the time of the copy.
+CopyResult copyFile(const QString &from, const QString &to, const CopyOptions &options, qint64 *bytes = nullptr,
+                    FileIdentity *source = nullptr);
 // copyFile to a new name: an existing "to" is never replaced. With ownStore as
 // CopyOptions::ownStore.
 bool copyToNewFile(const QString &from, const QString &to, bool ownStore = false);
@@ -546,6 +563,8 @@ public:
     StagedCopy &operator=(StagedCopy &&other) noexcept;
     StagedCopy(const StagedCopy &) = delete;
     StagedCopy &operator=(const StagedCopy &) = delete;
+    // The source as it was staged (inode 0 for a resource entry or before a stage).
+    const FileIdentity &sourceIdentity() const { return mIdentity; }
 
     // The bytes of from in a new temporary in folder (what was staged before is
     // discarded first); bytes (when given) receives the bytes copied.
@@ -588,8 +607,9 @@ private:
 // record a birth time.
 bool getFileTime(const QString &path, qint64 &created, qint64 &modified);
 // Only the modification time can be set on Linux; a creation time is ignored. A
-// symbolic link of the user's own at path passes the time on to the file it shows
-// (the one a save through it wrote); another user's link takes the time itself.
+// symbolic link of the user's own (or the superuser's) at path passes the time on to
+// the file it shows (the one a save through it wrote); another user's link takes the
+// time itself.
 bool setFileTime(const QString &path, qint64 created, qint64 modified);
 // Runs change on the file and, when asked, keeps its modification time: each
 // replacement of the file at path (the file a link of the user's shows) that change
@@ -698,7 +718,8 @@ void setSyncHandlerForTesting(std::function<bool(const QByteArray &)> handler);
 // "staged" (the new content whole beside the file, the file not yet touched),
 // "kept" (the copy of its old content whole beside it, the file not yet written),
 // "sweeping" (a sweep about to settle what a killed write left of the file),
-// "removing" (a folder deleted for good about to be opened, its name alone),
+// "removing" (a folder deleted for good about to be opened, its name alone; a file
+// removeFile is about to look at and remove, its path),
 // "trashing" (an item's folder open and its ".trashinfo" written, the item about to
 // be renamed into the Trash, its path), "read"
 // (a file read whole, by readWholeFile, readRegularFile or readOpenFile given its

@@ -269,6 +269,25 @@ bool renameNoReplace(const QString &from, const QString &to)
            && _renameAt(sourceFolder.get(), _baseOf(source), targetFolder.get(), _baseOf(target), false) == 0;
 }
 
+bool removeFile(const QString &path, const FileIdentity &identity)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const _Descriptor folder(_openFolderOf(name));
+    if (!folder.isOpen())
+        return false;
+    const QByteArray base = _baseOf(name);
+    _testStep("removing", name);
+    struct stat st;
+    if (base.isEmpty() || ::fstatat(folder.get(), base.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    const FileIdentity now = fileIdentity(st);
+    if (S_ISDIR(st.st_mode) || !(identity.size >= 0 ? now.sameContent(identity) : now.sameFile(identity))) {
+        errno = ESTALE;
+        return false;
+    }
+    return ::unlinkat(folder.get(), base.constData(), 0) == 0;
+}
+
 bool mayRemove(const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);
@@ -380,6 +399,38 @@ void StagedCopy::discard()
     mIdentity = FileIdentity();
 }
 
+namespace {
+
+// The bytes of the resource entry from written into out, block by block as
+// _copyContent copies them (step asked before each); copied follows them.
+CopyResult copyResource(const QString &from, int out, const CopyOptions &options, qint64 *copied)
+{
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        return CopyResult::OpenSource;
+    QByteArray buffer;
+    for (;;) {
+        if (options.step && !options.step(*copied))
+            return CopyResult::Canceled;
+        buffer = in.read(qBound<qint64>(4096, options.blockSize, qint64(128) << 10));
+        if (buffer.isEmpty())
+            return in.atEnd() ? CopyResult::Done : CopyResult::ReadSource;
+        const char *data = buffer.constData();
+        for (qint64 left = buffer.size(); left > 0;) {
+            const ssize_t n = ::write(out, data, size_t(left));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return CopyResult::WriteTarget;
+            data += n;
+            left -= n;
+        }
+        *copied += buffer.size();
+    }
+}
+
+} // namespace
+
 CopyResult StagedCopy::stage(const QString &from, const QString &folder, const CopyOptions &options, qint64 *bytes)
 {
     discard();
@@ -387,16 +438,24 @@ CopyResult StagedCopy::stage(const QString &from, const QString &folder, const C
     qint64 copied = 0;
     if (bytes)
         *bytes = 0;
+    const bool resource = from.startsWith(QLatin1Char(':'));
     // Without waiting: a FIFO put in the file's place must not block the caller.
-    const _Descriptor in(openNoInterrupt(QFile::encodeName(from), O_RDONLY | O_NOCTTY | O_NONBLOCK));
-    if (!in.isOpen())
+    const _Descriptor in(resource ? -1 : openNoInterrupt(QFile::encodeName(from), O_RDONLY | O_NOCTTY | O_NONBLOCK));
+    if (!resource && !in.isOpen())
         return CopyResult::OpenSource;
     struct stat st;
     FileIdentity source;
-    if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode) || !fileIdentity(in.get(), &source))
+    if (resource) {
+        if (!QFileInfo(from).isFile())
+            return CopyResult::OpenSource;
+        st.st_mode = S_IFREG | 0444;
+        st.st_mtim = {0, UTIME_NOW};
+    } else if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode) || !fileIdentity(in.get(), &source)) {
         return CopyResult::OpenSource;
-    // Read once from start to end: the kernel may read further ahead.
-    ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    } else {
+        // Read once from start to end: the kernel may read further ahead.
+        ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    }
     // Named after the source, as every file written beside a target is (so the
     // clean-up of killed saves knows it), private while it is written; the source's
     // mode, group and access list come when it takes its name.
@@ -404,7 +463,7 @@ CopyResult StagedCopy::stage(const QString &from, const QString &folder, const C
     // A copy into a store of the program's own takes nothing but the mode: no group,
     // no access list, no attributes; only where the source had a list are its group
     // bits (the list's mask) left out, as for a copy that could not take the list.
-    FileAttributes attributes = _readAttributes(in.get());
+    FileAttributes attributes = resource ? FileAttributes() : _readAttributes(in.get());
     if (options.ownStore) {
         const bool hadList = attributes.hasAccessList;
         attributes = FileAttributes();
@@ -419,7 +478,8 @@ CopyResult StagedCopy::stage(const QString &from, const QString &folder, const C
         mFolder.reset();
         return CopyResult::CreateTarget;
     }
-    const CopyResult result = _copyContent(in.get(), mCopy.fd(), options, &copied);
+    const CopyResult result = resource ? copyResource(from, mCopy.fd(), options, &copied)
+                                       : _copyContent(in.get(), mCopy.fd(), options, &copied);
     if (bytes)
         *bytes = copied;
     if (result != CopyResult::Done) {
@@ -431,7 +491,7 @@ CopyResult StagedCopy::stage(const QString &from, const QString &folder, const C
     mBase = base;
     // Set-user-id, set-group-id and sticky bits never pass to a copy: a copy made by
     // the superuser of a program with them would run as the superuser.
-    mMode = int(st.st_mode & 0777);
+    mMode = options.mode >= 0 ? options.mode & 0777 : int(st.st_mode & 0777);
     mAttributes = attributes;
     mModified = st.st_mtim;
     return CopyResult::Done;
@@ -510,10 +570,13 @@ bool StagedCopy::isCopyOf(const QString &from) const
            && now.sameContent(mIdentity);
 }
 
-CopyResult copyFile(const QString &from, const QString &to, const CopyOptions &options, qint64 *bytes)
+CopyResult copyFile(const QString &from, const QString &to, const CopyOptions &options, qint64 *bytes,
+                    FileIdentity *source)
 {
     if (bytes)
         *bytes = 0;
+    if (source)
+        *source = FileIdentity();
     // A file that will not be replaced, or a folder that cannot be reached, is not
     // copied for nothing first; the failure is told of the target.
     clearWriteFailure();
@@ -524,6 +587,8 @@ CopyResult copyFile(const QString &from, const QString &to, const CopyOptions &o
     }
     StagedCopy copy;
     CopyResult result = copy.stage(from, QFileInfo(to).absolutePath(), options, bytes);
+    if (source)
+        *source = copy.sourceIdentity();
     if (result == CopyResult::Done)
         result = copy.finish(options.syncToDisk);
     if (result == CopyResult::Done)

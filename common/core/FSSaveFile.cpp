@@ -267,24 +267,13 @@ QByteArray randomPart()
     return part;
 }
 
-FileIdentity identityOf(const struct stat &st)
-{
-    FileIdentity identity;
-    identity.device = quint64(st.st_dev);
-    identity.inode = quint64(st.st_ino);
-    identity.size = qint64(st.st_size);
-    identity.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    identity.changedNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-    return identity;
-}
-
 // The identity of base in folder itself (a link is not followed).
 bool identityAt(int folder, const QByteArray &base, FileIdentity *identity)
 {
     struct stat st;
     if (::fstatat(folder, base.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
-    *identity = identityOf(st);
+    *identity = fileIdentity(st);
     return true;
 }
 
@@ -906,7 +895,7 @@ ReplaceWay _Target::decide(const QByteArray &name, bool keep)
         return mWay = ReplaceWay::Rename;
     }
     mWasFile = true;
-    mIdentity = identityOf(st);
+    mIdentity = fileIdentity(st);
     mMode = st.st_mode & 0777;
     // A private store of the user's own takes the name whoever had it: the new file
     // is the user's, as the store should be.
@@ -1099,8 +1088,19 @@ bool fileIdentity(const QByteArray &name, FileIdentity *identity)
     struct stat st;
     if (::stat(name.constData(), &st) != 0)
         return false;
-    *identity = identityOf(st);
+    *identity = fileIdentity(st);
     return true;
+}
+
+FileIdentity fileIdentity(const struct stat &st)
+{
+    FileIdentity identity;
+    identity.device = quint64(st.st_dev);
+    identity.inode = quint64(st.st_ino);
+    identity.size = qint64(st.st_size);
+    identity.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    identity.changedNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return identity;
 }
 
 bool fileIdentity(int fd, FileIdentity *identity)
@@ -1108,7 +1108,7 @@ bool fileIdentity(int fd, FileIdentity *identity)
     struct stat st;
     if (::fstat(fd, &st) != 0)
         return false;
-    *identity = identityOf(st);
+    *identity = fileIdentity(st);
     return true;
 }
 

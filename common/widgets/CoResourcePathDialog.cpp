@@ -3,6 +3,7 @@
 #include "CoFolderChooser.h"
 #include "CoResource.h"
 #include "CoToast.h"
+#include "FS.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -17,6 +18,8 @@
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QVBoxLayout>
+
+#include <sys/stat.h>
 
 // The dialog's controls, laid out as the form describes them.
 class Ui_CoResourcePathDialog
@@ -153,15 +156,18 @@ QStringList CoResourcePathDialog::copyTree(const QString &source, const QString 
                 failed << copyTree(entry.filePath(), to);
             continue;
         }
-        if (QFileInfo::exists(to) || QFileInfo(to).isSymLink())
-            QFile::remove(to);
-        if (!QFile::copy(entry.filePath(), to)) {
+        // What an earlier export left goes, only while it is the entry found there (a
+        // link is removed, never followed); the copy then takes the name only while it
+        // is free, read and written by its owner and group and read by others, set on
+        // its own descriptor before it has a name. Its folder is reached as every
+        // write's is: never through another user's link.
+        struct stat st;
+        if (::lstat(QFile::encodeName(to).constData(), &st) == 0)
+            FS::removeFile(to, FS::fileIdentity(st));
+        FS::CopyOptions options;
+        options.mode = 0664;
+        if (FS::copyFile(entry.filePath(), to, options) != FS::CopyResult::Done)
             failed << entry.filePath();
-            continue;
-        }
-        QFile::setPermissions(to, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
-                                      | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::WriteGroup
-                                      | QFileDevice::ReadOther);
     }
     return failed;
 }

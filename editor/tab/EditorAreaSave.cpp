@@ -9,6 +9,7 @@
 #include "EditorSaveDialog.h"
 #include "EditorSaver.h"
 #include "EditorTopFrame.h"
+#include "FS.h"
 #include "HistoryManager.h"
 
 #include <QEventLoop>
@@ -16,7 +17,6 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
-#include <sys/stat.h>
 
 namespace {
 void showMessage(QWidget *parent, const QString &text)
@@ -25,12 +25,6 @@ void showMessage(QWidget *parent, const QString &text)
     box.exec();
 }
 
-// A plain file, not a link nor anything else, at the path itself.
-bool isRegularFile(const QString &path)
-{
-    struct stat st;
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
-}
 } // namespace
 
 void EditorArea::_commitPending()
@@ -224,11 +218,9 @@ void EditorArea::onExtensionImageSaveFinished(QString, bool success, QString err
     if (!success)
         return;
     mHistoryManager->setSaved();
-    if (!mExtensionOverwrite) {
-        // The extension takes the result once its copy is gone; only a plain file
-        // is removed.
-        const QString copy = mImagePath + QLatin1Char('/') + mImageName;
-        if (isRegularFile(copy))
-            QFile::remove(copy);
+    if (!mExtensionOverwrite && mSourceFileKnown) {
+        // The extension takes the result once its copy is gone; only the file read,
+        // as it was read, is removed: not what someone put at its name since.
+        FS::removeFile(mImagePath + QLatin1Char('/') + mImageName, mSourceFile);
     }
 }

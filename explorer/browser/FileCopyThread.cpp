@@ -311,7 +311,9 @@ int FileCopyThread::_copyOrMove(RequestItem &item, bool overwrite)
         return true;
     };
     qint64 bytes = 0;
-    const FS::CopyResult result = FS::copyFile(item.srcFilePath, item.dstFilePath, options, &bytes);
+    FS::FileIdentity copied;
+    const FS::CopyResult result = FS::copyFile(item.srcFilePath, item.dstFilePath, options, &bytes, &copied);
+    const FS::FileIdentity made = FS::lastWrittenFile();
     item.bytes = bytes;
     item.msecs = int(timer.elapsed());
     // Why the file there was not replaced, as a save over it would be told.
@@ -341,16 +343,17 @@ int FileCopyThread::_copyOrMove(RequestItem &item, bool overwrite)
     emit progress(bytes, item.msecs);
 
     if (item.isMove) {
-        const QByteArray source = QFile::encodeName(item.srcFilePath);
-        if (::unlink(source.constData()) != 0) {
+        // Only the file that was copied goes, as it was copied: another file put at
+        // its name meanwhile, or the name's folder swapped for another's link, stays.
+        if (!FS::removeFile(item.srcFilePath, copied)) {
             // The copy goes again, unless the source itself went meanwhile: then the
             // copy is all that is left of the file. A file it was written over stays:
-            // removing it would not bring back what it held.
-            if (overwrite) {
+            // removing it would not bring back what it held. Only the copy goes, as
+            // it was made.
+            if (overwrite)
                 item.reason = tr("error/sourcecopied").arg(item.srcFileName);
-            } else if (FS::itemExists(item.srcFilePath)) {
-                ::unlink(QFile::encodeName(item.dstFilePath).constData());
-            }
+            else if (FS::itemExists(item.srcFilePath))
+                FS::removeFile(item.dstFilePath, made);
             return RemoveSource;
         }
     }

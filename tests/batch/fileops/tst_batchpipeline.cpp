@@ -14,9 +14,29 @@
 #include <QFileInfo>
 #include <QTextDocument>
 
+#include <functional>
 #include <sys/stat.h>
 
 using BatchFixture::Answer;
+
+namespace {
+
+// The pipeline with its processing step given: what happens to the source while the
+// photo is worked on.
+class ChangingWorker : public BatchWorker
+{
+public:
+    std::function<void()> meanwhile;
+
+protected:
+    int processImage(IMG::Image &, const QVariantMap &) override
+    {
+        meanwhile();
+        return 0;
+    }
+};
+
+} // namespace
 
 class TstBatchPipeline : public QObject
 {
@@ -192,6 +212,38 @@ private Q_SLOTS:
         if (link)
             expected << "elsewhere.jpg";
         QCOMPARE(entries(mDir), expected);
+    }
+
+    // An output over its own source, while the photo is worked on, finds another
+    // file renamed onto the source's name (as anyone may in a folder open to all) or
+    // the source written to by another program: it writes nothing, and says why;
+    // that file and what was written stay.
+    void anOutputOverItsSourceWritesOnlyTheFileRead_data()
+    {
+        QTest::addColumn<bool>("renamed");
+        QTest::newRow("another file renamed onto its name") << true;
+        QTest::newRow("the source written to") << false;
+    }
+    void anOutputOverItsSourceWritesOnlyTheFileRead()
+    {
+        QFETCH(bool, renamed);
+        const QString src = mDir + "/a.jpg";
+        QVERIFY(!BatchFixture::writeJpeg(src).isEmpty());
+        QVERIFY(LvTest::writeFile(mDir + "/b.jpg", "another photo"));
+        ChangingWorker worker;
+        worker.meanwhile = [&] {
+            if (renamed)
+                QVERIFY(::rename(QFile::encodeName(mDir + "/b.jpg").constData(), QFile::encodeName(src).constData()) == 0);
+            else
+                QVERIFY(LvTest::writeFile(src, "another photo"));
+        };
+        QSignalSpy told(&worker, &BatchWorker::writeFailed);
+        const Answer answer = BatchFixture::run(worker, src, parameters("overwrite"));
+        QCOMPARE(answer.dst, src);
+        QCOMPARE(LvTest::readFile(src), QByteArray("another photo"));
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.first().at(2).toString(),
+                 QObject::tr("error/notsaved").arg("a.jpg", QObject::tr("error/changedmeanwhile")));
     }
 
     // An overwritten photo that was shared with another user through its access

@@ -7,6 +7,7 @@
 #include "ExifFixture.h"
 #include "CoLanguage.h"
 #include "FS.h"
+#include "OtherUser.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -586,6 +587,53 @@ private Q_SLOTS:
         if (root)
             expected.insert(".other.jpg.replaced-j1K2l3", "someone else's");
         QCOMPARE(folderContent(dir), expected);
+    }
+
+    // The sweep, as nobody, of a folder open to all: daemon, right before a file the
+    // sweep found aside goes, moves that file away and renames another of the
+    // user's files onto its name. That file stays: only the file found goes.
+    void aSweepRemovesOnlyTheFileItFound()
+    {
+        LVTEST_SHARED_FOLDERS(root, holder);
+        const QString open = root + "/open";
+        const QString kept = open + "/.done.jpg.replaced-a1B2c3";
+        for (const QString &name : {QString("done.jpg"), QString(".done.jpg.replaced-a1B2c3"), QString("notes.jpg"), QString("x.jpg")})
+            QVERIFY(LvTest::writeFile(open + "/" + name, name.toUtf8())
+                    && LvTest::giveTo(open + "/" + name, LvTest::userId("nobody"), LvTest::groupId("nogroup"), 0644));
+        QTest::qWait(20);
+        bool acted = false;
+        auto act = [&](const QByteArray &line) -> QByteArray {
+            if (!line.startsWith("step "))
+                return QByteArray();
+            if (line == "step removing " + QFile::encodeName(kept) && !acted) {
+                const QByteArray name = QFile::encodeName(kept);
+                const QByteArray aside = QFile::encodeName(open + "/aside");
+                const QByteArray notes = QFile::encodeName(open + "/notes.jpg");
+                acted = LvTest::asUser("daemon", [&] {
+                    return ::rename(name.constData(), aside.constData()) == 0 && ::rename(notes.constData(), name.constData()) == 0;
+                });
+            }
+            return "go\n";
+        };
+        QByteArray output;
+        QProcessEnvironment env;
+        env.insert("LV_SWEPT", open);
+        QVERIFY2(LvTest::runAsUser("nobody", "batchrename", "sweepAsAnotherUser", env, &output, 60000, act), output.constData());
+        QVERIFY2(acted, output.constData());
+        QCOMPARE(LvTest::readFile(kept), QByteArray("notes.jpg"));
+        QCOMPARE(LvTest::readFile(open + "/aside"), QByteArray(".done.jpg.replaced-a1B2c3"));
+        QCOMPARE(LvTest::readFile(open + "/done.jpg"), QByteArray("done.jpg"));
+    }
+    // Runs only as the child of aSweepRemovesOnlyTheFileItFound, as nobody.
+    void sweepAsAnotherUser()
+    {
+        const QString dir = qEnvironmentVariable("LV_SWEPT");
+        if (dir.isEmpty())
+            return;
+        LvTest::holdStepsForParent(QFile::encodeName(dir));
+        BatchRenameWorker worker;
+        QCOMPARE(BatchFixture::run(worker, dir + "/x.jpg", request(dir + "/x.jpg")).result, 2);
+        FS::setStepHandlerForTesting({});
     }
 
     // Twenty kills at any moment of a run of 300 overwriting renames: after the

@@ -5,6 +5,9 @@
 #include "CoResourcePathDialog.h"
 #include "CoScrollbarStyleListener.h"
 #include "CoToast.h"
+#include "OtherUser.h"
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -186,6 +189,78 @@ private Q_SLOTS:
         exportButton->click();
         QVERIFY2(reported.contains(":/res/top.txt"), qPrintable(reported));
         QVERIFY(reported.startsWith(QStringLiteral("1개")));
+    }
+
+    // An export as nobody into a folder open to all, where daemon has made "res"
+    // before, put a link to a private folder of the user's at the name of one of its
+    // folders and a link to a private file of the user's at the name of one of its
+    // files: nothing is written into the private folder nor through either link, the
+    // private file keeps its mode, the link at the file's name gives way to the
+    // export's file, and the files that could not go where the link leads are named.
+    void exportIntoAFolderOfAnotherUsers()
+    {
+        LVTEST_SHARED_FOLDERS(root, holder);
+        const long nobody = LvTest::userId("nobody");
+        const long nogroup = LvTest::groupId("nogroup");
+        const QString mine = root + "/mine";
+        const QString keep = mine + "/keep";
+        QVERIFY(QDir().mkpath(keep) && LvTest::giveTo(mine, nobody, nogroup, 0711) && LvTest::giveTo(keep, nobody, nogroup, 0700));
+        for (const QString &file : {keep + "/en.ini", mine + "/notes.txt"})
+            QVERIFY(LvTest::writeFile(file, "private") && LvTest::giveTo(file, nobody, nogroup, 0600));
+        const QByteArray res = QFile::encodeName(root + "/open/res");
+        const QByteArray lang = res + "/lang";
+        const QByteArray top = res + "/top.txt";
+        const QByteArray keepName = QFile::encodeName(keep);
+        const QByteArray notes = QFile::encodeName(mine + "/notes.txt");
+        QVERIFY(LvTest::asUser("daemon", [&] {
+            return ::mkdir(res.constData(), 0777) == 0 && ::chmod(res.constData(), 0777) == 0
+                   && ::symlink(keepName.constData(), lang.constData()) == 0
+                   && ::symlink(notes.constData(), top.constData()) == 0;
+        }));
+        QByteArray output;
+        QProcessEnvironment env;
+        env.insert("LV_EXPORT_TO", root + "/open");
+        QVERIFY2(LvTest::runAsUser("nobody", "resourcepathdialog", "exportAsAnotherUser", env, &output), output.constData());
+
+        QCOMPARE(LvTest::readFile(keep + "/en.ini"), QByteArray("private"));
+        QCOMPARE(QDir(keep).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"en.ini"});
+        QCOMPARE(LvTest::readFile(mine + "/notes.txt"), QByteArray("private"));
+        for (const QString &file : {keep + "/en.ini", mine + "/notes.txt"}) {
+            struct stat st;
+            QVERIFY(::stat(QFile::encodeName(file).constData(), &st) == 0);
+            QCOMPARE(int(st.st_mode & 07777), 0600);
+        }
+        QVERIFY(QFileInfo(QFile::decodeName(lang)).isSymLink());
+        const QFileInfo exported(QFile::decodeName(top));
+        QVERIFY(!exported.isSymLink() && exported.ownerId() == uint(nobody));
+        QCOMPARE(LvTest::readFile(exported.filePath()), QByteArray("top"));
+        QVERIFY2(output.contains("reported ") && output.contains(":/res/lang/en.ini") && !output.contains(":/res/top.txt"),
+                 output.constData());
+    }
+    // Runs only as the child of exportIntoAFolderOfAnotherUsers, as nobody.
+    void exportAsAnotherUser()
+    {
+        const QString to = qEnvironmentVariable("LV_EXPORT_TO");
+        if (to.isEmpty())
+            return;
+        mAnswer = to;
+        CoResourcePathDialog dialog;
+        dialog.show();
+        QPushButton *exportButton = nullptr;
+        for (QAbstractButton *b : LvTest::child<QDialogButtonBox>(&dialog, "buttonBox")->buttons())
+            if (b->text() == QStringLiteral("내보내기"))
+                exportButton = qobject_cast<QPushButton *>(b);
+        QVERIFY(exportButton);
+        QString reported;
+        QTimer::singleShot(0, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                reported = box->detailedText();
+                box->accept();
+            }
+        });
+        exportButton->click();
+        std::printf("reported %s\n", qPrintable(reported.replace('\n', ' ')));
+        std::fflush(stdout);
     }
 
     void scrollbarStyle()

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QMessageBox>
 
+#include <cstdio>
+
 using namespace EditorTest;
 
 namespace {
@@ -155,6 +157,23 @@ private Q_SLOTS:
         QVERIFY(h.w.tab->saveImageOnExtensionClose());
         QCOMPARE(entries(dir), QStringList({"20240101120000.lvqext", "20240101120000.lvqext.jpg"}));
         QVERIFY(QFile::exists(target));
+    }
+
+    // A copy that another file took the place of since it was opened (renamed onto
+    // its name, as anyone may in a folder open to all): the result is written, and
+    // that file stays; only the copy the editor read is removed.
+    void onlyTheCopyReadIsDeleted()
+    {
+        const QString copy = handOverFile("20240101120000.lvqext", "PNG");
+        const QString dir = QFileInfo(copy).absolutePath();
+        HandOver h(copy, false);
+        QVERIFY(h.loaded);
+        h.w.mode(0)->run(100, 0);
+        QVERIFY(LvTest::writeFile(dir + "/other", "another file"));
+        QVERIFY(::rename(QFile::encodeName(dir + "/other").constData(), QFile::encodeName(copy).constData()) == 0);
+        QVERIFY(h.w.tab->saveImageOnExtensionClose());
+        QCOMPARE(entries(dir), QStringList({"20240101120000.lvqext", "20240101120000.lvqext.jpg"}));
+        QCOMPARE(LvTest::readFile(copy), QByteArray("another file"));
     }
 
     void inPlaceKeepsTheNameAndAWritableFormat_data()

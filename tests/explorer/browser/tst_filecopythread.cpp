@@ -475,6 +475,95 @@ private Q_SLOTS:
         QCOMPARE(run.counts.value(2), 1);
     }
 
+    // A move as nobody across two file systems, from a folder open to all, while
+    // daemon, once the copy is whole and about to take its name, moves the source
+    // aside and renames another file of the user's to its name, or swaps the source's
+    // folder for a link to a private folder of the user's that holds a file of that
+    // name: the move removes only the file it copied, so the user's other file stays,
+    // the copy is undone, and the source is whole where daemon moved it.
+    void aMoveRemovesOnlyTheFileItCopied()
+    {
+        struct stat shm;
+        struct stat tmp;
+        if (::stat("/dev/shm", &shm) != 0 || ::stat("/tmp", &tmp) != 0 || shm.st_dev == tmp.st_dev)
+            QSKIP("no second file system (a separate /dev/shm) to move across");
+        LVTEST_SHARED_FOLDERS(root, holder);
+        std::unique_ptr<QTemporaryDir> shmHolder;
+        const QString from = LvTest::sharedFolders(shmHolder, QStringLiteral("/dev/shm"));
+        QVERIFY(!from.isEmpty());
+        const long nobody = LvTest::userId("nobody");
+        const long daemon = LvTest::userId("daemon");
+        const long nogroup = LvTest::groupId("nogroup");
+        const QString open = from + "/open";
+        const QString keep = from + "/mine/keep";
+        QVERIFY(QDir().mkpath(keep) && LvTest::giveTo(from + "/mine", nobody, nogroup, 0711)
+                && LvTest::giveTo(keep, nobody, nogroup, 0700));
+        QVERIFY(QDir().mkpath(open + "/sub") && LvTest::giveTo(open + "/sub", daemon, nogroup, 0777));
+        const QString dest = root + "/dest";
+        QVERIFY(QDir().mkpath(dest) && LvTest::giveTo(dest, nobody, nogroup, 0755));
+        const QList<QPair<QString, QByteArray>> files = {
+            {open + "/a.jpg", "moved a"}, {open + "/other.jpg", "another of the user's"},
+            {open + "/sub/c.jpg", "moved c"}, {keep + "/c.jpg", "private c"}};
+        for (const auto &file : files)
+            QVERIFY(LvTest::writeFile(file.first, file.second)
+                    && LvTest::giveTo(file.first, nobody, nogroup, file.first.startsWith(keep) ? 0600 : 0644));
+        // daemon's act as each copy is about to take its name in dest.
+        QStringList acted;
+        auto act = [&](const QByteArray &line) -> QByteArray {
+            const QList<QByteArray> fields = line.split(' ');
+            if (fields.size() != 3 || fields.at(0) != "step")
+                return QByteArray();
+            const QString target = QFile::decodeName(fields.at(2));
+            if (fields.at(1) != "staged" || acted.contains(target))
+                return "go\n";
+            acted << target;
+            const bool folder = target.endsWith("/c.jpg");
+            const QByteArray name = QFile::encodeName(folder ? open + "/sub" : open + "/a.jpg");
+            const QByteArray aside = QFile::encodeName(folder ? open + "/aside-sub" : open + "/aside-a.jpg");
+            const QByteArray other = QFile::encodeName(open + "/other.jpg");
+            const QByteArray keepName = QFile::encodeName(keep);
+            if (!LvTest::asUser("daemon", [&] {
+                    return ::rename(name.constData(), aside.constData()) == 0
+                           && (folder ? ::symlink(keepName.constData(), name.constData())
+                                      : ::rename(other.constData(), name.constData())) == 0;
+                }))
+                acted << "failed " + target;
+            return "go\n";
+        };
+        QByteArray output;
+        QProcessEnvironment env;
+        env.insert("LV_MOVE_FROM", open);
+        env.insert("LV_MOVE_TO", dest);
+        QVERIFY2(LvTest::runAsUser("nobody", "filecopythread", "moveWhileSwapped", env, &output, 120000, act),
+                 output.constData());
+        QCOMPARE(acted, (QStringList{dest + "/a.jpg", dest + "/c.jpg"}));
+        QCOMPARE(LvTest::readFile(open + "/a.jpg"), QByteArray("another of the user's"));
+        QCOMPARE(LvTest::readFile(open + "/aside-a.jpg"), QByteArray("moved a"));
+        QCOMPARE(LvTest::readFile(keep + "/c.jpg"), QByteArray("private c"));
+        QCOMPARE(LvTest::readFile(open + "/aside-sub/c.jpg"), QByteArray("moved c"));
+        QCOMPARE(BrowserFixture::entries(dest), QStringList());
+        QVERIFY2(output.contains("moved 0 questions 10"), output.constData());
+    }
+    // Runs only as the child of aMoveRemovesOnlyTheFileItCopied, as nobody.
+    void moveWhileSwapped()
+    {
+        const QString from = qEnvironmentVariable("LV_MOVE_FROM");
+        const QString to = qEnvironmentVariable("LV_MOVE_TO");
+        if (from.isEmpty())
+            return;
+        LvTest::holdStepsForParent(QFile::encodeName(to));
+        FileCopyThread thread;
+        for (const QString &source : {from + "/a.jpg", from + "/sub/c.jpg"}) {
+            const Run run = runRequest(thread, true, {source}, to);
+            QStringList codes;
+            for (int code : run.questions)
+                codes << QString::number(code);
+            std::printf("moved %d questions %s\n", run.succeeded.size(), qPrintable(codes.join(',')));
+            std::fflush(stdout);
+        }
+        FS::setStepHandlerForTesting({});
+    }
+
     void copyTakesTheFlagAlong()
     {
         ThumbnailDatabase *db = ThumbnailDatabase::instance();
