@@ -1,6 +1,7 @@
 #include "IMGJpeg.h"
 
 #include "CoParallel.h"
+#include "IMGBoxReducer.h"
 #include "IMGColorProfile.h"
 #include "IMGImage.h"
 #include "IMGJpegIO.h"
@@ -203,6 +204,11 @@ struct Decoder
     int densityY = 0;
     // Maps the picture's pages while the rows are decoded into it.
     std::unique_ptr<CoParallel::Prefault> prefault;
+    // A reduced read: each row as it decodes is summed into the smaller picture,
+    // which is all that is kept of it. The hold outlives what is taken from it.
+    DecodeBudget::Hold hold;
+    HeldBuffer<uchar> row;
+    std::unique_ptr<BoxReducer> reducer;
 };
 
 // The conversion of an RGB file's pixels into sRGB through its embedded profile, or
@@ -216,6 +222,27 @@ std::unique_ptr<ProfileTransform> createRgbTransform(const JOCTET *icc, unsigned
     if (!transform->isValid())
         return nullptr;
     return transform;
+}
+
+// A decoded row of width pixels into sRGB in place: CMYK through its transform (or
+// the plain formula), RGB through its profile.
+void convertRow(const Decoder *dec, uchar *line, int width, bool cmyk)
+{
+    if (cmyk) {
+        if (dec->cmykTransform) {
+            cmsDoTransform(dec->cmykTransform, line, line, cmsUInt32Number(width));
+            for (int x = 0; x < width; ++x)
+                line[4 * x + 3] = 0xFF;
+        } else {
+            auto *px = reinterpret_cast<QRgb *>(line);
+            for (int x = 0; x < width; ++x) {
+                const int c = line[4 * x], m = line[4 * x + 1], ye = line[4 * x + 2], k = line[4 * x + 3];
+                px[x] = qRgb(c * k / 255, m * k / 255, ye * k / 255);
+            }
+        }
+    } else if (dec->rgbTransform) {
+        dec->rgbTransform->apply(line, width, 1, qsizetype(width) * 4);
+    }
 }
 
 // The transform of a CMYK file's pixels into sRGB: through its embedded profile
@@ -279,26 +306,11 @@ bool decode(Decoder *dec, const QSize &box, unsigned int maxPixels, QSize *sourc
         cinfo->out_color_space = JCS_EXT_BGRA;
     else if (!cmyk)
         ERREXIT(cinfo, JERR_CONVERSION_NOTIMPL);
+    const bool grey = format == QImage::Format_Indexed8;
     jpeg_calc_output_dimensions(cinfo);
 
-    const int ow = int(cinfo->output_width);
-    const int oh = int(cinfo->output_height);
-    if (qint64(ow) * oh > Jpeg::kMaxPixels)
-        ERREXIT(cinfo, JERR_WIDTH_OVERFLOW);
-    if (image->size() != QSize(ow, oh) || image->format() != format)
-        *image = QImage(ow, oh, format);
-    if (image->isNull())
-        ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
-    if (format == QImage::Format_Indexed8) {
-        QVector<QRgb> grey(256);
-        for (int i = 0; i < 256; ++i)
-            grey[i] = qRgb(i, i, i);
-        image->setColorTable(grey);
-    }
-
-    dec->prefault.reset(new (std::nothrow) CoParallel::Prefault(image->bits(), size_t(image->sizeInBytes())));
-    jpeg_start_decompress(cinfo);
-    if (jpeg_icc_read_profile(cinfo, &dec->icc, &dec->iccLength) && format != QImage::Format_Indexed8) {
+    // The markers were kept with the header.
+    if (jpeg_icc_read_profile(cinfo, &dec->icc, &dec->iccLength) && !grey) {
         if (cmyk)
             dec->cmykTransform = createCmykTransform(dec->icc, dec->iccLength);
         else
@@ -309,28 +321,51 @@ bool decode(Decoder *dec, const QSize &box, unsigned int maxPixels, QSize *sourc
     if (cmyk && !dec->cmykTransform)
         dec->cmykTransform = createCmykTransform(nullptr, 0);
 
-    while (cinfo->output_scanline < cinfo->output_height) {
-        JSAMPROW row = image->scanLine(int(cinfo->output_scanline));
-        jpeg_read_scanlines(cinfo, &row, 1);
+    const int ow = int(cinfo->output_width);
+    const int oh = int(cinfo->output_height);
+    if (qint64(ow) * oh > Jpeg::kMaxPixels)
+        ERREXIT(cinfo, JERR_WIDTH_OVERFLOW);
+    // Short of the target, the DCT's scale is as close above it as it goes: the rest
+    // of the way each pixel is the mean of the decoded area it covers, as the other
+    // readers reduce.
+    const bool reduce = dec->target.isValid() && dec->target != QSize(ow, oh);
+    if (reduce) {
+        dec->row.resize(qint64(ow) * (grey ? 1 : 4));
+        dec->reducer = std::make_unique<BoxReducer>(QSize(ow, oh), dec->target,
+                                                    grey ? BoxReducer::Grey : BoxReducer::Rgb32, false,
+                                                    QSize(sw, sh), int(cinfo->scale_denom));
+        if (!dec->row.take(dec->hold) || !dec->reducer->take(dec->hold))
+            ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
+    } else {
+        if (image->size() != QSize(ow, oh) || image->format() != format)
+            *image = QImage(ow, oh, format);
+        if (image->isNull())
+            ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
+        if (grey) {
+            QVector<QRgb> palette(256);
+            for (int i = 0; i < 256; ++i)
+                palette[i] = qRgb(i, i, i);
+            image->setColorTable(palette);
+        }
+        dec->prefault.reset(new (std::nothrow) CoParallel::Prefault(image->bits(), size_t(image->sizeInBytes())));
     }
 
-    if (cmyk) {
-        for (int y = 0; y < oh; ++y) {
-            uchar *line = image->scanLine(y);
-            if (dec->cmykTransform) {
-                cmsDoTransform(dec->cmykTransform, line, line, cmsUInt32Number(ow));
-                for (int x = 0; x < ow; ++x)
-                    line[4 * x + 3] = 0xFF;
-            } else {
-                auto *px = reinterpret_cast<QRgb *>(line);
-                for (int x = 0; x < ow; ++x) {
-                    const int c = line[4 * x], m = line[4 * x + 1], ye = line[4 * x + 2], k = line[4 * x + 3];
-                    px[x] = qRgb(c * k / 255, m * k / 255, ye * k / 255);
-                }
-            }
-        }
-    } else if (dec->rgbTransform) {
-        dec->rgbTransform->apply(image->bits(), ow, oh, image->bytesPerLine());
+    jpeg_start_decompress(cinfo);
+    while (cinfo->output_scanline < cinfo->output_height) {
+        const int y = int(cinfo->output_scanline);
+        JSAMPROW row = reduce ? dec->row.data() : image->scanLine(y);
+        if (jpeg_read_scanlines(cinfo, &row, 1) != 1)
+            continue;
+        if (!grey)
+            convertRow(dec, row, ow, cmyk);
+        if (reduce)
+            dec->reducer->addRow(y, row);
+    }
+    if (reduce) {
+        // The reducer lets its picture go, so that setting its resolution copies
+        // nothing.
+        *image = dec->reducer->result();
+        dec->reducer.reset();
     }
 
     jpeg_finish_decompress(cinfo);
@@ -584,8 +619,6 @@ bool Jpeg::readImage(QIODevice *device, const QSize &box, unsigned int maxPixels
         image->setDotsPerMeterX(dec->densityX * 100);
         image->setDotsPerMeterY(dec->densityY * 100);
     }
-    if (dec->target.isValid() && image->size() != dec->target)
-        *image = image->scaled(dec->target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return !image->isNull();
 }
 

@@ -725,6 +725,67 @@ private Q_SLOTS:
         agrees(grid, withinPixels(size, 4096), "grid");
     }
 
+
+    // A JPEG's reduced read is the mean of the area each pixel covers of the picture
+    // the decoder's scaling gives, placed where that picture lies (its last column
+    // and row stand for what is left of the picture): at a ratio below 2 the picture
+    // decodes whole and stripes four rows high and noise come out as OpenCV's area
+    // resampling of the full read has them, within rounding; at the decoder's
+    // scales, stripes whose cells it averages whole, and photos, within half a level
+    // on average.
+    void jpegReductionsAverageTheirArea_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<double>("tolerance");
+        QImage noise(kSize, QImage::Format_RGB32);
+        quint32 state = 12345;
+        for (int y = 0; y < kSize.height(); ++y)
+            for (int x = 0; x < kSize.width(); ++x) {
+                state = state * 1103515245u + 12345u;
+                noise.setPixel(x, y, qRgb(int(state >> 8 & 255), int(state >> 16 & 255), int(state >> 24)));
+            }
+        const QImage stripes = patternPicture(stripeIndex);
+        const QImage photo = ImageFixture::photo(kSize.width(), kSize.height());
+        ImageFixture::Options subsampled;
+        ImageFixture::Options whole;
+        whole.lumaSampling = QSize(1, 1);
+        using Sampling = QPair<const char *, ImageFixture::Options>;
+        const Sampling samplings[] = {{"4:2:0", subsampled}, {"4:4:4", whole}};
+        for (const int side : {265, 212})
+            for (const QPair<const char *, QImage> &picture : {qMakePair<const char *>("stripes", stripes),
+                                                               qMakePair<const char *>("noise", noise)})
+                for (const Sampling &sampling : samplings)
+                    QTest::addRow("%s, %s, box of %d", picture.first, sampling.first, side)
+                        << ImageFixture::encode(picture.second, sampling.second) << QSize(side, side) << 0.05;
+        for (const int side : {150, 97, 40})
+            QTest::addRow("stripes, 4:4:4, box of %d", side)
+                << ImageFixture::encode(stripes, whole) << QSize(side, side) << 0.5;
+        for (const int side : {150, 97, 40})
+            for (const Sampling &sampling : samplings)
+                QTest::addRow("photo, %s, box of %d", sampling.first, side)
+                    << ImageFixture::encode(photo, sampling.second) << QSize(side, side) << 0.5;
+    }
+    void jpegReductionsAverageTheirArea()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, box);
+        QFETCH(double, tolerance);
+        const QString path = mTmp.path() + QStringLiteral("/area.jpg");
+        QVERIFY(LvTest::writeFile(path, bytes));
+        const IMG::Image full(path);
+        QCOMPARE(full.size(), kSize);
+        IMG::Image fitted;
+        fitted.readFile(path, box, 0, &IMG::DecodeBudget::previews());
+        QCOMPARE(fitted.size(), kSize.scaled(box, Qt::KeepAspectRatio));
+        const QImage area = openCvArea(full.qImage(), fitted.size());
+        const double mean = ImageFixture::meanDifference(fitted.qImage(), area);
+        const int most = ImageFixture::maxDifference(fitted.qImage(), area);
+        // Within rounding where the picture decodes whole.
+        QVERIFY2(mean <= tolerance && (tolerance > 0.1 || most <= 1),
+                 qPrintable(QStringLiteral("%1 off on average, %2 at most").arg(mean).arg(most)));
+    }
+
 private:
     QTemporaryDir mTmp;
 };
