@@ -193,9 +193,11 @@ struct Decoder
     jpeg_progress_mgr progress;
     my_jpeg_source_mgr source;
     // RGB files go through the one conversion of every reader, CMYK files through
-    // a transform of their own.
+    // a transform of their own; grey files of a grey profile come with the colour of
+    // each grey (their palette).
     std::unique_ptr<ProfileTransform> rgbTransform;
     cmsHTRANSFORM cmykTransform = nullptr;
+    QVector<QRgb> greyColours;
     JOCTET *icc = nullptr;
     unsigned int iccLength = 0;
     QSize target{-1, -1};
@@ -204,22 +206,26 @@ struct Decoder
     int densityY = 0;
     // Maps the picture's pages while the rows are decoded into it.
     std::unique_ptr<CoParallel::Prefault> prefault;
-    // A reduced read: each row as it decodes is summed into the smaller picture,
-    // which is all that is kept of it. The hold outlives what is taken from it.
+    // A reduced read: each row as it decodes (made colour where greys have colours)
+    // is summed into the smaller picture, which is all that is kept of it. The hold
+    // outlives what is taken from it.
     DecodeBudget::Hold hold;
     HeldBuffer<uchar> row;
+    HeldBuffer<QRgb> colourRow;
     std::unique_ptr<BoxReducer> reducer;
 };
 
-// The conversion of an RGB file's pixels into sRGB through its embedded profile, or
-// null for none (bit 1 of flags keeps the colours as stored).
-std::unique_ptr<ProfileTransform> createRgbTransform(const JOCTET *icc, unsigned int iccLength, int flags)
+// The conversion of an RGB file's pixels into sRGB through its embedded profile (or
+// of a grey file's through a grey one), or null for none (bit 1 of flags keeps the
+// colours as stored).
+std::unique_ptr<ProfileTransform> createTransform(const JOCTET *icc, unsigned int iccLength, int flags, bool grey)
 {
     if ((flags & 1) || !icc || iccLength == 0)
         return nullptr;
     auto transform = std::make_unique<ProfileTransform>(
-        QByteArray::fromRawData(reinterpret_cast<const char *>(icc), int(iccLength)), false);
-    if (!transform->isValid())
+        QByteArray::fromRawData(reinterpret_cast<const char *>(icc), int(iccLength)), false,
+        ProfileTransform::Argb32, grey ? ProfileTransform::Grey : ProfileTransform::Colour);
+    if (!transform->isValid() || transform->isGrey() != grey)
         return nullptr;
     return transform;
 }
@@ -310,11 +316,17 @@ bool decode(Decoder *dec, const QSize &box, unsigned int maxPixels, QSize *sourc
     jpeg_calc_output_dimensions(cinfo);
 
     // The markers were kept with the header.
-    if (jpeg_icc_read_profile(cinfo, &dec->icc, &dec->iccLength) && !grey) {
-        if (cmyk)
+    if (jpeg_icc_read_profile(cinfo, &dec->icc, &dec->iccLength)) {
+        if (cmyk) {
             dec->cmykTransform = createCmykTransform(dec->icc, dec->iccLength);
-        else
-            dec->rgbTransform = createRgbTransform(dec->icc, dec->iccLength, flags);
+        } else {
+            dec->rgbTransform = createTransform(dec->icc, dec->iccLength, flags, grey);
+            if (grey && dec->rgbTransform) {
+                dec->greyColours.resize(256);
+                dec->rgbTransform->greyColours(8, dec->greyColours.data());
+                dec->rgbTransform.reset();
+            }
+        }
     }
     std::free(dec->icc);
     dec->icc = nullptr;
@@ -329,12 +341,14 @@ bool decode(Decoder *dec, const QSize &box, unsigned int maxPixels, QSize *sourc
     // of the way each pixel is the mean of the decoded area it covers, as the other
     // readers reduce.
     const bool reduce = dec->target.isValid() && dec->target != QSize(ow, oh);
+    const bool coloured = grey && !dec->greyColours.isEmpty();
     if (reduce) {
         dec->row.resize(qint64(ow) * (grey ? 1 : 4));
+        dec->colourRow.resize(coloured ? ow : 0);
         dec->reducer = std::make_unique<BoxReducer>(QSize(ow, oh), dec->target,
-                                                    grey ? BoxReducer::Grey : BoxReducer::Rgb32, false,
+                                                    grey && !coloured ? BoxReducer::Grey : BoxReducer::Rgb32, false,
                                                     QSize(sw, sh), int(cinfo->scale_denom));
-        if (!dec->row.take(dec->hold) || !dec->reducer->take(dec->hold))
+        if (!dec->row.take(dec->hold) || !dec->colourRow.take(dec->hold) || !dec->reducer->take(dec->hold))
             ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
     } else {
         if (image->size() != QSize(ow, oh) || image->format() != format)
@@ -342,9 +356,12 @@ bool decode(Decoder *dec, const QSize &box, unsigned int maxPixels, QSize *sourc
         if (image->isNull())
             ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
         if (grey) {
-            QVector<QRgb> palette(256);
-            for (int i = 0; i < 256; ++i)
-                palette[i] = qRgb(i, i, i);
+            QVector<QRgb> palette = dec->greyColours;
+            if (palette.isEmpty()) {
+                palette.resize(256);
+                for (int i = 0; i < 256; ++i)
+                    palette[i] = qRgb(i, i, i);
+            }
             image->setColorTable(palette);
         }
         dec->prefault.reset(new (std::nothrow) CoParallel::Prefault(image->bits(), size_t(image->sizeInBytes())));
@@ -358,8 +375,17 @@ bool decode(Decoder *dec, const QSize &box, unsigned int maxPixels, QSize *sourc
             continue;
         if (!grey)
             convertRow(dec, row, ow, cmyk);
-        if (reduce)
+        if (!reduce)
+            continue;
+        if (coloured) {
+            QRgb *words = dec->colourRow.data();
+            const QRgb *colours = dec->greyColours.constData();
+            for (int x = 0; x < ow; ++x)
+                words[x] = colours[row[x]];
+            dec->reducer->addRow(y, reinterpret_cast<const uchar *>(words));
+        } else {
             dec->reducer->addRow(y, row);
+        }
     }
     if (reduce) {
         // The reducer lets its picture go, so that setting its resolution copies

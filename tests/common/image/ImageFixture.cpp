@@ -573,4 +573,35 @@ QImage lcmsToSrgb(const QImage &stored, const QByteArray &profile)
     return out;
 }
 
+QImage lcmsGreysToSrgb(const QSize &size, int depth, const std::vector<quint16> &greys, const QByteArray &profile)
+{
+    if (greys.size() != size_t(size.width()) * size_t(size.height()))
+        return QImage();
+    cmsHPROFILE from = cmsOpenProfileFromMem(profile.constData(), cmsUInt32Number(profile.size()));
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHTRANSFORM transform = from ? cmsCreateTransform(from, depth == 16 ? TYPE_GRAY_16 : TYPE_GRAY_8, srgb,
+                                                        TYPE_BGRA_8, INTENT_PERCEPTUAL, 0)
+                                   : nullptr;
+    if (from)
+        cmsCloseProfile(from);
+    cmsCloseProfile(srgb);
+    if (!transform)
+        return QImage();
+    QImage out(size, QImage::Format_ARGB32);
+    out.fill(0xffffffffu);
+    std::vector<quint8> eight(size_t(size.width()));
+    for (int y = 0; y < size.height(); ++y) {
+        const quint16 *row = greys.data() + size_t(y) * size_t(size.width());
+        if (depth == 16) {
+            cmsDoTransform(transform, row, out.scanLine(y), cmsUInt32Number(size.width()));
+        } else {
+            for (int x = 0; x < size.width(); ++x)
+                eight[size_t(x)] = quint8(row[x]);
+            cmsDoTransform(transform, eight.data(), out.scanLine(y), cmsUInt32Number(size.width()));
+        }
+    }
+    cmsDeleteTransform(transform);
+    return out;
+}
+
 } // namespace ImageFixture

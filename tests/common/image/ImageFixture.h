@@ -140,4 +140,9 @@ QByteArray lutProfile(int grid, int version, bool colorants = false);
 // itself (perceptual intent, as the readers convert); opaque RGB32.
 QImage lcmsToSrgb(const QImage &stored, const QByteArray &profile);
 
+// Greys of the depth (8 or 16 bits), row by row, stored in a grey profile, brought
+// into sRGB by Little CMS itself from samples of that depth (perceptual intent);
+// opaque ARGB32. Null when the profile does not convert.
+QImage lcmsGreysToSrgb(const QSize &size, int depth, const std::vector<quint16> &greys, const QByteArray &profile);
+
 } // namespace ImageFixture

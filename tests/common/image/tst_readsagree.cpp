@@ -7,7 +7,7 @@
 // full read has it. And one verdict on a damaged file: every read shows what the
 // file has, marked damaged. And one colour for pixels stored in a profile: every
 // read of a JPEG, PNG, TIFF or WebP brings them into sRGB as Little CMS does,
-// whatever the profile's size or kind.
+// whatever the profile's size or kind, greys in a grey profile too.
 #include "LvTest.h"
 
 #include "HostileProject.h"
@@ -25,6 +25,7 @@
 #include <functional>
 
 #include <gif_lib.h>
+#include <lcms2.h>
 #include <opencv2/imgproc.hpp>
 #include <png.h>
 #include <tiffio.h>
@@ -336,6 +337,81 @@ QByteArray profiledWebp(const QImage &picture, const QByteArray &icc)
     for (int i = 0; i < 4; ++i)
         file.append(char(quint32(body.size()) >> (8 * i) & 0xFF));
     return file + body;
+}
+
+// A grey profile of a gamma over D50's white, as ICC bytes.
+QByteArray greyProfile(double gamma)
+{
+    cmsToneCurve *curve = cmsBuildGamma(nullptr, gamma);
+    const QByteArray bytes = ImageFixture::profileBytes(cmsCreateGrayProfile(cmsD50_xyY(), curve));
+    cmsFreeToneCurve(curve);
+    return bytes;
+}
+
+// sGray as the system's colour profiles hold it (package libgs-common).
+QByteArray sGray()
+{
+    QFile file(QStringLiteral("/usr/share/color/icc/ghostscript/sgray.icc"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A grey of the depth at (x, y) of a picture of size: a ramp from black to white
+// that stays long in the darks (as greys stored in linear light do), with a grain
+// that changes from pixel to pixel (finer than an 8-bit level at 16 bits).
+int greyAt(int x, int y, const QSize &size, int depth)
+{
+    const int max = (1 << depth) - 1;
+    const int grain = int((quint32(x) * 2654435761u ^ quint32(y) * 40503u) >> 7 & 15) - 8;
+    const double ramp = std::pow((x + 0.3 * y) / (size.width() + 0.3 * size.height()), 2.2);
+    return qBound(0, int(ramp * max + grain * max / 2040.0 + 0.5), max);
+}
+
+// An 8-bit alpha that falls from top to bottom.
+int alphaAt(int y, const QSize &size)
+{
+    return 255 - y * 200 / size.height();
+}
+
+// An uncompressed grey TIFF of the size written by libtiff, its samples of the depth
+// (8 or 16), zero black or (minIsWhite) white, with an unassociated alpha where asked;
+// the profile in its tag.
+QByteArray greyTiff(const QString &path, const QSize &size, int depth, bool minIsWhite, bool alpha,
+                    const std::function<int(int, int)> &grey, const QByteArray &icc)
+{
+    TIFF *tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tiff)
+        return QByteArray();
+    const int samples = alpha ? 2 : 1;
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(size.width()));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(size.height()));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(depth));
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(samples));
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, minIsWhite ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(16));
+    if (alpha) {
+        const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, uint16_t(1), &extra);
+    }
+    TIFFSetField(tiff, TIFFTAG_ICCPROFILE, uint32_t(icc.size()), icc.constData());
+    const int max = (1 << depth) - 1;
+    std::vector<uint16_t> wide(size_t(size.width() * samples));
+    std::vector<uint8_t> narrow(wide.size());
+    bool ok = true;
+    for (int y = 0; y < size.height() && ok; ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const int g = grey(x, y);
+            wide[size_t(x * samples)] = uint16_t(minIsWhite ? max - g : g);
+            if (alpha)
+                wide[size_t(x * samples + 1)] = uint16_t(alphaAt(y, size) * max / 255);
+        }
+        std::copy(wide.begin(), wide.end(), narrow.begin());
+        ok = TIFFWriteScanline(tiff, depth == 16 ? static_cast<void *>(wide.data()) : narrow.data(), uint32_t(y), 0)
+             >= 0;
+    }
+    TIFFClose(tiff);
+    QFile file(path);
+    return ok && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The size of a picture of size read within a pixel budget: scaled by the square
@@ -725,6 +801,130 @@ private Q_SLOTS:
         agrees(grid, withinPixels(size, 4096), "grid");
     }
 
+
+    // Greys stored in a grey profile, one of gamma 1.0 and sGray, in each format that
+    // carries one, of 8 and 16 bits, with alpha and without, zero black or white: every
+    // read of them (whole, of the bytes, fitted to the viewer, fitted smaller and the
+    // grid's) shows the colours Little CMS gives the stored samples at their depth:
+    // at its size within a level everywhere, reduced within half a level on average
+    // of the conversion averaged over the cells.
+    void greyPicturesShowLittleCmsColours_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QImage>("expected");
+        QTest::addColumn<QImage>("stored");
+        const QSize size(200, 130);
+        const QByteArray sgray = sGray();
+        QVERIFY(!sgray.isEmpty());
+        struct Shape
+        {
+            const char *format;
+            int depth;
+            bool alpha;
+            const char *variant; // PNG interlaced, TIFF zero white, JPEG progressive
+        };
+        const Shape shapes[] = {{"PNG", 8, false, nullptr},  {"PNG", 16, false, "interlaced"},
+                                {"PNG", 16, true, nullptr},  {"TIFF", 8, false, nullptr},
+                                {"TIFF", 16, false, "zero white"}, {"TIFF", 8, true, nullptr},
+                                {"JPEG", 8, false, nullptr}, {"JPEG", 8, false, "progressive"}};
+        using Profile = QPair<const char *, QByteArray>;
+        for (const Profile &profile : {Profile("gamma 1.0", greyProfile(1.0)), Profile("sGray", sgray)})
+            for (const Shape &shape : shapes) {
+                const QLatin1String format(shape.format);
+                const auto grey = [&](int x, int y) { return greyAt(x, y, size, shape.depth); };
+                std::vector<quint16> greys;
+                for (int y = 0; y < size.height(); ++y)
+                    for (int x = 0; x < size.width(); ++x)
+                        greys.push_back(quint16(grey(x, y)));
+                QByteArray bytes;
+                if (format == QLatin1String("PNG")) {
+                    PngFixture::PngOptions png;
+                    png.colour = QStringLiteral("icc");
+                    png.icc = profile.second;
+                    png.interlaced = shape.variant != nullptr;
+                    const int max = (1 << shape.depth) - 1;
+                    bytes = PngFixture::libpngFile(
+                        size, shape.alpha ? PNG_COLOR_TYPE_GRAY_ALPHA : PNG_COLOR_TYPE_GRAY, shape.depth,
+                        [&](int x, int y, int c) { return c == 0 ? grey(x, y) : alphaAt(y, size) * max / 255; }, png);
+                } else if (format == QLatin1String("TIFF")) {
+                    bytes = greyTiff(mTmp.path() + QStringLiteral("/grey-written.tif"), size, shape.depth,
+                                     shape.variant != nullptr, shape.alpha, grey, profile.second);
+                } else {
+                    QImage picture(size, QImage::Format_RGB32);
+                    for (int y = 0; y < size.height(); ++y)
+                        for (int x = 0; x < size.width(); ++x)
+                            picture.setPixel(x, y, qRgb(grey(x, y), grey(x, y), grey(x, y)));
+                    ImageFixture::Options options;
+                    options.grey = true;
+                    options.progressive = shape.variant != nullptr;
+                    options.icc = profile.second;
+                    bytes = ImageFixture::encode(picture, options);
+                    // The greys as the file stores them.
+                    const QImage decoded = ImageFixture::decodeStored(bytes);
+                    QCOMPARE(decoded.size(), size);
+                    for (int y = 0; y < size.height(); ++y)
+                        for (int x = 0; x < size.width(); ++x)
+                            greys[size_t(y * size.width() + x)] = quint16(qRed(decoded.pixel(x, y)));
+                }
+                QImage expected = ImageFixture::lcmsGreysToSrgb(size, shape.depth, greys, profile.second);
+                QImage stored(size, QImage::Format_ARGB32);
+                for (int y = 0; y < size.height(); ++y)
+                    for (int x = 0; x < size.width(); ++x) {
+                        const int alpha = shape.alpha ? alphaAt(y, size) : 255;
+                        const int sample = greys[size_t(y * size.width() + x)];
+                        const int g = shape.depth == 16 ? sample >> 8 : sample;
+                        stored.setPixel(x, y, qRgba(g, g, g, alpha));
+                        if (!expected.isNull())
+                            expected.setPixel(x, y, (expected.pixel(x, y) & 0xffffffu) | uint(alpha) << 24);
+                    }
+                QTest::addRow("%s %d-bit%s%s%s, %s", shape.format, shape.depth, shape.alpha ? " with alpha" : "",
+                              shape.variant ? ", " : "", shape.variant ? shape.variant : "", profile.first)
+                    << bytes << expected << stored;
+            }
+    }
+    void greyPicturesShowLittleCmsColours()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QImage, expected);
+        QFETCH(QImage, stored);
+        QVERIFY(!bytes.isEmpty());
+        QVERIFY(!expected.isNull());
+        const QSize size = expected.size();
+        // The profile moves the greys well beyond half a level.
+        QVERIFY(ImageFixture::meanDifference(stored, expected) > 4);
+        const QString path = mTmp.path() + QStringLiteral("/grey%1").arg(QTest::currentDataTag()).remove(' ');
+        QVERIFY(LvTest::writeFile(path, bytes));
+
+        auto agrees = [&](const IMG::Image &read, const QSize &shown, const char *how) {
+            QVERIFY2(!read.isTooLargeToPreview(), how);
+            QVERIFY2(!read.isNull(), how);
+            QCOMPARE(read.originalSize(), size);
+            QCOMPARE(read.size(), shown);
+            const QImage reference = shown == size ? expected : ImageFixture::areaAverage(expected, shown);
+            const double mean = ImageFixture::meanDifference(read.qImage(), reference);
+            // At its size, each pixel is Little CMS's colour of its grey.
+            const int most = shown == size ? ImageFixture::maxDifference(read.qImage(), reference) : 0;
+            QVERIFY2(mean <= 0.5 && most <= 1,
+                     qPrintable(QStringLiteral("%1: %2 off Little CMS's colours on average, %3 at most")
+                                    .arg(QLatin1String(how))
+                                    .arg(mean)
+                                    .arg(most)));
+        };
+        agrees(IMG::Image(path), size, "full");
+        agrees(IMG::Image(bytes), size, "bytes");
+        IMG::DecodeBudget &budget = IMG::DecodeBudget::previews();
+        IMG::Image fitted;
+        fitted.readFile(path, QSize(1400, 900), 0, &budget);
+        agrees(fitted, size, "fitted to the viewer");
+        fitted.readFile(path, QSize(100, 100), 0, &budget);
+        agrees(fitted, size.scaled(100, 100, Qt::KeepAspectRatio), "fitted smaller");
+        bool damaged = true;
+        QSize original;
+        IMG::Image grid;
+        grid.readQImage(ImageFixture::gridRead(path, 4096, &original, &damaged, &budget), original);
+        QVERIFY(!damaged);
+        agrees(grid, withinPixels(size, 4096), "grid");
+    }
 
     // A JPEG's reduced read is the mean of the area each pixel covers of the picture
     // the decoder's scaling gives, placed where that picture lies (its last column
