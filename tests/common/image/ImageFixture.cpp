@@ -17,10 +17,25 @@
 #include <functional>
 
 #include <lcms2.h>
+#include <webp/encode.h>
 
 namespace ImageFixture {
 
 namespace {
+// A RIFF chunk: its type, its length (little-endian) and its data, padded to an even
+// length.
+QByteArray riffChunk(const char *type, const QByteArray &data)
+{
+    QByteArray chunk(type, 4);
+    const quint32 length = quint32(data.size());
+    for (int i = 0; i < 4; ++i)
+        chunk.append(char(length >> (8 * i) & 0xFF));
+    chunk += data;
+    if (data.size() % 2)
+        chunk.append('\0');
+    return chunk;
+}
+
 struct Error
 {
     jpeg_error_mgr pub;
@@ -603,5 +618,33 @@ QImage lcmsGreysToSrgb(const QSize &size, int depth, const std::vector<quint16> 
     cmsDeleteTransform(transform);
     return out;
 }
+
+QByteArray profiledWebp(const QImage &picture, const QByteArray &icc, int quality)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    uint8_t *encoded = nullptr;
+    const size_t length = quality > 0 ? WebPEncodeRGB(rgb.constBits(), rgb.width(), rgb.height(),
+                                                      int(rgb.bytesPerLine()), float(quality), &encoded)
+                                      : WebPEncodeLosslessRGB(rgb.constBits(), rgb.width(), rgb.height(),
+                                                              int(rgb.bytesPerLine()), &encoded);
+    // Past the file header ("RIFF", its length, "WEBP") lies the one "VP8L" or "VP8 "
+    // chunk.
+    const QByteArray still = length > 12 ? QByteArray(reinterpret_cast<const char *>(encoded) + 12, int(length) - 12)
+                                         : QByteArray();
+    WebPFree(encoded);
+    if (still.isEmpty())
+        return QByteArray();
+    QByteArray extended(4, '\0');
+    extended[0] = char(0x20); // an ICC profile follows
+    for (const int side : {picture.width() - 1, picture.height() - 1})
+        for (int i = 0; i < 3; ++i)
+            extended.append(char(side >> (8 * i) & 0xFF));
+    const QByteArray body = QByteArray("WEBP") + riffChunk("VP8X", extended) + riffChunk("ICCP", icc) + still;
+    QByteArray file("RIFF");
+    for (int i = 0; i < 4; ++i)
+        file.append(char(quint32(body.size()) >> (8 * i) & 0xFF));
+    return file + body;
+}
+
 
 } // namespace ImageFixture

@@ -7,7 +7,8 @@
 // full read has it. And one verdict on a damaged file: every read shows what the
 // file has, marked damaged. And one colour for pixels stored in a profile: every
 // read of a JPEG, PNG, TIFF or WebP brings them into sRGB as Little CMS does,
-// whatever the profile's size or kind, greys in a grey profile too.
+// whatever the profile's size or kind, greys in a grey profile too; a reduced
+// read converts before it averages.
 #include "LvTest.h"
 
 #include "HostileProject.h"
@@ -29,7 +30,6 @@
 #include <opencv2/imgproc.hpp>
 #include <png.h>
 #include <tiffio.h>
-#include <webp/encode.h>
 
 namespace {
 
@@ -297,46 +297,6 @@ QString offTheArea(const QImage &full, const QImage &reduced, const char *how)
                              .arg(reduced.width())
                              .arg(reduced.height())
                              .arg(mean);
-}
-
-// A RIFF chunk: its type, its length (little-endian) and its data, padded to an even
-// length.
-QByteArray riffChunk(const char *type, const QByteArray &data)
-{
-    QByteArray chunk(type, 4);
-    const quint32 length = quint32(data.size());
-    for (int i = 0; i < 4; ++i)
-        chunk.append(char(length >> (8 * i) & 0xFF));
-    chunk += data;
-    if (data.size() % 2)
-        chunk.append('\0');
-    return chunk;
-}
-
-// A lossless WebP still of the opaque picture, its profile in an "ICCP" chunk
-// (announced by the extended header), as libwebp's muxer lays them out.
-QByteArray profiledWebp(const QImage &picture, const QByteArray &icc)
-{
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
-    uint8_t *encoded = nullptr;
-    const size_t length =
-        WebPEncodeLosslessRGB(rgb.constBits(), rgb.width(), rgb.height(), int(rgb.bytesPerLine()), &encoded);
-    // Past the file header ("RIFF", its length, "WEBP") lies the one "VP8L" chunk.
-    const QByteArray still = length > 12 ? QByteArray(reinterpret_cast<const char *>(encoded) + 12, int(length) - 12)
-                                         : QByteArray();
-    WebPFree(encoded);
-    if (still.isEmpty())
-        return QByteArray();
-    QByteArray extended(4, '\0');
-    extended[0] = char(0x20); // an ICC profile follows
-    for (const int side : {picture.width() - 1, picture.height() - 1})
-        for (int i = 0; i < 3; ++i)
-            extended.append(char(side >> (8 * i) & 0xFF));
-    const QByteArray body = QByteArray("WEBP") + riffChunk("VP8X", extended) + riffChunk("ICCP", icc) + still;
-    QByteArray file("RIFF");
-    for (int i = 0; i < 4; ++i)
-        file.append(char(quint32(body.size()) >> (8 * i) & 0xFF));
-    return file + body;
 }
 
 // A grey profile of a gamma over D50's white, as ICC bytes.
@@ -751,7 +711,8 @@ private Q_SLOTS:
                 }
             }, profile.second);
             QTest::addRow("TIFF, %s", profile.first) << tiff << picture << profile.second;
-            QTest::addRow("WebP, %s", profile.first) << profiledWebp(picture, profile.second) << picture << profile.second;
+            QTest::addRow("WebP, %s", profile.first)
+                << ImageFixture::profiledWebp(picture, profile.second) << picture << profile.second;
         }
         ImageFixture::Options options;
         options.icc = colorants;
@@ -984,6 +945,100 @@ private Q_SLOTS:
         // Within rounding where the picture decodes whole.
         QVERIFY2(mean <= tolerance && (tolerance > 0.1 || most <= 1),
                  qPrintable(QStringLiteral("%1 off on average, %2 at most").arg(mean).arg(most)));
+    }
+
+    // A WebP stored in a profile of other primaries (Adobe RGB's), with sharp edges
+    // where its colours meet, lossless, lossy and an animation's frame: its reduced
+    // reads (into the viewer's box of 480 x 320, smaller, and the grid's) show its
+    // converted full read reduced by area, every pixel within a level of it.
+    void profiledWebpsConvertBeforeTheyReduce_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray adobe = QColorSpace(QColorSpace::AdobeRgb).iccProfile();
+        const QSize size(1203, 803);
+        QImage picture = patternPicture(checkerIndex, size);
+        const QImage photo = ImageFixture::photo(size.width(), size.height() / 2);
+        for (int y = 0; y < photo.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                picture.setPixel(x, y, (y / 4) % 2 ? photo.pixel(x, y) : patternColour(x / 7 % 2));
+        QTest::newRow("lossless") << ImageFixture::profiledWebp(picture, adobe);
+        QTest::newRow("lossy") << ImageFixture::profiledWebp(picture, adobe, 90);
+        QTest::newRow("animation") << LvTest::animatedWebp(size, 2, qRgb(20, 230, 60), 301, QPoint(100, 50), 0, adobe);
+    }
+    void profiledWebpsConvertBeforeTheyReduce()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(!bytes.isEmpty());
+        const QString path = mTmp.path() + QStringLiteral("/profiled-%1.webp").arg(QTest::currentDataTag());
+        QVERIFY(LvTest::writeFile(path, bytes));
+        const IMG::Image full(path);
+        QVERIFY(!full.isNull());
+        auto agrees = [&](const QImage &reduced, const QSize &shown, const char *how) {
+            QCOMPARE(reduced.size(), shown);
+            const QImage area = ImageFixture::areaAverage(full.qImage(), shown);
+            const double mean = ImageFixture::meanDifference(reduced, area);
+            const int most = ImageFixture::maxDifference(reduced, area);
+            QVERIFY2(mean <= 0.5 && most <= 1, qPrintable(QStringLiteral("%1: %2 off on average, %3 at most")
+                                                              .arg(QLatin1String(how))
+                                                              .arg(mean)
+                                                              .arg(most)));
+        };
+        IMG::DecodeBudget &budget = IMG::DecodeBudget::previews();
+        for (const QSize box : {QSize(480, 320), QSize(97, 97)}) {
+            IMG::Image fitted;
+            fitted.readFile(path, box, 0, &budget);
+            QVERIFY(!fitted.isTooLargeToPreview());
+            agrees(fitted.qImage(), full.size().scaled(box, Qt::KeepAspectRatio), "fitted");
+        }
+        agrees(ImageFixture::gridRead(path, 4096, nullptr, nullptr, &budget), withinPixels(full.size(), 4096), "grid");
+    }
+
+    // An animation's frame is the picture its data holds, whatever its header says:
+    // one stated 16383 x 16383 over a canvas of 320 x 240 whose data is 64 x 64 shows
+    // that frame on the canvas in every read, the viewer's and the grid's within the
+    // budget of previews as the full one. One whose data reaches past the canvas
+    // decodes in none of them, and none calls it too large to preview.
+    void anAnimationFrameIsWhatItsDataHolds_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("shown");
+        const QSize canvas(320, 240);
+        QTest::newRow("stated 16383 x 16383, data 64 x 64")
+            << LvTest::animatedWebp(canvas, 2, qRgb(200, 40, 10), 64, QPoint(), 16383) << true;
+        QTest::newRow("data 300 x 300 at (40, 0)")
+            << LvTest::animatedWebp(canvas, 2, qRgb(200, 40, 10), 300, QPoint(40, 0)) << false;
+    }
+    void anAnimationFrameIsWhatItsDataHolds()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, shown);
+        const QSize canvas(320, 240);
+        const QString path = mTmp.path() + QStringLiteral("/frame%1.webp").arg(QTest::currentDataTag()).remove(' ');
+        QVERIFY(LvTest::writeFile(path, bytes));
+        IMG::DecodeBudget &budget = IMG::DecodeBudget::previews();
+        const IMG::Image full(path);
+        IMG::Image fitted;
+        fitted.readFile(path, QSize(1400, 900), 0, &budget);
+        bool tooLarge = true;
+        QSize original;
+        const QImage grid = ImageFixture::gridRead(path, 4096, &original, nullptr, &budget, &tooLarge);
+        QVERIFY(!fitted.isTooLargeToPreview());
+        QVERIFY(!tooLarge);
+        QCOMPARE(fitted.originalSize(), canvas);
+        QCOMPARE(original, canvas);
+        QCOMPARE(!full.isNull(), shown);
+        QCOMPARE(!fitted.isNull(), shown);
+        QCOMPARE(!grid.isNull(), shown);
+        if (!shown)
+            return;
+        for (const QImage &read : {full.qImage(), fitted.qImage()}) {
+            QCOMPARE(read.size(), canvas);
+            QCOMPARE(read.pixel(10, 10), qRgb(200, 40, 10));
+            QCOMPARE(qAlpha(read.pixel(100, 100)), 0);
+        }
+        QCOMPARE(grid.size(), withinPixels(canvas, 4096));
+        QCOMPARE(grid.pixel(1, 1), qRgb(200, 40, 10));
+        QCOMPARE(qAlpha(grid.pixel(40, 40)), 0);
     }
 
 private:
