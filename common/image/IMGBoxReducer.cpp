@@ -211,6 +211,29 @@ void accumulate(quint64 *sums, const uchar *p, qint64 x, int step, int count, qi
     }
 }
 
+// Division by a divisor fixed for a reducer, rounded down as integer division is:
+// the high half of the product with the divisor's reciprocal, rounded up, is the
+// quotient or one more, which the product with the divisor tells; two
+// multiplications in place of a division for each channel of each pixel.
+class Divider
+{
+public:
+    explicit Divider(quint64 divisor)
+        : mDivisor(divisor), mReciprocal(quint64(~quint64(0) / divisor) + 1)
+    {
+    }
+    // Dividends below 2^62.
+    quint64 operator()(quint64 x) const
+    {
+        const quint64 q = quint64((unsigned __int128)x * mReciprocal >> 64);
+        return q - (q * mDivisor > x ? 1 : 0);
+    }
+
+private:
+    quint64 mDivisor;
+    quint64 mReciprocal;
+};
+
 using Accumulator = void (*)(quint64 *, const uchar *, qint64, int, int, qint64, qint64, qint64, quint64);
 
 Accumulator accumulatorOf(BoxReducer::Layout layout)
@@ -377,11 +400,13 @@ void BoxReducer::_flushRow(int ty, const quint64 *s)
 {
     // Every target pixel covers picture width x picture height units.
     const quint64 n = quint64(mPicture.width()) * quint64(mPicture.height());
+    // Means rounded half up: plain sums over n, alpha-weighted ones over 255 n.
+    const Divider plain(2 * n);
+    const Divider alphaWeighted(510 * n);
+    const auto mean = [n, &plain](quint64 sum) { return int(plain(2 * sum + n)); };
+    const auto weighted = [n, &alphaWeighted](quint64 sum) { return int(alphaWeighted(2 * sum + 255 * n)); };
     auto *line = reinterpret_cast<QRgb *>(mResult.scanLine(ty));
     for (int tx = 0; tx < mTarget.width(); ++tx, s += mChannels) {
-        // Means rounded half up: plain sums over n, alpha-weighted ones over 255 n.
-        const auto mean = [n](quint64 sum) { return int((2 * sum + n) / (2 * n)); };
-        const auto weighted = [n](quint64 sum) { return int((2 * sum + 255 * n) / (510 * n)); };
         int r = 0;
         int g = 0;
         int b = 0;
