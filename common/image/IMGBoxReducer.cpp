@@ -80,6 +80,14 @@ inline void valuesOf(const uchar *p, uint *v)
     }
 }
 
+// Adds a pixel's n values to one target pixel's sums by a weight.
+template<int n>
+inline void addPart(quint64 *s, const uint *v, quint64 weight)
+{
+    for (int k = 0; k < n; ++k)
+        s[k] += quint64(v[k]) * weight;
+}
+
 // Adds a pixel's n values to two neighbouring target pixels' sums by the weights of
 // its parts in them.
 template<int n>
@@ -103,30 +111,32 @@ inline void share(quint64 *s, const uint *v, quint64 first, quint64 second)
 
 // Adds count pixels at the source columns x, x + step, ... to one target row of
 // sums, each by the share of its area in the target pixels it lies in, that row
-// taking rowWeight of its height. The pixels wholly in one target pixel are summed
-// as they are and weighted once it is left; a row's pixels in order are walked a
-// target pixel at a time.
+// taking rowWeight of its height. In units of which a source pixel is unit wide and
+// a target pixel span, the targets target pixels end where the picture does; a last
+// source pixel that reaches past it counts for its part inside. The pixels wholly in
+// one target pixel are summed as they are and weighted once it is left; a row's
+// pixels in order are walked a target pixel at a time.
 template<int Layout>
-void accumulate(quint64 *sums, const uchar *p, qint64 x, int step, int count, qint64 sourceWidth,
-    qint64 targetWidth, quint64 rowWeight)
+void accumulate(quint64 *sums, const uchar *p, qint64 x, int step, int count, qint64 unit, qint64 span,
+    qint64 targets, quint64 rowWeight)
 {
     constexpr int n = Layout == BoxReducer::Rgb32 ? 3 : Layout >= BoxReducer::PremultipliedRgba ? 4 : Layout;
     constexpr int bytes = bytesPerPixel(Layout);
-    const qint64 sw = sourceWidth;
-    const qint64 tw = targetWidth;
-    const quint64 whole = quint64(tw) * rowWeight;
-    qint64 cell = x * tw / sw;
+    const qint64 a = unit;
+    const qint64 b = span;
+    const quint64 whole = quint64(a) * rowWeight;
+    qint64 cell = x * a / b;
     quint64 *s = sums + cell * n;
     uint v[4];
     if (step == 1) {
         const qint64 end = x + count;
         // Where the target pixel ends, in units, and the first source pixel not wholly
         // in it, both carried on from one target pixel to the next without dividing.
-        qint64 boundary = (cell + 1) * sw;
-        qint64 inside = boundary / tw;
-        qint64 carry = boundary - inside * tw;
-        const qint64 pixelsPerCell = sw / tw;
-        const qint64 carryPerCell = sw - pixelsPerCell * tw;
+        qint64 boundary = (cell + 1) * b;
+        qint64 inside = boundary / a;
+        qint64 carry = boundary - inside * a;
+        const qint64 pixelsPerCell = b / a;
+        const qint64 carryPerCell = b - pixelsPerCell * a;
         while (x < end) {
             const qint64 stop = qMin(end, inside);
             // One sum a channel, in registers.
@@ -153,48 +163,78 @@ void accumulate(quint64 *sums, const uchar *p, qint64 x, int step, int count, qi
                 s[3] += c3 * whole;
             if (x == end)
                 break;
-            const qint64 first = boundary - x * tw;
+            const qint64 first = boundary - x * a;
             if (first > 0) {
-                // Straddling: the last pixel of a row ends where the last target
-                // pixel does, so there is one after it.
+                // Straddling: a pixel that reaches past the last target pixel counts
+                // for its part inside; there is a target pixel after any other.
                 valuesOf<Layout>(p, v);
-                share<n>(s, v, quint64(first) * rowWeight, quint64(tw - first) * rowWeight);
+                if (cell + 1 < targets)
+                    share<n>(s, v, quint64(first) * rowWeight, quint64(a - first) * rowWeight);
+                else
+                    addPart<n>(s, v, quint64(first) * rowWeight);
                 ++x;
                 p += bytes;
             }
+            if (++cell >= targets)
+                break;
             s += n;
-            boundary += sw;
+            boundary += b;
             inside += pixelsPerCell;
             carry += carryPerCell;
-            if (carry >= tw) {
-                carry -= tw;
+            if (carry >= a) {
+                carry -= a;
                 ++inside;
             }
         }
         return;
     }
-    qint64 rest = x * tw - cell * sw;
-    const qint64 advance = qint64(step) * tw;
-    const qint64 advanceCells = advance / sw;
-    const qint64 advanceRest = advance - advanceCells * sw;
+    qint64 rest = x * a - cell * b;
+    const qint64 advance = qint64(step) * a;
+    const qint64 advanceCells = advance / b;
+    const qint64 advanceRest = advance - advanceCells * b;
     for (int i = 0; i < count; ++i, p += bytes) {
         valuesOf<Layout>(p, v);
-        if (rest + tw <= sw) {
-            for (int k = 0; k < n; ++k)
-                s[k] += quint64(v[k]) * whole;
-        } else {
-            share<n>(s, v, quint64(sw - rest) * rowWeight, quint64(rest + tw - sw) * rowWeight);
-        }
+        if (rest + a <= b)
+            addPart<n>(s, v, whole);
+        else if (cell + 1 < targets)
+            share<n>(s, v, quint64(b - rest) * rowWeight, quint64(rest + a - b) * rowWeight);
+        else
+            addPart<n>(s, v, quint64(b - rest) * rowWeight);
         rest += advanceRest;
         s += advanceCells * n;
-        if (rest >= sw) {
-            rest -= sw;
+        cell += advanceCells;
+        if (rest >= b) {
+            rest -= b;
             s += n;
+            ++cell;
         }
     }
 }
 
-using Accumulator = void (*)(quint64 *, const uchar *, qint64, int, int, qint64, qint64, quint64);
+// Division by a divisor fixed for a reducer, rounded down as integer division is:
+// the high half of the product with the divisor's reciprocal, rounded up, is the
+// quotient or one more, which the product with the divisor tells; two
+// multiplications in place of a division for each channel of each pixel.
+class Divider
+{
+public:
+    explicit Divider(quint64 divisor)
+        : mDivisor(divisor), mReciprocal(quint64(~quint64(0) / divisor) + 1)
+    {
+    }
+    // Dividends below 2^62.
+    quint64 operator()(quint64 x) const
+    {
+        const quint64 q = quint64((unsigned __int128)x * mReciprocal >> 64);
+        return q - (q * mDivisor > x ? 1 : 0);
+    }
+
+private:
+    quint64 mDivisor;
+    quint64 mReciprocal;
+};
+
+using Accumulator = void (*)(quint64 *, const uchar *, qint64, int, int, qint64, qint64, qint64, quint64);
 
 Accumulator accumulatorOf(BoxReducer::Layout layout)
 {
@@ -207,19 +247,31 @@ Accumulator accumulatorOf(BoxReducer::Layout layout)
 
 } // namespace
 
-BoxReducer::Split BoxReducer::split(qint64 index, qint64 source, qint64 target)
+namespace
 {
-    Split split;
-    const qint64 at = index * target;
-    split.cell = at / source;
-    const qint64 rest = at - split.cell * source;
-    if (rest + target <= source) {
-        split.first = target;
+
+// Where source pixel index, unit wide, lies among target pixels span wide, the last
+// of targets ending the picture.
+BoxReducer::Split splitOf(qint64 index, qint64 unit, qint64 span, qint64 targets)
+{
+    BoxReducer::Split split;
+    const qint64 at = index * unit;
+    split.cell = at / span;
+    const qint64 rest = at - split.cell * span;
+    if (rest + unit <= span) {
+        split.first = unit;
     } else {
-        split.first = source - rest;
-        split.second = rest + target - source;
+        split.first = span - rest;
+        split.second = split.cell + 1 < targets ? rest + unit - span : 0;
     }
     return split;
+}
+
+} // namespace
+
+BoxReducer::Split BoxReducer::split(qint64 index, qint64 source, qint64 target)
+{
+    return splitOf(index, target, source, target);
 }
 
 qint64 BoxReducer::sumBytes(const QSize &target, Layout layout, bool wholeTarget)
@@ -243,8 +295,16 @@ qint64 BoxReducer::bytes() const
 }
 
 BoxReducer::BoxReducer(const QSize &source, const QSize &target, Layout layout, bool wholeTarget)
+    : BoxReducer(source, target, layout, wholeTarget, source, 1)
+{
+}
+
+BoxReducer::BoxReducer(const QSize &source, const QSize &target, Layout layout, bool wholeTarget,
+    const QSize &picture, int cell)
     : mSource(source)
     , mTarget(target)
+    , mPicture(picture)
+    , mCell(cell)
     , mLayout(layout)
     , mChannels(sumsPerPixel(layout))
     , mAlpha(hasAlpha(layout))
@@ -256,9 +316,16 @@ bool BoxReducer::take(DecodeBudget::Hold &hold)
 {
     const QSize source = mSource;
     const QSize target = mTarget;
-    if (source.width() < 1 || source.height() < 1 || target.width() < 1 || target.height() < 1
-        || target.width() > source.width() || target.height() > source.height()
-        || qint64(source.width()) * source.height() > kMaxSourcePixels)
+    const QSize picture = mPicture;
+    // Each side's source pixels reach the end of the picture, the last at least into
+    // it; a target pixel is at least a source pixel's part of the picture wide.
+    const auto fits = [this](int sources, int targets, int pictured) {
+        return sources >= 1 && targets >= 1 && targets <= sources && qint64(sources - 1) * mCell < pictured
+            && pictured <= qint64(sources) * mCell && qint64(targets) * mCell <= pictured;
+    };
+    if (mCell < 1 || !fits(source.width(), target.width(), picture.width())
+        || !fits(source.height(), target.height(), picture.height())
+        || qint64(picture.width()) * picture.height() > kMaxSourcePixels)
         return false;
     mRowSums = size_t(target.width()) * size_t(mChannels);
     mSums.resize(sumBytes(target, mLayout, mWhole) / qint64(sizeof(quint64)));
@@ -304,21 +371,25 @@ void BoxReducer::addRow(int y, const uchar *pixels, int start, int step, int cou
         return;
     const int available = (mSource.width() - start + step - 1) / step;
     count = count < 0 ? available : std::min(count, available);
-    const Split rows = split(y, mSource.height(), mTarget.height());
+    // A source pixel is cell times the target's side wide in units in which a target
+    // pixel is the picture's side.
+    const qint64 th = mTarget.height();
+    const Split rows = splitOf(y, qint64(mCell) * th, mPicture.height(), th);
     const int ty = int(rows.cell);
-    const qint64 sw = mSource.width();
     const qint64 tw = mTarget.width();
+    const qint64 unit = qint64(mCell) * tw;
+    const qint64 span = mPicture.width();
     const Accumulator add = accumulatorOf(mLayout);
     quint64 *first = _rowSums(ty, rows.second > 0 ? ty + 1 : -1);
     if (rows.second == 0) {
-        add(first, pixels, start, step, count, sw, tw, quint64(rows.first));
+        add(first, pixels, start, step, count, unit, span, tw, quint64(rows.first));
         return;
     }
     // A row that lies in two target rows is summed once and shared between them.
     quint64 *second = _rowSums(ty + 1, ty);
     quint64 *row = mSums.data() + (mSums.size() - qint64(mRowSums));
     std::fill(row, row + mRowSums, quint64(0));
-    add(row, pixels, start, step, count, sw, tw, 1);
+    add(row, pixels, start, step, count, unit, span, tw, 1);
     for (size_t i = 0; i < mRowSums; ++i) {
         first[i] += row[i] * quint64(rows.first);
         second[i] += row[i] * quint64(rows.second);
@@ -327,13 +398,15 @@ void BoxReducer::addRow(int y, const uchar *pixels, int start, int step, int cou
 
 void BoxReducer::_flushRow(int ty, const quint64 *s)
 {
-    // Every target pixel covers source width x source height units.
-    const quint64 n = quint64(mSource.width()) * quint64(mSource.height());
+    // Every target pixel covers picture width x picture height units.
+    const quint64 n = quint64(mPicture.width()) * quint64(mPicture.height());
+    // Means rounded half up: plain sums over n, alpha-weighted ones over 255 n.
+    const Divider plain(2 * n);
+    const Divider alphaWeighted(510 * n);
+    const auto mean = [n, &plain](quint64 sum) { return int(plain(2 * sum + n)); };
+    const auto weighted = [n, &alphaWeighted](quint64 sum) { return int(alphaWeighted(2 * sum + 255 * n)); };
     auto *line = reinterpret_cast<QRgb *>(mResult.scanLine(ty));
     for (int tx = 0; tx < mTarget.width(); ++tx, s += mChannels) {
-        // Means rounded half up: plain sums over n, alpha-weighted ones over 255 n.
-        const auto mean = [n](quint64 sum) { return int((2 * sum + n) / (2 * n)); };
-        const auto weighted = [n](quint64 sum) { return int((2 * sum + 255 * n) / (510 * n)); };
         int r = 0;
         int g = 0;
         int b = 0;

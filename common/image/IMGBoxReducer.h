@@ -53,6 +53,13 @@ public:
     // most kMaxSourcePixels. The result is ARGB32_Premultiplied for a layout with
     // alpha, else RGB32.
     BoxReducer(const QSize &source, const QSize &target, Layout layout, bool wholeTarget);
+    // Source pixels that each stand for cell x cell pixels of a picture of the size,
+    // those of the last column and row for what is left of it (as a decoder that
+    // scales by cell gives them): each target pixel the mean of the picture's area it
+    // covers. target smaller than source on a side it is smaller on, the picture of
+    // at most kMaxSourcePixels.
+    BoxReducer(const QSize &source, const QSize &target, Layout layout, bool wholeTarget, const QSize &picture,
+               int cell);
     BoxReducer(const BoxReducer &) = delete;
     BoxReducer &operator=(const BoxReducer &) = delete;
 
@@ -83,6 +90,8 @@ private:
 
     QSize mSource;
     QSize mTarget;
+    QSize mPicture;
+    int mCell = 1;
     Layout mLayout;
     // Sums a target pixel keeps.
     int mChannels;

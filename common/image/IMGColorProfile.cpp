@@ -94,15 +94,47 @@ bool sameColorants(cmsHPROFILE a, cmsHPROFILE b, bool aIsSource)
 
 } // namespace
 
-ProfileTransform::ProfileTransform(const QByteArray &iccProfile, bool toProfile, Samples samples)
+ProfileTransform::ProfileTransform(const QByteArray &iccProfile, bool toProfile, Samples samples, Content content)
     : mSamples(samples)
 {
     if (iccProfile.isEmpty() || iccProfile.size() > ColorProfile::kMaxProfileBytes)
         return;
     Lcms::Profile profile(cmsOpenProfileFromMem(iccProfile.constData(), cmsUInt32Number(iccProfile.size())));
-    if (!profile.handle || cmsGetColorSpace(profile.handle) != cmsSigRgbData)
+    if (!profile.handle)
+        return;
+    const cmsColorSpaceSignature space = cmsGetColorSpace(profile.handle);
+    const bool grey = space == cmsSigGrayData && content == Grey && !toProfile;
+    if (space != cmsSigRgbData && !grey)
         return;
     Lcms::Profile srgb(cmsCreate_sRGBProfile());
+    if (grey) {
+        // Each 8-bit grey as Little CMS converts it gives the colour of the widened
+        // pixels of that grey; deeper greys have a transform of their own.
+        Lcms::Transform eight(
+            cmsCreateTransform(profile.handle, TYPE_GRAY_8, srgb.handle, TYPE_BGRA_8, INTENT_PERCEPTUAL, 0));
+        Lcms::Transform deep(
+            cmsCreateTransform(profile.handle, TYPE_GRAY_16, srgb.handle, TYPE_BGRA_8, INTENT_PERCEPTUAL, 0));
+        if (!eight.handle || !deep.handle)
+            return;
+        uchar greys[256];
+        for (int v = 0; v < 256; ++v)
+            greys[v] = uchar(v);
+        std::vector<uchar> bgra(256 * 4);
+        cmsDoTransform(eight.handle, greys, bgra.data(), 256);
+        mTables.resize(3 * 256);
+        for (int v = 0; v < 256; ++v) {
+            const uchar *p = bgra.data() + v * 4;
+            const bool words = samples == Argb32;
+            mTables[size_t(v)] = words ? p[0] : p[2];
+            mTables[size_t(256 + v)] = p[1];
+            mTables[size_t(512 + v)] = words ? p[2] : p[0];
+        }
+        mTransform = eight.handle;
+        eight.handle = nullptr;
+        mDeepGrey = deep.handle;
+        deep.handle = nullptr;
+        return;
+    }
     const cmsUInt32Number layout = samples == Rgb ? TYPE_RGB_8 : samples == Rgba ? TYPE_RGBA_8 : TYPE_BGRA_8;
     mTransform = toProfile ? cmsCreateTransform(srgb.handle, layout, profile.handle, layout, INTENT_PERCEPTUAL, 0)
                            : cmsCreateTransform(profile.handle, layout, srgb.handle, layout, INTENT_PERCEPTUAL, 0);
@@ -110,20 +142,22 @@ ProfileTransform::ProfileTransform(const QByteArray &iccProfile, bool toProfile,
         return;
     // The transform of the greys gives each channel's table.
     const int step = samples == Rgb ? 3 : 4;
-    std::vector<uchar> greys(size_t(256 * step));
+    std::vector<uchar> levels(size_t(256 * step));
     for (int v = 0; v < 256; ++v)
-        std::fill(greys.begin() + v * step, greys.begin() + (v + 1) * step, uchar(v));
-    cmsDoTransform(cmsHTRANSFORM(mTransform), greys.data(), greys.data(), 256);
+        std::fill(levels.begin() + v * step, levels.begin() + (v + 1) * step, uchar(v));
+    cmsDoTransform(cmsHTRANSFORM(mTransform), levels.data(), levels.data(), 256);
     mTables.resize(3 * 256);
     for (int v = 0; v < 256; ++v)
         for (int c = 0; c < 3; ++c)
-            mTables[size_t(c * 256 + v)] = greys[size_t(v * step + c)];
+            mTables[size_t(c * 256 + v)] = levels[size_t(v * step + c)];
 }
 
 ProfileTransform::~ProfileTransform()
 {
     if (mTransform)
         cmsDeleteTransform(cmsHTRANSFORM(mTransform));
+    if (mDeepGrey)
+        cmsDeleteTransform(cmsHTRANSFORM(mDeepGrey));
 }
 
 void ProfileTransform::apply(uchar *pixels, int width, int rows, qsizetype stride) const
@@ -151,6 +185,37 @@ void ProfileTransform::apply(uchar *pixels, int width, int rows, qsizetype strid
             p[2] = third[p[2]];
         }
     }
+}
+
+bool ProfileTransform::greyColours(int bits, QRgb *colours) const
+{
+    if (!mDeepGrey || !colours || bits < 1 || bits > 16)
+        return false;
+    const int top = (1 << bits) - 1;
+    const bool words = mSamples == Argb32;
+    const uchar *red = mTables.data() + (words ? 512 : 0);
+    const uchar *green = mTables.data() + 256;
+    const uchar *blue = mTables.data() + (words ? 0 : 512);
+    if (bits <= 8) {
+        for (int v = 0; v <= top; ++v) {
+            const int g = (v * 255 + top / 2) / top;
+            colours[v] = qRgb(red[g], green[g], blue[g]);
+        }
+        return true;
+    }
+    // A run of levels at a time, widened to 16 bits as samples of that depth read.
+    constexpr int kRun = 1024;
+    quint16 greys[kRun];
+    uchar bgra[kRun * 4];
+    for (int from = 0; from <= top; from += kRun) {
+        const int count = qMin(kRun, top + 1 - from);
+        for (int i = 0; i < count; ++i)
+            greys[i] = quint16((qint64(from + i) * 65535 + top / 2) / top);
+        cmsDoTransform(cmsHTRANSFORM(mDeepGrey), greys, bgra, cmsUInt32Number(count));
+        for (int i = 0; i < count; ++i)
+            colours[from + i] = qRgb(bgra[4 * i + 2], bgra[4 * i + 1], bgra[4 * i]);
+    }
+    return true;
 }
 
 cmsHPROFILE Lcms::openGenericCmykProfile()

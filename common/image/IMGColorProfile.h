@@ -47,23 +47,41 @@ public:
 // primaries (a file's gamma over sRGB's) each channel goes through a table made once
 // from the transform. Invalid for an empty, unreadable or non-RGB profile, and one
 // longer than ColorProfile::kMaxProfileBytes. One thread at a time.
+//
+// Pixels a reader knows to be grey (Grey content) take a grey profile as well, into
+// sRGB: the greys widened to colour (red, green and blue equal) go through tables of
+// what Little CMS makes of each 8-bit grey, and greys of other depths, which a reader
+// turns into pixels itself, through greyColours().
 class ProfileTransform
 {
 public:
     enum Samples { Argb32, Rgb, Rgba };
-    ProfileTransform(const QByteArray &iccProfile, bool toProfile, Samples samples = Argb32);
+    enum Content { Colour, Grey };
+    ProfileTransform(const QByteArray &iccProfile, bool toProfile, Samples samples = Argb32,
+                     Content content = Colour);
     ~ProfileTransform();
     ProfileTransform(const ProfileTransform &) = delete;
     ProfileTransform &operator=(const ProfileTransform &) = delete;
 
     bool isValid() const { return mTransform != nullptr; }
+    // Whether the profile is a grey one (only valid for Grey content).
+    bool isGrey() const { return mDeepGrey != nullptr; }
     // rows rows of width pixels, stride bytes apart, converted in place.
     void apply(uchar *pixels, int width, int rows, qsizetype stride) const;
+    // Of a grey profile: the opaque colour of each of the 2^bits levels of a grey of
+    // the depth (1 to 16 bits; black to white, level v of top standing for v / top),
+    // converted as Little CMS converts samples of that depth (8-bit samples for
+    // depths up to 8, 16-bit ones above). False, writing nothing, for other profiles
+    // and depths.
+    bool greyColours(int bits, QRgb *colours) const;
 
 private:
     void *mTransform = nullptr;
+    // Of a grey profile: from 16-bit greys.
+    void *mDeepGrey = nullptr;
     Samples mSamples = Argb32;
-    // Of the same primaries: 256 entries for each of red, green and blue.
+    // Of the same primaries, or of a grey profile: 256 entries for each sample of
+    // colour, in the order of the samples.
     std::vector<uchar> mTables;
 };
 

@@ -513,9 +513,6 @@ namespace {
 // What a reduced read holds besides its result: a few rows, sums, tables, the
 // libraries' own state. Charged with every estimate so that no decode counts as free.
 constexpr qint64 kReadOverhead = ReadRequest::kLibraryBytes;
-// WebP files are read whole before they decode; larger ones go to Qt's reader.
-constexpr qint64 kMaxWebpBytes = qint64(1) << 30;
-
 qint64 pixelBytes(const QSize &size)
 {
     return qint64(qMax(0, size.width())) * qMax(0, size.height()) * 4;
@@ -746,11 +743,10 @@ void Image::_readImage(QIODevice *device, const QSize &size, unsigned int maxPix
         return;
     }
     // WebP files have a reader of their own for every read of a file its decoder
-    // takes.
+    // takes (larger files go to Qt's reader).
     if (Webp::isWebp(head)) {
         const Webp::Header header = Webp::readHeader(device);
-        const QSize target = header.size.isValid() ? targetSize(header.size, size, maxPixels) : QSize();
-        const qint64 fileBytes = device->isSequential() ? kMaxWebpBytes : device->size() - device->pos();
+        const qint64 fileBytes = device->isSequential() ? Webp::kMaxFileBytes : device->size() - device->pos();
         // Qt's reader composes an animation on a canvas of its full size: a larger one
         // than the decoder takes is refused here.
         if (header.size.isValid() && qint64(header.size.width()) * header.size.height() > Jpeg::kMaxPixels)
@@ -758,17 +754,18 @@ void Image::_readImage(QIODevice *device, const QSize &size, unsigned int maxPix
         // Every read of a file the decoder takes comes from here, so that each shows
         // one picture in one colour: Qt's reader would hold an animation's canvas
         // twice, and leaves the pixels in the file's profile.
-        if (header.size.isValid() && fileBytes <= kMaxWebpBytes) {
-            // A lossy picture with transparency keeps its alpha plane whole; lossless
-            // data is decoded whole before it is reduced. Of an animation only the
-            // first frame is decoded.
-            const qint64 whole = header.frameLossy ? pixelBytes(header.frame) / 4 : pixelBytes(header.frame);
-            const DecodeBudget::Hold hold(budget, pixelBytes(target) + fileBytes + whole + kReadOverhead);
-            if (!hold.isGranted())
-                return refuseForPreview(header.size, QStringLiteral("webp"), format, originalSize, tooLarge);
-            *format = QStringLiteral("webp");
-            *originalSize = header.size;
-            *image = Webp::read(device, target, kMaxWebpBytes, imageCount);
+        if (header.size.isValid() && fileBytes <= Webp::kMaxFileBytes) {
+            ReadRequest request;
+            request.box = size;
+            request.maxPixels = maxPixels;
+            request.budget = budget;
+            const Decoded decoded = Webp::read(device, request);
+            *format = decoded.format;
+            *originalSize = decoded.size;
+            *image = decoded.image;
+            *imageCount = decoded.frames;
+            if (tooLarge)
+                *tooLarge = decoded.refused;
             return;
         }
     }

@@ -168,16 +168,18 @@ public:
     // Decodes a stream: the one read behind every reduced picture (thumbnails, fitted
     // views, strips) and every stream read of a file. A smaller picture than the
     // stream's is made while it decodes wherever the format allows: JPEG by the
-    // decoder's DCT scaling, WebP by libwebp's scaling (its whole picture through the
-    // same reader, Webp::read), and PNG, TIFF, BMP, PSD and GIF through readers of
-    // their own (ReadRequest in, Decoded out), which give every read of them whole or
-    // reduced, each pixel of a reduced one the mean of the area it covers (a TIFF,
-    // BMP or PNG with missing data, and a GIF whose first frame the data ends in or
-    // gives out in, marked damaged; a GIF composed through its frames store,
-    // GifAnimation, never above GifAnimation::kMaxCanvasPixels); other formats
+    // decoder's DCT scaling and the rest of the way by area (BoxReducer), and WebP,
+    // PNG, TIFF, BMP, PSD and GIF through readers of their own (ReadRequest in,
+    // Decoded out), which give every read of them whole or reduced, each pixel of a
+    // reduced one the mean of the area it covers (a WebP without a profile scaled by
+    // libwebp; a TIFF, BMP or PNG with missing data, and a GIF whose first frame the
+    // data ends in or gives out in, marked damaged; a GIF composed through its frames
+    // store, GifAnimation, never above GifAnimation::kMaxCanvasPixels); other formats
     // through Qt's readers deciding by content, scaled on the way where the reader
-    // can. Pixels stored in an embedded RGB profile (JPEG, PNG, TIFF, WebP) come back
-    // in sRGB, each reader handing its profile to the one ProfileTransform. damaged
+    // can. Pixels stored in an embedded RGB profile (JPEG, PNG, TIFF, WebP), and greys
+    // in a grey one (JPEG, PNG, TIFF), come back in sRGB, converted before they are
+    // averaged (a JPEG's once the decoder has scaled them), each reader handing its
+    // profile to the one ProfileTransform. damaged
     // as Jpeg::readImage gives it for a JPEG. With a budget, the decode holds its
     // bytes from it while it runs (the own readers every buffer they allocate, the
     // others an estimate), and the picture comes back at the target size (scaled

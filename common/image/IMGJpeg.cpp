@@ -1,6 +1,7 @@
 #include "IMGJpeg.h"
 
 #include "CoParallel.h"
+#include "IMGBoxReducer.h"
 #include "IMGColorProfile.h"
 #include "IMGImage.h"
 #include "IMGJpegIO.h"
@@ -192,9 +193,11 @@ struct Decoder
     jpeg_progress_mgr progress;
     my_jpeg_source_mgr source;
     // RGB files go through the one conversion of every reader, CMYK files through
-    // a transform of their own.
+    // a transform of their own; grey files of a grey profile come with the colour of
+    // each grey (their palette).
     std::unique_ptr<ProfileTransform> rgbTransform;
     cmsHTRANSFORM cmykTransform = nullptr;
+    QVector<QRgb> greyColours;
     JOCTET *icc = nullptr;
     unsigned int iccLength = 0;
     QSize target{-1, -1};
@@ -203,19 +206,49 @@ struct Decoder
     int densityY = 0;
     // Maps the picture's pages while the rows are decoded into it.
     std::unique_ptr<CoParallel::Prefault> prefault;
+    // A reduced read: each row as it decodes (made colour where greys have colours)
+    // is summed into the smaller picture, which is all that is kept of it. The hold
+    // outlives what is taken from it.
+    DecodeBudget::Hold hold;
+    HeldBuffer<uchar> row;
+    HeldBuffer<QRgb> colourRow;
+    std::unique_ptr<BoxReducer> reducer;
 };
 
-// The conversion of an RGB file's pixels into sRGB through its embedded profile, or
-// null for none (bit 1 of flags keeps the colours as stored).
-std::unique_ptr<ProfileTransform> createRgbTransform(const JOCTET *icc, unsigned int iccLength, int flags)
+// The conversion of an RGB file's pixels into sRGB through its embedded profile (or
+// of a grey file's through a grey one), or null for none (bit 1 of flags keeps the
+// colours as stored).
+std::unique_ptr<ProfileTransform> createTransform(const JOCTET *icc, unsigned int iccLength, int flags, bool grey)
 {
     if ((flags & 1) || !icc || iccLength == 0)
         return nullptr;
     auto transform = std::make_unique<ProfileTransform>(
-        QByteArray::fromRawData(reinterpret_cast<const char *>(icc), int(iccLength)), false);
-    if (!transform->isValid())
+        QByteArray::fromRawData(reinterpret_cast<const char *>(icc), int(iccLength)), false,
+        ProfileTransform::Argb32, grey ? ProfileTransform::Grey : ProfileTransform::Colour);
+    if (!transform->isValid() || transform->isGrey() != grey)
         return nullptr;
     return transform;
+}
+
+// A decoded row of width pixels into sRGB in place: CMYK through its transform (or
+// the plain formula), RGB through its profile.
+void convertRow(const Decoder *dec, uchar *line, int width, bool cmyk)
+{
+    if (cmyk) {
+        if (dec->cmykTransform) {
+            cmsDoTransform(dec->cmykTransform, line, line, cmsUInt32Number(width));
+            for (int x = 0; x < width; ++x)
+                line[4 * x + 3] = 0xFF;
+        } else {
+            auto *px = reinterpret_cast<QRgb *>(line);
+            for (int x = 0; x < width; ++x) {
+                const int c = line[4 * x], m = line[4 * x + 1], ye = line[4 * x + 2], k = line[4 * x + 3];
+                px[x] = qRgb(c * k / 255, m * k / 255, ye * k / 255);
+            }
+        }
+    } else if (dec->rgbTransform) {
+        dec->rgbTransform->apply(line, width, 1, qsizetype(width) * 4);
+    }
 }
 
 // The transform of a CMYK file's pixels into sRGB: through its embedded profile
@@ -284,58 +317,86 @@ bool decode(Decoder *dec, const QSize &box, unsigned int maxPixels, QSize *sourc
         cinfo->out_color_space = JCS_EXT_BGRA;
     else if (!cmyk)
         ERREXIT(cinfo, JERR_CONVERSION_NOTIMPL);
+    const bool grey = format == QImage::Format_Indexed8;
     jpeg_calc_output_dimensions(cinfo);
 
-    const int ow = int(cinfo->output_width);
-    const int oh = int(cinfo->output_height);
-    if (qint64(ow) * oh > Jpeg::kMaxPixels)
-        ERREXIT(cinfo, JERR_WIDTH_OVERFLOW);
-    if (image->size() != QSize(ow, oh) || image->format() != format)
-        *image = QImage(ow, oh, format);
-    if (image->isNull())
-        ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
-    if (format == QImage::Format_Indexed8) {
-        QVector<QRgb> grey(256);
-        for (int i = 0; i < 256; ++i)
-            grey[i] = qRgb(i, i, i);
-        image->setColorTable(grey);
-    }
-
-    dec->prefault.reset(new (std::nothrow) CoParallel::Prefault(image->bits(), size_t(image->sizeInBytes())));
-    jpeg_start_decompress(cinfo);
-    if (jpeg_icc_read_profile(cinfo, &dec->icc, &dec->iccLength) && format != QImage::Format_Indexed8) {
-        if (cmyk)
+    // The markers were kept with the header.
+    if (jpeg_icc_read_profile(cinfo, &dec->icc, &dec->iccLength)) {
+        if (cmyk) {
             dec->cmykTransform = createCmykTransform(dec->icc, dec->iccLength);
-        else
-            dec->rgbTransform = createRgbTransform(dec->icc, dec->iccLength, flags);
+        } else {
+            dec->rgbTransform = createTransform(dec->icc, dec->iccLength, flags, grey);
+            if (grey && dec->rgbTransform) {
+                dec->greyColours.resize(256);
+                dec->rgbTransform->greyColours(8, dec->greyColours.data());
+                dec->rgbTransform.reset();
+            }
+        }
     }
     std::free(dec->icc);
     dec->icc = nullptr;
     if (cmyk && !dec->cmykTransform)
         dec->cmykTransform = createCmykTransform(nullptr, 0);
 
-    while (cinfo->output_scanline < cinfo->output_height) {
-        JSAMPROW row = image->scanLine(int(cinfo->output_scanline));
-        jpeg_read_scanlines(cinfo, &row, 1);
+    const int ow = int(cinfo->output_width);
+    const int oh = int(cinfo->output_height);
+    if (qint64(ow) * oh > Jpeg::kMaxPixels)
+        ERREXIT(cinfo, JERR_WIDTH_OVERFLOW);
+    // Short of the target, the DCT's scale is as close above it as it goes: the rest
+    // of the way each pixel is the mean of the decoded area it covers, as the other
+    // readers reduce.
+    const bool reduce = dec->target.isValid() && dec->target != QSize(ow, oh);
+    const bool coloured = grey && !dec->greyColours.isEmpty();
+    if (reduce) {
+        dec->row.resize(qint64(ow) * (grey ? 1 : 4));
+        dec->colourRow.resize(coloured ? ow : 0);
+        dec->reducer = std::make_unique<BoxReducer>(QSize(ow, oh), dec->target,
+                                                    grey && !coloured ? BoxReducer::Grey : BoxReducer::Rgb32, false,
+                                                    QSize(sw, sh), int(cinfo->scale_denom));
+        if (!dec->row.take(dec->hold) || !dec->colourRow.take(dec->hold) || !dec->reducer->take(dec->hold))
+            ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
+    } else {
+        if (image->size() != QSize(ow, oh) || image->format() != format)
+            *image = QImage(ow, oh, format);
+        if (image->isNull())
+            ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
+        if (grey) {
+            QVector<QRgb> palette = dec->greyColours;
+            if (palette.isEmpty()) {
+                palette.resize(256);
+                for (int i = 0; i < 256; ++i)
+                    palette[i] = qRgb(i, i, i);
+            }
+            image->setColorTable(palette);
+        }
+        dec->prefault.reset(new (std::nothrow) CoParallel::Prefault(image->bits(), size_t(image->sizeInBytes())));
     }
 
-    if (cmyk) {
-        for (int y = 0; y < oh; ++y) {
-            uchar *line = image->scanLine(y);
-            if (dec->cmykTransform) {
-                cmsDoTransform(dec->cmykTransform, line, line, cmsUInt32Number(ow));
-                for (int x = 0; x < ow; ++x)
-                    line[4 * x + 3] = 0xFF;
-            } else {
-                auto *px = reinterpret_cast<QRgb *>(line);
-                for (int x = 0; x < ow; ++x) {
-                    const int c = line[4 * x], m = line[4 * x + 1], ye = line[4 * x + 2], k = line[4 * x + 3];
-                    px[x] = qRgb(c * k / 255, m * k / 255, ye * k / 255);
-                }
-            }
+    jpeg_start_decompress(cinfo);
+    while (cinfo->output_scanline < cinfo->output_height) {
+        const int y = int(cinfo->output_scanline);
+        JSAMPROW row = reduce ? dec->row.data() : image->scanLine(y);
+        if (jpeg_read_scanlines(cinfo, &row, 1) != 1)
+            continue;
+        if (!grey)
+            convertRow(dec, row, ow, cmyk);
+        if (!reduce)
+            continue;
+        if (coloured) {
+            QRgb *words = dec->colourRow.data();
+            const QRgb *colours = dec->greyColours.constData();
+            for (int x = 0; x < ow; ++x)
+                words[x] = colours[row[x]];
+            dec->reducer->addRow(y, reinterpret_cast<const uchar *>(words));
+        } else {
+            dec->reducer->addRow(y, row);
         }
-    } else if (dec->rgbTransform) {
-        dec->rgbTransform->apply(image->bits(), ow, oh, image->bytesPerLine());
+    }
+    if (reduce) {
+        // The reducer lets its picture go, so that setting its resolution copies
+        // nothing.
+        *image = dec->reducer->result();
+        dec->reducer.reset();
     }
 
     jpeg_finish_decompress(cinfo);
@@ -607,8 +668,6 @@ bool Jpeg::readImage(QIODevice *device, const QSize &box, unsigned int maxPixels
         image->setDotsPerMeterX(dec->densityX * 100);
         image->setDotsPerMeterY(dec->densityY * 100);
     }
-    if (dec->target.isValid() && image->size() != dec->target)
-        *image = image->scaled(dec->target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return !image->isNull();
 }
 

@@ -14,21 +14,23 @@ namespace Jpeg {
 
 // Decodes one JPEG from the device's current position. The decoder's DCT scaling
 // does most of the shrinking when a box (both sides above 0) or, without one, a
-// pixel budget (non-zero) asks for a smaller image; the result is then scaled to
-// the exact target. sourceSize receives the size stored in the file. Of flags only
-// bit 1 is read: keep the colours of an embedded RGB profile instead of converting
-// to sRGB. CMYK files are always converted. False, with image made null, on any
-// error. After a decode the device stands just behind the data that the decoder
-// consumed (a sequential device is not moved back). damaged, when given, tells
-// whether picture data was missing or garbled (a file cut short, corrupt
-// entropy-coded data): the decode still succeeds, but part of the picture is made up.
-// memoryLimit, when above 0, is the most the decoder may allocate for itself (its
-// coefficient buffers above all); a picture that needs more is not decoded, and
-// overLimit, when given, tells so (a failure of its own, not damage). sourceSize
-// is set even then.
+// pixel budget (non-zero) asks for a smaller image; the rest of the way to the
+// exact target each pixel is the mean of the decoded area it covers (BoxReducer),
+// the rows summed as they decode. sourceSize receives the size stored in the file.
+// Of flags only bit 1 is read: keep the colours of an embedded RGB (or, in a grey
+// file, grey) profile instead of converting to sRGB; a grey file converted through
+// its profile comes back indexed, its palette the colour of each grey. CMYK files
+// are always converted. False, with image made null, on any error. After a decode
+// the device stands just behind the data that the decoder consumed (a sequential
+// device is not moved back). damaged, when given, tells whether picture data was
+// missing or garbled (a file cut short, corrupt entropy-coded data): the decode
+// still succeeds, but part of the picture is made up. memoryLimit, when above 0, is
+// the most the decoder may allocate for itself (its coefficient buffers above all);
+// a picture that needs more is not decoded, and overLimit, when given, tells so (a
+// failure of its own, not damage). sourceSize is set even then.
 // scale, when above the DCT scale the target asks (1, 2, 4 or 8 as the
 // denominator), is the scale decoded at instead: the picture comes as the decoder
-// gives it at that scale, not scaled to the target.
+// gives it at that scale, not reduced to the target.
 bool readImage(QIODevice *device, const QSize &box, unsigned int maxPixels, QSize *sourceSize, QImage *image,
                int flags, bool *damaged = nullptr, qint64 memoryLimit = 0, bool *overLimit = nullptr, int scale = 1);
 

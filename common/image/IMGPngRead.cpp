@@ -143,6 +143,11 @@ struct Decode {
     // Rows in the file's colour space go through this into sRGB before anything
     // else sees them.
     std::unique_ptr<ProfileTransform> colour;
+    // 16-bit greys of a grey profile come as libpng gives them (grey, or grey and
+    // alpha) and are turned into colour (channels samples) through the colour of
+    // each level.
+    bool deepGreys = false;
+    HeldBuffer<QRgb> greyColours;
     // A reduced read sums the rows here; a full one places them in whole.
     std::unique_ptr<BoxReducer> reducer;
     QImage whole;
@@ -176,10 +181,31 @@ void placeRow(QImage &whole, int channels, int y, const png_byte *p, int start, 
     }
 }
 
+// count big-endian 16-bit greys (and alphas, for four samples) into that many
+// pixels of 8-bit samples, in place: from the last pixel back, so that no pixel is
+// written over before it is read.
+void colourDeepGreys(png_bytep row, int count, int channels, const QRgb *colours)
+{
+    const int in = channels == 4 ? 4 : 2;
+    for (int x = count - 1; x >= 0; --x) {
+        const png_byte *p = row + qsizetype(x) * in;
+        const QRgb c = colours[p[0] << 8 | p[1]];
+        const int alpha = channels == 4 ? ((p[2] << 8 | p[3]) * 255 + 32895) >> 16 : 255;
+        png_bytep out = row + qsizetype(x) * channels;
+        out[0] = png_byte(qRed(c));
+        out[1] = png_byte(qGreen(c));
+        out[2] = png_byte(qBlue(c));
+        if (channels == 4)
+            out[3] = png_byte(alpha);
+    }
+}
+
 void takeRow(Decode *d, int y, int start, int step, int count)
 {
     png_bytep row = d->row.data();
-    if (d->colour)
+    if (d->deepGreys)
+        colourDeepGreys(row, count, d->channels, d->greyColours.data());
+    else if (d->colour)
         d->colour->apply(row, count, 1, qsizetype(d->row.size()));
     if (d->reducer)
         d->reducer->addRow(y, row, start, step, count);
@@ -223,12 +249,14 @@ bool decodeRows(Decode *d)
 }
 
 // The conversion into sRGB of the colour space the file names, for rows of the
-// samples given: none for an sRGB chunk or no chunk at all; else through its ICC
-// profile, the one conversion every reader hands its profile to; else, where there
-// is none it can use, through a gamma over sRGB's primaries. Only reads what libpng
-// has read, so nothing here can end in its jump.
+// samples given (greys widened to colour where the file is grey): none for an sRGB
+// chunk or no chunk at all; else through its ICC profile (a grey one for a grey
+// file), the one conversion every reader hands its profile to; else, where there is
+// none it can use, through a gamma over sRGB's primaries. Only reads what libpng has
+// read, so nothing here can end in its jump.
 std::unique_ptr<ProfileTransform> fileColour(png_structp png, png_infop info, ProfileTransform::Samples samples)
 {
+    const bool grey = !(png_get_color_type(png, info) & PNG_COLOR_MASK_COLOR);
     int intent = 0;
     if (png_get_sRGB(png, info, &intent))
         return nullptr;
@@ -238,7 +266,8 @@ std::unique_ptr<ProfileTransform> fileColour(png_structp png, png_infop info, Pr
     png_uint_32 length = 0;
     if (png_get_iCCP(png, info, &name, &compression, &profile, &length) && profile && length > 0) {
         auto embedded = std::make_unique<ProfileTransform>(
-            QByteArray::fromRawData(reinterpret_cast<const char *>(profile), int(length)), false, samples);
+            QByteArray::fromRawData(reinterpret_cast<const char *>(profile), int(length)), false, samples,
+            grey ? ProfileTransform::Grey : ProfileTransform::Colour);
         if (embedded->isValid())
             return embedded;
     }
@@ -261,14 +290,21 @@ bool readInfo(png_structp png, png_infop info)
 }
 
 // The transforms to 8-bit samples: palettes and transparency chunks expanded to
-// alpha, grey widened to colour when its colours are to be converted. False when
-// libpng gave up.
-bool setTransforms(png_structp png, png_infop info, bool toColour)
+// alpha, grey widened to colour when its colours are to be converted. deepGreys
+// keeps a 16-bit grey file's samples as they are (the transparency chunk still
+// expanded to alpha). False when libpng gave up.
+bool setTransforms(png_structp png, png_infop info, bool toColour, bool deepGreys)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
     const int depth = png_get_bit_depth(png, info);
     const int type = png_get_color_type(png, info);
+    if (deepGreys) {
+        if (png_get_valid(png, info, PNG_INFO_tRNS))
+            png_set_tRNS_to_alpha(png);
+        png_read_update_info(png, info);
+        return true;
+    }
     if (depth == 16)
         png_set_scale_16(png);
     if (type == PNG_COLOR_TYPE_PALETTE)
@@ -407,6 +443,7 @@ Decoded read(QIODevice *device, const ReadRequest &request)
     std::unique_ptr<ProfileTransform> colour =
         fileColour(s.png, s.info, alpha ? ProfileTransform::Rgba : ProfileTransform::Rgb);
     const bool convert = colour != nullptr;
+    const bool deepGreys = convert && colour->isGrey() && png_get_bit_depth(s.png, s.info) == 16;
 
     Decode d;
     d.png = s.png;
@@ -416,12 +453,18 @@ Decoded read(QIODevice *device, const ReadRequest &request)
     d.source = source;
     d.interlaced = png_get_interlace_type(s.png, s.info) != PNG_INTERLACE_NONE;
     d.channels = channelsOf(s.png, s.info, convert);
+    d.deepGreys = deepGreys;
     const auto layout = BoxReducer::Layout(d.channels);
     const qint64 rowBytes = qint64(source.width()) * d.channels;
+    // What libpng gives of a row: the samples of rowBytes, or 16-bit greys.
+    const int libpngChannels = deepGreys ? (alpha ? 2 : 1) : d.channels;
+    const qint64 libpngRow = deepGreys ? qint64(source.width()) * libpngChannels * 2 : rowBytes;
     if (colour && d.channels != (alpha ? 4 : 3))
         return result;
-    d.row.resize(rowBytes);
-    const qint64 rows = d.row.bytes() + libpngRowBytes(source.width());
+    d.row.resize(qMax(rowBytes, libpngRow));
+    if (deepGreys)
+        d.greyColours.resize(65536);
+    const qint64 rows = d.row.bytes() + d.greyColours.bytes() + libpngRowBytes(source.width());
     const QImage::Format wholeFormat = d.channels == 1 ? QImage::Format_Grayscale8
                                        : d.channels == 3 ? QImage::Format_RGB32
                                                          : QImage::Format_ARGB32;
@@ -445,11 +488,14 @@ Decoded read(QIODevice *device, const ReadRequest &request)
         return result;
     }
     allocations.hold = &hold;
-    if (!setTransforms(s.png, s.info, convert) || png_get_channels(s.png, s.info) != d.channels
-        || png_get_bit_depth(s.png, s.info) != 8 || qint64(png_get_rowbytes(s.png, s.info)) != rowBytes)
+    if (!setTransforms(s.png, s.info, convert, deepGreys) || png_get_channels(s.png, s.info) != libpngChannels
+        || png_get_bit_depth(s.png, s.info) != (deepGreys ? 16 : 8)
+        || qint64(png_get_rowbytes(s.png, s.info)) != libpngRow)
         return result;
     d.colour = std::move(colour);
     if (!d.row.take(hold))
+        return result;
+    if (deepGreys && (!d.greyColours.take(hold) || !d.colour->greyColours(16, d.greyColours.data())))
         return result;
 
     if (full) {

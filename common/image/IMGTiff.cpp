@@ -297,27 +297,42 @@ qint64 libraryBytes(TIFF *tiff, const Shape &shape, qint64 fileBytes)
     return rounded(coded) + decoded;
 }
 
+bool isGrey(const Shape &shape)
+{
+    return shape.photometric == PHOTOMETRIC_MINISBLACK || shape.photometric == PHOTOMETRIC_MINISWHITE;
+}
+
 // Turns raw sample values of one row into 8-bit levels and then into pixels.
 class Converter
 {
 public:
     Converter(const Shape &shape, bool toSrgb)
         : mShape(shape)
-        , mProfile(toSrgb ? shape.icc : QByteArray(), false)
+        , mProfile(toSrgb ? shape.icc : QByteArray(), false, ProfileTransform::Argb32,
+                   isGrey(shape) ? ProfileTransform::Grey : ProfileTransform::Colour)
         , mLevels(qint64(1) << std::min<int>(shape.bits, 16))
         , mPalette(shape.paletteSize)
+        , mGreys(shape.colors == 1 && mProfile.isGrey() ? mLevels.size() : 0)
     {
     }
 
-    // The tables of levels and the palette, taken from the read's hold.
-    qint64 bytes() const { return mLevels.bytes() + mPalette.bytes(); }
+    // The tables of levels, the palette and the colours of a grey profile's levels,
+    // taken from the read's hold.
+    qint64 bytes() const { return mLevels.bytes() + mPalette.bytes() + mGreys.bytes(); }
     bool take(TIFF *tiff, DecodeBudget::Hold &hold)
     {
-        if (!mLevels.take(hold) || !mPalette.take(hold))
+        if (!mLevels.take(hold) || !mPalette.take(hold) || !mGreys.take(hold))
             return false;
         const int top = int(mLevels.size()) - 1;
         for (int v = 0; v <= top && top > 0; ++v)
             mLevels[v] = uchar((v * 255 + top / 2) / top);
+        // A file whose zero is white stores each grey as its distance from white.
+        if (mGreys.size() > 0) {
+            if (!mProfile.greyColours(mShape.bits, mGreys.data()))
+                return false;
+            if (mShape.photometric == PHOTOMETRIC_MINISWHITE)
+                std::reverse(mGreys.begin(), mGreys.end());
+        }
         return mPalette.size() == 0 || readPalette(tiff);
     }
 
@@ -331,6 +346,10 @@ public:
         const int n = mShape.samples;
         const uchar *level = mLevels.data();
         const int a = mShape.alpha;
+        if (mGreys.size() > 0) {
+            convertGreys(samples, out, width);
+            return;
+        }
         for (int x = 0; x < width; ++x, samples += n) {
             const int alpha = a >= 0 ? level[samples[a]] : 255;
             int r = 0;
@@ -387,6 +406,27 @@ public:
     bool converts() const { return mProfile.isValid(); }
 
 private:
+    // Greys of a grey profile: each sample at its own depth straight to the colour
+    // of its level, a premultiplied one divided by its alpha first.
+    void convertGreys(const uint16_t *samples, QRgb *out, int width) const
+    {
+        const int n = mShape.samples;
+        const int a = mShape.alpha;
+        const qint64 top = mGreys.size() - 1;
+        for (int x = 0; x < width; ++x, samples += n) {
+            qint64 v = samples[0];
+            int alpha = 255;
+            if (a >= 0) {
+                const qint64 raw = samples[a];
+                alpha = mLevels[raw];
+                if (mShape.associated)
+                    v = raw > 0 ? qMin(top, (v * top + raw / 2) / raw) : 0;
+            }
+            const QRgb c = mGreys[v];
+            out[x] = qRgba(qRed(c), qGreen(c), qBlue(c), alpha);
+        }
+    }
+
     bool readPalette(TIFF *tiff)
     {
         uint16_t *r = nullptr;
@@ -409,6 +449,7 @@ private:
     ProfileTransform mProfile;
     HeldBuffer<uchar> mLevels;
     HeldBuffer<QRgb> mPalette;
+    HeldBuffer<QRgb> mGreys;
 };
 
 // count samples of bits each from the start of src into dst, step apart.

@@ -233,7 +233,8 @@ QByteArray rgbTiff(const QSize &size, const std::function<void(int y, uchar *sam
     return ok && written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
 }
 
-QByteArray animatedWebp(const QSize &canvas, int frames, QRgb colour, int frameSide, const QPoint &first)
+QByteArray animatedWebp(const QSize &canvas, int frames, QRgb colour, int frameSide, const QPoint &first,
+                        int statedSide, const QByteArray &icc)
 {
     const int kSide = frameSide;
     QByteArray rgba;
@@ -254,21 +255,25 @@ QByteArray animatedWebp(const QSize &canvas, int frames, QRgb colour, int frameS
         return QByteArray();
 
     QByteArray vp8x;
-    vp8x.append(char(0x12)); // animation and alpha
+    vp8x.append(char(icc.isEmpty() ? 0x12 : 0x32)); // animation and alpha, and a profile
     vp8x.append(3, '\0');
     append24(vp8x, quint32(canvas.width() - 1));
     append24(vp8x, quint32(canvas.height() - 1));
     QByteArray anim;
     append(anim, quint32(0)); // background
     append(anim, quint16(0)); // loop for ever
-    QByteArray body = QByteArray("WEBP") + riffChunk("VP8X", vp8x) + riffChunk("ANIM", anim);
+    QByteArray body = QByteArray("WEBP") + riffChunk("VP8X", vp8x);
+    if (!icc.isEmpty())
+        body += riffChunk("ICCP", icc);
+    body += riffChunk("ANIM", anim);
     for (int k = 0; k < frames; ++k) {
         const int x = k == 0 ? first.x() : (k * kSide) % qMax(kSide, canvas.width() - kSide);
         QByteArray frame;
         append24(frame, quint32(x / 2));
         append24(frame, quint32(k == 0 ? first.y() / 2 : 0));
-        append24(frame, kSide - 1);
-        append24(frame, kSide - 1);
+        const int stated = statedSide > 0 ? statedSide : kSide;
+        append24(frame, quint32(stated - 1));
+        append24(frame, quint32(stated - 1));
         append24(frame, 100); // ms
         frame.append(char(0x02)); // no blending, no disposal
         body += riffChunk("ANMF", frame + still);

@@ -46,9 +46,11 @@ QByteArray rgbTiff(const QSize &size, const std::function<void(int y, uchar *sam
 // An animated WebP file of frames flat frames of frameSide x frameSide pixels (the
 // colour as ARGB) on a canvas of the size, the first at first (even coordinates, as
 // the format stores them halved): each frame composed on the canvas is the whole
-// canvas, however small the file.
+// canvas, however small the file. The frames' headers state statedSide as their side
+// where it is above 0 (whatever their data holds), and a profile, when given, goes in
+// the file's chunk for it.
 QByteArray animatedWebp(const QSize &canvas, int frames, QRgb colour, int frameSide = 64,
-                        const QPoint &first = QPoint());
+                        const QPoint &first = QPoint(), int statedSide = 0, const QByteArray &icc = QByteArray());
 
 // A ".lvqprj" project file whose picture entry ("image.png") and thumbnail entry
 // ("thumbnail.png") are honest: flat PNGs of the sizes in small IDAT chunks, within

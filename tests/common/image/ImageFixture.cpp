@@ -17,10 +17,25 @@
 #include <functional>
 
 #include <lcms2.h>
+#include <webp/encode.h>
 
 namespace ImageFixture {
 
 namespace {
+// A RIFF chunk: its type, its length (little-endian) and its data, padded to an even
+// length.
+QByteArray riffChunk(const char *type, const QByteArray &data)
+{
+    QByteArray chunk(type, 4);
+    const quint32 length = quint32(data.size());
+    for (int i = 0; i < 4; ++i)
+        chunk.append(char(length >> (8 * i) & 0xFF));
+    chunk += data;
+    if (data.size() % 2)
+        chunk.append('\0');
+    return chunk;
+}
+
 struct Error
 {
     jpeg_error_mgr pub;
@@ -572,5 +587,64 @@ QImage lcmsToSrgb(const QImage &stored, const QByteArray &profile)
     cmsDeleteTransform(transform);
     return out;
 }
+
+QImage lcmsGreysToSrgb(const QSize &size, int depth, const std::vector<quint16> &greys, const QByteArray &profile)
+{
+    if (greys.size() != size_t(size.width()) * size_t(size.height()))
+        return QImage();
+    cmsHPROFILE from = cmsOpenProfileFromMem(profile.constData(), cmsUInt32Number(profile.size()));
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHTRANSFORM transform = from ? cmsCreateTransform(from, depth == 16 ? TYPE_GRAY_16 : TYPE_GRAY_8, srgb,
+                                                        TYPE_BGRA_8, INTENT_PERCEPTUAL, 0)
+                                   : nullptr;
+    if (from)
+        cmsCloseProfile(from);
+    cmsCloseProfile(srgb);
+    if (!transform)
+        return QImage();
+    QImage out(size, QImage::Format_ARGB32);
+    out.fill(0xffffffffu);
+    std::vector<quint8> eight(size_t(size.width()));
+    for (int y = 0; y < size.height(); ++y) {
+        const quint16 *row = greys.data() + size_t(y) * size_t(size.width());
+        if (depth == 16) {
+            cmsDoTransform(transform, row, out.scanLine(y), cmsUInt32Number(size.width()));
+        } else {
+            for (int x = 0; x < size.width(); ++x)
+                eight[size_t(x)] = quint8(row[x]);
+            cmsDoTransform(transform, eight.data(), out.scanLine(y), cmsUInt32Number(size.width()));
+        }
+    }
+    cmsDeleteTransform(transform);
+    return out;
+}
+
+QByteArray profiledWebp(const QImage &picture, const QByteArray &icc, int quality)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    uint8_t *encoded = nullptr;
+    const size_t length = quality > 0 ? WebPEncodeRGB(rgb.constBits(), rgb.width(), rgb.height(),
+                                                      int(rgb.bytesPerLine()), float(quality), &encoded)
+                                      : WebPEncodeLosslessRGB(rgb.constBits(), rgb.width(), rgb.height(),
+                                                              int(rgb.bytesPerLine()), &encoded);
+    // Past the file header ("RIFF", its length, "WEBP") lies the one "VP8L" or "VP8 "
+    // chunk.
+    const QByteArray still = length > 12 ? QByteArray(reinterpret_cast<const char *>(encoded) + 12, int(length) - 12)
+                                         : QByteArray();
+    WebPFree(encoded);
+    if (still.isEmpty())
+        return QByteArray();
+    QByteArray extended(4, '\0');
+    extended[0] = char(0x20); // an ICC profile follows
+    for (const int side : {picture.width() - 1, picture.height() - 1})
+        for (int i = 0; i < 3; ++i)
+            extended.append(char(side >> (8 * i) & 0xFF));
+    const QByteArray body = QByteArray("WEBP") + riffChunk("VP8X", extended) + riffChunk("ICCP", icc) + still;
+    QByteArray file("RIFF");
+    for (int i = 0; i < 4; ++i)
+        file.append(char(quint32(body.size()) >> (8 * i) & 0xFF));
+    return file + body;
+}
+
 
 } // namespace ImageFixture

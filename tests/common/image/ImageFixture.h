@@ -140,4 +140,14 @@ QByteArray lutProfile(int grid, int version, bool colorants = false);
 // itself (perceptual intent, as the readers convert); opaque RGB32.
 QImage lcmsToSrgb(const QImage &stored, const QByteArray &profile);
 
+// A WebP still of the opaque picture, lossless or at a lossy quality (above 0), its
+// profile in an "ICCP" chunk (announced by the extended header), as libwebp's muxer
+// lays them out.
+QByteArray profiledWebp(const QImage &picture, const QByteArray &icc, int quality = 0);
+
+// Greys of the depth (8 or 16 bits), row by row, stored in a grey profile, brought
+// into sRGB by Little CMS itself from samples of that depth (perceptual intent);
+// opaque ARGB32. Null when the profile does not convert.
+QImage lcmsGreysToSrgb(const QSize &size, int depth, const std::vector<quint16> &greys, const QByteArray &profile);
+
 } // namespace ImageFixture

@@ -112,10 +112,14 @@ constexpr int kPasses[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 
 
 enum Order { TopDown, BottomUp, Passes };
 
-QImage reduce(const QImage &image, const QSize &target, BoxReducer::Layout layout, Order order)
+// The image's pixels standing for cell x cell pixels of a picture of that size
+// where one is given.
+QImage reduce(const QImage &image, const QSize &target, BoxReducer::Layout layout, Order order,
+              const QSize &picture = QSize(), int cell = 1)
 {
     DecodeBudget::Hold hold;
-    BoxReducer reducer(image.size(), target, layout, order == Passes);
+    BoxReducer reducer(image.size(), target, layout, order == Passes, picture.isValid() ? picture : image.size(),
+                       cell);
     if (!reducer.take(hold))
         return QImage();
     const int bytes = int(rowBytes(image, 0, layout).size()) / image.width();
@@ -204,6 +208,56 @@ private Q_SLOTS:
         QVERIFY2(most <= 1, qPrintable(QStringLiteral("%1 at most").arg(most)));
     }
 
+    // Pixels that each stand for a cell of a picture, as a decoder that scales by 2, 4
+    // or 8 gives them, the last column and row for what is left of the picture: each
+    // target pixel within a level of the mean of the picture's area it covers, the
+    // picture made of those cells, at uneven ratios and in every order of the rows.
+    void cellsStandForTheirPartOfThePicture_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<int>("cell");
+        QTest::addColumn<QSize>("target");
+        QTest::addColumn<BoxReducer::Layout>("layout");
+        QTest::addColumn<Order>("order");
+        QTest::addColumn<int>("pattern");
+        struct Case
+        {
+            QSize picture;
+            int cell;
+            QSize target;
+        };
+        const Case cases[] = {{{301, 203}, 2, {150, 101}}, {{301, 203}, 2, {97, 65}},  {{1203, 811}, 4, {265, 178}},
+                              {{1203, 811}, 8, {97, 65}},  {{803, 1205}, 8, {70, 105}}, {{35, 41}, 8, {4, 3}}};
+        const QList<QPair<const char *, BoxReducer::Layout>> layouts{
+            {"grey", BoxReducer::Grey}, {"RGB32", BoxReducer::Rgb32}, {"RGBA", BoxReducer::Rgba}};
+        const QList<QPair<const char *, Order>> orders{{"top down", TopDown}, {"passes", Passes}};
+        for (const Case &c : cases)
+            for (const auto &layout : layouts)
+                for (int p : {0, 2})
+                    for (const auto &order : orders)
+                        QTest::addRow("%dx%d by %d to %dx%d, %s, %s, %s", c.picture.width(), c.picture.height(), c.cell,
+                                      c.target.width(), c.target.height(), layout.first, p ? "grain" : "stripes",
+                                      order.first)
+                            << c.picture << c.cell << c.target << layout.second << order.second << p;
+    }
+    void cellsStandForTheirPartOfThePicture()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(int, cell);
+        QFETCH(QSize, target);
+        QFETCH(BoxReducer::Layout, layout);
+        QFETCH(Order, order);
+        QFETCH(int, pattern);
+        const Pattern patterns[] = {stripes, checker, grain};
+        const QSize cells((picture.width() + cell - 1) / cell, (picture.height() + cell - 1) / cell);
+        const QImage source = ::picture(cells, patterns[pattern], layout);
+        const QImage whole = source.scaled(cells * cell).copy(QRect(QPoint(), picture));
+        const QImage reduced = reduce(source, target, layout, order, picture, cell);
+        QCOMPARE(reduced.size(), target);
+        const int most = ImageFixture::maxDifference(reduced, ImageFixture::areaAverage(whole, target));
+        QVERIFY2(most <= 1, qPrintable(QStringLiteral("%1 at most").arg(most)));
+    }
+
     // Target pixels that no row reaches (a file cut short) stay blank; one that a row
     // reaches in part is that row's share of its area.
     void rowsNeverGivenStayBlank()
@@ -281,6 +335,14 @@ private Q_SLOTS:
         QVERIFY(!larger.take(hold));
         BoxReducer empty(QSize(10, 10), QSize(0, 10), BoxReducer::Rgb32, false);
         QVERIFY(!empty.take(hold));
+        // Cells that do not reach the picture's end, or start past it, and targets whose
+        // pixels are narrower than a cell.
+        BoxReducer short1(QSize(10, 10), QSize(5, 5), BoxReducer::Rgb32, false, QSize(21, 20), 2);
+        QVERIFY(!short1.take(hold));
+        BoxReducer past(QSize(10, 10), QSize(5, 5), BoxReducer::Rgb32, false, QSize(18, 20), 2);
+        QVERIFY(!past.take(hold));
+        BoxReducer narrow(QSize(10, 10), QSize(10, 5), BoxReducer::Rgb32, false, QSize(19, 20), 2);
+        QVERIFY(!narrow.take(hold));
         QCOMPARE(hold.taken(), qint64(0));
     }
 };

@@ -9,6 +9,8 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 
+#include <lcms2.h>
+
 using namespace ImageFixture;
 
 namespace {
@@ -232,6 +234,54 @@ private Q_SLOTS:
         QCOMPARE(qAlpha(img.pixel(2, 2)), 255);
         QVERIFY(decode(bytes, &img, nullptr, QSize(), 0, IMG::Image::KeepJpegColors));
         QVERIFY2(near(img.pixel(2, 2), qRgb(64, 64, 64), 2), qPrintable(rgbaText(img.pixel(2, 2))));
+    }
+
+    // A grey file in a grey profile (gamma 1.0) comes back indexed, each entry of its
+    // palette the colour Little CMS gives that grey; a reduced read is made of those
+    // colours. Bit 1 keeps the greys as stored.
+    void embeddedGreyProfile()
+    {
+        cmsToneCurve *curve = cmsBuildGamma(nullptr, 1.0);
+        cmsHPROFILE grey = cmsCreateGrayProfile(cmsD50_xyY(), curve);
+        cmsFreeToneCurve(curve);
+        Options o;
+        o.grey = true;
+        o.icc = profileBytes(grey);
+        cmsHPROFILE from = cmsOpenProfileFromMem(o.icc.constData(), cmsUInt32Number(o.icc.size()));
+        cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+        cmsHTRANSFORM transform = cmsCreateTransform(from, TYPE_GRAY_8, srgb, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
+        cmsCloseProfile(from);
+        cmsCloseProfile(srgb);
+        QVERIFY(transform);
+        uchar levels[256];
+        uchar colours[256 * 3];
+        for (int i = 0; i < 256; ++i)
+            levels[i] = uchar(i);
+        cmsDoTransform(transform, levels, colours, 256);
+        cmsDeleteTransform(transform);
+        const QByteArray bytes = encode(gradient(64, 16), o);
+
+        QImage img;
+        QVERIFY(decode(bytes, &img));
+        QCOMPARE(img.format(), QImage::Format_Indexed8);
+        QCOMPARE(img.colorCount(), 256);
+        for (int i = 0; i < 256; ++i)
+            QCOMPARE(img.color(i), qRgb(colours[3 * i], colours[3 * i + 1], colours[3 * i + 2]));
+        // Linear 64 is far brighter in sRGB.
+        QVERIFY(qRed(img.color(64)) > 130);
+        QImage kept;
+        QVERIFY(decode(bytes, &kept, nullptr, QSize(), 0, IMG::Image::KeepJpegColors));
+        QCOMPARE(kept.color(64), qRgb(64, 64, 64));
+
+        // Reduced (by the decoder, then by area), a flat grey is the colour of its grey.
+        const QByteArray flat = encode(solid(32, 32, qRgb(64, 64, 64)), o);
+        QVERIFY(decode(flat, &kept, nullptr, QSize(), 0, IMG::Image::KeepJpegColors));
+        const int stored = qRed(kept.pixel(8, 8));
+        QImage half;
+        QVERIFY(decode(flat, &half, nullptr, QSize(15, 15)));
+        QCOMPARE(half.size(), QSize(15, 15));
+        QCOMPARE(half.format(), QImage::Format_RGB32);
+        QCOMPARE(half.pixel(8, 8), qRgb(colours[3 * stored], colours[3 * stored + 1], colours[3 * stored + 2]));
     }
 
     void iccAssembly_data()

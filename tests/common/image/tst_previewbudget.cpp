@@ -15,6 +15,7 @@
 #include "ResidentMemory.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QTemporaryDir>
 
 #include <thread>
@@ -86,6 +87,12 @@ private Q_SLOTS:
             << PreviewBudgetTest::webp(1400, 1400, 100) << "c.png" << QSize(1400, 1400) << "webp" << true;
         QTest::newRow("lossy WebP") << PreviewBudgetTest::webp(1400, 1400, 80) << "d.webp"
                                     << QSize(1400, 1400) << "webp" << false;
+        // A reduced read of one with a profile decodes it whole to convert it before it
+        // averages it where that fits (with room); here the decoder scales it.
+        QTest::newRow("lossy WebP with a profile")
+            << ImageFixture::profiledWebp(PreviewBudgetTest::picture(1400, 1400),
+                                          QColorSpace(QColorSpace::AdobeRgb).iccProfile(), 80)
+            << "h.webp" << QSize(1400, 1400) << "webp" << false;
         // The toolkit's reader of grey maps has no reduced read.
         QTest::newRow("toolkit-only grey map") << ImageFixture::encoded(
             PreviewBudgetTest::picture(1500, 1500).convertToFormat(QImage::Format_Grayscale8), "PGM")

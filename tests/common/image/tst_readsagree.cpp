@@ -7,7 +7,8 @@
 // full read has it. And one verdict on a damaged file: every read shows what the
 // file has, marked damaged. And one colour for pixels stored in a profile: every
 // read of a JPEG, PNG, TIFF or WebP brings them into sRGB as Little CMS does,
-// whatever the profile's size or kind.
+// whatever the profile's size or kind, greys in a grey profile too; a reduced
+// read converts before it averages.
 #include "LvTest.h"
 
 #include "HostileProject.h"
@@ -25,10 +26,10 @@
 #include <functional>
 
 #include <gif_lib.h>
+#include <lcms2.h>
 #include <opencv2/imgproc.hpp>
 #include <png.h>
 #include <tiffio.h>
-#include <webp/encode.h>
 
 namespace {
 
@@ -298,44 +299,79 @@ QString offTheArea(const QImage &full, const QImage &reduced, const char *how)
                              .arg(mean);
 }
 
-// A RIFF chunk: its type, its length (little-endian) and its data, padded to an even
-// length.
-QByteArray riffChunk(const char *type, const QByteArray &data)
+// A grey profile of a gamma over D50's white, as ICC bytes.
+QByteArray greyProfile(double gamma)
 {
-    QByteArray chunk(type, 4);
-    const quint32 length = quint32(data.size());
-    for (int i = 0; i < 4; ++i)
-        chunk.append(char(length >> (8 * i) & 0xFF));
-    chunk += data;
-    if (data.size() % 2)
-        chunk.append('\0');
-    return chunk;
+    cmsToneCurve *curve = cmsBuildGamma(nullptr, gamma);
+    const QByteArray bytes = ImageFixture::profileBytes(cmsCreateGrayProfile(cmsD50_xyY(), curve));
+    cmsFreeToneCurve(curve);
+    return bytes;
 }
 
-// A lossless WebP still of the opaque picture, its profile in an "ICCP" chunk
-// (announced by the extended header), as libwebp's muxer lays them out.
-QByteArray profiledWebp(const QImage &picture, const QByteArray &icc)
+// sGray as the system's colour profiles hold it (package libgs-common).
+QByteArray sGray()
 {
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
-    uint8_t *encoded = nullptr;
-    const size_t length =
-        WebPEncodeLosslessRGB(rgb.constBits(), rgb.width(), rgb.height(), int(rgb.bytesPerLine()), &encoded);
-    // Past the file header ("RIFF", its length, "WEBP") lies the one "VP8L" chunk.
-    const QByteArray still = length > 12 ? QByteArray(reinterpret_cast<const char *>(encoded) + 12, int(length) - 12)
-                                         : QByteArray();
-    WebPFree(encoded);
-    if (still.isEmpty())
+    QFile file(QStringLiteral("/usr/share/color/icc/ghostscript/sgray.icc"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A grey of the depth at (x, y) of a picture of size: a ramp from black to white
+// that stays long in the darks (as greys stored in linear light do), with a grain
+// that changes from pixel to pixel (finer than an 8-bit level at 16 bits).
+int greyAt(int x, int y, const QSize &size, int depth)
+{
+    const int max = (1 << depth) - 1;
+    const int grain = int((quint32(x) * 2654435761u ^ quint32(y) * 40503u) >> 7 & 15) - 8;
+    const double ramp = std::pow((x + 0.3 * y) / (size.width() + 0.3 * size.height()), 2.2);
+    return qBound(0, int(ramp * max + grain * max / 2040.0 + 0.5), max);
+}
+
+// An 8-bit alpha that falls from top to bottom.
+int alphaAt(int y, const QSize &size)
+{
+    return 255 - y * 200 / size.height();
+}
+
+// An uncompressed grey TIFF of the size written by libtiff, its samples of the depth
+// (8 or 16), zero black or (minIsWhite) white, with an unassociated alpha where asked;
+// the profile in its tag.
+QByteArray greyTiff(const QString &path, const QSize &size, int depth, bool minIsWhite, bool alpha,
+                    const std::function<int(int, int)> &grey, const QByteArray &icc)
+{
+    TIFF *tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tiff)
         return QByteArray();
-    QByteArray extended(4, '\0');
-    extended[0] = char(0x20); // an ICC profile follows
-    for (const int side : {picture.width() - 1, picture.height() - 1})
-        for (int i = 0; i < 3; ++i)
-            extended.append(char(side >> (8 * i) & 0xFF));
-    const QByteArray body = QByteArray("WEBP") + riffChunk("VP8X", extended) + riffChunk("ICCP", icc) + still;
-    QByteArray file("RIFF");
-    for (int i = 0; i < 4; ++i)
-        file.append(char(quint32(body.size()) >> (8 * i) & 0xFF));
-    return file + body;
+    const int samples = alpha ? 2 : 1;
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(size.width()));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(size.height()));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(depth));
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(samples));
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, minIsWhite ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(16));
+    if (alpha) {
+        const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, uint16_t(1), &extra);
+    }
+    TIFFSetField(tiff, TIFFTAG_ICCPROFILE, uint32_t(icc.size()), icc.constData());
+    const int max = (1 << depth) - 1;
+    std::vector<uint16_t> wide(size_t(size.width() * samples));
+    std::vector<uint8_t> narrow(wide.size());
+    bool ok = true;
+    for (int y = 0; y < size.height() && ok; ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const int g = grey(x, y);
+            wide[size_t(x * samples)] = uint16_t(minIsWhite ? max - g : g);
+            if (alpha)
+                wide[size_t(x * samples + 1)] = uint16_t(alphaAt(y, size) * max / 255);
+        }
+        std::copy(wide.begin(), wide.end(), narrow.begin());
+        ok = TIFFWriteScanline(tiff, depth == 16 ? static_cast<void *>(wide.data()) : narrow.data(), uint32_t(y), 0)
+             >= 0;
+    }
+    TIFFClose(tiff);
+    QFile file(path);
+    return ok && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The size of a picture of size read within a pixel budget: scaled by the square
@@ -675,7 +711,8 @@ private Q_SLOTS:
                 }
             }, profile.second);
             QTest::addRow("TIFF, %s", profile.first) << tiff << picture << profile.second;
-            QTest::addRow("WebP, %s", profile.first) << profiledWebp(picture, profile.second) << picture << profile.second;
+            QTest::addRow("WebP, %s", profile.first)
+                << ImageFixture::profiledWebp(picture, profile.second) << picture << profile.second;
         }
         ImageFixture::Options options;
         options.icc = colorants;
@@ -723,6 +760,285 @@ private Q_SLOTS:
                         original);
         QVERIFY(!damaged);
         agrees(grid, withinPixels(size, 4096), "grid");
+    }
+
+
+    // Greys stored in a grey profile, one of gamma 1.0 and sGray, in each format that
+    // carries one, of 8 and 16 bits, with alpha and without, zero black or white: every
+    // read of them (whole, of the bytes, fitted to the viewer, fitted smaller and the
+    // grid's) shows the colours Little CMS gives the stored samples at their depth:
+    // at its size within a level everywhere, reduced within half a level on average
+    // of the conversion averaged over the cells.
+    void greyPicturesShowLittleCmsColours_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QImage>("expected");
+        QTest::addColumn<QImage>("stored");
+        const QSize size(200, 130);
+        const QByteArray sgray = sGray();
+        QVERIFY(!sgray.isEmpty());
+        struct Shape
+        {
+            const char *format;
+            int depth;
+            bool alpha;
+            const char *variant; // PNG interlaced, TIFF zero white, JPEG progressive
+        };
+        const Shape shapes[] = {{"PNG", 8, false, nullptr},  {"PNG", 16, false, "interlaced"},
+                                {"PNG", 16, true, nullptr},  {"TIFF", 8, false, nullptr},
+                                {"TIFF", 16, false, "zero white"}, {"TIFF", 8, true, nullptr},
+                                {"JPEG", 8, false, nullptr}, {"JPEG", 8, false, "progressive"}};
+        using Profile = QPair<const char *, QByteArray>;
+        for (const Profile &profile : {Profile("gamma 1.0", greyProfile(1.0)), Profile("sGray", sgray)})
+            for (const Shape &shape : shapes) {
+                const QLatin1String format(shape.format);
+                const auto grey = [&](int x, int y) { return greyAt(x, y, size, shape.depth); };
+                std::vector<quint16> greys;
+                for (int y = 0; y < size.height(); ++y)
+                    for (int x = 0; x < size.width(); ++x)
+                        greys.push_back(quint16(grey(x, y)));
+                QByteArray bytes;
+                if (format == QLatin1String("PNG")) {
+                    PngFixture::PngOptions png;
+                    png.colour = QStringLiteral("icc");
+                    png.icc = profile.second;
+                    png.interlaced = shape.variant != nullptr;
+                    const int max = (1 << shape.depth) - 1;
+                    bytes = PngFixture::libpngFile(
+                        size, shape.alpha ? PNG_COLOR_TYPE_GRAY_ALPHA : PNG_COLOR_TYPE_GRAY, shape.depth,
+                        [&](int x, int y, int c) { return c == 0 ? grey(x, y) : alphaAt(y, size) * max / 255; }, png);
+                } else if (format == QLatin1String("TIFF")) {
+                    bytes = greyTiff(mTmp.path() + QStringLiteral("/grey-written.tif"), size, shape.depth,
+                                     shape.variant != nullptr, shape.alpha, grey, profile.second);
+                } else {
+                    QImage picture(size, QImage::Format_RGB32);
+                    for (int y = 0; y < size.height(); ++y)
+                        for (int x = 0; x < size.width(); ++x)
+                            picture.setPixel(x, y, qRgb(grey(x, y), grey(x, y), grey(x, y)));
+                    ImageFixture::Options options;
+                    options.grey = true;
+                    options.progressive = shape.variant != nullptr;
+                    options.icc = profile.second;
+                    bytes = ImageFixture::encode(picture, options);
+                    // The greys as the file stores them.
+                    const QImage decoded = ImageFixture::decodeStored(bytes);
+                    QCOMPARE(decoded.size(), size);
+                    for (int y = 0; y < size.height(); ++y)
+                        for (int x = 0; x < size.width(); ++x)
+                            greys[size_t(y * size.width() + x)] = quint16(qRed(decoded.pixel(x, y)));
+                }
+                QImage expected = ImageFixture::lcmsGreysToSrgb(size, shape.depth, greys, profile.second);
+                QImage stored(size, QImage::Format_ARGB32);
+                for (int y = 0; y < size.height(); ++y)
+                    for (int x = 0; x < size.width(); ++x) {
+                        const int alpha = shape.alpha ? alphaAt(y, size) : 255;
+                        const int sample = greys[size_t(y * size.width() + x)];
+                        const int g = shape.depth == 16 ? sample >> 8 : sample;
+                        stored.setPixel(x, y, qRgba(g, g, g, alpha));
+                        if (!expected.isNull())
+                            expected.setPixel(x, y, (expected.pixel(x, y) & 0xffffffu) | uint(alpha) << 24);
+                    }
+                QTest::addRow("%s %d-bit%s%s%s, %s", shape.format, shape.depth, shape.alpha ? " with alpha" : "",
+                              shape.variant ? ", " : "", shape.variant ? shape.variant : "", profile.first)
+                    << bytes << expected << stored;
+            }
+    }
+    void greyPicturesShowLittleCmsColours()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QImage, expected);
+        QFETCH(QImage, stored);
+        QVERIFY(!bytes.isEmpty());
+        QVERIFY(!expected.isNull());
+        const QSize size = expected.size();
+        // The profile moves the greys well beyond half a level.
+        QVERIFY(ImageFixture::meanDifference(stored, expected) > 4);
+        const QString path = mTmp.path() + QStringLiteral("/grey%1").arg(QTest::currentDataTag()).remove(' ');
+        QVERIFY(LvTest::writeFile(path, bytes));
+
+        auto agrees = [&](const IMG::Image &read, const QSize &shown, const char *how) {
+            QVERIFY2(!read.isTooLargeToPreview(), how);
+            QVERIFY2(!read.isNull(), how);
+            QCOMPARE(read.originalSize(), size);
+            QCOMPARE(read.size(), shown);
+            const QImage reference = shown == size ? expected : ImageFixture::areaAverage(expected, shown);
+            const double mean = ImageFixture::meanDifference(read.qImage(), reference);
+            // At its size, each pixel is Little CMS's colour of its grey.
+            const int most = shown == size ? ImageFixture::maxDifference(read.qImage(), reference) : 0;
+            QVERIFY2(mean <= 0.5 && most <= 1,
+                     qPrintable(QStringLiteral("%1: %2 off Little CMS's colours on average, %3 at most")
+                                    .arg(QLatin1String(how))
+                                    .arg(mean)
+                                    .arg(most)));
+        };
+        agrees(IMG::Image(path), size, "full");
+        agrees(IMG::Image(bytes), size, "bytes");
+        IMG::DecodeBudget &budget = IMG::DecodeBudget::previews();
+        IMG::Image fitted;
+        fitted.readFile(path, QSize(1400, 900), 0, &budget);
+        agrees(fitted, size, "fitted to the viewer");
+        fitted.readFile(path, QSize(100, 100), 0, &budget);
+        agrees(fitted, size.scaled(100, 100, Qt::KeepAspectRatio), "fitted smaller");
+        bool damaged = true;
+        QSize original;
+        IMG::Image grid;
+        grid.readQImage(ImageFixture::gridRead(path, 4096, &original, &damaged, &budget), original);
+        QVERIFY(!damaged);
+        agrees(grid, withinPixels(size, 4096), "grid");
+    }
+
+    // A JPEG's reduced read is the mean of the area each pixel covers of the picture
+    // the decoder's scaling gives, placed where that picture lies (its last column
+    // and row stand for what is left of the picture): at a ratio below 2 the picture
+    // decodes whole and stripes four rows high and noise come out as OpenCV's area
+    // resampling of the full read has them, within rounding; at the decoder's
+    // scales, stripes whose cells it averages whole, and photos, within half a level
+    // on average.
+    void jpegReductionsAverageTheirArea_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<double>("tolerance");
+        QImage noise(kSize, QImage::Format_RGB32);
+        quint32 state = 12345;
+        for (int y = 0; y < kSize.height(); ++y)
+            for (int x = 0; x < kSize.width(); ++x) {
+                state = state * 1103515245u + 12345u;
+                noise.setPixel(x, y, qRgb(int(state >> 8 & 255), int(state >> 16 & 255), int(state >> 24)));
+            }
+        const QImage stripes = patternPicture(stripeIndex);
+        const QImage photo = ImageFixture::photo(kSize.width(), kSize.height());
+        ImageFixture::Options subsampled;
+        ImageFixture::Options whole;
+        whole.lumaSampling = QSize(1, 1);
+        using Sampling = QPair<const char *, ImageFixture::Options>;
+        const Sampling samplings[] = {{"4:2:0", subsampled}, {"4:4:4", whole}};
+        for (const int side : {265, 212})
+            for (const QPair<const char *, QImage> &picture : {qMakePair<const char *>("stripes", stripes),
+                                                               qMakePair<const char *>("noise", noise)})
+                for (const Sampling &sampling : samplings)
+                    QTest::addRow("%s, %s, box of %d", picture.first, sampling.first, side)
+                        << ImageFixture::encode(picture.second, sampling.second) << QSize(side, side) << 0.05;
+        for (const int side : {150, 97, 40})
+            QTest::addRow("stripes, 4:4:4, box of %d", side)
+                << ImageFixture::encode(stripes, whole) << QSize(side, side) << 0.5;
+        for (const int side : {150, 97, 40})
+            for (const Sampling &sampling : samplings)
+                QTest::addRow("photo, %s, box of %d", sampling.first, side)
+                    << ImageFixture::encode(photo, sampling.second) << QSize(side, side) << 0.5;
+    }
+    void jpegReductionsAverageTheirArea()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, box);
+        QFETCH(double, tolerance);
+        const QString path = mTmp.path() + QStringLiteral("/area.jpg");
+        QVERIFY(LvTest::writeFile(path, bytes));
+        const IMG::Image full(path);
+        QCOMPARE(full.size(), kSize);
+        IMG::Image fitted;
+        fitted.readFile(path, box, 0, &IMG::DecodeBudget::previews());
+        QCOMPARE(fitted.size(), kSize.scaled(box, Qt::KeepAspectRatio));
+        const QImage area = openCvArea(full.qImage(), fitted.size());
+        const double mean = ImageFixture::meanDifference(fitted.qImage(), area);
+        const int most = ImageFixture::maxDifference(fitted.qImage(), area);
+        // Within rounding where the picture decodes whole.
+        QVERIFY2(mean <= tolerance && (tolerance > 0.1 || most <= 1),
+                 qPrintable(QStringLiteral("%1 off on average, %2 at most").arg(mean).arg(most)));
+    }
+
+    // A WebP stored in a profile of other primaries (Adobe RGB's), with sharp edges
+    // where its colours meet, lossless, lossy and an animation's frame: its reduced
+    // reads (into the viewer's box of 480 x 320, smaller, and the grid's) show its
+    // converted full read reduced by area, every pixel within a level of it.
+    void profiledWebpsConvertBeforeTheyReduce_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray adobe = QColorSpace(QColorSpace::AdobeRgb).iccProfile();
+        const QSize size(1203, 803);
+        QImage picture = patternPicture(checkerIndex, size);
+        const QImage photo = ImageFixture::photo(size.width(), size.height() / 2);
+        for (int y = 0; y < photo.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                picture.setPixel(x, y, (y / 4) % 2 ? photo.pixel(x, y) : patternColour(x / 7 % 2));
+        QTest::newRow("lossless") << ImageFixture::profiledWebp(picture, adobe);
+        QTest::newRow("lossy") << ImageFixture::profiledWebp(picture, adobe, 90);
+        QTest::newRow("animation") << LvTest::animatedWebp(size, 2, qRgb(20, 230, 60), 301, QPoint(100, 50), 0, adobe);
+    }
+    void profiledWebpsConvertBeforeTheyReduce()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(!bytes.isEmpty());
+        const QString path = mTmp.path() + QStringLiteral("/profiled-%1.webp").arg(QTest::currentDataTag());
+        QVERIFY(LvTest::writeFile(path, bytes));
+        const IMG::Image full(path);
+        QVERIFY(!full.isNull());
+        auto agrees = [&](const QImage &reduced, const QSize &shown, const char *how) {
+            QCOMPARE(reduced.size(), shown);
+            const QImage area = ImageFixture::areaAverage(full.qImage(), shown);
+            const double mean = ImageFixture::meanDifference(reduced, area);
+            const int most = ImageFixture::maxDifference(reduced, area);
+            QVERIFY2(mean <= 0.5 && most <= 1, qPrintable(QStringLiteral("%1: %2 off on average, %3 at most")
+                                                              .arg(QLatin1String(how))
+                                                              .arg(mean)
+                                                              .arg(most)));
+        };
+        IMG::DecodeBudget &budget = IMG::DecodeBudget::previews();
+        for (const QSize box : {QSize(480, 320), QSize(97, 97)}) {
+            IMG::Image fitted;
+            fitted.readFile(path, box, 0, &budget);
+            QVERIFY(!fitted.isTooLargeToPreview());
+            agrees(fitted.qImage(), full.size().scaled(box, Qt::KeepAspectRatio), "fitted");
+        }
+        agrees(ImageFixture::gridRead(path, 4096, nullptr, nullptr, &budget), withinPixels(full.size(), 4096), "grid");
+    }
+
+    // An animation's frame is the picture its data holds, whatever its header says:
+    // one stated 16383 x 16383 over a canvas of 320 x 240 whose data is 64 x 64 shows
+    // that frame on the canvas in every read, the viewer's and the grid's within the
+    // budget of previews as the full one. One whose data reaches past the canvas
+    // decodes in none of them, and none calls it too large to preview.
+    void anAnimationFrameIsWhatItsDataHolds_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("shown");
+        const QSize canvas(320, 240);
+        QTest::newRow("stated 16383 x 16383, data 64 x 64")
+            << LvTest::animatedWebp(canvas, 2, qRgb(200, 40, 10), 64, QPoint(), 16383) << true;
+        QTest::newRow("data 300 x 300 at (40, 0)")
+            << LvTest::animatedWebp(canvas, 2, qRgb(200, 40, 10), 300, QPoint(40, 0)) << false;
+    }
+    void anAnimationFrameIsWhatItsDataHolds()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, shown);
+        const QSize canvas(320, 240);
+        const QString path = mTmp.path() + QStringLiteral("/frame%1.webp").arg(QTest::currentDataTag()).remove(' ');
+        QVERIFY(LvTest::writeFile(path, bytes));
+        IMG::DecodeBudget &budget = IMG::DecodeBudget::previews();
+        const IMG::Image full(path);
+        IMG::Image fitted;
+        fitted.readFile(path, QSize(1400, 900), 0, &budget);
+        bool tooLarge = true;
+        QSize original;
+        const QImage grid = ImageFixture::gridRead(path, 4096, &original, nullptr, &budget, &tooLarge);
+        QVERIFY(!fitted.isTooLargeToPreview());
+        QVERIFY(!tooLarge);
+        QCOMPARE(fitted.originalSize(), canvas);
+        QCOMPARE(original, canvas);
+        QCOMPARE(!full.isNull(), shown);
+        QCOMPARE(!fitted.isNull(), shown);
+        QCOMPARE(!grid.isNull(), shown);
+        if (!shown)
+            return;
+        for (const QImage &read : {full.qImage(), fitted.qImage()}) {
+            QCOMPARE(read.size(), canvas);
+            QCOMPARE(read.pixel(10, 10), qRgb(200, 40, 10));
+            QCOMPARE(qAlpha(read.pixel(100, 100)), 0);
+        }
+        QCOMPARE(grid.size(), withinPixels(canvas, 4096));
+        QCOMPARE(grid.pixel(1, 1), qRgb(200, 40, 10));
+        QCOMPARE(qAlpha(grid.pixel(40, 40)), 0);
     }
 
 private:
