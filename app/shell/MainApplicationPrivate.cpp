@@ -1,5 +1,6 @@
 #include "MainApplicationPrivate.h"
 
+#include "CoHeldButtons.h"
 #include "CoLanguage.h"
 #include "CoResource.h"
 #include "CoSandbox.h"
@@ -10,7 +11,6 @@
 #include "CoWaitingWidget.h"
 #include "FSSaveJournal.h"
 #include "FactoryResetDialog.h"
-#include "GraphicsView.h"
 #include "MainWindow.h"
 #include "SaveJournalSweeper.h"
 
@@ -200,7 +200,7 @@ void MainApplicationPrivate::_openPending()
         MainWindow *target = route.extension ? extensionWindow() : mMainWindow;
         // A stroke still under the mouse button ends first, as its release would end
         // it: the file waits for what it leaves running, as after any stroke.
-        GraphicsView::releaseHeldButtonsIn(target);
+        CoHeldButtons::releaseIn(target);
         CoWaitingWidget *busy = target ? target->waitingWidget() : nullptr;
         if (busy && busy->isBusy()) {
             // The tab loading the file before, say, would drop this one.

@@ -6,6 +6,7 @@
 #include "CoConfig.h"
 #include "CoFix.h"
 #include "CoFocusMark.h"
+#include "CoHeldButtons.h"
 #include "CoIconButton.h"
 #include "CoLanguage.h"
 #include "CoResource.h"
@@ -17,7 +18,6 @@
 #include "CommTabRegistry.h"
 #include "CommWidget.h"
 #include "ExplorerWidget.h"
-#include "GraphicsView.h"
 #include "HelpUtil.h"
 #include "IMGImage.h"
 #include "IntroWidget.h"
@@ -667,7 +667,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     if (!mQuitConfirmed) {
         // A stroke or a drag still under the mouse button ends first, as its
         // release would end it, and is asked about with the rest.
-        GraphicsView::releaseHeldButtonsIn(this);
+        CoHeldButtons::releaseIn(this);
         // Work under the overlay (a brush stroke going into the photo) cannot be
         // asked about yet: the close is taken, and asks, once the work is in.
         if (mWaiting && mWaiting->isBusy()) {

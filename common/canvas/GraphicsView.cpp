@@ -1,6 +1,7 @@
 #include "GraphicsView.h"
 
 #include "AutoScroller.h"
+#include "CoHeldButtons.h"
 #include "GraphicsEvent.h"
 #include "GraphicsScene.h"
 
@@ -87,6 +88,7 @@ GraphicsView::GraphicsView(QWidget *parent)
     connect(mScene, &QGraphicsScene::sceneRectChanged, this, &GraphicsView::onVisualRectChanged);
     setAttribute(Qt::WA_MouseTracking);
     viewport()->setCursor(Qt::OpenHandCursor);
+    mHeld = new CoHeldButtons(viewport());
     mAutoScroller = new AutoScroller(this);
     mResizeTimer = new QTimer(this);
     mResizeTimer->setSingleShot(true);
@@ -341,9 +343,6 @@ bool GraphicsView::_passMouseWhileDragging() const
 
 void GraphicsView::mousePressEvent(QMouseEvent *event)
 {
-    mHeldButtons |= event->button();
-    mHeldPos = event->localPos();
-    mHeldModifiers = event->modifiers();
     mDragScrolling = false;
     if (event->button() == Qt::LeftButton && (mDragScrollingEnabled || mSpaceHeld)) {
         mDragScrolling = true;
@@ -380,10 +379,6 @@ void GraphicsView::mouseDoubleClickEvent(QMouseEvent *event)
 
 void GraphicsView::mouseMoveEvent(QMouseEvent *event)
 {
-    // A button let go elsewhere (over another window) is up when the pointer comes back.
-    mHeldButtons &= event->buttons();
-    mHeldPos = event->localPos();
-    mHeldModifiers = event->modifiers();
     if (mDragScrolling) {
         const QPoint pos = event->localPos().toPoint();
         _scrollBy(mLastMousePos.x() - pos.x(), mLastMousePos.y() - pos.y());
@@ -399,7 +394,6 @@ void GraphicsView::mouseMoveEvent(QMouseEvent *event)
 
 void GraphicsView::mouseReleaseEvent(QMouseEvent *event)
 {
-    mHeldButtons &= ~Qt::MouseButtons(event->button());
     const bool wasDragging = mDragScrolling;
     if (wasDragging) {
         if (mDragScrollingEnabled || mSpaceHeld)
@@ -419,19 +413,7 @@ void GraphicsView::mouseReleaseEvent(QMouseEvent *event)
 
 bool GraphicsView::releaseHeldButtons()
 {
-    if (mHeldButtons == Qt::NoButton)
-        return false;
-    // One button at a time, the lowest first, each release telling the buttons
-    // still down, as a mouse reports them.
-    while (mHeldButtons != Qt::NoButton) {
-        const Qt::MouseButton button = Qt::MouseButton(int(mHeldButtons) & -int(mHeldButtons));
-        const Qt::MouseButtons rest = mHeldButtons & ~Qt::MouseButtons(button);
-        QMouseEvent release(QEvent::MouseButtonRelease, mHeldPos, viewport()->mapToGlobal(mHeldPos.toPoint()),
-                            button, rest, mHeldModifiers);
-        QCoreApplication::sendEvent(viewport(), &release);
-        mHeldButtons = rest;
-    }
-    return true;
+    return mHeld->release();
 }
 
 void GraphicsView::hideEvent(QHideEvent *event)
@@ -440,14 +422,6 @@ void GraphicsView::hideEvent(QHideEvent *event)
     // held on it.
     releaseHeldButtons();
     QGraphicsView::hideEvent(event);
-}
-
-void GraphicsView::releaseHeldButtonsIn(QWidget *root)
-{
-    if (!root)
-        return;
-    for (GraphicsView *view : root->findChildren<GraphicsView *>())
-        view->releaseHeldButtons();
 }
 
 void GraphicsView::wheelEvent(QWheelEvent *event)

@@ -5,6 +5,7 @@
 #include <QLabel>
 
 class AutoScroller;
+class CoHeldButtons;
 class GraphicsEvent;
 class GraphicsScene;
 class QTimer;
@@ -89,10 +90,9 @@ public:
     // release there would, where the pointer was last seen: a stroke or a drag in
     // progress ends and leaves what its release leaves. Done before the canvas's
     // work is closed or asked about (a close, a quit), which the held button would
-    // otherwise outlast. True when a button was held.
+    // otherwise outlast; CoHeldButtons::releaseIn does it for every canvas and
+    // widget of a window. True when a button was held.
     bool releaseHeldButtons();
-    // The same for every canvas inside root.
-    static void releaseHeldButtonsIn(QWidget *root);
 
     // The viewport's picture without the window background, in premultiplied ARGB.
     QImage grabView();
@@ -164,11 +164,8 @@ private:
     bool mSceneTookPress = false;
     bool mZooming = false;
     QPoint mLastMousePos;
-    // The buttons pressed on the viewport and not yet released, and where the
-    // pointer was last seen with them (viewport coordinates).
-    Qt::MouseButtons mHeldButtons = Qt::NoButton;
-    QPointF mHeldPos;
-    Qt::KeyboardModifiers mHeldModifiers = Qt::NoModifier;
+    // The buttons pressed on the viewport and not yet released.
+    CoHeldButtons *mHeld;
     AutoScroller *mAutoScroller;
     QTimer *mResizeTimer;
 };

@@ -1,5 +1,7 @@
 #include "CoSlider.h"
 
+#include "CoHeldButtons.h"
+
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -35,6 +37,9 @@ CoSlider::CoSlider(QWidget *parent)
     mCustomTextLowColor = mTextLowColor;
     mCustomTextHighColor = mTextHighColor;
     setMouseTracking(true);
+    // A drag still held when the work is closed or asked about ends as its release
+    // would: a value not tracked is reported, an object's turn recorded.
+    new CoHeldButtons(this);
     setProperty("sliderType", QStringLiteral("normal"));
     mPosition = posFromValue(mValue);
 }

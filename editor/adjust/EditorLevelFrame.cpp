@@ -1,5 +1,6 @@
 #include "EditorLevelFrame.h"
 
+#include "CoHeldButtons.h"
 #include "Histogram.h"
 #include "HistogramFrame.h"
 #include "WheelEventEater.h"
@@ -65,6 +66,9 @@ QSpinBox *levelSpinBox(QWidget *parent)
 EditorLevelFrame_Slider::EditorLevelFrame_Slider(bool input, QWidget *parent) : QWidget(parent), mInput(input)
 {
     setFixedSize(272, 20);
+    // A drag still held when the photo is closed or the program quits ends as its
+    // release would, its step recorded.
+    new CoHeldButtons(this);
 }
 
 void EditorLevelFrame_Slider::setChannel(Level::Channel *channel)

@@ -1,5 +1,7 @@
 #include "Gradient_SliderHandle.h"
 
+#include "CoHeldButtons.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygonF>
@@ -39,6 +41,9 @@ Gradient_SliderHandle::Gradient_SliderHandle(QWidget *parent)
     : QWidget(parent)
 {
     setMouseTracking(true);
+    // A drag still held when the photo is closed or the program quits commits the
+    // gradient as its release would.
+    new CoHeldButtons(this);
 }
 
 void Gradient_SliderHandle::setHandle(const QGradient &gradient)

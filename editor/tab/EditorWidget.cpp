@@ -1,5 +1,6 @@
 #include "EditorWidget.h"
 
+#include "CoHeldButtons.h"
 #include "CoSaveQuestion.h"
 #include "CommTabRegistry.h"
 #include "EditorArea.h"
@@ -7,7 +8,6 @@
 #include "EditorPanel.h"
 #include "EditorSaveDialog.h"
 #include "EditorTopFrame.h"
-#include "GraphicsView.h"
 #include "IMGLoader.h"
 #include "MimeUtils.h"
 #include "OpenUtils.h"
@@ -82,9 +82,9 @@ void EditorWidget::triggerExtensionClose()
 bool EditorWidget::askClose(bool requestTab, QWidget *parent)
 {
     // A stroke or a drag still under the mouse button ends first, as its release
-    // would end it. One whose work then runs under the overlay is not replaced
-    // while it goes into the photo.
-    if (mArea->graphicsView()->releaseHeldButtons() && isWaiting())
+    // would end it, on the canvas or beside it (a curve point, a slider). One whose
+    // work then runs under the overlay is not replaced while it goes into the photo.
+    if (CoHeldButtons::releaseIn(window()) && isWaiting())
         return false;
     if (!mArea->prepareClose())
         return true;
@@ -280,9 +280,9 @@ void EditorWidget::openImage()
 
 void EditorWidget::closeImageWhenIdle()
 {
-    // A stroke still under the mouse button goes into the photo first, as its
-    // release would put it, and is asked about with the rest once it is in.
-    mArea->graphicsView()->releaseHeldButtons();
+    // A stroke or a drag still under the mouse button goes into the photo first,
+    // as its release would put it, and is asked about with the rest once it is in.
+    CoHeldButtons::releaseIn(window());
     runWhenIdle([this] { closeImage(); });
 }
 

@@ -1,6 +1,7 @@
 #include "EditorCurveFrame.h"
 
 #include "CoFileChooser.h"
+#include "CoHeldButtons.h"
 #include "CoSaveFailure.h"
 #include "CoStandardPaths.h"
 #include "CoToast.h"
@@ -79,6 +80,9 @@ EditorCurveFrame::EditorCurveFrame(QWidget *parent) : QFrame(parent)
     setMouseTracking(true);
     setMinimumSize(sizeHint());
     setAcceptDrops(true);
+    // A drag still held when the photo is closed or the program quits ends as its
+    // release would, its step recorded.
+    new CoHeldButtons(this);
     const QKeySequence keys[] = {QKeySequence(Qt::CTRL | Qt::Key_Backspace), QKeySequence(Qt::Key_Delete),
                                  QKeySequence(Qt::Key_Backspace)};
     for (const QKeySequence &key : keys) {

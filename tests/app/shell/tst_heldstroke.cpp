@@ -5,12 +5,15 @@
 // and its undo step; Discard closes it, and every picture of the stroke goes with the
 // photo. A change of mode or of tab under the held button keeps the stroke too. The
 // same for a cut in the Cutout tab: a brush stroke, a lasso outline or a magic
-// eraser click under the button, or one whose work still runs when the photo goes.
+// eraser click under the button, or one whose work still runs when the photo goes;
+// and for a drag beside the editor's canvas: a curve point, a levels handle, a stop
+// of a gradient, an object's angle slider.
 #include "LvTest.h"
 
 #include "CoConfig.h"
 #include "CoIconButton.h"
 #include "CoLanguage.h"
+#include "CoSlider.h"
 #include "CoSys.h"
 #include "CommTabRegistry.h"
 #include "CutoutControlFrame.h"
@@ -25,12 +28,25 @@
 #include "EditorBrushFactory.h"
 #include "EditorBrushMode.h"
 #include "EditorBrushPropertyDialog.h"
+#include "EditorCurveFrame.h"
 #include "EditorImageItem.h"
+#include "EditorLevelFrame.h"
 #include "EditorObjectControlItem.h"
 #include "EditorObjectItem.h"
 #include "EditorObjectMode.h"
+#include "EditorObjectTextItem.h"
+#include "EditorObjectTextPropFrame.h"
+#include "EditorPropertyCurve.h"
+#include "EditorPropertyGradientMap.h"
+#include "EditorPropertyLevel.h"
+#include "EditorSaveDialog.h"
+#include "EditorSideFrame.h"
 #include "EditorTopFrame.h"
 #include "EditorWidget.h"
+#include "GradientButton.h"
+#include "GradientPopup.h"
+#include "Gradient_Slider.h"
+#include "Gradient_SliderHandle.h"
 #include "GraphicsView.h"
 #include "HistoryManager.h"
 #include "MainApplicationPrivate.h"
@@ -40,6 +56,7 @@
 #include "TestTabs.h"
 
 #include <QApplication>
+#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QMimeData>
@@ -112,6 +129,44 @@ struct Program
                 QTest::mouseClick(dialog->brushButton(brush->type()), Qt::LeftButton);
         return engine->brush() && engine->brush()->configName() == name ? engine : nullptr;
     }
+    // The tool of that id opened from the catalogue beside the canvas, once its
+    // preview is in; null when it did not open.
+    EditorPropertyWidget *openTool(const QString &id) const
+    {
+        EditorSideFrame *side = area()->sideFrame();
+        CoIconButton *button = side ? side->toolButton(id) : nullptr;
+        if (!button)
+            return nullptr;
+        for (EditorSideFrame_GroupFrame *group : side->findChildren<EditorSideFrame_GroupFrame *>())
+            if (group->isVisible() && !button->isVisible())
+                QTest::mouseClick(group->titleButton(), Qt::LeftButton);
+        QTest::mouseClick(button, Qt::LeftButton);
+        EditorPropertyWidget *tool = nullptr;
+        LvTest::waitFor(
+            [&] {
+                for (EditorPropertyWidget *candidate : area()->findChildren<EditorPropertyWidget *>())
+                    if (candidate->isVisible())
+                        tool = candidate;
+                return tool && !tool->isTaskRunning() && !tool->isInternalRequestPending()
+                       && !tool->currentImage().isNull();
+            },
+            30000);
+        return tool && tool->isVisible() ? tool : nullptr;
+    }
+    // A text put in from the object mode's row, or null.
+    EditorObjectItem *insertText() const
+    {
+        area()->topFrame()->setMode(EditorTopFrame::ObjectMode);
+        auto *mode = qobject_cast<EditorObjectMode *>(area()->topFrame()->currentModeFrame());
+        if (!mode)
+            return nullptr;
+        QTest::mouseClick(mode->insertButton(), Qt::LeftButton);
+        for (CoIconButton *button : mode->insertButtons())
+            if (button->text() == CoLanguage::value(QStringLiteral("object/text")).toUpper())
+                QTest::mouseClick(button, Qt::LeftButton);
+        const QList<EditorObjectItem *> items = mode->objectLayer()->allItemList();
+        return items.size() == 1 ? items.first() : nullptr;
+    }
     // The scene point of a point of the photo.
     QPointF onPhoto(const QPointF &point) const { return area()->imageItem()->imageRect().topLeft() + point; }
     // The left button pressed on the canvas at from and the pointer moved in steps
@@ -120,17 +175,24 @@ struct Program
     // The same on view along path (scene points), from its first point on.
     void hold(GraphicsView *view, const QList<QPointF> &path) const
     {
-        QWidget *port = view->viewport();
-        QPoint a = view->mapFromScene(path.first());
-        QTest::mouseMove(port, a);
-        QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, a);
+        QList<QPoint> points;
+        for (const QPointF &point : path)
+            points << view->mapFromScene(point);
+        hold(view->viewport(), points);
+    }
+    // The same on a widget along path (its own points).
+    static void hold(QWidget *widget, const QList<QPoint> &path)
+    {
+        QPoint a = path.first();
+        QTest::mouseMove(widget, a);
+        QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, a);
         for (int k = 1; k < path.size(); ++k) {
-            const QPoint b = view->mapFromScene(path.at(k));
+            const QPoint b = path.at(k);
             for (int i = 1; i <= 12; ++i) {
                 const QPoint p = a + (b - a) * i / 12;
-                QMouseEvent move(QEvent::MouseMove, p, port->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
+                QMouseEvent move(QEvent::MouseMove, p, widget->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
                                  Qt::NoModifier);
-                QApplication::sendEvent(port, &move);
+                QApplication::sendEvent(widget, &move);
             }
             a = b;
         }
@@ -237,7 +299,7 @@ struct Program
             return way == QLatin1String("Ctrl+O") ? shown.size() == otherSize && !cutout()->isWaiting()
                                                   : shown.isNull() && !cutout()->isWaiting();
         }
-        if (way == QLatin1String("photo handed over"))
+        if (way == QLatin1String("photo handed over") || way == QLatin1String("Ctrl+O"))
             return area()->imageName() == QFileInfo(other).fileName() && !area()->isWaiting();
         return area()->qImage().isNull();
     }
@@ -342,18 +404,8 @@ private Q_SLOTS:
         EditorObjectItem *object = nullptr;
         QPointF objectAt;
         if (tool == QLatin1String("object")) {
-            area->topFrame()->setMode(EditorTopFrame::ObjectMode);
-            auto *mode = qobject_cast<EditorObjectMode *>(area->topFrame()->currentModeFrame());
-            QVERIFY(mode);
-            QTest::mouseClick(mode->insertButton(), Qt::LeftButton);
-            CoIconButton *text = nullptr;
-            for (CoIconButton *button : mode->insertButtons())
-                if (button->text() == CoLanguage::value(QStringLiteral("object/text")).toUpper())
-                    text = button;
-            QVERIFY(text);
-            QTest::mouseClick(text, Qt::LeftButton);
-            QCOMPARE(mode->objectLayer()->allItemList().size(), 1);
-            object = mode->objectLayer()->allItemList().first();
+            object = p.insertText();
+            QVERIFY(object);
             // The object as it was put in is the photo's saved state.
             history->setSaved();
             objectAt = object->scenePos();
@@ -400,6 +452,234 @@ private Q_SLOTS:
         QVERIFY(p.close(way));
         QVERIFY(LvTest::waitFor([&] { return p.closed(way); }, 60000));
         QCOMPARE(questions.asked, QStringList({CoLanguage::value(QStringLiteral("save/querysave"))}));
+    }
+
+    // A drag beside the canvas held while the photo is closed, another photo comes
+    // over it or the program quits: a point of the curves tool and the gamma
+    // handle of the levels tool, on a photo turned before, whose release adds a
+    // step to the tool's own undo; a colour stop of the gradient map's gradient,
+    // whose release hands the gradient to the tool; and the angle slider of a
+    // text, whose release records the turn as a step of the photo. The drag ends
+    // as its release would before the question, which comes with its step in:
+    // Cancel keeps it, undone once it gives back what was there before the drag,
+    // the pointer moved afterwards drags nothing and the button let go afterwards
+    // adds nothing. The same way again is answered Save where the step is the
+    // photo's, and the saved photo has the text turned; else Discard closes.
+    void aHeldDragBesideTheCanvasEndsBeforeTheQuestion_data()
+    {
+        QTest::addColumn<QString>("widget");
+        QTest::addColumn<QString>("way");
+        const QStringList toolWays{"Ctrl+W", "window's close", "photo handed over"};
+        const struct
+        {
+            const char *widget;
+            QStringList ways;
+        } rows[] = {{"curve frame", toolWays},
+                    {"levels frame", toolWays},
+                    // The popup takes the keys while it is open.
+                    {"gradient slider handle", {"window's close", "photo handed over"}},
+                    {"angle slider", {"Ctrl+W", "Ctrl+O", "window's close"}}};
+        for (const auto &row : rows)
+            for (const QString &way : row.ways)
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(row.widget), way)))
+                    << row.widget << way;
+    }
+    void aHeldDragBesideTheCanvasEndsBeforeTheQuestion()
+    {
+        QFETCH(QString, widget);
+        QFETCH(QString, way);
+        const bool intoPhoto = widget == QLatin1String("angle slider");
+        // The gradient reaches the tool, and what it shows, only once let go.
+        const bool handedOver = widget == QLatin1String("gradient slider handle");
+        // A copy of its own where it is saved.
+        QString photo = mPhoto;
+        QTemporaryDir copyHolder;
+        if (intoPhoto) {
+            photo = LvTest::newTempDir(copyHolder) + QStringLiteral("/wide.jpg");
+            QVERIFY(QFile::copy(mPhoto, photo));
+        }
+        heldstroke::Program p;
+        QVERIFY(p.exposed);
+        p.other = mOther;
+        p.otherSize = mOtherSize;
+        QVERIFY(p.open(photo, mSize));
+        EditorArea *area = p.area();
+        HistoryManager *history = area->historyManager();
+
+        // What is dragged, along which path (once it is laid out); what the drag
+        // changes; the steps it goes into; and one of them undone.
+        QPointer<QWidget> target;
+        std::function<QList<QPoint>()> along;
+        std::function<QVariant()> value;
+        std::function<int()> steps = [history] { return history->undoCount(); };
+        std::function<void()> undo;
+        if (intoPhoto) {
+            EditorObjectItem *text = p.insertText();
+            QVERIFY(text);
+            EditorObjectTextPropFrame *page = nullptr;
+            QVERIFY(LvTest::waitFor([&] {
+                page = p.window->findChild<EditorObjectTextPropFrame *>();
+                return page && page->isVisible() && page->item() == text;
+            }, 30000));
+            CoSlider *slider = page->angleSlider();
+            target = slider;
+            // From its handle in the middle a fifth of its width to the right.
+            along = [slider] {
+                const QPoint middle = slider->rect().center();
+                return QList<QPoint>{middle, middle + QPoint(slider->width() / 5, 0)};
+            };
+            value = [text] { return text->rotation(); };
+            undo = [area, history] {
+                area->undo();
+                LvTest::waitFor([&] { return !area->isWaiting() && !history->isReplaying(); }, 60000);
+            };
+        } else {
+            // The photo turned: a change to ask about beside the tool's own.
+            const int entries = history->entryCount();
+            QTest::keyClick(p.window, Qt::Key_BracketLeft, Qt::ControlModifier);
+            QVERIFY(LvTest::waitFor([&] { return history->entryCount() == entries + 1 && !area->isWaiting(); },
+                                    60000));
+            const QString id = widget == QLatin1String("curve frame")    ? QStringLiteral("Curve")
+                               : widget == QLatin1String("levels frame") ? QStringLiteral("Level")
+                                                                         : QStringLiteral("GradientMap");
+            EditorPropertyWidget *tool = p.openTool(id);
+            QVERIFY(tool);
+            CoIconButton *undoButton = nullptr;
+            if (auto *curves = qobject_cast<EditorPropertyCurve *>(tool)) {
+                EditorCurveFrame *frame = curves->curveFrame();
+                target = frame;
+                undoButton = curves->undoButton();
+                // A point put on the diagonal at 64 and raised to 160.
+                auto at = [frame](int x, int y) {
+                    return frame->contentsRect().topLeft() + QPoint(12, 12)
+                           + QPoint(qRound(frame->log2phyX(x)), qRound(frame->log2phyY(y)));
+                };
+                along = [at] { return QList<QPoint>{at(64, 64), at(64, 160)}; };
+                value = [frame] { return frame->curve().channel(0)->points.value(64, -1); };
+            } else if (auto *levels = qobject_cast<EditorPropertyLevel *>(tool)) {
+                EditorLevelFrame_Slider *slider = levels->levelFrame()->inputSlider();
+                target = slider;
+                undoButton = levels->undoButton();
+                // The gamma handle from the middle of the track to the right.
+                along = [] { return QList<QPoint>{QPoint(136, 10), QPoint(159, 10)}; };
+                QDoubleSpinBox *gamma = levels->levelFrame()->gammaSpinBox();
+                value = [gamma] { return gamma->value(); };
+            } else {
+                auto *map = qobject_cast<EditorPropertyGradientMap *>(tool);
+                QVERIFY(map);
+                QTest::mouseClick(map->gradientButton(), Qt::LeftButton);
+                auto *popup = qobject_cast<GradientButtonPrivate::Popup *>(QApplication::activePopupWidget());
+                QVERIFY(popup);
+                target = popup->slider->colorHandles;
+                // The first colour stop from its end to the middle.
+                along = [] { return QList<QPoint>{QPoint(8, 15), QPoint(215, 15)}; };
+                // What the tool shows of the photo's middle, once its preview is in.
+                value = [tool] {
+                    LvTest::waitFor([&] { return !tool->isTaskRunning() && !tool->isInternalRequestPending(); },
+                                    30000);
+                    const QImage shown = tool->currentImage();
+                    return shown.pixel(shown.width() / 2, shown.height() / 2);
+                };
+            }
+            if (undoButton) {
+                steps = [undoButton] { return undoButton->isEnabled() ? 1 : 0; };
+                // The button waits for the preview of the change before.
+                undo = [tool, undoButton] {
+                    LvTest::waitFor([&] { return !tool->isTaskRunning(); }, 30000);
+                    QTest::mouseClick(undoButton, Qt::LeftButton);
+                };
+            }
+        }
+        const QVariant before = value();
+        const int stepsBefore = steps();
+        const int stepsAfter = stepsBefore + (undo ? 1 : 0);
+        const QImage unturned = intoPhoto ? area->flattenedImage(false) : QImage();
+        // Pressed once it is on the screen whole: the object's property dialog and
+        // the gradient's popup are windows of their own, which grow to what they show.
+        QVERIFY(QTest::qWaitForWindowExposed(target->window()));
+        QVERIFY(LvTest::waitFor(
+            [&] { return !target->rect().isEmpty() && target->visibleRegion().boundingRect() == target->rect(); },
+            30000));
+        const QList<QPoint> path = along();
+        heldstroke::Program::hold(target, path);
+        const QVariant reached = handedOver ? QVariant() : value();
+        QVERIFY2(reached != before, qPrintable(reached.toString()));
+
+        QuestionAnswers questions;
+        questions.answerNext(QMessageBox::Cancel, steps);
+        QVERIFY(p.closeAsked(way, questions));
+        QCOMPARE(questions.asked, QStringList({CoLanguage::value(QStringLiteral("save/querysave"))}));
+        QCOMPARE(questions.stateAsked, stepsAfter);
+        // Cancelled: the photo stays, with what the drag reached as one step.
+        QVERIFY(p.window->isVisible());
+        QCOMPARE(area->imageName(), QStringLiteral("wide.jpg"));
+        QCOMPARE(steps(), stepsAfter);
+        const QVariant kept = value();
+        if (handedOver)
+            QVERIFY(kept != before);
+        else
+            QCOMPARE(kept, reached);
+        if (target) {
+            // The pointer moved back, the button up, and let go.
+            const QPoint back = path.first();
+            QMouseEvent move(QEvent::MouseMove, back, target->mapToGlobal(back), Qt::NoButton, Qt::NoButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(target, &move);
+            QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, back);
+            QCOMPARE(value(), kept);
+            QCOMPARE(steps(), stepsAfter);
+        }
+        if (undo) {
+            undo();
+            QCOMPARE(value(), before);
+            QCOMPARE(steps(), stepsBefore);
+        }
+        if (!intoPhoto) {
+            questions.answerNext(QMessageBox::No, steps);
+            QVERIFY(p.close(way));
+            QVERIFY(LvTest::waitFor([&] { return p.closed(way); }, 60000));
+            QCOMPARE(questions.asked, QStringList({CoLanguage::value(QStringLiteral("save/querysave"))}));
+            return;
+        }
+
+        // Redone, and saved over the photo at the question.
+        area->redo();
+        QVERIFY(LvTest::waitFor([&] { return !area->isWaiting() && !history->isReplaying(); }, 60000));
+        QCOMPARE(value(), kept);
+        const QImage turned = area->flattenedImage(false);
+        const QDateTime written = QFileInfo(photo).lastModified();
+        whenModal<EditorSaveDialog>([](EditorSaveDialog *dialog) { dialog->saveButton()->click(); }, 60000);
+        questions.answerNext(QMessageBox::Yes, steps);
+        QVERIFY(p.close(way));
+        QVERIFY(LvTest::waitFor([&] { return p.closed(way); }, 60000));
+        QCOMPARE(questions.asked, QStringList({CoLanguage::value(QStringLiteral("save/querysave"))}));
+        QVERIFY(LvTest::waitFor([&] { return QFileInfo(photo).lastModified() != written; }, 30000));
+        // Where the turn changed the picture, the saved photo is near the turned text
+        // and far from the text as it was.
+        const QImage saved = QImage(photo).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(saved.size(), mSize);
+        const QImage a = turned.convertToFormat(QImage::Format_RGB32);
+        const QImage b = unturned.convertToFormat(QImage::Format_RGB32);
+        qint64 toTurned = 0;
+        qint64 toUnturned = 0;
+        for (int y = 0; y < saved.height(); ++y) {
+            const auto *s = reinterpret_cast<const QRgb *>(saved.constScanLine(y));
+            const auto *t = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+            const auto *u = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+            for (int x = 0; x < saved.width(); ++x) {
+                if (t[x] == u[x])
+                    continue;
+                auto distance = [](QRgb c, QRgb d) {
+                    return qAbs(qRed(c) - qRed(d)) + qAbs(qGreen(c) - qGreen(d)) + qAbs(qBlue(c) - qBlue(d));
+                };
+                toTurned += distance(s[x], t[x]);
+                toUnturned += distance(s[x], u[x]);
+            }
+        }
+        QVERIFY2(toUnturned > 0 && toTurned * 4 < toUnturned,
+                 qPrintable(QStringLiteral("%1 from the turned text, %2 from the text as it was")
+                                .arg(toTurned)
+                                .arg(toUnturned)));
     }
 
     // The canvas outlasted by the held button in other ways than a close: Escape
