@@ -1,6 +1,7 @@
 #include "IMGRowSink.h"
 
 #include <cstring>
+#include <utility>
 
 namespace IMG
 {
@@ -43,7 +44,11 @@ void RowSink::put(int y, const QRgb *row)
 
 QImage RowSink::result()
 {
-    return mReducer ? mReducer->result() : mImage;
+    if (!mReducer)
+        return std::exchange(mImage, QImage());
+    const QImage reduced = mReducer->result();
+    mReducer.reset();
+    return reduced;
 }
 
 } // namespace IMG

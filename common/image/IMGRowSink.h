@@ -30,7 +30,9 @@ public:
     bool take(DecodeBudget::Hold &hold);
     void put(int y, const QRgb *row);
     // The whole picture (RGB32, ARGB32 or ARGB32_Premultiplied as the rows are), or
-    // the reduced one (RGB32, or ARGB32_Premultiplied with alpha).
+    // the reduced one (RGB32, or ARGB32_Premultiplied with alpha), handed over: the
+    // sink keeps no share of it, so that setting its resolution copies nothing.
+    // Asked once.
     QImage result();
 
 private:

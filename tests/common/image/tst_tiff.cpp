@@ -472,6 +472,44 @@ private slots:
     // buffers take (the tile decodes whole, the rows are the picture's), so that a
     // tile that fits is read and one that does not is said too large to preview by
     // the reduced reads and refused by the whole one, never decoded.
+    // A picture whose file states its resolution is held once: the reader hands its
+    // picture over before the resolution is set on it, which would copy a picture
+    // still shared.
+    void aWholeReadHoldsItsPictureOnce()
+    {
+        const QString path = mDir.filePath("resolution.tif");
+        TIFF *tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
+        QVERIFY(tiff);
+        const uint32_t w = 6000;
+        const uint32_t h = 4000;
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, w);
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, h);
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(64));
+        TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 300.0f);
+        TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 300.0f);
+        TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, uint16_t(RESUNIT_INCH));
+        std::vector<uchar> row(size_t(w) * 3, 40);
+        bool written = true;
+        for (uint32_t y = 0; y < h && written; ++y)
+            written = TIFFWriteScanline(tiff, row.data(), y, 0) >= 0;
+        TIFFClose(tiff);
+        QVERIFY(written);
+        const double pictureMb = double(w) * h * 4 / (1 << 20);
+        const LvTest::PeakMemory peak;
+        const Image whole(path);
+        QCOMPARE(whole.size(), QSize(int(w), int(h)));
+        QCOMPARE(whole.qImage().dotsPerMeterX(), qRound(300 * 100 / 2.54));
+        QCOMPARE(whole.qImage().pixel(int(w) - 1, int(h) - 1), qRgb(40, 40, 40));
+        if (peak.ok())
+            QVERIFY2(peak.aboveMb() < pictureMb * 1.5,
+                     qPrintable(QStringLiteral("%1 MiB for a picture of %2").arg(peak.aboveMb()).arg(pictureMb)));
+    }
+
     void tilesFarWiderThanThePicture_data()
     {
         QTest::addColumn<QByteArray>("file");
