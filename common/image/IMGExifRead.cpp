@@ -171,6 +171,10 @@ std::unique_ptr<Exiv2::Image> openFile(const QString &path, const QByteArray &he
 {
     if (!acceptsContent(head))
         return nullptr;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !fileWithinBounds(file))
+        return nullptr;
+    file.close();
     ++gOpenCount;
     // Through a file I/O of our own: the library's path form would also take
     // "http://" and "data:" names as remote or inline sources.
@@ -184,7 +188,8 @@ std::unique_ptr<Exiv2::Image> openFile(const QString &path, const QByteArray &he
 
 std::unique_ptr<Exiv2::Image> openMem(const QByteArray &bytes)
 {
-    if (bytes.isEmpty() || !acceptsContent(bytes.left(kHeadBytes)))
+    if (bytes.isEmpty() || !acceptsContent(bytes.left(kHeadBytes))
+        || !contentWithinBounds(bytes.constData(), bytes.size()))
         return nullptr;
     ++gOpenCount;
     return std::unique_ptr<Exiv2::Image>(

@@ -5,6 +5,7 @@
 // themselves (LibRaw), and the library decodes only those, from memory. Clips
 // get their facts from FFmpeg and have no metadata here.
 #include "IMGExifPrivate.h"
+#include "IMGExiv2Io.h"
 #include "IMGRaw.h"
 #include "IMGSysPrivate.h"
 
@@ -18,7 +19,7 @@ void ExifPrivate::decodeBlocks(const QByteArray &tiff, const QByteArray &xmp)
 {
     QMutexLocker lock(&metadataMutex());
     initLibrary();
-    if (!tiff.isEmpty()) {
+    if (!tiff.isEmpty() && Exiv2Io::exifWithinBounds(tiff.constData(), tiff.size())) {
         try {
             Exiv2::ExifParser::decode(exifData, reinterpret_cast<const Exiv2::byte *>(tiff.constData()),
                                       uint32_t(tiff.size()));

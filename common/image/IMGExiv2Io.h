@@ -9,6 +9,8 @@
 
 #include <memory>
 
+class QFile;
+
 namespace Exiv2 {
 class Image;
 }
@@ -26,13 +28,27 @@ bool acceptsContent(const QByteArray &head);
 // How many first bytes acceptsContent looks at.
 constexpr int kHeadBytes = 256;
 
-// Null when the file cannot be opened, its content is refused or the library does
-// not know the format; library errors pass.
+// Whether the library may read the content: every TIFF structure in it (the content
+// itself for TIFF files and raw files of its layout, a JPEG's Exif segments, the
+// JPEG a Fuji raw file embeds, a PNG's Exif chunk and raw profiles, a WebP's Exif
+// chunk) states no more than the library can hold in a small multiple of the
+// structure's size. The library copies every value it reads, twice, also where many
+// entries state the same bytes, and splits some arrays of makers' notes into a datum
+// per value: a structure of a few megabytes could otherwise claim gigabytes.
+bool contentWithinBounds(const char *content, qint64 size);
+// The same for an Exif block (a TIFF structure, with or without its "Exif\0\0" mark).
+bool exifWithinBounds(const char *data, qint64 size);
+// The same for an open file, mapped rather than read; false when it cannot be mapped.
+bool fileWithinBounds(QFile &file);
+
+// Null when the file cannot be opened, its content is refused (see also
+// contentWithinBounds) or the library does not know the format; library errors pass.
 std::unique_ptr<Exiv2::Image> openFile(const QString &path);
 // The same with the file's first kHeadBytes bytes (or all of a shorter file)
 // already read by the caller.
 std::unique_ptr<Exiv2::Image> openFile(const QString &path, const QByteArray &head);
-// The image reads the bytes in place: they must outlive it.
+// The image reads the bytes in place: they must outlive it. Null for content refused
+// as for openFile.
 std::unique_ptr<Exiv2::Image> openMem(const QByteArray &bytes);
 // How many files and buffers have been handed to the library so far, for tests
 // that check what never reaches it.

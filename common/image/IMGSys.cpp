@@ -387,6 +387,8 @@ bool SysPrivate::readProperties(const QString &path, Properties *properties)
 
 bool SysPrivate::readExifProperties(const QByteArray &tiff, Properties *properties)
 {
+    if (!Exiv2Io::exifWithinBounds(tiff.constData(), tiff.size()))
+        return false;
     return readUnderLibraryLock([&] {
         Exiv2::ExifData exif;
         Exiv2::ExifParser::decode(exif, reinterpret_cast<const Exiv2::byte *>(tiff.constData()),

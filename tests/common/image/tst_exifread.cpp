@@ -1,6 +1,7 @@
 // Reading metadata from files and memory, and the tags derived from it.
 #include "LvTest.h"
 
+#include "CameraExif.h"
 #include "CoLanguage.h"
 #include "ExifFixture.h"
 #include "HeifFixture.h"
@@ -53,6 +54,64 @@ QByteArray richJpeg()
         image.xmpData()["Xmp.xmp.Rating"] = "4";
         image.setComment("file comment");
     });
+}
+
+// A TIFF structure of blockBytes whose chained directories hold 256 entries each,
+// every one stating the same value, the rest of the block: a block of a few hundred
+// kilobytes that claims gigabytes once each entry's value is copied.
+QByteArray sharedValues(int blockBytes, int directories)
+{
+    using CameraExif::number;
+    const quint32 directoryBytes = 2 + 256 * 12 + 4;
+    const quint32 valueAt = 8 + quint32(directories) * directoryBytes;
+    QByteArray block = QByteArray("II\x2A\0", 4) + number(8, 4, false);
+    for (int d = 0; d < directories; ++d) {
+        block += number(256, 2, false);
+        for (quint32 i = 0; i < 256; ++i)
+            block += number(0xC100 + i, 2, false) + number(7, 2, false) + number(blockBytes - valueAt, 4, false)
+                     + number(valueAt, 4, false);
+        block += number(d + 1 < directories ? 8 + quint32(d + 1) * directoryBytes : 0, 4, false);
+    }
+    while (block.size() < blockBytes)
+        block += char(block.size() * 7);
+    return block;
+}
+
+// A camera's maker note whose settings array fills the block: the library makes a
+// datum of each of its values.
+QByteArray splitArray(int blockBytes)
+{
+    using CameraExif::Field;
+    using CameraExif::directory;
+    using CameraExif::number;
+    const QByteArray make("Canon", 6);
+    const QByteArray first = directory(8, {{0x010F, 2, 6, make}, {0x8769, 4, 1, number(44, 4, false)}}, 0, false);
+    const quint32 noteAt = 44 + 18;
+    const quint32 values = quint32(blockBytes - int(noteAt) - 18) / 2;
+    const QByteArray note = directory(noteAt, {{0x0001, 3, values, QByteArray(int(values) * 2, '\x01')}}, 0, false);
+    const QByteArray exif = directory(44, {{0x927C, 7, quint32(note.size()), note}}, 0, false);
+    return QByteArray("II\x2A\0", 4) + number(8, 4, false) + first + exif;
+}
+
+// A sound block with a large value, as a layered picture carries its layers: a make,
+// a description and 6 MiB of the layers' data.
+QByteArray largeSoundValue()
+{
+    using CameraExif::directory;
+    using CameraExif::number;
+    return QByteArray("II\x2A\0", 4) + number(8, 4, false)
+           + directory(8,
+                       {{0x010E, 2, 16, QByteArray("Harbour at dawn", 16)},
+                        {0x010F, 2, 8, QByteArray("LVMAKER", 8)},
+                        {0x935C, 7, 6 << 20, QByteArray(6 << 20, '\x55')}},
+                       0, false);
+}
+
+// A JPEG whose Exif segment holds the block.
+QByteArray jpegHolding(const QByteArray &block)
+{
+    const QByteArray plain = F::encoded("JPEG", 16, 12);
+    return plain.left(2) + CameraExif::segment(0xE1, QByteArray("Exif\0\0", 6) + block) + plain.mid(2);
 }
 
 } // namespace
@@ -901,6 +960,49 @@ private Q_SLOTS:
         qint64 when = 0;
         QVERIFY(!IMG::Sys::readThumbnail(path, 64, nullptr, nullptr, &when, nullptr).isNull());
         QCOMPARE(when, QDateTime(expected.date(), expected.time(), Qt::UTC).toMSecsSinceEpoch());
+    }
+
+    // A block whose entries state far more than it holds never reaches the
+    // library, which would copy each entry's value (or make a datum of each of an
+    // array's values) into gigabytes: read from memory, from a TIFF file and from
+    // a JPEG's Exif segment, it gives no metadata within a bound of memory, while a
+    // sound block with a large value is read whole.
+    void statedValuesAreBoundedBeforeTheLibrary_data()
+    {
+        QTest::addColumn<QByteArray>("block");
+        QTest::addColumn<QString>("through");
+        QTest::addColumn<bool>("sound");
+        for (const QString &through : {QStringLiteral("bytes"), QStringLiteral("tif")}) {
+            QTest::addRow("shared values, %s", qPrintable(through)) << sharedValues(512 * 1024, 2) << through << false;
+            QTest::addRow("split array, %s", qPrintable(through)) << splitArray(512 * 1024) << through << false;
+            QTest::addRow("large sound value, %s", qPrintable(through)) << largeSoundValue() << through << true;
+        }
+        QTest::newRow("shared values, jpeg") << sharedValues(65000, 4) << "jpg" << false;
+        QTest::newRow("shared values, jpeg bytes") << sharedValues(65000, 4) << "jpg bytes" << false;
+    }
+    void statedValuesAreBoundedBeforeTheLibrary()
+    {
+        QFETCH(QByteArray, block);
+        QFETCH(QString, through);
+        QFETCH(bool, sound);
+        QTemporaryDir dir;
+        const QByteArray bytes = through.startsWith("jpg") ? jpegHolding(block) : block;
+        const QString path = dir.filePath(through.startsWith("jpg") ? "photo.jpg" : "photo.tif");
+        QVERIFY(LvTest::writeFile(path, bytes));
+        const LvTest::PeakMemory peak;
+        Exif exif;
+        if (through.endsWith("bytes"))
+            exif.readMem(bytes);
+        else
+            exif.readFile(path);
+        if (peak.ok())
+            QVERIFY2(peak.aboveMb() < 64, qPrintable(QString::number(peak.aboveMb())));
+        if (sound) {
+            QCOMPARE(exif.value(Exif::TagMake).toString(), QString("LVMAKER"));
+            QCOMPARE(exif.value(Exif::TagImageDescription).toString(), QString("Harbour at dawn"));
+        } else {
+            expectAllAbsent(exif);
+        }
     }
 
     // The library is used by one thread at a time; reads from many threads agree.
