@@ -38,6 +38,8 @@ constexpr quint32 kMaxCount = 0x10000000;
 constexpr int kChained = 4;
 constexpr quint32 kSubImages = 9;
 constexpr int kMaxDirectories = 128;
+// A file that cannot be mapped is read to be checked up to this size.
+constexpr qint64 kMaxUnmappedBytes = qint64(256) << 20;
 
 // Tags of makers' notes whose arrays the library splits into a datum per value
 // (camera settings, shot, panorama, custom function, picture, time, file and
@@ -84,9 +86,9 @@ bool makerDirectory(quint16 tag)
     }
 }
 
-// The first directory, the other directories of the structure, a maker's note and
-// the directories its note points to.
-enum class Kind { First, Standard, Maker, MakerSub };
+// The first directory, the second (the thumbnail's), the other directories of the
+// structure, a maker's note and the directories its note points to.
+enum class Kind { First, Second, Standard, Maker, MakerSub };
 
 class Walk
 {
@@ -102,7 +104,8 @@ public:
     void chain(qint64 at, Kind kind)
     {
         for (int i = 0; i < kChained && at > 0 && !over(); ++i) {
-            const qint64 next = directory(mS, at, 0, i == 0 ? kind : Kind::Standard);
+            const Kind which = i == 0 ? kind : i == 1 && kind == Kind::First ? Kind::Second : Kind::Standard;
+            const qint64 next = directory(mS, at, 0, which);
             at = next;
         }
     }
@@ -143,8 +146,9 @@ private:
         const bool held = s.holds(valueAt, size);
         if (size > 4 && held)
             add(2 * size);
-        // A thumbnail's bytes are copied into its datum once more.
-        if ((tag == ExifTiff::kThumbnailLengthTag || tag == 0x0117) && kind != Kind::First)
+        // A thumbnail's or a preview's bytes are copied into its datum once more; the
+        // picture's own strips are not.
+        if ((tag == ExifTiff::kThumbnailLengthTag || tag == 0x0117) && kind != Kind::First && kind != Kind::Standard)
             add(std::min<qint64>(count == 1 ? value : s.size, s.size));
         if (kind == Kind::Maker || kind == Kind::MakerSub) {
             if (held && splitArray(tag))
@@ -436,8 +440,13 @@ bool fileWithinBounds(QFile &file)
         return true;
     // Mapped, not read: a raw file is the library's structure whole.
     uchar *mapped = file.map(0, size);
-    if (!mapped)
-        return false;
+    if (!mapped) {
+        // A file system without mappings: a file the library may read whole is read.
+        if (size > kMaxUnmappedBytes || !file.seek(0))
+            return false;
+        const QByteArray bytes = file.read(size);
+        return bytes.size() == size && contentWithinBounds(bytes.constData(), size);
+    }
     const bool within = contentWithinBounds(reinterpret_cast<const char *>(mapped), size);
     file.unmap(mapped);
     return within;

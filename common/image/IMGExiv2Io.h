@@ -38,7 +38,8 @@ constexpr int kHeadBytes = 256;
 bool contentWithinBounds(const char *content, qint64 size);
 // The same for an Exif block (a TIFF structure, with or without its "Exif\0\0" mark).
 bool exifWithinBounds(const char *data, qint64 size);
-// The same for an open file, mapped rather than read; false when it cannot be mapped.
+// The same for an open file, mapped rather than read; false when it can be neither
+// mapped nor read.
 bool fileWithinBounds(QFile &file);
 
 // Null when the file cannot be opened, its content is refused (see also
