@@ -228,7 +228,15 @@ struct Plane
 QImage decodeFitted(heif_image_handle *handle, const QSize &target, DecodeBudget::Hold &hold)
 {
     heif_image *decoded = nullptr;
-    if (heif_decode_image(handle, &decoded, heif_colorspace_RGB, heif_chroma_444, nullptr).code != heif_error_Ok
+    std::unique_ptr<heif_decoding_options, void (*)(heif_decoding_options *)> options(
+        heif_decoding_options_alloc(), heif_decoding_options_free);
+    if (!options)
+        return QImage();
+    // The rows are brought to 8 bits anyway; a libheif that honours this for planar
+    // RGB makes planes of half the size.
+    options->convert_hdr_to_8bit = 1;
+    if (heif_decode_image(handle, &decoded, heif_colorspace_RGB, heif_chroma_444, options.get()).code
+            != heif_error_Ok
         || !decoded)
         return QImage();
     ImagePtr image(decoded);
@@ -307,12 +315,13 @@ HandlePtr coveringThumbnail(heif_image_handle *primary, const QSize &target)
     return best ? std::move(best) : std::move(largest);
 }
 
-// What decoding handle to target holds at its peak: the planar RGB(A) picture that
-// libheif makes, beside first the decoder's picture it is made of (4:2:0 planes and
-// the slack of its tiles, two samples a pixel), then what its rows go into (the
-// picture at its size, or the target with a row of the sums averaged into it); and,
-// once the planes are let go of, a thumbnail smaller than the target beside its
-// copy scaled up.
+// What decoding handle to target holds at its peak, as measured: inside
+// heif_decode_image the decoder's 4:2:0 picture (an alpha picture beside it) stays
+// until the planar RGB(A) picture is made of it, at the file's depth (this libheif
+// keeps planar RGB at 10 bits whatever the options say), then what its rows go into
+// (the picture at its size, or the target with a row of the sums averaged into it)
+// stands beside the planes; once they are let go of, a thumbnail smaller than the
+// target beside its copy scaled up.
 qint64 decodeBytes(heif_image_handle *handle, const QSize &target)
 {
     const QSize size(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle));
@@ -320,7 +329,7 @@ qint64 decodeBytes(heif_image_handle *handle, const QSize &target)
     const qint64 sample = heif_image_handle_get_luma_bits_per_pixel(handle) > 8 ? 2 : 1;
     const bool alpha = heif_image_handle_has_alpha_channel(handle);
     const qint64 planes = pixels * sample * (alpha ? 4 : 3);
-    const qint64 decoder = pixels * sample * 2;
+    const qint64 decoder = pixels * sample * (alpha ? 5 : 3) / 2;
     const QSize kept = target.boundedTo(size);
     qint64 rows = qint64(kept.width()) * kept.height() * 4;
     if (kept != size)
@@ -352,8 +361,10 @@ QImage SysPrivate::heifRead(const QString &path, const QSize &box, unsigned int 
     const HandlePtr thumbnail = useThumbnail ? coveringThumbnail(handle.get(), target) : nullptr;
     heif_image_handle *decoded = thumbnail ? thumbnail.get() : handle.get();
     // Without a budget nothing bounds the rows' buffers, as nothing bounds libheif's.
+    // libheif cannot decode less than the whole picture, so one larger than the
+    // budget runs alone.
     DecodeBudget::Hold hold =
-        budget ? DecodeBudget::Hold(budget, decodeBytes(decoded, target)) : DecodeBudget::Hold();
+        budget ? DecodeBudget::Hold::alone(budget, decodeBytes(decoded, target)) : DecodeBudget::Hold();
     if (!hold.isGranted()) {
         if (tooLarge)
             *tooLarge = true;

@@ -69,8 +69,9 @@ public:
     // displayed full size as soon as the file is open, properties (optional) what
     // the Exif block holds. With useThumbnail, a stored thumbnail that covers the
     // fitted size stands in for the primary image. libheif decodes a picture whole
-    // before it is fitted, so within a budget that whole decode is held, and a picture
-    // it does not fit is left undecoded (tooLarge; sourceSize is still told).
+    // before it is fitted, so within a budget that whole decode is held, alone where
+    // it is larger than the budget (DecodeBudget::Hold::alone), and a picture it does
+    // not fit even so is left undecoded (tooLarge; sourceSize is still told).
     static QImage heifRead(const QString &path, const QSize &box, unsigned int maxPixels, QSize *sourceSize,
                            bool useThumbnail = false, Properties *properties = nullptr,
                            DecodeBudget *budget = nullptr, bool *tooLarge = nullptr);

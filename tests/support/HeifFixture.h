@@ -78,7 +78,7 @@ inline bool writeHeic(const QString &path, const QImage &source, const Options &
         encoding->image_orientation = heif_orientation(options.orientation);
         ok = heif_context_encode_image(ctx, primary, encoder, encoding, &handle).code == heif_error_Ok;
         if (ok && !options.thumbnail.isNull()) {
-            thumbImage = image(options.thumbnail, 8);
+            thumbImage = image(options.thumbnail, options.bits);
             heif_image_handle *thumb = nullptr;
             ok = thumbImage
                  && heif_context_encode_thumbnail(ctx, thumbImage, handle, encoder, encoding, options.thumbnailSide, &thumb)
@@ -110,13 +110,22 @@ inline bool writeHeic(const QString &path, const QImage &source, const Options &
 }
 
 // A HEIC of one colour and the size, written with the encoder's fastest preset: a
-// large picture in a file of a few kilobytes. False as writeHeic.
-inline bool writeFlatHeic(const QString &path, const QSize &size, QRgb colour)
+// large picture in a file of a few kilobytes, of 8 or 10 bits, with a stored
+// thumbnail of that longer side where thumbnailSide is above 0. False as writeHeic.
+inline bool writeFlatHeic(const QString &path, const QSize &size, QRgb colour, int bits = 8, int thumbnailSide = 0)
 {
     QImage flat(size, QImage::Format_RGB32);
     flat.fill(colour);
     Options quick;
     quick.quick = true;
+    quick.bits = bits;
+    if (thumbnailSide > 0) {
+        // libheif scales it down to the side, and makes none of a picture no larger.
+        quick.thumbnail
+            = QImage(size.scaled(2 * thumbnailSide, 2 * thumbnailSide, Qt::KeepAspectRatio), QImage::Format_RGB32);
+        quick.thumbnail.fill(colour);
+        quick.thumbnailSide = thumbnailSide;
+    }
     return !flat.isNull() && writeHeic(path, flat, quick);
 }
 
