@@ -257,11 +257,11 @@ private Q_SLOTS:
 
     // The grid of a folder of files that a reader would hold far more for than they
     // say, beside a 24-megapixel photo: HEICs of 8192 x 8192 in 40 kB (libheif decodes
-    // a picture whole, 320 MB, before it is fitted) and PNGs of 57 bytes named as
+    // a picture whole, 288 MiB, before it is fitted) and PNGs of 57 bytes named as
     // camera raw files whose text chunk claims a gibibyte. Each is read within the
-    // budget of previews: the photo's thumbnail comes, the HEICs are said to be too
-    // large to preview with their size, the PNGs show as broken, and the loupe opened
-    // on one says it is damaged.
+    // budget of previews: the photo's thumbnail comes, the HEICs' come too, one
+    // decoded at a time, the PNGs show as broken, and the loupe opened on one says it
+    // is damaged; the process rises by less than 600 MB.
     void theGridReadsEveryShapeWithinTheBudget()
     {
         if (!HeifFixture::hasEncoder())
@@ -290,16 +290,16 @@ private Q_SLOTS:
         QVERIFY(viewer);
         for (const QString &path : heics + raws + QStringList{ photo })
             QVERIFY2(LvTest::waitFor([&] { return itemOf(viewer, path).imageId >= 0; }, 60000), qPrintable(path));
-        // Decoded whole, each HEIC takes 320 MB, and each PNG a gigabyte.
+        // Decoded at once, the HEICs would take 1.2 GB, and each PNG a gigabyte.
+        const double bound = 600 * 1e6 / 1048576.0;
         if (peak.ok())
-            QVERIFY2(peak.aboveMb() < 200, qPrintable(QString::number(peak.aboveMb())));
-        QVERIFY(itemOf(viewer, photo).thumbnailSize > 0);
-        QCOMPARE(itemOf(viewer, photo).thumbnailFlag, qint64(ThumbnailImage::StateReady));
-        for (const QString &path : heics) {
+            QVERIFY2(peak.aboveMb() < bound, qPrintable(QString::number(peak.aboveMb())));
+        for (const QString &path : heics + QStringList{ photo }) {
             const FileItem item = itemOf(viewer, path);
-            QCOMPARE(item.thumbnailFlag, qint64(ThumbnailImage::StateTooLarge));
-            QCOMPARE(QSize(item.width, item.height), QSize(8192, 8192));
+            QVERIFY2(item.thumbnailSize > 0, qPrintable(path));
+            QCOMPARE(item.thumbnailFlag, qint64(ThumbnailImage::StateReady));
         }
+        QCOMPARE(QSize(itemOf(viewer, heics.first()).width, itemOf(viewer, heics.first()).height), QSize(8192, 8192));
         for (const QString &path : raws)
             QCOMPARE(itemOf(viewer, path).thumbnailFlag, qint64(ThumbnailImage::StateBroken));
 
@@ -313,34 +313,39 @@ private Q_SLOTS:
         QCOMPARE(text->text(), tr("msg/damagedfile"));
         QVERIFY(LvTest::waitFor([&] { return !loupe->loader()->imageData(photo).loading; }, 20000));
         if (peak.ok())
-            QVERIFY2(peak.aboveMb() < 200, qPrintable(QString::number(peak.aboveMb())));
+            QVERIFY2(peak.aboveMb() < bound, qPrintable(QString::number(peak.aboveMb())));
     }
 
-    // A HEIC of 8192 x 8192 in 40 kB: libheif decodes it into planes of 192 MiB that
-    // stay beside its picture of 256 MiB while the picture is made, more than a still
-    // the viewer reads whole may hold, and fitted it holds more than the budget of
-    // previews. Handed to the program, or opened in the loupe from the grid of a folder
-    // of four of them beside a 24-megapixel photo (the next HEIC preloaded), it is said
-    // to be too large to preview with its size, the process far below one whole decode
-    // of it; zoomed to 100 %, it is read whole and shown.
-    void aLargeHeicIsSaidTooLargeToPreview_data()
+    // HEICs that libheif decodes whole into more than the budget of previews before
+    // they are fitted: 8192 x 8192 in 40 kB (288 MiB), a camera's 10-bit picture of
+    // 7008 x 4672 whose stored thumbnail is too small for the screens (281 MiB).
+    // Handed to the program, or opened in the loupe from the grid of a folder of four
+    // of them beside a 24-megapixel photo (the next HEIC preloaded), it shows fitted to
+    // the screens, its decode run alone, the process rising by less than 500 MB (600 MB
+    // from the grid); zoomed to 100 %, it is read whole and shown.
+    void aLargeHeicShowsItsFittedView_data()
     {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("bits");
         QTest::addColumn<bool>("fromGrid");
-        QTest::newRow("handed to the program") << false;
-        QTest::newRow("opened from the grid") << true;
+        QTest::newRow("handed to the program") << QSize(8192, 8192) << 8 << false;
+        QTest::newRow("a camera's, handed to the program") << QSize(7008, 4672) << 10 << false;
+        QTest::newRow("opened from the grid") << QSize(8192, 8192) << 8 << true;
     }
-    void aLargeHeicIsSaidTooLargeToPreview()
+    void aLargeHeicShowsItsFittedView()
     {
+        QFETCH(QSize, size);
+        QFETCH(int, bits);
         QFETCH(bool, fromGrid);
         if (!HeifFixture::hasEncoder())
             QSKIP("no HEVC encoder in libheif");
-        const QString folder = mHolder.path() + (fromGrid ? "/HeicGrid" : "/HeicAlone");
+        const QString folder = mHolder.path() + "/Heic" + QTest::currentDataTag();
         const QString elsewhere = mHolder.path() + "/Elsewhere";
         for (const QString &dir : { folder, elsewhere })
             QVERIFY(QDir().mkpath(dir));
         const QRgb colour = qRgb(90, 120, 150);
         const QString heic = folder + "/h0.heic";
-        QVERIFY(HeifFixture::writeFlatHeic(heic, QSize(8192, 8192), colour));
+        QVERIFY(HeifFixture::writeFlatHeic(heic, size, colour, bits, bits > 8 ? 160 : 0));
         const QString next = folder + "/h1.heic";
         if (fromGrid) {
             for (int i = 1; i < 4; ++i)
@@ -371,27 +376,35 @@ private Q_SLOTS:
             const ImageZoomViewImageData data = loader->imageData(path);
             return !data.loading && (data.failed || !data.image.isNull());
         };
-        QVERIFY(LvTest::waitFor([&] { return settled(heic) && (!fromGrid || settled(next)); }, 30000));
-        // One whole decode of it takes 448 MiB; the photo beside them may be preloaded
-        // whole (96 MB).
-        if (peak.ok())
-            QVERIFY2(peak.aboveMb() < 200, qPrintable(QString::number(peak.aboveMb())));
+        QVERIFY(LvTest::waitFor([&] { return settled(heic) && (!fromGrid || settled(next)); }, 60000));
+        const QSize fitted = size.scaled(ImageZoomViewLoader::fittedBox(), Qt::KeepAspectRatio);
+        for (const QString &path : fromGrid ? QStringList{ heic, next } : QStringList{ heic }) {
+            const ImageZoomViewImageData data = loader->imageData(path);
+            QVERIFY2(!data.failed, qPrintable(path));
+            QVERIFY(data.reduced);
+            QCOMPARE(data.image.size(), fitted);
+            QCOMPARE(data.content, size);
+        }
+        const QImage copy = loader->imageData(heic).image.qImage();
+        QVERIFY2(ImageFixture::near(copy.pixel(copy.width() / 2, copy.height() / 2), colour, 4),
+                 qPrintable(QString::number(copy.pixel(copy.width() / 2, copy.height() / 2), 16)));
         LoupeZoomView *cell = loupe->currentCell();
         auto *text = cell->findChild<QLabel *>(QStringLiteral("failedText"));
         QVERIFY(text);
-        QVERIFY(LvTest::waitFor([&] { return text->isVisible(); }, 20000));
-        QCOMPARE(text->text(), viewerpreviews::tooLargeText(QSize(8192, 8192), true));
-        QVERIFY(loader->imageData(heic).fullSizeOnly);
-        if (fromGrid)
-            QVERIFY(loader->imageData(next).fullSizeOnly);
+        QVERIFY(LvTest::waitFor([&] { return !cell->shownImageRect().isEmpty(); }, 20000));
+        QVERIFY(!text->isVisible());
+        // One decode of it at a time; the photo beside them may be preloaded whole (96 MB).
+        const double bound = (fromGrid ? 600 : 500) * 1e6 / 1048576.0;
+        if (peak.ok())
+            QVERIFY2(peak.aboveMb() < bound, qPrintable(QString::number(peak.aboveMb())));
 
         cell->setFocus();
         QTest::keyClick(cell, Qt::Key_1);
-        QVERIFY(LvTest::waitFor([&] { return loader->imageData(heic).image.size() == QSize(8192, 8192); }, 60000));
+        QVERIFY(LvTest::waitFor([&] { return loader->imageData(heic).image.size() == size; }, 60000));
         const QImage whole = loader->imageData(heic).image.qImage();
-        for (const QPoint &at : { QPoint(0, 0), QPoint(4096, 4096), QPoint(8191, 8191) })
+        for (const QPoint &at : { QPoint(0, 0), QPoint(size.width() / 2, size.height() / 2),
+                                  QPoint(size.width() - 1, size.height() - 1) })
             QVERIFY2(ImageFixture::near(whole.pixel(at), colour, 4), qPrintable(QString::number(whole.pixel(at), 16)));
-        QVERIFY(LvTest::waitFor([&] { return !cell->shownImageRect().isEmpty() && !text->isVisible(); }, 20000));
         QVERIFY(LvTest::waitFor([&] { return cell->scale() == 10000; }));
     }
 
