@@ -681,6 +681,49 @@ private Q_SLOTS:
             full->window()->close();
     }
 
+    // Stepped on at 100 %, a photo too large to preview is zoomed in on already: it
+    // opens at its full size at once, nothing offering to zoom in on it, and shows at
+    // 100 %.
+    void aPhotoTooLargeToPreviewSteppedOnAtFullSizeOpens()
+    {
+        const QString folder = mHolder.path() + "/SteppedOnRefused";
+        QVERIFY(QDir().mkpath(folder));
+        const QString a = folder + "/a.jpg";
+        const QString b = folder + "/b.jpg";
+        QVERIFY(viewerpreviews::writePhoto(a, QSize(3000, 2000)));
+        QVERIFY(QFile::copy(mRefused + "/progressive.jpg", b));
+        auto window = windowAt(folder);
+        QVERIFY(window);
+        ViewerWidget *viewer = viewerOf(*window);
+        QVERIFY(LvTest::waitFor([&] { return viewer->fileModel()->rowCount() == 2; }, 20000));
+        LoupeView *loupe = openInLoupe(viewer, a);
+        QVERIFY(loupe);
+        ImageZoomViewLoader *loader = loupe->loader();
+        QVERIFY(LvTest::waitFor([&] { return !loader->imageData(a).image.isNull(); }, 30000));
+        QVERIFY(LvTest::waitFor([&] { return !loader->imageData(b).loading; }, 30000));
+        QVERIFY(loader->imageData(b).image.isTooLargeToPreview());
+        LoupeZoomView *cell = loupe->currentCell();
+        cell->setFocus();
+        QTest::keyClick(cell, Qt::Key_1);
+        QVERIFY(LvTest::waitFor([&] { return cell->scale() == 10000; }));
+
+        QTest::keyClick(loupe, Qt::Key_Right);
+        QVERIFY(LvTest::waitFor([&] { return loupe->currentPath() == b; }));
+        LoupeZoomView *next = loupe->currentCell();
+        auto *text = next->findChild<QLabel *>(QStringLiteral("failedText"));
+        QVERIFY(text);
+        const QString offer = viewerpreviews::tooLargeText(QSize(9000, 8000), true);
+        bool offered = false;
+        QVERIFY(LvTest::waitFor([&] {
+            offered = offered || (text->isVisible() && text->text() == offer);
+            return offered || loader->imageData(b).image.size() == QSize(9000, 8000);
+        }, 60000));
+        QVERIFY2(!offered, "offers to zoom in at 100 %");
+        QVERIFY(!loader->imageData(b).failed);
+        QVERIFY(LvTest::waitFor([&] { return !next->shownImageRect().isEmpty() && !text->isVisible(); }, 20000));
+        QCOMPARE(next->scale(), 10000);
+    }
+
     // A photo larger than the pixel bound is not opened by a zoom: it stays refused.
     void aPhotoAboveThePixelBoundStaysRefused()
     {
