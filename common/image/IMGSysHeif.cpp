@@ -14,11 +14,17 @@
 
 #include <libheif/heif.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace IMG {
 
 namespace {
 
 constexpr size_t kMaxMetadataSize = 16 * 1024 * 1024;
+// A decode that held more than this gives the allocator's freed pages back at once.
+constexpr qint64 kTrimBytes = qint64(64) << 20;
 
 struct ContextDeleter
 {
@@ -371,6 +377,12 @@ QImage SysPrivate::heifRead(const QString &path, const QSize &box, unsigned int 
         return QImage();
     }
     QImage pixels = decodeFitted(decoded, target, hold);
+#ifdef __GLIBC__
+    // libheif's chroma planes come from the decoding thread's heap, where freed they
+    // would stay resident beside the next thread's decode.
+    if (decodeBytes(decoded, target) > kTrimBytes)
+        malloc_trim(0);
+#endif
     if (pixels.isNull())
         return QImage();
     // Converted once it is small. A thumbnail is in the picture's colours.
