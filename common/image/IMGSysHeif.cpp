@@ -1,17 +1,20 @@
 // HEIF and HEIC files in the system reader layer, through libheif.
 #include "IMGColorProfile.h"
 #include "IMGDecodeBudget.h"
+#include "IMGHeifItems.h"
 #include "IMGImage.h"
 #include "IMGJpeg.h"
 #include "IMGRowSink.h"
 #include "IMGSysPrivate.h"
 
 #include <QFile>
+#include <QTransform>
 #include <QtEndian>
 
 #include <memory>
 #include <vector>
 
+#include <libde265/de265.h>
 #include <libheif/heif.h>
 
 #ifdef __GLIBC__
@@ -47,6 +50,8 @@ void initOnce()
     // Reference-counted in libheif; held for the life of the process.
     static const bool done = [] {
         heif_init(nullptr);
+        // Its tables stay made between the decoders of every thread.
+        de265_init();
         return true;
     }();
     Q_UNUSED(done)
@@ -344,6 +349,352 @@ qint64 decodeBytes(heif_image_handle *handle, const QSize &target)
     return qMax(planes + qMax(decoder, rows), scaled);
 }
 
+// --- The coded pictures decoded here: libde265's own YCbCr picture converted row by
+// row, never a whole RGB copy of it.
+
+struct DecoderDeleter
+{
+    void operator()(de265_decoder_context *c) const { de265_free_decoder(c); }
+};
+using DecoderPtr = std::unique_ptr<de265_decoder_context, DecoderDeleter>;
+
+// libde265 allocates a picture only of the size the file states for it, and at most
+// two, so that a stream saying otherwise fails rather than holds more than charged.
+struct PictureGuard
+{
+    QSize size;
+    bool eitherWay = false; // or the size transposed
+    int pictures = 0;
+
+    bool allows(const QSize &picture) const
+    {
+        return picture == size || (eitherWay && picture == size.transposed());
+    }
+};
+
+int guardedBuffer(de265_decoder_context *context, de265_image_spec *spec, de265_image *image, void *data)
+{
+    auto *guard = static_cast<PictureGuard *>(data);
+    if (!guard->allows(QSize(spec->visible_width, spec->visible_height)) || ++guard->pictures > 2)
+        return 0;
+    return de265_get_default_image_allocation_functions()->get_buffer(context, spec, image, nullptr);
+}
+
+void releaseBuffer(de265_decoder_context *context, de265_image *image, void *)
+{
+    de265_get_default_image_allocation_functions()->release_buffer(context, image, nullptr);
+}
+
+de265_image_allocation kGuardedAllocation = {guardedBuffer, releaseBuffer};
+
+// Hands NAL units, each after its length in lengthBytes bytes, to the decoder; false
+// where a length runs past the end.
+bool pushUnits(de265_decoder_context *decoder, const QByteArray &units, int lengthBytes)
+{
+    const auto *at = reinterpret_cast<const uchar *>(units.constData());
+    qint64 left = units.size();
+    while (left > 0) {
+        if (left < lengthBytes)
+            return false;
+        quint32 length = 0;
+        for (int i = 0; i < lengthBytes; ++i)
+            length = length << 8 | at[i];
+        at += lengthBytes;
+        left -= lengthBytes;
+        if (length == 0 || length > quint64(left)
+            || de265_push_NAL(decoder, at, int(length), 0, nullptr) != DE265_OK)
+            return false;
+        at += length;
+        left -= length;
+    }
+    return true;
+}
+
+// One coded picture decoded by libde265, of the format its configuration states and
+// of its stated size (eitherWay: or that size transposed, as libheif's own writer
+// states the size of a picture it turns: once turned).
+class CodedPicture
+{
+public:
+    bool decode(const HeifItems::Coded &coded, QByteArray data, bool eitherWay)
+    {
+        reset();
+        mDecoder.reset(de265_new_decoder());
+        if (!mDecoder)
+            return false;
+        mGuard = PictureGuard{coded.size, eitherWay, 0};
+        de265_set_image_allocation_functions(mDecoder.get(), &kGuardedAllocation, &mGuard);
+        const bool pushed =
+            pushUnits(mDecoder.get(), coded.parameterSets, 4) && pushUnits(mDecoder.get(), data, coded.lengthBytes);
+        data = QByteArray(); // the decoder holds its own copy of the units
+        if (!pushed || de265_flush_data(mDecoder.get()) != DE265_OK)
+            return false;
+        int more = 1;
+        while (more && !de265_peek_next_picture(mDecoder.get())) {
+            more = 0;
+            if (de265_decode(mDecoder.get(), &more) != DE265_OK)
+                break;
+        }
+        mImage = de265_get_next_picture(mDecoder.get());
+        if (!mImage || int(de265_get_chroma_format(mImage)) != coded.chroma || !mGuard.allows(size()))
+            return false;
+        for (int c = 0; c < 3; ++c)
+            if (de265_get_bits_per_pixel(mImage, c) != coded.bits)
+                return false;
+        return true;
+    }
+    const de265_image *image() const { return mImage; }
+    QSize size() const
+    {
+        return mImage ? QSize(de265_get_image_width(mImage, 0), de265_get_image_height(mImage, 0)) : QSize();
+    }
+    void reset()
+    {
+        mImage = nullptr;
+        mDecoder.reset();
+    }
+
+private:
+    DecoderPtr mDecoder;
+    PictureGuard mGuard;
+    const de265_image *mImage = nullptr;
+};
+
+// The conversion of YCbCr samples to RGB as libheif's own makes it, so that a
+// picture reads alike through either: the matrix of the colour description (libheif's
+// when there is none: full range, the coefficients of BT.601), limited range
+// stretched by libheif's factors, each chroma sample taken for the pixels it covers,
+// every channel rounded at the picture's depth and then brought to 8 bits.
+class YCbCrToRgb
+{
+public:
+    // False for matrices libheif converts otherwise (identity, YCgCo, those derived
+    // from the primaries, constant luminance ICtCp): those stay with libheif.
+    static bool takes(const HeifItems::Colour &colour)
+    {
+        return !colour.given || colour.matrix == 1 || colour.matrix == 2 || colour.matrix == 3
+               || (colour.matrix >= 4 && colour.matrix <= 7) || colour.matrix == 9 || colour.matrix == 10;
+    }
+
+    YCbCrToRgb(int bits, const HeifItems::Colour &colour)
+        : mMax((1 << bits) - 1)
+    {
+        // R = Y + 2 (1 - Kr) Cr, B = Y + 2 (1 - Kb) Cb, G from what is left of Y.
+        float kr = 0;
+        float kb = 0;
+        switch (colour.given ? colour.matrix : 0) {
+        case 1: kr = 0.2126f; kb = 0.0722f; break;
+        case 4: kr = 0.30f; kb = 0.11f; break;
+        case 5:
+        case 6: kr = 0.299f; kb = 0.114f; break;
+        case 7: kr = 0.212f; kb = 0.087f; break;
+        case 9:
+        case 10: kr = 0.2627f; kb = 0.0593f; break;
+        default: break;
+        }
+        float rCr = 1.402f;
+        float gCb = -0.344136f;
+        float gCr = -0.714136f;
+        float bCb = 1.772f;
+        if (kr != 0) {
+            rCr = 2 * (1 - kr);
+            gCb = 2 * kb * (1 - kb) / (kb + kr - 1);
+            gCr = 2 * kr * (1 - kr) / (kb + kr - 1);
+            bCb = 2 * (1 - kb);
+        }
+        const bool full = !colour.given || colour.fullRange;
+        const int half = 1 << (bits - 1);
+        const auto offset = float(16 << (bits - 8));
+        const size_t values = size_t(mMax) + 1;
+        mY.resize(values);
+        mRCr.resize(values);
+        mGCb.resize(values);
+        mGCr.resize(values);
+        mBCb.resize(values);
+        mTo8.resize(values);
+        for (int v = 0; v <= mMax; ++v) {
+            float y = float(v);
+            float c = float(v - half);
+            if (!full) {
+                y = (y - offset) * 1.1689f;
+                c = c * 1.1429f;
+            }
+            mY[size_t(v)] = y;
+            mRCr[size_t(v)] = rCr * c;
+            mGCb[size_t(v)] = gCb * c;
+            mGCr[size_t(v)] = gCr * c;
+            mBCb[size_t(v)] = bCb * c;
+            mTo8[size_t(v)] = uint8_t(bits == 8 ? v : (v * 255 + mMax / 2) / mMax);
+        }
+    }
+
+    // Columns x0 to x0 + count of row y of the picture into out.
+    void row(const de265_image *image, int y, int x0, int count, QRgb *out) const
+    {
+        if (de265_get_bits_per_pixel(image, 0) > 8)
+            convert<quint16>(image, y, x0, count, out);
+        else
+            convert<uint8_t>(image, y, x0, count, out);
+    }
+
+private:
+    template<typename Sample>
+    void convert(const de265_image *image, int y, int x0, int count, QRgb *out) const
+    {
+        const de265_chroma chroma = de265_get_chroma_format(image);
+        const int sx = chroma == de265_chroma_444 ? 0 : 1;
+        const int sy = chroma == de265_chroma_420 ? 1 : 0;
+        int stride[3] = {0, 0, 0};
+        const Sample *row[3];
+        for (int c = 0; c < 3; ++c) {
+            const uint8_t *plane = de265_get_image_plane(image, c, &stride[c]);
+            row[c] = reinterpret_cast<const Sample *>(plane + qint64(c == 0 ? y : y >> sy) * stride[c]);
+        }
+        for (int x = x0; x < x0 + count; ++x) {
+            const float luma = mY[size_t(row[0][x]) & size_t(mMax)];
+            const size_t cb = size_t(row[1][x >> sx]) & size_t(mMax);
+            const size_t cr = size_t(row[2][x >> sx]) & size_t(mMax);
+            *out++ = qRgb(mTo8[level(luma + mRCr[cr])], mTo8[level(luma + mGCb[cb] + mGCr[cr])],
+                          mTo8[level(luma + mBCb[cb])]);
+        }
+    }
+    // Rounded to the nearest level and clipped to the range.
+    size_t level(float value) const
+    {
+        const float rounded = value + 0.5f;
+        return rounded <= 0 ? 0 : rounded >= float(mMax) ? size_t(mMax) : size_t(rounded);
+    }
+
+    int mMax;
+    std::vector<float> mY, mRCr, mGCb, mGCr, mBCb;
+    std::vector<uint8_t> mTo8;
+};
+
+// The colour description a coded picture is converted by: its own, else that of the
+// grid it is a tile of (libheif 1.15 takes its defaults for such a tile, and shows
+// the grid in wrong colours when the description is not theirs), else none.
+HeifItems::Colour colourOf(const HeifItems::Picture &picture, const HeifItems::Coded &coded)
+{
+    return coded.colour.given ? coded.colour : picture.gridColour;
+}
+
+// Whether the picture is one this file decodes: no alpha beside it (libheif sets
+// it on the picture it makes) and each coded picture's matrix one it converts.
+bool decodedHere(const HeifItems::Picture &picture, heif_image_handle *handle)
+{
+    if (heif_image_handle_has_alpha_channel(handle))
+        return false;
+    for (const HeifItems::Coded &coded : picture.coded)
+        if (!YCbCrToRgb::takes(colourOf(picture, coded)))
+            return false;
+    return true;
+}
+
+// The target as the picture stands before its turns.
+QSize unturned(const HeifItems::Picture &picture, const QSize &target)
+{
+    return picture.across() ? target.transposed() : target;
+}
+
+// What decoding the picture to target holds at its peak, as measured: one coded
+// picture in libde265 (its planes at their depth, and about half a byte a pixel of
+// what it keeps of the blocks) beside its data twice (read, and the decoder's copy
+// of the units), the rows of a grid's tiles as RGB words, what the rows go into (the
+// picture at its size, or the target with the sums averaged into it), and the
+// result turned.
+qint64 codedBytes(const HeifItems::Picture &picture, const QSize &target)
+{
+    const HeifItems::Coded &first = picture.coded.front();
+    const qint64 pixels = qint64(picture.tile.width()) * picture.tile.height();
+    const qint64 sample = first.bits > 8 ? 2 : 1;
+    const qint64 chromaQuarters = first.chroma == 3 ? 8 : first.chroma == 2 ? 4 : 2;
+    const qint64 decoder = pixels * sample * (4 + chromaQuarters) / 4 + pixels / 2 + (qint64(4) << 20);
+    const qint64 strip = picture.grid ? qint64(picture.tile.height()) * picture.size.width() * 4 : 0;
+    const QSize kept = unturned(picture, target);
+    const RowSink sink(picture.size, kept, false, false);
+    const qint64 turned = picture.turns.empty() ? 0 : qint64(kept.width()) * kept.height() * 4;
+    return decoder + 2 * picture.largestData() + strip + sink.bytes() + qint64(picture.size.width()) * 4 + turned;
+}
+
+// The picture decoded and converted row by row into the target (its rows through a
+// RowSink: the picture at its size, or averaged into the target), a grid's tiles one
+// at a time into a strip of their row's height, then turned as the file says; null
+// where the file does not decode so, or not to the size libheif states (shown:
+// libheif reads it then).
+QImage decodeCoded(QIODevice &file, const HeifItems::Picture &picture, const QSize &shown, const QSize &target,
+                   DecodeBudget::Hold &hold)
+{
+    CodedPicture coded;
+    QSize size = picture.size;
+    if (!picture.grid) {
+        // A picture of the size libheif states is all the decoder may allocate.
+        if (size != shown && size != shown.transposed())
+            return QImage();
+        const HeifItems::Coded &one = picture.coded.front();
+        if (!coded.decode(one, HeifItems::data(file, picture, one), true))
+            return QImage();
+        size = coded.size();
+    }
+    if ((picture.across() ? size.transposed() : size) != shown)
+        return QImage();
+    RowSink sink(size, unturned(picture, target), false, false);
+    if (!sink.take(hold))
+        return QImage();
+    const QSize tile = picture.grid ? picture.tile : size;
+    HeldBuffer<QRgb> strip(picture.grid ? qint64(tile.height()) * size.width() : 0);
+    if (picture.grid && !strip.take(hold))
+        return QImage();
+    std::vector<QRgb> row(size_t(size.width()));
+    for (int r = 0; r < picture.rows; ++r) {
+        const int top = r * tile.height();
+        const int rows = std::min(tile.height(), size.height() - top);
+        for (int c = 0; c < picture.columns; ++c) {
+            const HeifItems::Coded &one = picture.coded[size_t(r * picture.columns + c)];
+            if (picture.grid && !coded.decode(one, HeifItems::data(file, picture, one), false))
+                return QImage();
+            const YCbCrToRgb convert(one.bits, colourOf(picture, one));
+            if (!picture.grid) {
+                for (int y = 0; y < rows; ++y) {
+                    convert.row(coded.image(), y, 0, size.width(), row.data());
+                    sink.put(y, row.data());
+                }
+                break;
+            }
+            const int left = c * tile.width();
+            const int columns = std::min(tile.width(), size.width() - left);
+            for (int y = 0; y < rows; ++y)
+                convert.row(coded.image(), y, 0, columns, strip.data() + qint64(y) * size.width() + left);
+            coded.reset();
+        }
+        coded.reset();
+        for (int y = 0; picture.grid && y < rows; ++y)
+            sink.put(top + y, strip.data() + qint64(y) * size.width());
+    }
+    QImage out = sink.result();
+    for (const HeifItems::Turn &turn : picture.turns) {
+        if (out.isNull())
+            break;
+        if (turn.mirror)
+            out = out.mirrored(turn.leftRight, !turn.leftRight);
+        else if (turn.quarters)
+            out = out.transformed(QTransform().rotate(-90.0 * turn.quarters));
+    }
+    return out;
+}
+
+// After a decode that held bytes: the planes libheif or libde265 took come from the
+// decoding thread's heap, where freed they would stay resident beside the next
+// thread's decode.
+void trimAfter(qint64 bytes)
+{
+#ifdef __GLIBC__
+    if (bytes > kTrimBytes)
+        malloc_trim(0);
+#else
+    Q_UNUSED(bytes)
+#endif
+}
+
 } // namespace
 
 QImage SysPrivate::heifRead(const QString &path, const QSize &box, unsigned int maxPixels, QSize *sourceSize,
@@ -365,6 +716,27 @@ QImage SysPrivate::heifRead(const QString &path, const QSize &box, unsigned int 
 
     const QSize target = Image::targetSize(size, box, maxPixels);
     const HandlePtr thumbnail = useThumbnail ? coveringThumbnail(handle.get(), target) : nullptr;
+    if (!thumbnail) {
+        QFile file(path);
+        HeifItems::Picture picture;
+        if (file.open(QIODevice::ReadOnly) && HeifItems::primary(file, &picture)
+            && decodedHere(picture, handle.get())) {
+            const qint64 bytes = codedBytes(picture, target);
+            DecodeBudget::Hold hold = budget ? DecodeBudget::Hold::alone(budget, bytes) : DecodeBudget::Hold();
+            if (!hold.isGranted()) {
+                if (tooLarge)
+                    *tooLarge = true;
+                return QImage();
+            }
+            QImage pixels = decodeCoded(file, picture, size, target, hold);
+            trimAfter(bytes);
+            if (!pixels.isNull()) {
+                ColorProfile::convertToSrgb(pixels, iccProfile(handle.get()));
+                return pixels;
+            }
+            // What libde265 does not decode so, libheif may still read.
+        }
+    }
     heif_image_handle *decoded = thumbnail ? thumbnail.get() : handle.get();
     // Without a budget nothing bounds the rows' buffers, as nothing bounds libheif's.
     // libheif cannot decode less than the whole picture, so one larger than the
@@ -377,12 +749,7 @@ QImage SysPrivate::heifRead(const QString &path, const QSize &box, unsigned int 
         return QImage();
     }
     QImage pixels = decodeFitted(decoded, target, hold);
-#ifdef __GLIBC__
-    // libheif's chroma planes come from the decoding thread's heap, where freed they
-    // would stay resident beside the next thread's decode.
-    if (decodeBytes(decoded, target) > kTrimBytes)
-        malloc_trim(0);
-#endif
+    trimAfter(decodeBytes(decoded, target));
     if (pixels.isNull())
         return QImage();
     // Converted once it is small. A thumbnail is in the picture's colours.
@@ -397,7 +764,13 @@ qint64 SysPrivate::heifWholeBytes(const QString &path)
     if (!openPrimary(path, &context, &handle))
         return 0;
     const QSize size(heif_image_handle_get_width(handle.get()), heif_image_handle_get_height(handle.get()));
-    return size.width() > 0 && size.height() > 0 ? decodeBytes(handle.get(), size) : 0;
+    if (size.width() <= 0 || size.height() <= 0)
+        return 0;
+    QFile file(path);
+    HeifItems::Picture picture;
+    if (file.open(QIODevice::ReadOnly) && HeifItems::primary(file, &picture) && decodedHere(picture, handle.get()))
+        return codedBytes(picture, size);
+    return decodeBytes(handle.get(), size);
 }
 
 } // namespace IMG

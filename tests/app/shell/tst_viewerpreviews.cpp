@@ -256,12 +256,12 @@ private Q_SLOTS:
     }
 
     // The grid of a folder of files that a reader would hold far more for than they
-    // say, beside a 24-megapixel photo: HEICs of 8192 x 8192 in 40 kB (libheif decodes
-    // a picture whole, 288 MiB, before it is fitted) and PNGs of 57 bytes named as
-    // camera raw files whose text chunk claims a gibibyte. Each is read within the
-    // budget of previews: the photo's thumbnail comes, the HEICs' come too, one
-    // decoded at a time, the PNGs show as broken, and the loupe opened on one says it
-    // is damaged; the process rises by less than 600 MB.
+    // say, beside a 24-megapixel photo: HEICs of 8192 x 8192 in 40 kB (the decoder's
+    // picture of them alone is 96 MiB) and PNGs of 57 bytes named as camera raw files
+    // whose text chunk claims a gibibyte. Each is read within the budget of previews:
+    // the photo's thumbnail comes, the HEICs' come too, the PNGs show as broken, and
+    // the loupe opened on one says it is damaged; the process rises by less than
+    // 600 MB.
     void theGridReadsEveryShapeWithinTheBudget()
     {
         if (!HeifFixture::hasEncoder())
@@ -290,7 +290,7 @@ private Q_SLOTS:
         QVERIFY(viewer);
         for (const QString &path : heics + raws + QStringList{ photo })
             QVERIFY2(LvTest::waitFor([&] { return itemOf(viewer, path).imageId >= 0; }, 60000), qPrintable(path));
-        // Decoded at once, the HEICs would take 1.2 GB, and each PNG a gigabyte.
+        // Decoded at once, the HEICs would take more than 500 MB, and each PNG a gigabyte.
         const double bound = 600 * 1e6 / 1048576.0;
         if (peak.ok())
             QVERIFY2(peak.aboveMb() < bound, qPrintable(QString::number(peak.aboveMb())));
@@ -316,27 +316,30 @@ private Q_SLOTS:
             QVERIFY2(peak.aboveMb() < bound, qPrintable(QString::number(peak.aboveMb())));
     }
 
-    // HEICs that libheif decodes whole into more than the budget of previews before
-    // they are fitted: 8192 x 8192 in 40 kB (288 MiB), a camera's 10-bit picture of
-    // 7008 x 4672 whose stored thumbnail is too small for the screens (281 MiB).
-    // Handed to the program, or opened in the loupe from the grid of a folder of four
-    // of them beside a 24-megapixel photo (the next HEIC preloaded), it shows fitted to
-    // the screens, its decode run alone, the process rising by less than 500 MB (600 MB
-    // from the grid); zoomed to 100 %, it is read whole and shown.
+    // HEICs of many megapixels: 8192 x 8192 in 40 kB, whose whole read holds more than
+    // the viewer reads whole, and a camera's 10-bit picture of 7008 x 4672 whose
+    // stored thumbnail is too small for the screens, which it reads whole as it does a
+    // JPEG of that size (the decoder's planes beside the picture). Handed to the
+    // program, or opened in the loupe from the grid of a folder of four of them beside
+    // a 24-megapixel photo (the next HEIC preloaded), it shows fitted to the screens,
+    // the process rising by less than 500 MB (600 MB from the grid); zoomed to 100 %,
+    // it is shown whole.
     void aLargeHeicShowsItsFittedView_data()
     {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<int>("bits");
         QTest::addColumn<bool>("fromGrid");
-        QTest::newRow("handed to the program") << QSize(8192, 8192) << 8 << false;
-        QTest::newRow("a camera's, handed to the program") << QSize(7008, 4672) << 10 << false;
-        QTest::newRow("opened from the grid") << QSize(8192, 8192) << 8 << true;
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("handed to the program") << QSize(8192, 8192) << 8 << false << false;
+        QTest::newRow("a camera's, handed to the program") << QSize(7008, 4672) << 10 << false << true;
+        QTest::newRow("opened from the grid") << QSize(8192, 8192) << 8 << true << false;
     }
     void aLargeHeicShowsItsFittedView()
     {
         QFETCH(QSize, size);
         QFETCH(int, bits);
         QFETCH(bool, fromGrid);
+        QFETCH(bool, whole);
         if (!HeifFixture::hasEncoder())
             QSKIP("no HEVC encoder in libheif");
         const QString folder = mHolder.path() + "/Heic" + QTest::currentDataTag();
@@ -381,8 +384,8 @@ private Q_SLOTS:
         for (const QString &path : fromGrid ? QStringList{ heic, next } : QStringList{ heic }) {
             const ImageZoomViewImageData data = loader->imageData(path);
             QVERIFY2(!data.failed, qPrintable(path));
-            QVERIFY(data.reduced);
-            QCOMPARE(data.image.size(), fitted);
+            QCOMPARE(data.reduced, !whole);
+            QCOMPARE(data.image.size(), whole ? size : fitted);
             QCOMPARE(data.content, size);
         }
         const QImage copy = loader->imageData(heic).image.qImage();
@@ -393,7 +396,7 @@ private Q_SLOTS:
         QVERIFY(text);
         QVERIFY(LvTest::waitFor([&] { return !cell->shownImageRect().isEmpty(); }, 20000));
         QVERIFY(!text->isVisible());
-        // One decode of it at a time; the photo beside them may be preloaded whole (96 MB).
+        // The photo beside them may be preloaded whole (96 MB).
         const double bound = (fromGrid ? 600 : 500) * 1e6 / 1048576.0;
         if (peak.ok())
             QVERIFY2(peak.aboveMb() < bound, qPrintable(QString::number(peak.aboveMb())));
@@ -401,10 +404,10 @@ private Q_SLOTS:
         cell->setFocus();
         QTest::keyClick(cell, Qt::Key_1);
         QVERIFY(LvTest::waitFor([&] { return loader->imageData(heic).image.size() == size; }, 60000));
-        const QImage whole = loader->imageData(heic).image.qImage();
+        const QImage full = loader->imageData(heic).image.qImage();
         for (const QPoint &at : { QPoint(0, 0), QPoint(size.width() / 2, size.height() / 2),
                                   QPoint(size.width() - 1, size.height() - 1) })
-            QVERIFY2(ImageFixture::near(whole.pixel(at), colour, 4), qPrintable(QString::number(whole.pixel(at), 16)));
+            QVERIFY2(ImageFixture::near(full.pixel(at), colour, 4), qPrintable(QString::number(full.pixel(at), 16)));
         QVERIFY(LvTest::waitFor([&] { return cell->scale() == 10000; }));
     }
 

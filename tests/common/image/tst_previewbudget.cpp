@@ -223,29 +223,36 @@ private Q_SLOTS:
         QVERIFY2(held <= rose * 1.25, qPrintable(figures));
     }
 
-    // HEICs that libheif decodes into more than the budget of previews, as cameras and
-    // phones write them: 10-bit pictures of 33 megapixels (with a stored thumbnail
-    // too small for the box) and 45 megapixels, and one of 8192 x 8192. Each is read
-    // alone within the budget, for the grid's box and for the viewer's: its picture
-    // comes in its colour, the read holds what its peak shows, and the process stays
-    // below 500 MB.
-    void aLargeHeicIsPreviewedAlone_data()
+    // HEICs as cameras and phones write them, of many megapixels: 10-bit pictures of
+    // 33 megapixels (with a stored thumbnail too small for the box) and 45
+    // megapixels, one of 8192 x 8192, and a grid of 512 x 512 tiles. Each is read
+    // from the decoder's own picture within the budget of previews, for the grid's
+    // box and for the viewer's: its picture comes in its colour, the read holds what
+    // its peak shows and no more than the decoder's planes and what it keeps of the
+    // blocks (a grid: a row of its tiles), so that it runs beside others, and the
+    // process stays below 500 MB.
+    void aLargeHeicIsPreviewedWithinItsHold_data()
     {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<int>("bits");
         QTest::addColumn<int>("thumbnailSide");
+        QTest::addColumn<bool>("grid");
         QTest::addColumn<QSize>("box");
-        QTest::newRow("10-bit 7008 x 4672, the grid's box") << QSize(7008, 4672) << 10 << 160 << QSize(512, 512);
-        QTest::newRow("10-bit 7008 x 4672, the viewer's box") << QSize(7008, 4672) << 10 << 160 << QSize(1920, 1920);
-        QTest::newRow("10-bit 8192 x 5464") << QSize(8192, 5464) << 10 << 0 << QSize(1920, 1920);
-        QTest::newRow("8192 x 8192") << QSize(8192, 8192) << 8 << 0 << QSize(512, 512);
+        QTest::addColumn<int>("mostMiB");
+        QTest::newRow("10-bit 7008 x 4672, the grid's box") << QSize(7008, 4672) << 10 << 160 << false << QSize(512, 512) << 128;
+        QTest::newRow("10-bit 7008 x 4672, the viewer's box") << QSize(7008, 4672) << 10 << 160 << false << QSize(1920, 1920) << 136;
+        QTest::newRow("10-bit 8192 x 5464") << QSize(8192, 5464) << 10 << 0 << false << QSize(1920, 1920) << 176;
+        QTest::newRow("8192 x 8192") << QSize(8192, 8192) << 8 << 0 << false << QSize(512, 512) << 144;
+        QTest::newRow("10-bit 7008 x 4672 in tiles") << QSize(7008, 4672) << 10 << 0 << true << QSize(1920, 1920) << 48;
     }
-    void aLargeHeicIsPreviewedAlone()
+    void aLargeHeicIsPreviewedWithinItsHold()
     {
         QFETCH(QSize, size);
         QFETCH(int, bits);
         QFETCH(int, thumbnailSide);
+        QFETCH(bool, grid);
         QFETCH(QSize, box);
+        QFETCH(int, mostMiB);
         if (!LvTest::PeakMemory().ok())
             QSKIP("the peak resident size is not measured here");
         const QRgb colour = qRgb(90, 120, 150);
@@ -255,12 +262,13 @@ private Q_SLOTS:
                 QSKIP("no HEVC encoder in libheif");
             QTemporaryDir dir;
             const QString path = dir.filePath(QStringLiteral("camera.heic"));
-            QVERIFY(HeifFixture::writeFlatHeic(path, size, colour, bits, thumbnailSide));
+            QVERIFY(grid ? HeifFixture::writeFlatGridHeic(path, size, QSize(512, 512), colour, bits)
+                         : HeifFixture::writeFlatHeic(path, size, colour, bits, thumbnailSide));
             QProcessEnvironment env;
             env.insert(QStringLiteral("LV_TEST_HEIC"), path);
             env.insert(QStringLiteral("MALLOC_MMAP_THRESHOLD_"), QStringLiteral("131072"));
             QVERIFY(LvTest::passesInChild(QStringLiteral("previewbudget"),
-                QStringLiteral("aLargeHeicIsPreviewedAlone:") + QTest::currentDataTag(), env, 120000));
+                QStringLiteral("aLargeHeicIsPreviewedWithinItsHold:") + QTest::currentDataTag(), env, 120000));
             return;
         }
         DecodeBudget &budget = DecodeBudget::previews();
@@ -279,9 +287,9 @@ private Q_SLOTS:
                                     .arg(held)
                                     .arg(rose)
                                     .arg(double(startKb) / 1024.0);
-        QVERIFY2(held > double(budget.capacity()) / 1048576.0, qPrintable(figures));
+        QVERIFY2(held <= mostMiB, qPrintable(figures));
         QVERIFY2(rose <= held + 4, qPrintable(figures));
-        QVERIFY2(held <= rose * 1.25, qPrintable(figures));
+        QVERIFY2(held <= rose * 1.25 + 4, qPrintable(figures));
         QVERIFY2(double(startKb) / 1024.0 + rose < 500 * 1e6 / 1048576.0, qPrintable(figures));
     }
 
