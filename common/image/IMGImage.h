@@ -42,7 +42,7 @@ public:
         FitPixelBound = 32, // loader: a picture above pixelBound() is read reduced to it, not refused
         // Loader: a still whose whole read holds more than Loader::kLargeBytes
         // (wholeReadBytes()) is read fitted to the request's box; another whole, as
-        // without the box.
+        // without the box (a HEIF then within the budget of previews).
         LoaderFitLarge = 64
     };
 
@@ -190,8 +190,8 @@ public:
     // Pixel size of an image file as shown upright, without decoding its pixels.
     static QSize imageSizeFromPath(const QString &path);
     // The bytes a whole read of an image file holds at its peak, as its header says:
-    // its picture at 4 bytes a pixel, and for a HEIF the planes libheif decodes it
-    // into beside it; 0 when the header states no size.
+    // its picture at 4 bytes a pixel, and for a HEIF the decoder's planes beside it;
+    // 0 when the header states no size.
     static qint64 wholeReadBytes(const QString &path);
     static QString fileDialogFilter(const QString &format);
     static QString fileDialogOpenFilter(const QList<QString> &formats, const QList<QString> &extraExtensions);
