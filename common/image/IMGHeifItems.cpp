@@ -8,6 +8,10 @@
 
 namespace IMG {
 
+// The helpers keep a namespace of their own: the image layer's files compile in
+// unity batches.
+namespace HeifBoxes {
+
 namespace {
 
 constexpr quint32 fourcc(const char (&name)[5])
@@ -494,6 +498,8 @@ QByteArray extentsData(QIODevice &file, const QByteArray &idat, bool inIdat,
 
 } // namespace
 
+} // namespace HeifBoxes
+
 bool HeifItems::Picture::across() const
 {
     int quarters = 0;
@@ -517,6 +523,7 @@ qint64 HeifItems::Picture::largestData() const
 
 bool HeifItems::primary(QIODevice &file, Picture *picture)
 {
+    using namespace HeifBoxes;
     *picture = Picture();
     const QByteArray bytes = metaBox(file);
     Meta meta;
@@ -590,7 +597,7 @@ bool HeifItems::primary(QIODevice &file, Picture *picture)
 
 QByteArray HeifItems::data(QIODevice &file, const Picture &picture, const Coded &coded)
 {
-    return extentsData(file, picture.idat, coded.inIdat, coded.extents, coded.dataBytes);
+    return HeifBoxes::extentsData(file, picture.idat, coded.inIdat, coded.extents, coded.dataBytes);
 }
 
 } // namespace IMG

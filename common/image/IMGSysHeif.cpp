@@ -358,8 +358,8 @@ struct DecoderDeleter
 };
 using DecoderPtr = std::unique_ptr<de265_decoder_context, DecoderDeleter>;
 
-// libde265 allocates a picture only of the size the file states for it, and at most
-// two, so that a stream saying otherwise fails rather than holds more than charged.
+// libde265 allocates a picture only of the size the file states for it, and one
+// alone, so that a stream saying otherwise fails rather than holds more than charged.
 struct PictureGuard
 {
     QSize size;
@@ -375,7 +375,7 @@ struct PictureGuard
 int guardedBuffer(de265_decoder_context *context, de265_image_spec *spec, de265_image *image, void *data)
 {
     auto *guard = static_cast<PictureGuard *>(data);
-    if (!guard->allows(QSize(spec->visible_width, spec->visible_height)) || ++guard->pictures > 2)
+    if (!guard->allows(QSize(spec->visible_width, spec->visible_height)) || ++guard->pictures > 1)
         return 0;
     return de265_get_default_image_allocation_functions()->get_buffer(context, spec, image, nullptr);
 }
@@ -578,11 +578,14 @@ HeifItems::Colour colourOf(const HeifItems::Picture &picture, const HeifItems::C
     return coded.colour.given ? coded.colour : picture.gridColour;
 }
 
-// Whether the picture is one this file decodes: no alpha beside it (libheif sets
-// it on the picture it makes) and each coded picture's matrix one it converts.
-bool decodedHere(const HeifItems::Picture &picture, heif_image_handle *handle)
+// Whether the picture is one this file decodes: the primary image libheif opened,
+// no alpha beside it (libheif sets it on the picture it makes) and each coded
+// picture's matrix one it converts.
+bool decodedHere(const HeifItems::Picture &picture, heif_context *context, heif_image_handle *handle)
 {
-    if (heif_image_handle_has_alpha_channel(handle))
+    heif_item_id primary = 0;
+    if (heif_context_get_primary_image_ID(context, &primary).code != heif_error_Ok || primary != picture.id
+        || heif_image_handle_has_alpha_channel(handle))
         return false;
     for (const HeifItems::Coded &coded : picture.coded)
         if (!YCbCrToRgb::takes(colourOf(picture, coded)))
@@ -720,7 +723,7 @@ QImage SysPrivate::heifRead(const QString &path, const QSize &box, unsigned int 
         QFile file(path);
         HeifItems::Picture picture;
         if (file.open(QIODevice::ReadOnly) && HeifItems::primary(file, &picture)
-            && decodedHere(picture, handle.get())) {
+            && decodedHere(picture, context.get(), handle.get())) {
             const qint64 bytes = codedBytes(picture, target);
             DecodeBudget::Hold hold = budget ? DecodeBudget::Hold::alone(budget, bytes) : DecodeBudget::Hold();
             if (!hold.isGranted()) {
@@ -768,7 +771,8 @@ qint64 SysPrivate::heifWholeBytes(const QString &path)
         return 0;
     QFile file(path);
     HeifItems::Picture picture;
-    if (file.open(QIODevice::ReadOnly) && HeifItems::primary(file, &picture) && decodedHere(picture, handle.get()))
+    if (file.open(QIODevice::ReadOnly) && HeifItems::primary(file, &picture)
+        && decodedHere(picture, context.get(), handle.get()))
         return codedBytes(picture, size);
     return decodeBytes(handle.get(), size);
 }
