@@ -4,6 +4,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 namespace IMG {
@@ -476,22 +477,19 @@ QByteArray extentsData(QIODevice &file, const QByteArray &idat, bool inIdat,
 {
     if (bytes <= 0 || bytes > HeifItems::kMaxCodedBytes || (!inIdat && bytes > file.size()))
         return QByteArray();
-    QByteArray data;
-    data.reserve(int(bytes));
+    // Read in place, never beside a copy.
+    QByteArray data(int(bytes), Qt::Uninitialized);
+    qint64 at = 0;
     for (const HeifItems::Coded::Extent &extent : extents) {
         if (inIdat) {
             if (extent.offset > idat.size() || extent.length > idat.size() - extent.offset)
                 return QByteArray();
-            data.append(idat.constData() + extent.offset, int(extent.length));
-        } else {
-            if (extent.offset > file.size() || extent.length > file.size() - extent.offset
-                || !file.seek(extent.offset))
-                return QByteArray();
-            const QByteArray part = file.read(extent.length);
-            if (part.size() != extent.length)
-                return QByteArray();
-            data.append(part);
+            std::memcpy(data.data() + at, idat.constData() + extent.offset, size_t(extent.length));
+        } else if (extent.offset > file.size() || extent.length > file.size() - extent.offset
+                   || !file.seek(extent.offset) || file.read(data.data() + at, extent.length) != extent.length) {
+            return QByteArray();
         }
+        at += extent.length;
     }
     return data;
 }

@@ -1,4 +1,5 @@
 // HEIF and HEIC files in the system reader layer, through libheif.
+#include "CoParallel.h"
 #include "IMGColorProfile.h"
 #include "IMGDecodeBudget.h"
 #include "IMGHeifItems.h"
@@ -11,6 +12,7 @@
 #include <QTransform>
 #include <QtEndian>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -28,6 +30,15 @@ namespace {
 constexpr size_t kMaxMetadataSize = 16 * 1024 * 1024;
 // A decode that held more than this gives the allocator's freed pages back at once.
 constexpr qint64 kTrimBytes = qint64(64) << 20;
+// The threads of a decode at most: libde265's rows of blocks give little more.
+constexpr int kMaxThreads = 8;
+std::atomic<int> gThreads{0};
+
+int decodeThreads()
+{
+    const int given = gThreads.load();
+    return qBound(1, given > 0 ? given : CoParallel::usableCores(), kMaxThreads);
+}
 
 struct ContextDeleter
 {
@@ -416,11 +427,13 @@ bool pushUnits(de265_decoder_context *decoder, const QByteArray &units, int leng
 class CodedPicture
 {
 public:
-    bool decode(const HeifItems::Coded &coded, QByteArray data, bool eitherWay)
+    // threads: libde265's own beside the calling one (the rows of blocks of a
+    // picture coded so decode in parallel), none for 1.
+    bool decode(const HeifItems::Coded &coded, QByteArray data, bool eitherWay, int threads = 1)
     {
         reset();
         mDecoder.reset(de265_new_decoder());
-        if (!mDecoder)
+        if (!mDecoder || (threads > 1 && de265_start_worker_threads(mDecoder.get(), threads) != DE265_OK))
             return false;
         mGuard = PictureGuard{coded.size, eitherWay, 0};
         de265_set_image_allocation_functions(mDecoder.get(), &kGuardedAllocation, &mGuard);
@@ -599,82 +612,39 @@ QSize unturned(const HeifItems::Picture &picture, const QSize &target)
     return picture.across() ? target.transposed() : target;
 }
 
-// What decoding the picture to target holds at its peak, as measured: one coded
-// picture in libde265 (its planes at their depth, and about half a byte a pixel of
-// what it keeps of the blocks) beside its data twice (read, and the decoder's copy
-// of the units), the rows of a grid's tiles as RGB words, what the rows go into (the
-// picture at its size, or the target with the sums averaged into it), and the
-// result turned.
+// What decoding the picture to target holds at its peak, as measured: a coded
+// picture in libde265 (its planes at their depth, about half a byte a pixel of what
+// it keeps of the blocks, and its own state: two mebibytes for a tile, four for a
+// picture and half of one for each thread) beside its data three times (read, and
+// the decoder's copy of the units with room to grow), once more where its threads
+// decode rows of blocks; for a grid one tile in each band of columns, beside the data of a row of
+// tiles and the row's strip of RGB words; what the rows go into (the picture at its
+// size, or the target with the sums averaged into it), and the result turned.
 qint64 codedBytes(const HeifItems::Picture &picture, const QSize &target)
 {
     const HeifItems::Coded &first = picture.coded.front();
+    const int threads = decodeThreads();
     const qint64 pixels = qint64(picture.tile.width()) * picture.tile.height();
     const qint64 sample = first.bits > 8 ? 2 : 1;
     const qint64 chromaQuarters = first.chroma == 3 ? 8 : first.chroma == 2 ? 4 : 2;
-    const qint64 decoder = pixels * sample * (4 + chromaQuarters) / 4 + pixels / 2 + (qint64(4) << 20);
-    const qint64 strip = picture.grid ? qint64(picture.tile.height()) * picture.size.width() * 4 : 0;
+    const qint64 copies = !picture.grid && threads > 1 ? 4 : 3;
+    const qint64 state = picture.grid ? qint64(2) << 20 : (qint64(4) << 20) + (threads - 1) * (qint64(512) << 10);
+    const qint64 decoder =
+        pixels * sample * (4 + chromaQuarters) / 4 + pixels / 2 + state + copies * picture.largestData();
+    const qint64 bands = picture.grid ? std::min(threads, picture.columns) : 1;
+    const qint64 row = picture.grid ? qint64(picture.tile.height()) * picture.size.width() * 4
+                                          + picture.columns * picture.largestData()
+                                    : qint64(picture.size.width()) * 4;
     const QSize kept = unturned(picture, target);
     const RowSink sink(picture.size, kept, false, false);
     const qint64 turned = picture.turns.empty() ? 0 : qint64(kept.width()) * kept.height() * 4;
-    return decoder + 2 * picture.largestData() + strip + sink.bytes() + qint64(picture.size.width()) * 4 + turned;
+    return bands * decoder + row + sink.bytes() + turned;
 }
 
-// The picture decoded and converted row by row into the target (its rows through a
-// RowSink: the picture at its size, or averaged into the target), a grid's tiles one
-// at a time into a strip of their row's height, then turned as the file says; null
-// where the file does not decode so, or not to the size libheif states (shown:
-// libheif reads it then).
-QImage decodeCoded(QIODevice &file, const HeifItems::Picture &picture, const QSize &shown, const QSize &target,
-                   DecodeBudget::Hold &hold)
+// Turns the picture as the file says.
+QImage turned(QImage out, const std::vector<HeifItems::Turn> &turns)
 {
-    CodedPicture coded;
-    QSize size = picture.size;
-    if (!picture.grid) {
-        // A picture of the size libheif states is all the decoder may allocate.
-        if (size != shown && size != shown.transposed())
-            return QImage();
-        const HeifItems::Coded &one = picture.coded.front();
-        if (!coded.decode(one, HeifItems::data(file, picture, one), true))
-            return QImage();
-        size = coded.size();
-    }
-    if ((picture.across() ? size.transposed() : size) != shown)
-        return QImage();
-    RowSink sink(size, unturned(picture, target), false, false);
-    if (!sink.take(hold))
-        return QImage();
-    const QSize tile = picture.grid ? picture.tile : size;
-    HeldBuffer<QRgb> strip(picture.grid ? qint64(tile.height()) * size.width() : 0);
-    if (picture.grid && !strip.take(hold))
-        return QImage();
-    std::vector<QRgb> row(size_t(size.width()));
-    for (int r = 0; r < picture.rows; ++r) {
-        const int top = r * tile.height();
-        const int rows = std::min(tile.height(), size.height() - top);
-        for (int c = 0; c < picture.columns; ++c) {
-            const HeifItems::Coded &one = picture.coded[size_t(r * picture.columns + c)];
-            if (picture.grid && !coded.decode(one, HeifItems::data(file, picture, one), false))
-                return QImage();
-            const YCbCrToRgb convert(one.bits, colourOf(picture, one));
-            if (!picture.grid) {
-                for (int y = 0; y < rows; ++y) {
-                    convert.row(coded.image(), y, 0, size.width(), row.data());
-                    sink.put(y, row.data());
-                }
-                break;
-            }
-            const int left = c * tile.width();
-            const int columns = std::min(tile.width(), size.width() - left);
-            for (int y = 0; y < rows; ++y)
-                convert.row(coded.image(), y, 0, columns, strip.data() + qint64(y) * size.width() + left);
-            coded.reset();
-        }
-        coded.reset();
-        for (int y = 0; picture.grid && y < rows; ++y)
-            sink.put(top + y, strip.data() + qint64(y) * size.width());
-    }
-    QImage out = sink.result();
-    for (const HeifItems::Turn &turn : picture.turns) {
+    for (const HeifItems::Turn &turn : turns) {
         if (out.isNull())
             break;
         if (turn.mirror)
@@ -683,6 +653,87 @@ QImage decodeCoded(QIODevice &file, const HeifItems::Picture &picture, const QSi
             out = out.transformed(QTransform().rotate(-90.0 * turn.quarters));
     }
     return out;
+}
+
+// A grid's tiles decoded a row of them at a time into a strip of the row's height,
+// the columns in bands of their own thread, each band one tile at a time; the
+// strip's rows then go into the sink.
+bool decodeGrid(QIODevice &file, const HeifItems::Picture &picture, RowSink &sink, DecodeBudget::Hold &hold)
+{
+    const QSize size = picture.size;
+    const QSize tile = picture.tile;
+    HeldBuffer<QRgb> strip(qint64(tile.height()) * size.width());
+    if (!strip.take(hold))
+        return false;
+    const int bands = std::min(decodeThreads(), picture.columns);
+    std::vector<QByteArray> data(size_t(picture.columns));
+    for (int r = 0; r < picture.rows; ++r) {
+        const int top = r * tile.height();
+        const int rows = std::min(tile.height(), size.height() - top);
+        const HeifItems::Coded *row = &picture.coded[size_t(r * picture.columns)];
+        // The file is read on this thread alone.
+        for (int c = 0; c < picture.columns; ++c)
+            data[size_t(c)] = HeifItems::data(file, picture, row[c]);
+        std::atomic<bool> failed{false};
+        CoParallel::inBands(picture.columns, bands, [&](int firstColumn, int endColumn) {
+            CodedPicture coded;
+            for (int c = firstColumn; c < endColumn && !failed.load(); ++c) {
+                if (!coded.decode(row[c], std::move(data[size_t(c)]), false)) {
+                    failed = true;
+                    return;
+                }
+                const YCbCrToRgb convert(row[c].bits, colourOf(picture, row[c]));
+                const int left = c * tile.width();
+                const int columns = std::min(tile.width(), size.width() - left);
+                for (int y = 0; y < rows; ++y)
+                    convert.row(coded.image(), y, 0, columns, strip.data() + qint64(y) * size.width() + left);
+                coded.reset();
+            }
+        });
+        if (failed.load())
+            return false;
+        for (int y = 0; y < rows; ++y)
+            sink.put(top + y, strip.data() + qint64(y) * size.width());
+    }
+    return true;
+}
+
+// The picture decoded and converted row by row into the target (its rows through a
+// RowSink: the picture at its size, or averaged into the target), a grid's tiles
+// into strips (decodeGrid), then turned as the file says; null where the file does
+// not decode so, or not to the size libheif states (shown: libheif reads it then).
+QImage decodeCoded(QIODevice &file, const HeifItems::Picture &picture, const QSize &shown, const QSize &target,
+                   DecodeBudget::Hold &hold)
+{
+    if (picture.grid) {
+        if ((picture.across() ? picture.size.transposed() : picture.size) != shown)
+            return QImage();
+        RowSink sink(picture.size, unturned(picture, target), false, false);
+        if (!sink.take(hold) || !decodeGrid(file, picture, sink, hold))
+            return QImage();
+        return turned(sink.result(), picture.turns);
+    }
+    // A picture of the size libheif states is all the decoder may allocate.
+    if (picture.size != shown && picture.size != shown.transposed())
+        return QImage();
+    const HeifItems::Coded &one = picture.coded.front();
+    CodedPicture coded;
+    if (!coded.decode(one, HeifItems::data(file, picture, one), true, decodeThreads()))
+        return QImage();
+    const QSize size = coded.size();
+    if ((picture.across() ? size.transposed() : size) != shown)
+        return QImage();
+    RowSink sink(size, unturned(picture, target), false, false);
+    if (!sink.take(hold))
+        return QImage();
+    const YCbCrToRgb convert(one.bits, colourOf(picture, one));
+    std::vector<QRgb> row(size_t(size.width()));
+    for (int y = 0; y < size.height(); ++y) {
+        convert.row(coded.image(), y, 0, size.width(), row.data());
+        sink.put(y, row.data());
+    }
+    coded.reset();
+    return turned(sink.result(), picture.turns);
 }
 
 // After a decode that held bytes: the planes libheif or libde265 took come from the
@@ -758,6 +809,11 @@ QImage SysPrivate::heifRead(const QString &path, const QSize &box, unsigned int 
     // Converted once it is small. A thumbnail is in the picture's colours.
     ColorProfile::convertToSrgb(pixels, iccProfile(handle.get()));
     return pixels;
+}
+
+void SysPrivate::setHeifThreads(int threads)
+{
+    gThreads = std::max(0, threads);
 }
 
 qint64 SysPrivate::heifWholeBytes(const QString &path)

@@ -81,6 +81,10 @@ public:
     // What heifRead holds at its peak reading the primary image whole: the decoder's
     // planes beside the picture made of them; 0 when the file cannot be opened.
     static qint64 heifWholeBytes(const QString &path);
+    // The threads a HEIF's HEVC pictures are decoded on: libde265's for one picture,
+    // bands of a grid's columns of tiles; 0, the default, for the cores the decoding
+    // thread may run on (for tests, which hold the pixels alike at every count).
+    static void setHeifThreads(int threads);
 };
 
 } // namespace IMG

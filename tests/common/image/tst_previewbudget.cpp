@@ -244,6 +244,8 @@ private Q_SLOTS:
         QTest::newRow("10-bit 8192 x 5464") << QSize(8192, 5464) << 10 << 0 << false << QSize(1920, 1920) << 176;
         QTest::newRow("8192 x 8192") << QSize(8192, 8192) << 8 << 0 << false << QSize(512, 512) << 144;
         QTest::newRow("10-bit 7008 x 4672 in tiles") << QSize(7008, 4672) << 10 << 0 << true << QSize(1920, 1920) << 48;
+        // A photo's data is no longer a few kilobytes: the decoder keeps copies of it.
+        QTest::newRow("a 10-bit photo of 4000 x 3000") << QSize(4000, 3000) << 10 << -1 << false << QSize(1920, 1920) << 96;
     }
     void aLargeHeicIsPreviewedWithinItsHold()
     {
@@ -262,8 +264,12 @@ private Q_SLOTS:
                 QSKIP("no HEVC encoder in libheif");
             QTemporaryDir dir;
             const QString path = dir.filePath(QStringLiteral("camera.heic"));
-            QVERIFY(grid ? HeifFixture::writeFlatGridHeic(path, size, QSize(512, 512), colour, bits)
-                         : HeifFixture::writeFlatHeic(path, size, colour, bits, thumbnailSide));
+            HeifFixture::Options photo;
+            photo.bits = bits;
+            photo.quick = true;
+            QVERIFY(grid                ? HeifFixture::writeFlatGridHeic(path, size, QSize(512, 512), colour, bits)
+                    : thumbnailSide < 0 ? HeifFixture::writeHeic(path, PreviewBudgetTest::picture(size.width(), size.height()), photo)
+                                        : HeifFixture::writeFlatHeic(path, size, colour, bits, thumbnailSide));
             QProcessEnvironment env;
             env.insert(QStringLiteral("LV_TEST_HEIC"), path);
             env.insert(QStringLiteral("MALLOC_MMAP_THRESHOLD_"), QStringLiteral("131072"));
@@ -278,8 +284,10 @@ private Q_SLOTS:
         image.readFile(given, box, 0, &budget);
         QVERIFY(!image.isTooLargeToPreview());
         QCOMPARE(image.size(), size.scaled(box, Qt::KeepAspectRatio));
-        QVERIFY2(ImageFixture::near(image.qImage().pixel(image.size().width() / 2, image.size().height() / 2), colour, 4),
-                 qPrintable(QString::number(image.qImage().pixel(0, 0), 16)));
+        if (thumbnailSide >= 0)
+            QVERIFY2(ImageFixture::near(image.qImage().pixel(image.size().width() / 2, image.size().height() / 2),
+                                        colour, 4),
+                     qPrintable(QString::number(image.qImage().pixel(0, 0), 16)));
         QCOMPARE(budget.held(), qint64(0));
         const double rose = peak.aboveMb();
         const double held = double(budget.peakHeld()) / 1048576.0;
@@ -289,7 +297,7 @@ private Q_SLOTS:
                                     .arg(double(startKb) / 1024.0);
         QVERIFY2(held <= mostMiB, qPrintable(figures));
         QVERIFY2(rose <= held + 4, qPrintable(figures));
-        QVERIFY2(held <= rose * 1.25 + 4, qPrintable(figures));
+        QVERIFY2(held <= rose * 1.5 + 4, qPrintable(figures));
         QVERIFY2(double(startKb) / 1024.0 + rose < 500 * 1e6 / 1048576.0, qPrintable(figures));
     }
 

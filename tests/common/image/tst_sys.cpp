@@ -4,6 +4,7 @@
 #include "IMGImage.h"
 #include "IMGRaw.h"
 #include "IMGSys.h"
+#include "IMGSysPrivate.h"
 #include "HeifFixture.h"
 #include "ImageFixture.h"
 #include "MediaFixture.h"
@@ -671,6 +672,39 @@ private Q_SLOTS:
         QCOMPARE(reduced.size(), target);
         const int off = ImageFixture::maxDifference(reduced, ImageFixture::areaAverage(truth, target));
         QVERIFY2(off <= 1, qPrintable(QString::number(off)));
+    }
+
+    // A HEIF's pictures decode alike on every run and at every count of threads:
+    // one picture on libde265's threads, a grid's columns of tiles in bands.
+    void heifReadsAlikeAtEveryThreadCount_data()
+    {
+        QTest::addColumn<QSize>("tile");
+        QTest::newRow("one picture") << QSize();
+        QTest::newRow("a grid of tiles") << QSize(64, 64);
+    }
+
+    void heifReadsAlikeAtEveryThreadCount()
+    {
+        QFETCH(QSize, tile);
+        const QString path = mTmp.path() + QString("/threads-%1.heic").arg(tile.isValid() ? "grid" : "one");
+        const QImage source = ImageFixture::photo(tile.isValid() ? 300 : 640, tile.isValid() ? 200 : 480);
+        HeicOptions options;
+        options.bits = 10;
+        const bool written = tile.isValid()
+            ? HeifFixture::writeCodedHeic(path, source, options, {tile, HeifFixture::ColourBox::None, 0})
+            : HeifFixture::writeHeic(path, source, options);
+        if (!written)
+            QSKIP("no HEVC encoder in libheif");
+        QList<QImage> reads;
+        for (int threads : {1, 3, 8, 8}) {
+            IMG::SysPrivate::setHeifThreads(threads);
+            reads << Sys::readFile(path, QSize(), 0, nullptr, nullptr);
+        }
+        IMG::SysPrivate::setHeifThreads(0);
+        QCOMPARE(reads.first().size(), source.size());
+        QVERIFY(ImageFixture::maxDifference(reads.first(), planarDecode(path)) <= 1);
+        for (const QImage &read : reads)
+            QVERIFY(read == reads.first());
     }
 
     // The file's own thumbnail stands in for the picture when it shows the same
