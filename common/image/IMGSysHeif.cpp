@@ -1,4 +1,5 @@
-// HEIF and HEIC files in the system reader layer, through libheif.
+// HEIF and HEIC files in the system reader layer, through libheif; the HEVC pictures
+// of a primary image without alpha through libde265 (IMGHeifItems).
 #include "CoParallel.h"
 #include "IMGColorProfile.h"
 #include "IMGDecodeBudget.h"
