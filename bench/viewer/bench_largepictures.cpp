@@ -16,7 +16,6 @@
 //   lying.lvqprj  a project whose information states 16 x 16 over a picture entry of
 //                 11585 x 11585, beside a second one in its folder
 //   heic.heic     a flat HEIC of 8192 x 8192 in 40 kB, without a stored thumbnail
-//                 (libheif decodes it whole, 320 MB, before it is fitted)
 //   claim.nef     a PNG of 57 bytes named as a camera raw file, whose text chunk
 //                 claims a gibibyte
 //   progressive.jpg a whole progressive JPEG, 4:2:0, flat grey, of 836 bytes (its
@@ -26,19 +25,24 @@
 //                 (8 bits: 128 MiB of tile)
 //   widetile.tif  a TIFF of 16 x 16 in one deflated tile 2^23 pixels wide (RGBA of
 //                 16 bits: a gigabyte of tile), 1 MB
+// and camera HEIFs, flat, each of one colour:
+//   camera.heic   10-bit, 7008 x 4672, with a stored thumbnail of 160 pixels
+//   camera45.heic 10-bit, 8192 x 5464, without one
+//   cameragrid.heic 10-bit, 7008 x 4672 in tiles of 512 x 512, as cameras write them
 // each alone in a folder of its own (the lying project beside its twin); a folder of
 // six honest projects, the first three shapes and a camera-like 24-megapixel JPEG;
 // a folder of every shape from rle.psd on and six camera-like 24-megapixel JPEGs; a
 // folder of four copies of heic.heic, four of claim.nef and a 24-megapixel JPEG; and
 // a folder of two flat PNGs of 16384 x 16384 (a gibibyte each, whole) and a
 // 24-megapixel JPEG; and a folder of three, the wide-tiled TIFF and two 24-megapixel
-// JPEGs. Made once in LV_BENCH_FOLDER (default: the build tree's
-// bench-data/largepictures).
+// JPEGs; and a folder of the three camera HEIFs, heic.heic and a 24-megapixel JPEG.
+// Made once in LV_BENCH_FOLDER (default: the build tree's bench-data/largepictures).
 //   BM_Thumbnail/<shape>:  one thumbnail read as a folder scan's worker reads it;
-//   BM_Folder, BM_ShapesFolder, BM_PreviewsFolder, BM_WideTileFolder: the viewer tab
-//                          showing the first, second, third or the wide-tiled TIFF's
-//                          folder's grid in the main window, from an empty media
-//                          database until its scan ends (one worker per core);
+//   BM_Folder, BM_ShapesFolder, BM_PreviewsFolder, BM_WideTileFolder, BM_HeifFolder:
+//                          the viewer tab showing the first, second, third, the
+//                          wide-tiled TIFF's or the camera HEIFs' folder's grid in the
+//                          main window, from an empty media database until its scan
+//                          ends (one worker per core);
 //   BM_OpenedOnFile/<shape>: the program handed the file (the loupe shows it), until
 //                          it is shown and its folder's scan has ended;
 //   BM_OpenedInFolder/widetile: the same of the wide-tiled TIFF in its folder of
@@ -94,6 +98,8 @@ const char *const kShapes[] = {"flat.png",     "anim.png",      "screen.gif", "p
                                "strip.tif",    "greytile.tif",  "greystrip.tif", "rle8.bmp",   "interlaced.png",
                                "cut.jpg",      "lossless.png",  "lying.lvqprj", "heic.heic",  "claim.nef",
                                "progressive.jpg", "dense.jpg", "greywidetile.tif", "widetile.tif"};
+// The camera HEIFs, after the shapes: shapeAt() counts them on from them.
+const char *const kHeifShapes[] = {"camera.heic", "camera45.heic", "cameragrid.heic"};
 // The shapes of the folder of six projects; the rest are those of the second folder.
 constexpr int kFirstShapes = 3;
 constexpr int kProjects = 6;
@@ -130,6 +136,18 @@ QString previewsFolderPath()
     return root() + QStringLiteral("/previews");
 }
 
+QString heifFolderPath()
+{
+    return root() + QStringLiteral("/heifs");
+}
+
+// The shape of index i: kShapes, then kHeifShapes.
+const char *shapeAt(int i)
+{
+    const int shapes = int(std::size(kShapes));
+    return i < shapes ? kShapes[i] : kHeifShapes[i - shapes];
+}
+
 QString steppingFolderPath()
 {
     return root() + QStringLiteral("/stepping");
@@ -151,6 +169,12 @@ bool writeShape(const QString &path, const char *shape)
         return !LvTest::writeDotGif(path, huge, 3).isEmpty();
     if (name == QLatin1String("heic.heic"))
         return HeifFixture::writeFlatHeic(path, QSize(8192, 8192), qRgb(90, 120, 150));
+    if (name == QLatin1String("camera.heic"))
+        return HeifFixture::writeFlatHeic(path, QSize(7008, 4672), qRgb(150, 120, 90), 10, 160);
+    if (name == QLatin1String("camera45.heic"))
+        return HeifFixture::writeFlatHeic(path, QSize(8192, 5464), qRgb(120, 150, 90), 10);
+    if (name == QLatin1String("cameragrid.heic"))
+        return HeifFixture::writeFlatGridHeic(path, QSize(7008, 4672), QSize(512, 512), qRgb(90, 150, 120), 10);
     const QSize project(11585, 11585);
     QByteArray bytes;
     if (name == QLatin1String("flat.png"))
@@ -219,6 +243,11 @@ bool makeShapes()
                                   shape);
     }
     ok = ok && CameraFixture::makeCameraJpeg(previewsFolderPath() + QStringLiteral("/photo.jpg"), 26);
+    for (const char *shape : kHeifShapes)
+        ok = ok && writeShape(shapePath(shape), shape)
+             && writeShape(heifFolderPath() + QLatin1Char('/') + QLatin1String(shape), shape);
+    ok = ok && writeShape(heifFolderPath() + QStringLiteral("/heic.heic"), "heic.heic");
+    ok = ok && CameraFixture::makeCameraJpeg(heifFolderPath() + QStringLiteral("/photo.jpg"), 28);
     for (const char *name : {"/a.png", "/b.png"})
         ok = ok && writeShape(steppingFolderPath() + QLatin1String(name), "flat.png");
     ok = ok && CameraFixture::makeCameraJpeg(steppingFolderPath() + QStringLiteral("/c.jpg"), 27);
@@ -279,7 +308,7 @@ void BM_Thumbnail(benchmark::State &state)
 {
     if (!ready(state))
         return;
-    const QString path = shapePath(kShapes[state.range(0)]);
+    const QString path = shapePath(shapeAt(int(state.range(0))));
     double peak = 0;
     double above = 0;
     for (auto _ : state) {
@@ -317,7 +346,8 @@ void BM_Folder(benchmark::State &state)
     const QString folder = state.range(0) == 0   ? folderPath()
                            : state.range(0) == 1 ? shapesFolderPath()
                            : state.range(0) == 2 ? previewsFolderPath()
-                                                 : wideTileFolderPath();
+                           : state.range(0) == 3 ? wideTileFolderPath()
+                                                 : heifFolderPath();
     const int files = QDir(folder).entryList(QDir::Files).size();
     double peak = 0;
     double above = 0;
@@ -378,7 +408,7 @@ void BM_Opened(benchmark::State &state)
     // The file alone in its folder, or the wide-tiled TIFF in its folder of three.
     const QString opened =
         QFileInfo(state.range(2) == 1 ? wideTileFolderPath() + QStringLiteral("/widetile.tif")
-                                      : shapePath(kShapes[state.range(0)]))
+                                      : shapePath(shapeAt(int(state.range(0)))))
             .canonicalFilePath();
     const bool zoom = state.range(1) == 1;
     double peak = 0;
@@ -491,8 +521,8 @@ void BM_SteppedAtFull(benchmark::State &state)
 
 void registerAll()
 {
-    for (int shape = 0; shape < int(std::size(kShapes)); ++shape) {
-        const std::string name = QFileInfo(QLatin1String(kShapes[shape])).completeBaseName().toStdString();
+    for (int shape = 0; shape < int(std::size(kShapes) + std::size(kHeifShapes)); ++shape) {
+        const std::string name = QFileInfo(QLatin1String(shapeAt(shape))).completeBaseName().toStdString();
         benchmark::RegisterBenchmark(("BM_Thumbnail/" + name).c_str(), BM_Thumbnail)
             ->Arg(shape)
             ->Iterations(3)
@@ -533,6 +563,11 @@ void registerAll()
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_WideTileFolder", BM_Folder)
         ->Arg(3)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_HeifFolder", BM_Folder)
+        ->Arg(4)
         ->Iterations(1)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);

@@ -9,8 +9,13 @@
 # gibibyte; whole progressive JPEGs of 16384 x 16384 in a few hundred bytes, 4:2:0
 # and 4:4:4, their coefficients 768 MiB and 1.5 GiB; TIFFs of 16 x 16 in one tile
 # 2^23 pixels wide, grey (128 MiB of tile) and RGBA of 16 bits (a gigabyte of tile in
-# 1 MB)), against bounds of their own, as peak resident sizes on every core:
-#   one thumbnail read, above the process before it          <= 64 MB each
+# 1 MB)) and camera HEIFs (10-bit, 7008 x 4672 with a stored thumbnail of 160 pixels,
+# 8192 x 5464, and 7008 x 4672 in tiles of 512), against bounds of their own, as peak
+# resident sizes on every core:
+#   one thumbnail read, above the process before it          <= 64 MB each; of a
+#   HEIF (decoded, not refused), whole process                <= 500 MB
+#   the viewer tab's grid of a folder of the camera HEIFs, the HEIC and a 24-megapixel
+#   photo, whole process                                      <= 600 MB
 #   the viewer tab's grid of a folder of six honest projects, the flat PNG, the
 #   animated WebP, the GIF and a 24-megapixel photo, whole process <= 600 MB
 #   the viewer tab's grid of a folder of every other shape and six 24-megapixel
@@ -21,7 +26,8 @@
 #   24-megapixel photos, and the program handed that TIFF there, whole process
 #                                                             <= 600 MB
 #   the program handed each file (the loupe shows it while its folder is scanned),
-#   whole process: the honest project <= 1200 MB, every other picture <= 600 MB, and
+#   whole process: the honest project <= 1200 MB, a HEIF <= 500 MB, every other
+#   picture <= 600 MB, and
 #   the GIF and the honest project zoomed to 100 % (their full size decoded) as well;
 #   its resident size once shown is printed beside it; the cut JPEG, the one-tile
 #   grey TIFF and the 4:2:0 progressive JPEG zoomed to 100 % (each read whole at
@@ -153,7 +159,11 @@ shapes = {'flat': ('flat PNG of 16384 x 16384', 'flat/flat.png'),
           'dense': ('progressive JPEG of 16384 x 16384, 4:4:4, whole', 'dense/dense.jpg'),
           'greywidetile': ('grey TIFF of 16 x 16 in one tile 2^23 pixels wide (8 bits)',
                            'greywidetile/greywidetile.tif'),
-          'widetile': ('TIFF of 16 x 16 in one tile 2^23 pixels wide (RGBA, 16 bits)', 'widetile/widetile.tif')}
+          'widetile': ('TIFF of 16 x 16 in one tile 2^23 pixels wide (RGBA, 16 bits)', 'widetile/widetile.tif'),
+          'camera': ('camera HEIF, 10-bit 7008 x 4672, a thumbnail of 160', 'camera/camera.heic'),
+          'camera45': ('camera HEIF, 10-bit 8192 x 5464', 'camera45/camera45.heic'),
+          'cameragrid': ('camera HEIF, 10-bit 7008 x 4672 in tiles of 512', 'cameragrid/cameragrid.heic')}
+heifs = ('heic', 'camera', 'camera45', 'cameragrid')
 print(f"Pictures far larger than their files, {cores} cores: the file, then peak resident sizes in MB, of one "
       f"thumbnail read (above the process before it) and of the program opened on the file (whole process), "
       f"its resident size once shown, and its peak zoomed to 100 %:")
@@ -172,6 +182,7 @@ previewsFolder = of("BM_PreviewsFolder/2")
 stepped = of("BM_SteppedAtFull/iterations:1")
 wideTileFolder = of("BM_WideTileFolder/3")
 wideTileOpened = of("BM_OpenedInFolder/widetile")
+heifFolder = of("BM_HeifFolder/4")
 print(f"  the viewer tab's grid of the folder ({int(folder['files'])} files: six projects, the first three shapes, "
       f"a 24 MP photo): {folder['peak_mb']:.0f} MB in {folder['real_time'] / 1000:.1f} s")
 print(f"  the viewer tab's grid of the folder ({int(shapesFolder['files'])} files: the other shapes, six 24 MP "
@@ -181,11 +192,17 @@ print(f"  the viewer tab's grid of the folder ({int(previewsFolder['files'])} fi
 print(f"  the viewer tab's grid of the folder ({int(wideTileFolder['files'])} files: the wide-tiled TIFF, two 24 MP "
       f"photos): {wideTileFolder['peak_mb']:.0f} MB in {wideTileFolder['real_time'] / 1000:.1f} s; the program "
       f"handed the TIFF there: {wideTileOpened['peak_mb']:.0f} MB")
+print(f"  the viewer tab's grid of the folder ({int(heifFolder['files'])} files: three camera HEIFs, the HEIC "
+      f"of 8192 x 8192, a 24 MP photo): {heifFolder['peak_mb']:.0f} MB in {heifFolder['real_time'] / 1000:.1f} s")
 print(f"  the loupe at 100 % stepping over two flat PNGs of 16384 x 16384 on to a 24 MP photo: peak "
       f"{stepped['peak_mb']:.0f} MB, {stepped['left_mb']:.0f} MB once on the photo")
 for key, (label, _) in shapes.items():
-    bound_row(f"one thumbnail: {label}, peak above the process", of(f"BM_Thumbnail/{key}")['above_mb'],
-              "MB", 64)
+    if key in heifs:
+        # Decoded, not refused: the decoder's planes are held while it is read.
+        bound_row(f"one thumbnail: {label}, whole process peak", of(f"BM_Thumbnail/{key}")['peak_mb'], "MB", 500)
+    else:
+        bound_row(f"one thumbnail: {label}, peak above the process", of(f"BM_Thumbnail/{key}")['above_mb'],
+                  "MB", 64)
 bound_row(f"viewer grid of a folder of large pictures beside a 24 MP photo, peak",
           folder['peak_mb'], "MB", 600)
 bound_row(f"viewer grid of a folder of every shape too large to preview beside six 24 MP photos, peak",
@@ -196,6 +213,8 @@ bound_row(f"viewer grid of a folder of the wide-tiled TIFF beside two 24 MP phot
           wideTileFolder['peak_mb'], "MB", 600)
 bound_row(f"program opened on the wide-tiled TIFF beside two 24 MP photos, peak",
           wideTileOpened['peak_mb'], "MB", 600)
+bound_row(f"viewer grid of a folder of four camera HEIFs beside a 24 MP photo, peak",
+          heifFolder['peak_mb'], "MB", 600)
 bound_row(f"loupe at 100 % stepping over two pictures of a gibibyte each, peak", stepped['peak_mb'], "MB", 1400)
 bound_row(f"loupe at 100 % stepped over two pictures of a gibibyte each on to a 24 MP photo, resident",
           stepped['left_mb'], "MB", 600)
@@ -203,7 +222,7 @@ bound_row(f"loupe at 100 % stepped over two pictures of a gibibyte each on to a 
 # share would not fit beside it.
 whole = {'cut': 1400, 'greytile': 1400, 'progressive': 1400}
 for key, (label, _) in shapes.items():
-    limit = 1200 if key == 'project' else 600
+    limit = 1200 if key == 'project' else 500 if key in heifs else 600
     bound_row(f"program opened on a file: {label}, peak", of(f"BM_OpenedOnFile/{key}")['peak_mb'],
               "MB", limit)
     if f"BM_ZoomedIn/{key}" in runs:

@@ -35,11 +35,13 @@ int DecodeBudget::waiting() const
     return int(mNextTicket - mServing);
 }
 
-void DecodeBudget::_acquire(qint64 bytes)
+void DecodeBudget::_acquire(qint64 bytes, bool alone)
 {
     std::unique_lock<std::mutex> lock(mMutex);
     const quint64 ticket = mNextTicket++;
-    mChanged.wait(lock, [&] { return ticket == mServing && mHeld + bytes <= mCapacity; });
+    mChanged.wait(lock, [&] {
+        return ticket == mServing && (mHeld + bytes <= mCapacity || (alone && mHeld == 0));
+    });
     mHeld += bytes;
     mPeak = std::max(mPeak, mHeld);
     ++mServing;
@@ -71,7 +73,18 @@ DecodeBudget::Hold::Hold(DecodeBudget *budget, qint64 bytes)
         mRefused = true;
         return;
     }
-    mBudget->_acquire(mBytes);
+    mBudget->_acquire(mBytes, false);
+}
+
+DecodeBudget::Hold DecodeBudget::Hold::alone(DecodeBudget *budget, qint64 bytes)
+{
+    if (!budget || bytes <= budget->capacity() || bytes > budget->aloneCapacity())
+        return Hold(budget, bytes);
+    Hold hold(nullptr, 0);
+    hold.mBudget = budget;
+    hold.mBytes = bytes;
+    budget->_acquire(bytes, true);
+    return hold;
 }
 
 DecodeBudget::Hold DecodeBudget::Hold::refused()

@@ -48,6 +48,11 @@ public:
         bool isGranted() const { return !mRefused; }
         // A hold that is not granted, for a read that allows less than it needs.
         static Hold refused();
+        // As Hold(budget, bytes), but bytes beyond the whole budget and within
+        // aloneCapacity() are granted too, once nothing else is held: the read then
+        // runs alone, and every other waits until it ends. For a read that cannot
+        // hold less (libheif decodes a picture whole before it is fitted).
+        static Hold alone(DecodeBudget *budget, qint64 bytes);
 
         // Counts bytes of the hold as allocated; false, counting nothing, when fewer
         // are left (always true for a hold that bounds nothing).
@@ -66,6 +71,9 @@ public:
     };
 
     qint64 capacity() const { return mCapacity; }
+    // The most a hold granted alone may hold: seven quarters of the budget (448 MiB
+    // of the previews' 256).
+    qint64 aloneCapacity() const { return mCapacity + mCapacity / 4 * 3; }
     // Bytes held now, the most held at once so far, and the holds asked for and not
     // granted yet (for tests and figures).
     qint64 held() const;
@@ -73,7 +81,7 @@ public:
     int waiting() const;
 
 private:
-    void _acquire(qint64 bytes);
+    void _acquire(qint64 bytes, bool alone);
     void _release(qint64 bytes);
 
     const qint64 mCapacity;

@@ -46,7 +46,7 @@ public:
         FitPixelBound = 32, // loader: a picture above pixelBound() is read reduced to it, not refused
         // Loader: a still whose whole read holds more than Loader::kLargeBytes
         // (wholeReadBytes()) is read fitted to the request's box; another whole, as
-        // without the box.
+        // without the box (a HEIF then within the budget of previews).
         LoaderFitLarge = 64
     };
 
@@ -209,9 +209,9 @@ public:
     // The bytes a whole read of an image file holds at its peak, as its header says:
     // its picture at 4 bytes a pixel and what its decoder holds beside it (a JPEG's
     // coefficients where the decoder keeps those of the whole picture, a TIFF's band
-    // of tiles or strips), and for a HEIF the planes libheif decodes it into; 0 when
-    // the header states no size. At a scale (a denominator of each side), as the
-    // read made smaller to fit within ReadRequest::kWholeBytes holds.
+    // of tiles or strips, a HEIF's planes); 0 when the header states no size. At a
+    // scale (a denominator of each side), as the read made smaller to fit within
+    // ReadRequest::kWholeBytes holds.
     static qint64 wholeReadBytes(const QString &path, int scale = 1);
     static QString fileDialogFilter(const QString &format);
     static QString fileDialogOpenFilter(const QList<QString> &formats, const QList<QString> &extraExtensions);

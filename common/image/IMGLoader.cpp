@@ -3,6 +3,7 @@
 #include "CoSys.h"
 #include "IMGDecodeBudget.h"
 #include "IMGRaw.h"
+#include "IMGSys.h"
 #include "IMGVideo.h"
 
 namespace IMG {
@@ -136,10 +137,19 @@ Image Loader::_decode(const LoaderRequest &request) const
     } else {
         // A large still fitted to the box, any other whole: its header decides.
         QSize box = request.size;
-        if ((flags & Image::LoaderFitLarge) && box.isValid() && Image::wholeReadBytes(path) <= kLargeBytes)
+        bool wholePreview = false;
+        if ((flags & Image::LoaderFitLarge) && box.isValid() && Image::wholeReadBytes(path) <= kLargeBytes) {
             box = QSize(-1, -1);
-        // What is read to a box is a preview, read within the budget of all of them.
-        DecodeBudget *budget = box.width() > 0 && box.height() > 0 ? &DecodeBudget::previews() : nullptr;
+            wholePreview = true;
+        }
+        // What is read to a box is a preview, read within the budget of all of them;
+        // so is a HEIF read whole in its place, whose decoder's planes stand beside
+        // its picture while it is made, as large as those of the previews it would
+        // otherwise be decoded beside (its thumbnail's, the neighbours').
+        const bool boxed = box.width() > 0 && box.height() > 0;
+        DecodeBudget *budget = boxed || (wholePreview && Sys::format(path) == QLatin1String("raw.heif"))
+                                   ? &DecodeBudget::previews()
+                                   : nullptr;
         if (((flags & Image::RawByContent) && Raw::isRawFile(path)) || Image::isRawFormat(path)) {
             // The content check comes after the clip checks: it opens the file.
             if (flags & Image::LoaderRawPreview) {

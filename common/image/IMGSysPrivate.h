@@ -68,13 +68,17 @@ public:
     // fitted to the box or budget while it is decoded; sourceSize receives the
     // displayed full size as soon as the file is open, properties (optional) what
     // the Exif block holds. With useThumbnail, a stored thumbnail that covers the
-    // fitted size stands in for the primary image. libheif decodes a picture whole
-    // before it is fitted, so within a budget that whole decode is held, and a picture
-    // it does not fit is left undecoded (tooLarge; sourceSize is still told).
+    // fitted size stands in for the primary image. An HEVC picture or grid of them
+    // without alpha is decoded by libde265 into its own YCbCr planes, converted row
+    // by row into the fitted picture, a grid's tiles one at a time (IMGHeifItems);
+    // anything else libheif decodes whole before it is fitted. Within a budget that
+    // decode's peak is held, alone where it is larger than the budget
+    // (DecodeBudget::Hold::alone), and a picture it does not fit even so is left
+    // undecoded (tooLarge; sourceSize is still told).
     static QImage heifRead(const QString &path, const QSize &box, unsigned int maxPixels, QSize *sourceSize,
                            bool useThumbnail = false, Properties *properties = nullptr,
                            DecodeBudget *budget = nullptr, bool *tooLarge = nullptr);
-    // What heifRead holds at its peak reading the primary image whole: libheif's
+    // What heifRead holds at its peak reading the primary image whole: the decoder's
     // planes beside the picture made of them; 0 when the file cannot be opened.
     static qint64 heifWholeBytes(const QString &path);
 
@@ -87,6 +91,11 @@ public:
                               bool *tooLarge = nullptr);
     static QImage readContentThumbnail(const QString &path, unsigned int maxPixels, QString *format, QSize *size,
                                        qint64 *dateTime, ExifGpsTag *gps, bool *tooLarge = nullptr);
+
+    // The threads a HEIF's HEVC pictures are decoded on: libde265's for one picture,
+    // bands of a grid's columns of tiles; 0, the default, for the cores the decoding
+    // thread may run on (for tests, which hold the pixels alike at every count).
+    static void setHeifThreads(int threads);
 };
 
 } // namespace IMG

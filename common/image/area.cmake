@@ -15,14 +15,17 @@ if(NOT TARGET PkgConfig::LV_TURBOJPEG)
   pkg_check_modules(LV_TURBOJPEG REQUIRED IMPORTED_TARGET GLOBAL libturbojpeg)
 endif()
 
-# The system reader layer: HEIF through libheif, camera raw through the thread-safe
-# LibRaw, video stills, sizes and durations through FFmpeg.
+# The system reader layer: HEIF through libheif, its HEVC pictures through libde265
+# where the layer decodes them itself (IMGHeifItems), camera raw through the
+# thread-safe LibRaw, video stills, sizes and durations through FFmpeg.
 if(NOT TARGET PkgConfig::LV_HEIF)
   pkg_check_modules(LV_HEIF REQUIRED IMPORTED_TARGET GLOBAL libheif)
+  pkg_check_modules(LV_DE265 REQUIRED IMPORTED_TARGET GLOBAL libde265)
   pkg_check_modules(LV_LIBRAW REQUIRED IMPORTED_TARGET GLOBAL libraw_r)
   pkg_check_modules(LV_FFMPEG REQUIRED IMPORTED_TARGET GLOBAL libavformat libavcodec libswscale libavutil)
 endif()
-target_link_libraries(${LV_TARGET} PRIVATE PkgConfig::LV_HEIF PkgConfig::LV_LIBRAW PkgConfig::LV_FFMPEG)
+target_link_libraries(${LV_TARGET} PRIVATE PkgConfig::LV_HEIF PkgConfig::LV_DE265 PkgConfig::LV_LIBRAW
+                      PkgConfig::LV_FFMPEG)
 
 # The generic CMYK profile that JPEG decoding falls back to lies in ":/res/icc/".
 # It is compiled in from the distribution's ghostscript profiles; without it CMYK

@@ -296,6 +296,7 @@ void ImageZoomView::onTransitionAnimationFinished()
     mDirection = 0;
     mJustFinished = true;
     _followIndicators(mCurrent);
+    _askFullSizeWhereZoomed();
     update();
     _emitRange();
 }
@@ -347,6 +348,7 @@ void ImageZoomView::updateDelegate()
         return;
     updateInitialScale(mCurrent, mFitMode);
     _followIndicators(mCurrent);
+    _askFullSizeWhereZoomed();
     update();
     _emitRange();
 }
@@ -581,6 +583,14 @@ void ImageZoomView::setScale(int value)
 {
     _askFullSize(value);
     updateScale(value, width(), height(), -1, -1, false);
+}
+
+void ImageZoomView::_askFullSizeWhereZoomed()
+{
+    // Come to at a zoom beyond its fit (stepped on at 100 %), a picture refused for
+    // the preview is zoomed in on already: its full size is asked for at once.
+    if (mCurrent && !mIncoming && mCurrent->failed && mCurrent->fullSizeOnly && !mCurrent->loading)
+        _askFullSize(mCurrent->scale);
 }
 
 void ImageZoomView::_askFullSize(int target)

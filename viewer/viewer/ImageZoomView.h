@@ -196,6 +196,7 @@ private:
     // A zoom in (to target) beyond the fit on a picture refused for the preview asks
     // the loader for its full size; the picture then loads where the view stands.
     void _askFullSize(int target);
+    void _askFullSizeWhereZoomed();
 
     // indicators
     QMovie *mLoadingMovie = nullptr;

@@ -3,7 +3,7 @@
 // end of the scan, rows and thumbnail files written. Cold scans start from an
 // empty database: LV_BENCH_COUNT (200) camera-like 24-megapixel JPEGs, and
 // LV_BENCH_MIX (10) files of each other kind (PNG, DNG with a preview, HEIC,
-// video); then the warm rescan of LV_BENCH_MANY (10,000) small JPEGs whose rows
+// video), LV_BENCH_HEICS (20) 24-megapixel HEICs without a stored thumbnail; then the warm rescan of LV_BENCH_MANY (10,000) small JPEGs whose rows
 // are current. The peak memory of the JPEG scan is reported as well.
 //
 // The files are made on first use below LV_BENCH_FOLDER and kept, so that
@@ -81,7 +81,7 @@ bool makeFixtures()
     const int count = envInt("LV_BENCH_COUNT", 200);
     const int mix = envInt("LV_BENCH_MIX", 10);
     const int many = envInt("LV_BENCH_MANY", 10000);
-    for (const char *kind : {"jpeg", "png", "dng", "heic", "video", "many"})
+    for (const char *kind : {"jpeg", "png", "dng", "heic", "heicwhole", "video", "many"})
         QDir().mkpath(folder(kind));
     const QString jpeg = folder("jpeg");
     bool ok = makeAll(count, [&](int i) { return CameraFixture::makeCameraJpeg(numbered(jpeg, i, "jpg"), 1000 + i); });
@@ -184,6 +184,13 @@ void BM_ColdScanHeic(benchmark::State &state)
     coldScan(state, "heic");
 }
 BENCHMARK(BM_ColdScanHeic)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// HEICs without a stored thumbnail, each decoded whole by libheif before it is fitted.
+void BM_ColdScanHeicWhole(benchmark::State &state)
+{
+    coldScan(state, "heicwhole");
+}
+BENCHMARK(BM_ColdScanHeicWhole)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ColdScanVideo(benchmark::State &state)
 {

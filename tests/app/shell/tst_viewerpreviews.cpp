@@ -274,12 +274,12 @@ private Q_SLOTS:
     }
 
     // The grid of a folder of files that a reader would hold far more for than they
-    // say, beside a 24-megapixel photo: HEICs of 8192 x 8192 in 40 kB (libheif decodes
-    // a picture whole, 320 MB, before it is fitted) and PNGs of 57 bytes named as
-    // camera raw files whose text chunk claims a gibibyte. Each is read within the
-    // budget of previews: the photo's thumbnail comes, the HEICs are said to be too
-    // large to preview with their size, the PNGs show as broken, and the loupe opened
-    // on one says it is damaged.
+    // say, beside a 24-megapixel photo: HEICs of 8192 x 8192 in 40 kB (the decoder's
+    // picture of them alone is 96 MiB) and PNGs of 57 bytes named as camera raw files
+    // whose text chunk claims a gibibyte. Each is read within the budget of previews:
+    // the photo's thumbnail comes, the HEICs' come too, the PNGs show as broken, and
+    // the loupe opened on one says it is damaged; the process rises by less than
+    // 600 MB.
     void theGridReadsEveryShapeWithinTheBudget()
     {
         if (!HeifFixture::hasEncoder())
@@ -308,16 +308,16 @@ private Q_SLOTS:
         QVERIFY(viewer);
         for (const QString &path : heics + raws + QStringList{ photo })
             QVERIFY2(LvTest::waitFor([&] { return itemOf(viewer, path).imageId >= 0; }, 60000), qPrintable(path));
-        // Decoded whole, each HEIC takes 320 MB, and each PNG a gigabyte.
+        // Decoded at once, the HEICs would take more than 500 MB, and each PNG a gigabyte.
+        const double bound = 600 * 1e6 / 1048576.0;
         if (peak.ok())
-            QVERIFY2(peak.aboveMb() < 200, qPrintable(QString::number(peak.aboveMb())));
-        QVERIFY(itemOf(viewer, photo).thumbnailSize > 0);
-        QCOMPARE(itemOf(viewer, photo).thumbnailFlag, qint64(ThumbnailImage::StateReady));
-        for (const QString &path : heics) {
+            QVERIFY2(peak.aboveMb() < bound, qPrintable(QString::number(peak.aboveMb())));
+        for (const QString &path : heics + QStringList{ photo }) {
             const FileItem item = itemOf(viewer, path);
-            QCOMPARE(item.thumbnailFlag, qint64(ThumbnailImage::StateTooLarge));
-            QCOMPARE(QSize(item.width, item.height), QSize(8192, 8192));
+            QVERIFY2(item.thumbnailSize > 0, qPrintable(path));
+            QCOMPARE(item.thumbnailFlag, qint64(ThumbnailImage::StateReady));
         }
+        QCOMPARE(QSize(itemOf(viewer, heics.first()).width, itemOf(viewer, heics.first()).height), QSize(8192, 8192));
         for (const QString &path : raws)
             QCOMPARE(itemOf(viewer, path).thumbnailFlag, qint64(ThumbnailImage::StateBroken));
 
@@ -331,34 +331,42 @@ private Q_SLOTS:
         QCOMPARE(text->text(), tr("msg/damagedfile"));
         QVERIFY(LvTest::waitFor([&] { return !loupe->loader()->imageData(photo).loading; }, 20000));
         if (peak.ok())
-            QVERIFY2(peak.aboveMb() < 200, qPrintable(QString::number(peak.aboveMb())));
+            QVERIFY2(peak.aboveMb() < bound, qPrintable(QString::number(peak.aboveMb())));
     }
 
-    // A HEIC of 8192 x 8192 in 40 kB: libheif decodes it into planes of 192 MiB that
-    // stay beside its picture of 256 MiB while the picture is made, more than a still
-    // the viewer reads whole may hold, and fitted it holds more than the budget of
-    // previews. Handed to the program, or opened in the loupe from the grid of a folder
-    // of four of them beside a 24-megapixel photo (the next HEIC preloaded), it is said
-    // to be too large to preview with its size, the process far below one whole decode
-    // of it; zoomed to 100 %, it is read whole and shown.
-    void aLargeHeicIsSaidTooLargeToPreview_data()
+    // HEICs of many megapixels: 8192 x 8192 in 40 kB, whose whole read holds more than
+    // the viewer reads whole, and a camera's 10-bit picture of 7008 x 4672 whose
+    // stored thumbnail is too small for the screens, which it reads whole as it does a
+    // JPEG of that size (the decoder's planes beside the picture). Handed to the
+    // program, or opened in the loupe from the grid of a folder of four of them beside
+    // a 24-megapixel photo (the next HEIC preloaded), it shows fitted to the screens,
+    // the process rising by less than 500 MB (600 MB from the grid); zoomed to 100 %,
+    // it is shown whole.
+    void aLargeHeicShowsItsFittedView_data()
     {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("bits");
         QTest::addColumn<bool>("fromGrid");
-        QTest::newRow("handed to the program") << false;
-        QTest::newRow("opened from the grid") << true;
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("handed to the program") << QSize(8192, 8192) << 8 << false << false;
+        QTest::newRow("a camera's, handed to the program") << QSize(7008, 4672) << 10 << false << true;
+        QTest::newRow("opened from the grid") << QSize(8192, 8192) << 8 << true << false;
     }
-    void aLargeHeicIsSaidTooLargeToPreview()
+    void aLargeHeicShowsItsFittedView()
     {
+        QFETCH(QSize, size);
+        QFETCH(int, bits);
         QFETCH(bool, fromGrid);
+        QFETCH(bool, whole);
         if (!HeifFixture::hasEncoder())
             QSKIP("no HEVC encoder in libheif");
-        const QString folder = mHolder.path() + (fromGrid ? "/HeicGrid" : "/HeicAlone");
+        const QString folder = mHolder.path() + "/Heic" + QTest::currentDataTag();
         const QString elsewhere = mHolder.path() + "/Elsewhere";
         for (const QString &dir : { folder, elsewhere })
             QVERIFY(QDir().mkpath(dir));
         const QRgb colour = qRgb(90, 120, 150);
         const QString heic = folder + "/h0.heic";
-        QVERIFY(HeifFixture::writeFlatHeic(heic, QSize(8192, 8192), colour));
+        QVERIFY(HeifFixture::writeFlatHeic(heic, size, colour, bits, bits > 8 ? 160 : 0));
         const QString next = folder + "/h1.heic";
         if (fromGrid) {
             for (int i = 1; i < 4; ++i)
@@ -389,27 +397,35 @@ private Q_SLOTS:
             const ImageZoomViewImageData data = loader->imageData(path);
             return !data.loading && (data.failed || !data.image.isNull());
         };
-        QVERIFY(LvTest::waitFor([&] { return settled(heic) && (!fromGrid || settled(next)); }, 30000));
-        // One whole decode of it takes 448 MiB; the photo beside them may be preloaded
-        // whole (96 MB).
-        if (peak.ok())
-            QVERIFY2(peak.aboveMb() < 200, qPrintable(QString::number(peak.aboveMb())));
+        QVERIFY(LvTest::waitFor([&] { return settled(heic) && (!fromGrid || settled(next)); }, 60000));
+        const QSize fitted = size.scaled(ImageZoomViewLoader::fittedBox(), Qt::KeepAspectRatio);
+        for (const QString &path : fromGrid ? QStringList{ heic, next } : QStringList{ heic }) {
+            const ImageZoomViewImageData data = loader->imageData(path);
+            QVERIFY2(!data.failed, qPrintable(path));
+            QCOMPARE(data.reduced, !whole);
+            QCOMPARE(data.image.size(), whole ? size : fitted);
+            QCOMPARE(data.content, size);
+        }
+        const QImage copy = loader->imageData(heic).image.qImage();
+        QVERIFY2(ImageFixture::near(copy.pixel(copy.width() / 2, copy.height() / 2), colour, 4),
+                 qPrintable(QString::number(copy.pixel(copy.width() / 2, copy.height() / 2), 16)));
         LoupeZoomView *cell = loupe->currentCell();
         auto *text = cell->findChild<QLabel *>(QStringLiteral("failedText"));
         QVERIFY(text);
-        QVERIFY(LvTest::waitFor([&] { return text->isVisible(); }, 20000));
-        QCOMPARE(text->text(), viewerpreviews::tooLargeText(QSize(8192, 8192), true));
-        QVERIFY(loader->imageData(heic).fullSizeOnly);
-        if (fromGrid)
-            QVERIFY(loader->imageData(next).fullSizeOnly);
+        QVERIFY(LvTest::waitFor([&] { return !cell->shownImageRect().isEmpty(); }, 20000));
+        QVERIFY(!text->isVisible());
+        // The photo beside them may be preloaded whole (96 MB).
+        const double bound = (fromGrid ? 600 : 500) * 1e6 / 1048576.0;
+        if (peak.ok())
+            QVERIFY2(peak.aboveMb() < bound, qPrintable(QString::number(peak.aboveMb())));
 
         cell->setFocus();
         QTest::keyClick(cell, Qt::Key_1);
-        QVERIFY(LvTest::waitFor([&] { return loader->imageData(heic).image.size() == QSize(8192, 8192); }, 60000));
-        const QImage whole = loader->imageData(heic).image.qImage();
-        for (const QPoint &at : { QPoint(0, 0), QPoint(4096, 4096), QPoint(8191, 8191) })
-            QVERIFY2(ImageFixture::near(whole.pixel(at), colour, 4), qPrintable(QString::number(whole.pixel(at), 16)));
-        QVERIFY(LvTest::waitFor([&] { return !cell->shownImageRect().isEmpty() && !text->isVisible(); }, 20000));
+        QVERIFY(LvTest::waitFor([&] { return loader->imageData(heic).image.size() == size; }, 60000));
+        const QImage full = loader->imageData(heic).image.qImage();
+        for (const QPoint &at : { QPoint(0, 0), QPoint(size.width() / 2, size.height() / 2),
+                                  QPoint(size.width() - 1, size.height() - 1) })
+            QVERIFY2(ImageFixture::near(full.pixel(at), colour, 4), qPrintable(QString::number(full.pixel(at), 16)));
         QVERIFY(LvTest::waitFor([&] { return cell->scale() == 10000; }));
     }
 
@@ -762,6 +778,49 @@ private Q_SLOTS:
         }
         if (full)
             full->window()->close();
+    }
+
+    // Stepped on at 100 %, a photo too large to preview is zoomed in on already: it
+    // opens at its full size at once, nothing offering to zoom in on it, and shows at
+    // 100 %.
+    void aPhotoTooLargeToPreviewSteppedOnAtFullSizeOpens()
+    {
+        const QString folder = mHolder.path() + "/SteppedOnRefused";
+        QVERIFY(QDir().mkpath(folder));
+        const QString a = folder + "/a.jpg";
+        const QString b = folder + "/b.jpg";
+        QVERIFY(viewerpreviews::writePhoto(a, QSize(3000, 2000)));
+        QVERIFY(QFile::copy(mRefused + "/progressive.jpg", b));
+        auto window = windowAt(folder);
+        QVERIFY(window);
+        ViewerWidget *viewer = viewerOf(*window);
+        QVERIFY(LvTest::waitFor([&] { return viewer->fileModel()->rowCount() == 2; }, 20000));
+        LoupeView *loupe = openInLoupe(viewer, a);
+        QVERIFY(loupe);
+        ImageZoomViewLoader *loader = loupe->loader();
+        QVERIFY(LvTest::waitFor([&] { return !loader->imageData(a).image.isNull(); }, 30000));
+        QVERIFY(LvTest::waitFor([&] { return !loader->imageData(b).loading; }, 30000));
+        QVERIFY(loader->imageData(b).image.isTooLargeToPreview());
+        LoupeZoomView *cell = loupe->currentCell();
+        cell->setFocus();
+        QTest::keyClick(cell, Qt::Key_1);
+        QVERIFY(LvTest::waitFor([&] { return cell->scale() == 10000; }));
+
+        QTest::keyClick(loupe, Qt::Key_Right);
+        QVERIFY(LvTest::waitFor([&] { return loupe->currentPath() == b; }));
+        LoupeZoomView *next = loupe->currentCell();
+        auto *text = next->findChild<QLabel *>(QStringLiteral("failedText"));
+        QVERIFY(text);
+        const QString offer = viewerpreviews::tooLargeText(QSize(9000, 8000), true);
+        bool offered = false;
+        QVERIFY(LvTest::waitFor([&] {
+            offered = offered || (text->isVisible() && text->text() == offer);
+            return offered || loader->imageData(b).image.size() == QSize(9000, 8000);
+        }, 60000));
+        QVERIFY2(!offered, "offers to zoom in at 100 %");
+        QVERIFY(!loader->imageData(b).failed);
+        QVERIFY(LvTest::waitFor([&] { return !next->shownImageRect().isEmpty() && !text->isVisible(); }, 20000));
+        QCOMPARE(next->scale(), 10000);
     }
 
     // A photo larger than the pixel bound is not opened by a zoom: it stays refused.

@@ -17,9 +17,10 @@ target_link_libraries(${LV_TEST_TARGET} PRIVATE PNG::PNG)
 target_link_libraries(${LV_TEST_TARGET} PRIVATE PkgConfig::LV_WEBP)
 # The readers of outside files, whole and reduced (through the row sink and the box
 # reducer), under the address and undefined-behaviour sanitizers (scripts/sanitize):
-# counters, offsets and sizes that a file's length or header can push.
+# counters, offsets and sizes that a file's length or header can push (sys: the
+# items of HEIF files, their pictures decoded by libde265).
 list(APPEND LV_SANITIZER_TESTS bmp tiff png psdhandler gif gifanimation readsagree previewbudget lvqimage
-     hostileshapes jpeg ownreaders boxreducer)
+     hostileshapes jpeg ownreaders boxreducer sys)
 # The reads of every format are held against OpenCV's area resampling
 # (libopencv-core-dev, libopencv-imgproc-dev).
 find_path(LV_OPENCV_INCLUDE_DIR opencv2/core.hpp PATH_SUFFIXES opencv4 REQUIRED)

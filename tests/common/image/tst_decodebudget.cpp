@@ -186,6 +186,76 @@ private Q_SLOTS:
         QVERIFY(DecodeBudget::Hold(nullptr, qint64(1) << 40).isGranted());
     }
 
+    // A hold beyond the whole budget, asked to run alone, waits until nothing else is
+    // held, then holds all of it, the holds asked after it waiting until it ends, and
+    // bounds what is taken from it by its own bytes; beyond seven quarters of the
+    // budget it is refused at once, as a plain hold is beyond the budget.
+    void aHoldBeyondTheBudgetRunsAlone_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<bool>("granted");
+        QTest::newRow("just beyond the budget") << qint64(101) << true;
+        QTest::newRow("seven quarters of it") << qint64(175) << true;
+        QTest::newRow("more than seven quarters") << qint64(176) << false;
+    }
+    void aHoldBeyondTheBudgetRunsAlone()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(bool, granted);
+        DecodeBudget budget(100);
+        auto busy = std::make_unique<DecodeBudget::Hold>(&budget, 10);
+        std::atomic<int> stage { 0 };
+        std::atomic<bool> wasGranted { false };
+        std::atomic<bool> wasTaken { false };
+        std::atomic<bool> tookMore { true };
+        std::thread alone([&] {
+            DecodeBudget::Hold hold = DecodeBudget::Hold::alone(&budget, bytes);
+            wasGranted = hold.isGranted();
+            wasTaken = hold.take(bytes);
+            tookMore = hold.take(1);
+            stage = 1;
+            while (hold.isGranted() && stage.load() < 2)
+                std::this_thread::yield();
+        });
+        if (!granted) {
+            // Refused while the 10 is still held: a waiting hold would never return.
+            alone.join();
+            QVERIFY(!wasGranted.load());
+            QCOMPARE(budget.held(), qint64(10));
+            QCOMPARE(budget.waiting(), 0);
+            return;
+        }
+        // Even 10 beside it would be more than the budget: it waits for the 10 to end.
+        QTRY_COMPARE(budget.waiting(), 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        QCOMPARE(stage.load(), 0);
+        busy.reset();
+        QTRY_COMPARE(stage.load(), 1);
+        QVERIFY(wasGranted.load());
+        QVERIFY(wasTaken.load());
+        QVERIFY(!tookMore.load());
+        QCOMPARE(budget.held(), bytes);
+        // A small hold asked now waits until the lone one ends.
+        std::atomic<bool> smallIn { false };
+        std::thread small([&] {
+            const DecodeBudget::Hold hold(&budget, 1);
+            smallIn = true;
+        });
+        QTRY_COMPARE(budget.waiting(), 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        QVERIFY(!smallIn.load());
+        stage = 2;
+        alone.join();
+        small.join();
+        QVERIFY(smallIn.load());
+        QCOMPARE(budget.held(), qint64(0));
+        // Within the budget it is a plain hold, granted beside others.
+        const DecodeBudget::Hold plain(&budget, 50);
+        const DecodeBudget::Hold within = DecodeBudget::Hold::alone(&budget, 50);
+        QVERIFY(within.isGranted());
+        QCOMPARE(budget.held(), qint64(100));
+    }
+
     void holdsMoveAndRelease()
     {
         DecodeBudget budget(50);

@@ -1,5 +1,7 @@
 #include "LvTest.h"
 
+#include "HeifFixture.h"
+#include "IMGDecodeBudget.h"
 #include "IMGLoader.h"
 #include "ImageFixture.h"
 
@@ -265,6 +267,47 @@ private Q_SLOTS:
         QCOMPARE(mDelivered.at(1).image.size(), QSize(200, 100));
         QCOMPARE(mDelivered.at(1).image.qImage().format(), QImage::Format_RGB32);
         QCOMPARE(mDelivered.at(1).image.format(), QString("jpeg"));
+    }
+
+    // A still read whole in place of its fitted copy (LoaderFitLarge: its whole read
+    // holds little) is read as the preview it stands for: a HEIF, whose decoder's
+    // planes stand beside its picture while it is made, within the budget of
+    // previews, waiting while that is held whole; a JPEG at once, as before.
+    void aHeifReadWholeForItsPreviewIsHeldWithinTheBudget_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("waits");
+        QTest::newRow("HEIF") << "whole.heic" << true;
+        QTest::newRow("JPEG") << "whole.jpg" << false;
+    }
+    void aHeifReadWholeForItsPreviewIsHeldWithinTheBudget()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, waits);
+        const QString path = mTmp.filePath(name);
+        QImage img(96, 64, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        if (waits) {
+            if (!HeifFixture::writeHeic(path, img))
+                QSKIP("no HEVC encoder in libheif");
+        } else {
+            ImageFixture::writeFile(mTmp.path(), name, ImageFixture::encode(img));
+        }
+        IMG::DecodeBudget &budget = IMG::DecodeBudget::previews();
+        auto all = std::make_unique<IMG::DecodeBudget::Hold>(&budget, budget.capacity());
+        Loader loader;
+        collect(&loader);
+        loader.requestImage(path, QSize(50, 50), QImage::Format_Invalid, Image::LoaderFitLarge);
+        if (waits) {
+            QTRY_COMPARE(budget.waiting(), 1);
+            QVERIFY(mDelivered.isEmpty());
+            all.reset();
+        }
+        QVERIFY(LvTest::waitFor([&] { return mDelivered.size() == 1; }));
+        QCOMPARE(mDelivered.at(0).image.size(), QSize(96, 64));
+        QVERIFY(!mDelivered.at(0).image.isTooLargeToPreview());
+        all.reset();
+        QCOMPARE(budget.held(), qint64(0));
     }
 };
 

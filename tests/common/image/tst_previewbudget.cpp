@@ -231,6 +231,84 @@ private Q_SLOTS:
         QVERIFY2(held <= rose * 1.25, qPrintable(figures));
     }
 
+    // HEICs as cameras and phones write them, of many megapixels: 10-bit pictures of
+    // 33 megapixels (with a stored thumbnail too small for the box) and 45
+    // megapixels, one of 8192 x 8192, and a grid of 512 x 512 tiles. Each is read
+    // from the decoder's own picture within the budget of previews, for the grid's
+    // box and for the viewer's: its picture comes in its colour, the read holds what
+    // its peak shows and no more than the decoder's planes and what it keeps of the
+    // blocks (a grid: a row of its tiles), so that it runs beside others, and the
+    // process stays below 500 MB.
+    void aLargeHeicIsPreviewedWithinItsHold_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<int>("thumbnailSide");
+        QTest::addColumn<bool>("grid");
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<int>("mostMiB");
+        QTest::newRow("10-bit 7008 x 4672, the grid's box") << QSize(7008, 4672) << 10 << 160 << false << QSize(512, 512) << 128;
+        QTest::newRow("10-bit 7008 x 4672, the viewer's box") << QSize(7008, 4672) << 10 << 160 << false << QSize(1920, 1920) << 136;
+        QTest::newRow("10-bit 8192 x 5464") << QSize(8192, 5464) << 10 << 0 << false << QSize(1920, 1920) << 176;
+        QTest::newRow("8192 x 8192") << QSize(8192, 8192) << 8 << 0 << false << QSize(512, 512) << 144;
+        QTest::newRow("10-bit 7008 x 4672 in tiles") << QSize(7008, 4672) << 10 << 0 << true << QSize(1920, 1920) << 48;
+        // A photo's data is no longer a few kilobytes: the decoder keeps copies of it.
+        QTest::newRow("a 10-bit photo of 4000 x 3000") << QSize(4000, 3000) << 10 << -1 << false << QSize(1920, 1920) << 96;
+    }
+    void aLargeHeicIsPreviewedWithinItsHold()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, bits);
+        QFETCH(int, thumbnailSide);
+        QFETCH(bool, grid);
+        QFETCH(QSize, box);
+        QFETCH(int, mostMiB);
+        if (!LvTest::PeakMemory().ok())
+            QSKIP("the peak resident size is not measured here");
+        const QRgb colour = qRgb(90, 120, 150);
+        const QString given = qEnvironmentVariable("LV_TEST_HEIC");
+        if (given.isEmpty()) {
+            if (!HeifFixture::hasEncoder())
+                QSKIP("no HEVC encoder in libheif");
+            QTemporaryDir dir;
+            const QString path = dir.filePath(QStringLiteral("camera.heic"));
+            HeifFixture::Options photo;
+            photo.bits = bits;
+            photo.quick = true;
+            QVERIFY(grid                ? HeifFixture::writeFlatGridHeic(path, size, QSize(512, 512), colour, bits)
+                    : thumbnailSide < 0 ? HeifFixture::writeHeic(path, PreviewBudgetTest::picture(size.width(), size.height()), photo)
+                                        : HeifFixture::writeFlatHeic(path, size, colour, bits, thumbnailSide));
+            QProcessEnvironment env;
+            env.insert(QStringLiteral("LV_TEST_HEIC"), path);
+            env.insert(QStringLiteral("MALLOC_MMAP_THRESHOLD_"), QStringLiteral("131072"));
+            QVERIFY(LvTest::passesInChild(QStringLiteral("previewbudget"),
+                QStringLiteral("aLargeHeicIsPreviewedWithinItsHold:") + QTest::currentDataTag(), env, 120000));
+            return;
+        }
+        DecodeBudget &budget = DecodeBudget::previews();
+        const qint64 startKb = LvTest::residentKb();
+        const LvTest::PeakMemory peak;
+        Image image;
+        image.readFile(given, box, 0, &budget);
+        QVERIFY(!image.isTooLargeToPreview());
+        QCOMPARE(image.size(), size.scaled(box, Qt::KeepAspectRatio));
+        if (thumbnailSide >= 0)
+            QVERIFY2(ImageFixture::near(image.qImage().pixel(image.size().width() / 2, image.size().height() / 2),
+                                        colour, 4),
+                     qPrintable(QString::number(image.qImage().pixel(0, 0), 16)));
+        QCOMPARE(budget.held(), qint64(0));
+        const double rose = peak.aboveMb();
+        const double held = double(budget.peakHeld()) / 1048576.0;
+        const QString figures = QStringLiteral("%1 MiB held, the peak %2 MiB above the start of %3 MiB")
+                                    .arg(held)
+                                    .arg(rose)
+                                    .arg(double(startKb) / 1024.0);
+        QVERIFY2(held <= mostMiB, qPrintable(figures));
+        QVERIFY2(rose <= held + 4, qPrintable(figures));
+        QVERIFY2(held <= rose * 1.5 + 4, qPrintable(figures));
+        QVERIFY2(double(startKb) / 1024.0 + rose < 500 * 1e6 / 1048576.0, qPrintable(figures));
+    }
+
     // Within a budget the JPEG decoder may allocate no more than the read holds: every
     // honest file decodes as it does without one (progressive, or a scan a component,
     // at sizes that are no whole number of blocks, in every sampling), and one whose

@@ -4,6 +4,7 @@
 #include "IMGImage.h"
 #include "IMGRaw.h"
 #include "IMGSys.h"
+#include "IMGSysPrivate.h"
 #include "HeifFixture.h"
 #include "ImageFixture.h"
 #include "MediaFixture.h"
@@ -70,6 +71,61 @@ QImage fullDecode(const QString &path, const QSize &target)
         heif_image_handle_release(handle);
     heif_context_free(ctx);
     return result;
+}
+
+// libheif's own decode of the primary image into planar RGB, each sample brought to
+// 8 bits: the colours a reader of its planes shows.
+QImage planarDecode(const QString &path)
+{
+    heif_context *ctx = heif_context_alloc();
+    heif_image_handle *handle = nullptr;
+    heif_image *image = nullptr;
+    QImage result;
+    if (heif_context_read_from_file(ctx, QFile::encodeName(path).constData(), nullptr).code == heif_error_Ok
+        && heif_context_get_primary_image_handle(ctx, &handle).code == heif_error_Ok
+        && heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_444, nullptr).code == heif_error_Ok) {
+        const int w = heif_image_get_width(image, heif_channel_R);
+        const int h = heif_image_get_height(image, heif_channel_R);
+        const int bits = heif_image_get_bits_per_pixel_range(image, heif_channel_R);
+        const int max = (1 << bits) - 1;
+        int strides[3] = {0, 0, 0};
+        const uint8_t *planes[3];
+        const heif_channel channels[3] = {heif_channel_R, heif_channel_G, heif_channel_B};
+        for (int c = 0; c < 3; ++c)
+            planes[c] = heif_image_get_plane_readonly(image, channels[c], &strides[c]);
+        result = QImage(w, h, QImage::Format_RGB32);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                int v[3];
+                for (int c = 0; c < 3; ++c) {
+                    const uint8_t *row = planes[c] + y * strides[c];
+                    const int sample = bits > 8 ? reinterpret_cast<const quint16 *>(row)[x] : row[x];
+                    v[c] = (sample * 255 + max / 2) / max;
+                }
+                result.setPixel(x, y, qRgb(v[0], v[1], v[2]));
+            }
+    }
+    if (image)
+        heif_image_release(image);
+    if (handle)
+        heif_image_handle_release(handle);
+    heif_context_free(ctx);
+    return result;
+}
+
+// Saturated colours in steps across the picture, with ramps between, so that every
+// matrix coefficient and both ends of the range show.
+QImage colourSteps(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    const QRgb steps[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 0), qRgb(0, 0, 0),
+                          qRgb(255, 255, 255), qRgb(255, 0, 255), qRgb(0, 255, 255)};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int band = (x * 8 / w + (y * 2 / h) * 4) % 8;
+            image.setPixel(x, y, (x + y) % 5 == 0 ? qRgb(x * 255 / w, y * 255 / h, (x ^ y) & 255) : steps[band]);
+        }
+    return image;
 }
 
 // An upright picture of four quadrants: red top left, green top right, blue bottom
@@ -527,6 +583,131 @@ private Q_SLOTS:
         QCOMPARE(fitted.hasAlphaChannel(), alpha);
         const int difference = ImageFixture::maxDifference(fitted, fullDecode(path, target));
         QVERIFY2(difference <= 6, qPrintable(QString::number(difference)));
+    }
+
+    // A HEIF picture reads as libheif's own decode into RGB shows it, within a level
+    // of every channel, at its size and reduced: of 8 and 10 bits, in full and
+    // limited range, by the matrices of BT.601 and BT.709 as the colour description
+    // says (libheif's full range and BT.601 where there is none), of odd sizes (a
+    // grid of one tile cut to size, as libheif writes them), as grids of tiles the
+    // grid cuts at the right and the bottom, turned and mirrored by the file, and in
+    // each chroma. Tiles without a description of their own take the grid's, as
+    // libheif shows the grid when they hold it themselves.
+    void heifReadsAsLibheifDecodes_data()
+    {
+        using HeifFixture::ColourBox;
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<int>("matrix");
+        QTest::addColumn<bool>("fullRange");
+        QTest::addColumn<QString>("chroma");
+        QTest::addColumn<QSize>("tile"); // a file put together, else libheif's own writing
+        QTest::addColumn<int>("colour"); // where a put-together file holds the colour description
+        QTest::addColumn<int>("quarters");
+        QTest::addColumn<int>("orientation"); // of libheif's own writing
+        const int none = int(ColourBox::None);
+        const int image = int(ColourBox::OnImage);
+        const int tiles = int(ColourBox::OnTiles);
+        QTest::newRow("8-bit, BT.601, full range") << QSize(96, 64) << 8 << 6 << true << "420" << QSize() << none << 0 << 1;
+        QTest::newRow("8-bit, BT.709, limited range") << QSize(96, 64) << 8 << 1 << false << "420" << QSize() << none << 0 << 1;
+        QTest::newRow("10-bit, BT.709, full range") << QSize(96, 64) << 10 << 1 << true << "420" << QSize() << none << 0 << 1;
+        QTest::newRow("10-bit, BT.601, limited range") << QSize(96, 64) << 10 << 6 << false << "420" << QSize() << none << 0 << 1;
+        QTest::newRow("no colour description") << QSize(96, 64) << 8 << 0 << true << "420" << QSize() << none << 0 << 1;
+        QTest::newRow("odd width and height, 8-bit") << QSize(97, 63) << 8 << 1 << false << "420" << QSize() << none << 0 << 1;
+        QTest::newRow("odd width and height, 10-bit") << QSize(95, 67) << 10 << 6 << true << "420" << QSize() << none << 0 << 1;
+        QTest::newRow("mirrored by the file") << QSize(96, 64) << 8 << 1 << true << "420" << QSize() << none << 0 << 2;
+        QTest::newRow("turned and mirrored by the file") << QSize(96, 64) << 8 << 1 << true << "420" << QSize() << none << 0 << 7;
+        QTest::newRow("4:2:2") << QSize(96, 64) << 10 << 1 << false << "422" << QSize() << none << 0 << 1;
+        QTest::newRow("4:4:4") << QSize(96, 64) << 8 << 6 << true << "444" << QSize() << none << 0 << 1;
+        QTest::newRow("grid, colour on the image") << QSize(150, 101) << 8 << 1 << false << "420" << QSize(64, 64) << image << 0 << 1;
+        QTest::newRow("grid, colour on the tiles") << QSize(150, 101) << 10 << 1 << false << "420" << QSize(64, 64) << tiles << 0 << 1;
+        QTest::newRow("grid, no colour description") << QSize(150, 101) << 10 << 1 << false << "420" << QSize(64, 64) << none << 0 << 1;
+        QTest::newRow("grid, turned") << QSize(150, 101) << 8 << 6 << true << "420" << QSize(64, 64) << image << 1 << 1;
+        QTest::newRow("one picture put together, limited, no description") << QSize(96, 64) << 8 << 1 << false << "420" << QSize() << none << 0 << 1;
+        QTest::newRow("one picture put together, turned") << QSize(96, 64) << 10 << 6 << false << "420" << QSize() << image << 3 << 1;
+    }
+
+    void heifReadsAsLibheifDecodes()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, bits);
+        QFETCH(int, matrix);
+        QFETCH(bool, fullRange);
+        QFETCH(QString, chroma);
+        QFETCH(QSize, tile);
+        QFETCH(int, colour);
+        QFETCH(int, quarters);
+        QFETCH(int, orientation);
+        const QString path = mTmp.path() + QString("/as-libheif-%1.heic").arg(QTest::currentDataTag()).replace(' ', '-');
+        const QByteArray chromaName = chroma.toLatin1();
+        HeicOptions options;
+        options.bits = bits;
+        options.matrix = matrix;
+        options.fullRange = fullRange;
+        options.chroma = chromaName.constData();
+        options.orientation = orientation;
+        const bool putTogether = tile.isValid() || QString(QTest::currentDataTag()).startsWith("one picture put");
+        const bool written = putTogether
+            ? HeifFixture::writeCodedHeic(path, colourSteps(size.width(), size.height()), options,
+                                          {tile, HeifFixture::ColourBox(colour), quarters})
+            : HeifFixture::writeHeic(path, colourSteps(size.width(), size.height()), options);
+        if (!written)
+            QSKIP("no HEVC encoder in libheif");
+        QString truthPath = path;
+        if (tile.isValid() && colour == int(HeifFixture::ColourBox::OnImage)) {
+            truthPath = path + ".tiles.heic";
+            QVERIFY(HeifFixture::writeCodedHeic(truthPath, colourSteps(size.width(), size.height()), options,
+                                                {tile, HeifFixture::ColourBox::OnTiles, quarters}));
+        }
+        const QImage truth = planarDecode(truthPath);
+        const QSize shown = quarters % 2 || orientation >= 5 ? size.transposed() : size;
+        QCOMPARE(truth.size(), shown);
+
+        QSize source;
+        const QImage whole = Sys::readFile(path, QSize(), 0, nullptr, &source);
+        QCOMPARE(source, shown);
+        QCOMPARE(whole.size(), shown);
+        const int difference = ImageFixture::maxDifference(whole, truth);
+        QVERIFY2(difference <= 1, qPrintable(QString::number(difference)));
+
+        const QSize target = shown.scaled(QSize(40, 40), Qt::KeepAspectRatio);
+        const QImage reduced = Sys::readFile(path, QSize(40, 40), 0, nullptr, nullptr);
+        QCOMPARE(reduced.size(), target);
+        const int off = ImageFixture::maxDifference(reduced, ImageFixture::areaAverage(truth, target));
+        QVERIFY2(off <= 1, qPrintable(QString::number(off)));
+    }
+
+    // A HEIF's pictures decode alike on every run and at every count of threads:
+    // one picture on libde265's threads, a grid's columns of tiles in bands.
+    void heifReadsAlikeAtEveryThreadCount_data()
+    {
+        QTest::addColumn<QSize>("tile");
+        QTest::newRow("one picture") << QSize();
+        QTest::newRow("a grid of tiles") << QSize(64, 64);
+    }
+
+    void heifReadsAlikeAtEveryThreadCount()
+    {
+        QFETCH(QSize, tile);
+        const QString path = mTmp.path() + QString("/threads-%1.heic").arg(tile.isValid() ? "grid" : "one");
+        const QImage source = ImageFixture::photo(tile.isValid() ? 300 : 640, tile.isValid() ? 200 : 480);
+        HeicOptions options;
+        options.bits = 10;
+        const bool written = tile.isValid()
+            ? HeifFixture::writeCodedHeic(path, source, options, {tile, HeifFixture::ColourBox::None, 0})
+            : HeifFixture::writeHeic(path, source, options);
+        if (!written)
+            QSKIP("no HEVC encoder in libheif");
+        QList<QImage> reads;
+        for (int threads : {1, 3, 8, 8}) {
+            IMG::SysPrivate::setHeifThreads(threads);
+            reads << Sys::readFile(path, QSize(), 0, nullptr, nullptr);
+        }
+        IMG::SysPrivate::setHeifThreads(0);
+        QCOMPARE(reads.first().size(), source.size());
+        QVERIFY(ImageFixture::maxDifference(reads.first(), planarDecode(path)) <= 1);
+        for (const QImage &read : reads)
+            QVERIFY(read == reads.first());
     }
 
     // The file's own thumbnail stands in for the picture when it shows the same
