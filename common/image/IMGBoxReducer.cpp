@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <system_error>
 
 namespace IMG
 {
@@ -463,6 +464,100 @@ QImage BoxReducer::result()
         mSums.reset();
     }
     return mResult;
+}
+
+ReducerFeed::ReducerFeed(BoxReducer &reducer, qint64 rowBytes)
+    : mReducer(reducer)
+    , mRowBytes(rowBytes)
+{
+    for (HeldBuffer<uchar> &batch : mBatches)
+        batch.resize(kRows * rowBytes);
+}
+
+ReducerFeed::~ReducerFeed()
+{
+    if (!mThread.joinable())
+        return;
+    {
+        // Rows not handed over are dropped: the read has failed.
+        const std::lock_guard<std::mutex> lock(mMutex);
+        mEnd = true;
+    }
+    mChanged.notify_all();
+    mThread.join();
+}
+
+bool ReducerFeed::start(DecodeBudget::Hold &hold)
+{
+    if (mRowBytes < 1 || !mBatches[0].take(hold) || !mBatches[1].take(hold))
+        return false;
+    try {
+        mThread = std::thread(&ReducerFeed::_run, this);
+    } catch (const std::system_error &) {
+        return false;
+    }
+    return true;
+}
+
+uchar *ReducerFeed::row(int y)
+{
+    const int batch = mFilling;
+    if (mCount[batch] == 0)
+        mFirst[batch] = y;
+    return mBatches[batch].data() + qint64(y - mFirst[batch]) * mRowBytes;
+}
+
+void ReducerFeed::put()
+{
+    if (++mCount[mFilling] == kRows)
+        _hand();
+}
+
+void ReducerFeed::_hand()
+{
+    const int batch = mFilling;
+    std::unique_lock<std::mutex> lock(mMutex);
+    mReady[batch] = true;
+    mChanged.notify_all();
+    // The other batch is filled next, once the thread has added its rows.
+    mFilling = batch ^ 1;
+    mChanged.wait(lock, [this] { return !mReady[mFilling]; });
+    mCount[mFilling] = 0;
+}
+
+void ReducerFeed::finish()
+{
+    if (!mThread.joinable())
+        return;
+    if (mCount[mFilling] > 0)
+        _hand();
+    {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        mEnd = true;
+    }
+    mChanged.notify_all();
+    mThread.join();
+}
+
+void ReducerFeed::_run()
+{
+    int batch = 0;
+    std::unique_lock<std::mutex> lock(mMutex);
+    for (;;) {
+        mChanged.wait(lock, [this, batch] { return mReady[batch] || mEnd; });
+        if (!mReady[batch])
+            return;
+        const int first = mFirst[batch];
+        const int count = mCount[batch];
+        lock.unlock();
+        const uchar *rows = mBatches[batch].data();
+        for (int i = 0; i < count; ++i)
+            mReducer.addRow(first + i, rows + qint64(i) * mRowBytes);
+        lock.lock();
+        mReady[batch] = false;
+        mChanged.notify_all();
+        batch ^= 1;
+    }
 }
 
 } // namespace IMG

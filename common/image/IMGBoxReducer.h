@@ -5,6 +5,10 @@
 #include <QImage>
 #include <QSize>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace IMG
 {
 
@@ -104,6 +108,53 @@ private:
     int mSlotRow[2] = {-1, -1};
     bool mDone = false;
     QImage mResult;
+};
+
+// Adds a reducer's rows on a thread of its own, a batch of them at a time, while
+// the reader decodes the next batch into the other of two: the summing runs beside
+// the decoder instead of after each of its rows, the same sums in the same order
+// as addRow() on the reader's thread. For rows in order, each whole, of rowBytes
+// bytes.
+class ReducerFeed
+{
+public:
+    // Rows a batch holds.
+    static constexpr int kRows = 16;
+
+    ReducerFeed(BoxReducer &reducer, qint64 rowBytes);
+    ~ReducerFeed();
+    ReducerFeed(const ReducerFeed &) = delete;
+    ReducerFeed &operator=(const ReducerFeed &) = delete;
+
+    // The bytes of the two batches.
+    static qint64 bytes(qint64 rowBytes) { return 2 * kRows * rowBytes; }
+    // Takes the batches from the hold and starts the thread; false when the hold
+    // has too few bytes left, memory runs short or no thread starts.
+    bool start(DecodeBudget::Hold &hold);
+    // Where the reader writes source row y, the next in order.
+    uchar *row(int y);
+    // The row written at row() is the reducer's to add.
+    void put();
+    // Hands the last rows over and waits until every row is added.
+    void finish();
+
+private:
+    void _hand();
+    void _run();
+
+    BoxReducer &mReducer;
+    qint64 mRowBytes;
+    HeldBuffer<uchar> mBatches[2];
+    // The batch the reader fills, its first row and the rows in it.
+    int mFilling = 0;
+    int mFirst[2] = {0, 0};
+    int mCount[2] = {0, 0};
+    // Guarded by mMutex: batches handed over and not yet added, and the end.
+    bool mReady[2] = {false, false};
+    bool mEnd = false;
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    std::thread mThread;
 };
 
 } // namespace IMG

@@ -26,6 +26,10 @@ namespace {
 // The decoder's own working memory (coefficient buffers of progressive files) is
 // capped, so that a hostile header cannot make it allocate gigabytes.
 constexpr long kMaxDecoderMemory = 1L << 30;
+// A reduced decode of so many pixels or more sums its rows on a thread of its own
+// (ReducerFeed); a smaller one, such as a grid's thumbnail, gains less than the
+// thread costs.
+constexpr qint64 kFeedPixels = qint64(4) << 20;
 // Real progressive files have a few dozen scans; thousands only burn time.
 constexpr int kMaxScans = 1000;
 
@@ -213,6 +217,9 @@ struct Decoder
     HeldBuffer<uchar> row;
     HeldBuffer<QRgb> colourRow;
     std::unique_ptr<BoxReducer> reducer;
+    // A large reduced read sums its rows on a thread beside the decoder; it lets
+    // the reducer and the hold go before they go.
+    std::unique_ptr<ReducerFeed> feed;
 };
 
 // The conversion of an RGB file's pixels into sRGB through its embedded profile (or
@@ -355,6 +362,13 @@ bool decode(Decoder *dec, const QSize &box, unsigned int maxPixels, QSize *sourc
                                                     QSize(sw, sh), int(cinfo->scale_denom));
         if (!dec->row.take(dec->hold) || !dec->colourRow.take(dec->hold) || !dec->reducer->take(dec->hold))
             ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
+        // Where another core is free, the rows of a large decode are summed there;
+        // without room for its batches the rows are summed here as they come.
+        if (qint64(ow) * oh >= kFeedPixels && CoParallel::usableCores() > 1) {
+            dec->feed = std::make_unique<ReducerFeed>(*dec->reducer, qint64(ow) * (grey && !coloured ? 1 : 4));
+            if (!dec->feed->start(dec->hold))
+                dec->feed.reset();
+        }
     } else {
         if (image->size() != QSize(ow, oh) || image->format() != format)
             *image = QImage(ow, oh, format);
@@ -375,7 +389,7 @@ bool decode(Decoder *dec, const QSize &box, unsigned int maxPixels, QSize *sourc
     jpeg_start_decompress(cinfo);
     while (cinfo->output_scanline < cinfo->output_height) {
         const int y = int(cinfo->output_scanline);
-        JSAMPROW row = reduce ? dec->row.data() : image->scanLine(y);
+        JSAMPROW row = !reduce ? image->scanLine(y) : dec->feed && !coloured ? dec->feed->row(y) : dec->row.data();
         if (jpeg_read_scanlines(cinfo, &row, 1) != 1)
             continue;
         if (!grey)
@@ -383,14 +397,23 @@ bool decode(Decoder *dec, const QSize &box, unsigned int maxPixels, QSize *sourc
         if (!reduce)
             continue;
         if (coloured) {
-            QRgb *words = dec->colourRow.data();
+            QRgb *words = dec->feed ? reinterpret_cast<QRgb *>(dec->feed->row(y)) : dec->colourRow.data();
             const QRgb *colours = dec->greyColours.constData();
             for (int x = 0; x < ow; ++x)
                 words[x] = colours[row[x]];
-            dec->reducer->addRow(y, reinterpret_cast<const uchar *>(words));
+            if (dec->feed)
+                dec->feed->put();
+            else
+                dec->reducer->addRow(y, reinterpret_cast<const uchar *>(words));
+        } else if (dec->feed) {
+            dec->feed->put();
         } else {
             dec->reducer->addRow(y, row);
         }
+    }
+    if (dec->feed) {
+        dec->feed->finish();
+        dec->feed.reset();
     }
     if (reduce) {
         // The reducer lets its picture go, so that setting its resolution copies

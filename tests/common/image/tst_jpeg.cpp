@@ -11,6 +11,8 @@
 
 #include <lcms2.h>
 
+#include <sched.h>
+
 using namespace ImageFixture;
 
 namespace {
@@ -494,6 +496,77 @@ private Q_SLOTS:
         QVERIFY(held(progressive, QSize(160, 160)) >= coefficients);
         QVERIFY(held(baseline, QSize(160, 160)) > 0);
         QVERIFY(held(baseline, QSize(160, 160)) < coefficients / 4);
+    }
+
+    // A large read made smaller by area sums its rows beside the decoder where more
+    // than one core is free: the same pixels as on one core, whatever the cores,
+    // run after run, for colour, grey and grey-with-profile files and a cut one.
+    void aLargeReducedReadIsTheSameOnEveryCount_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("damaged");
+        // Decoded at half its sides, 2400 x 1800, on to 1600 x 1200.
+        const QImage picture = ImageFixture::photo(4800, 3600);
+        const QByteArray colour = encode(picture);
+        QTest::newRow("colour") << colour << false;
+        QTest::newRow("colour, cut") << colour.left(colour.size() * 2 / 3) << true;
+        Options grey;
+        grey.grey = true;
+        QTest::newRow("grey") << encode(picture, grey) << false;
+        cmsToneCurve *curve = cmsBuildGamma(nullptr, 1.0);
+        cmsHPROFILE linear = cmsCreateGrayProfile(cmsD50_xyY(), curve);
+        cmsFreeToneCurve(curve);
+        grey.icc = profileBytes(linear);
+        QTest::newRow("grey with a profile") << encode(picture, grey) << false;
+    }
+    void aLargeReducedReadIsTheSameOnEveryCount()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, damaged);
+        // The cores this thread may use, given back however the test ends.
+        struct Cores
+        {
+            cpu_set_t set;
+            ~Cores() { sched_setaffinity(0, sizeof set, &set); }
+        } kept;
+        CPU_ZERO(&kept.set);
+        QCOMPARE(sched_getaffinity(0, sizeof kept.set, &kept.set), 0);
+        const cpu_set_t &all = kept.set;
+        // This thread on the first count of the cores it may use.
+        const auto onCores = [&all](int count) {
+            cpu_set_t some;
+            CPU_ZERO(&some);
+            for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < count; ++cpu) {
+                if (CPU_ISSET(cpu, &all)) {
+                    CPU_SET(cpu, &some);
+                    ++taken;
+                }
+            }
+            return sched_setaffinity(0, sizeof some, &some) == 0;
+        };
+        const auto read = [&bytes](bool *reported) {
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::ReadOnly);
+            QImage image;
+            QSize source;
+            *reported = false;
+            IMG::Jpeg::readImage(&buffer, QSize(1600, 1600), 0, &source, &image, 0, reported);
+            return image;
+        };
+        QVERIFY(onCores(1));
+        bool reported = false;
+        const QImage alone = read(&reported);
+        QCOMPARE(alone.size(), QSize(1600, 1200));
+        QCOMPARE(reported, damaged);
+        for (int cores : {3, 8}) {
+            QVERIFY(onCores(cores));
+            for (int run = 0; run < 2; ++run) {
+                const QImage image = read(&reported);
+                QCOMPARE(reported, damaged);
+                QCOMPARE(image.format(), alone.format());
+                QVERIFY2(image == alone, qPrintable(QStringLiteral("%1 cores, run %2").arg(cores).arg(run + 1)));
+            }
+        }
     }
 
     void damagedDataIsReported_data()
