@@ -33,6 +33,9 @@ constexpr size_t kMaxMetadataSize = 16 * 1024 * 1024;
 constexpr qint64 kTrimBytes = qint64(64) << 20;
 // The threads of a decode at most: libde265's rows of blocks give little more.
 constexpr int kMaxThreads = 8;
+// A picture's rows are converted so many at a time, in bands on the decode's threads,
+// before they go into the sink in order.
+constexpr int kConvertRows = 64;
 std::atomic<int> gThreads{0};
 
 int decodeThreads()
@@ -575,8 +578,8 @@ private:
     // Rounded to the nearest level and clipped to the range.
     size_t level(float value) const
     {
-        const float rounded = value + 0.5f;
-        return rounded <= 0 ? 0 : rounded >= float(mMax) ? size_t(mMax) : size_t(rounded);
+        // Clamped without a branch: the levels of a row go every way.
+        return size_t(std::min(std::max(value + 0.5f, 0.0f), float(mMax)));
     }
 
     int mMax;
@@ -618,9 +621,10 @@ QSize unturned(const HeifItems::Picture &picture, const QSize &target)
 // it keeps of the blocks, and its own state: two mebibytes for a tile, four for a
 // picture and half of one for each thread) beside its data three times (read, and
 // the decoder's copy of the units with room to grow), once more where its threads
-// decode rows of blocks; for a grid one tile in each band of columns, beside the data of a row of
-// tiles and the row's strip of RGB words; what the rows go into (the picture at its
-// size, or the target with the sums averaged into it), and the result turned.
+// decode rows of blocks; for a grid one tile in each band of columns, beside the
+// data of a row of tiles and the row's strip of RGB words, for one picture the block
+// of rows converted at once; what the rows go into (the picture at its size, or the
+// target with the sums averaged into it), and the result turned.
 qint64 codedBytes(const HeifItems::Picture &picture, const QSize &target)
 {
     const HeifItems::Coded &first = picture.coded.front();
@@ -635,7 +639,7 @@ qint64 codedBytes(const HeifItems::Picture &picture, const QSize &target)
     const qint64 bands = picture.grid ? std::min(threads, picture.columns) : 1;
     const qint64 row = picture.grid ? qint64(picture.tile.height()) * picture.size.width() * 4
                                           + picture.columns * picture.largestData()
-                                    : qint64(picture.size.width()) * 4;
+                                    : qint64(picture.size.width()) * 4 * (threads > 1 ? kConvertRows : 1);
     const QSize kept = unturned(picture, target);
     const RowSink sink(picture.size, kept, false, false);
     const qint64 turned = picture.turns.empty() ? 0 : qint64(kept.width()) * kept.height() * 4;
@@ -728,11 +732,22 @@ QImage decodeCoded(QIODevice &file, const HeifItems::Picture &picture, const QSi
     if (!sink.take(hold))
         return QImage();
     const YCbCrToRgb convert(one.bits, colourOf(picture, one));
-    std::vector<QRgb> row(size_t(size.width()));
-    for (int y = 0; y < size.height(); ++y) {
-        convert.row(coded.image(), y, 0, size.width(), row.data());
-        sink.put(y, row.data());
+    // The rows are converted a block at a time in bands, then put in order.
+    const int threads = decodeThreads();
+    const int block = threads > 1 ? kConvertRows : 1;
+    HeldBuffer<QRgb> rows(qint64(block) * size.width());
+    if (!rows.take(hold))
+        return QImage();
+    for (int top = 0; top < size.height(); top += block) {
+        const int count = std::min(block, size.height() - top);
+        CoParallel::inBands(count, threads, [&](int first, int end) {
+            for (int y = first; y < end; ++y)
+                convert.row(coded.image(), top + y, 0, size.width(), rows.data() + qint64(y) * size.width());
+        });
+        for (int y = 0; y < count; ++y)
+            sink.put(top + y, rows.data() + qint64(y) * size.width());
     }
+    rows.reset();
     coded.reset();
     return turned(sink.result(), picture.turns);
 }
