@@ -462,6 +462,9 @@ bool writeNewFile(const QString &path, const QByteArray &bytes);
 // The sync to the disk of a new file (fsync; a file system that cannot sync counts
 // as done); false on failure. name is its path, for the test handler.
 bool _syncNewFile(int fd, const QByteArray &name);
+// Writes all of the buffer, going on after short writes and interruptions; false
+// with errno set when a write fails or writes nothing.
+bool _writeAll(int fd, const char *data, size_t size);
 // A fresh name for a temporary file beside target, marked as the one maker of them
 // marks its files (target's name, ".lvtmp-" and six random letters), so that what a
 // killed write leaves under it goes with the next save of target; free when asked,

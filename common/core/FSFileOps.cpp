@@ -415,16 +415,8 @@ CopyResult copyResource(const QString &from, int out, const CopyOptions &options
         buffer = in.read(qBound<qint64>(4096, options.blockSize, qint64(128) << 10));
         if (buffer.isEmpty())
             return in.atEnd() ? CopyResult::Done : CopyResult::ReadSource;
-        const char *data = buffer.constData();
-        for (qint64 left = buffer.size(); left > 0;) {
-            const ssize_t n = ::write(out, data, size_t(left));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return CopyResult::WriteTarget;
-            data += n;
-            left -= n;
-        }
+        if (!_writeAll(out, buffer.constData(), size_t(buffer.size())))
+            return CopyResult::WriteTarget;
         *copied += buffer.size();
     }
 }

@@ -30,21 +30,6 @@ namespace {
 // A new file this much older is no longer being written: its save was killed.
 constexpr time_t kStaleTemporarySeconds = 60;
 
-// Writes all of the buffer, going on after short writes and interruptions.
-bool writeAll(int fd, const char *data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
 // Bytes between two requests to write a synced new file's pages out.
 constexpr qint64 kWritebackBlock = qint64(1) << 20;
 
@@ -62,7 +47,7 @@ bool writeAllToSync(int fd, const char *data, qint64 size)
 {
     for (qint64 done = 0; done < size;) {
         const qint64 block = qMin(kWritebackBlock, size - done);
-        if (!writeAll(fd, data + done, size_t(block)))
+        if (!_writeAll(fd, data + done, size_t(block)))
             return false;
         startWriteback(fd, done, done + block);
         done += block;
@@ -183,6 +168,20 @@ void _noteWriteFailure(const QByteArray &name, int error, bool renaming)
         _noteWriteFailure(name, WriteFailure::FolderNotWritable, error);
 }
 
+bool _writeAll(int fd, const char *data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
 CopyResult _copyContent(int in, int out, const CopyOptions &options, qint64 *copied)
 {
     const size_t block = size_t(qBound<qint64>(4096, options.blockSize, qint64(1) << 30));
@@ -214,7 +213,7 @@ CopyResult _copyContent(int in, int out, const CopyOptions &options, qint64 *cop
             return CopyResult::ReadSource;
         if (n == 0)
             return CopyResult::Done;
-        if (!writeAll(out, buffer.constData(), size_t(n)))
+        if (!_writeAll(out, buffer.constData(), size_t(n)))
             return CopyResult::WriteTarget;
         *copied += n;
     }
@@ -1125,7 +1124,7 @@ bool fillBeside(int fd, const QByteArray &targetName, const QByteArray &bytes, b
     // A file to be synced goes to the disk while it is written, block by block.
     errno = 0;
     bool ok = sendToDisk ? writeAllToSync(fd, bytes.constData(), bytes.size())
-                         : writeAll(fd, bytes.constData(), size_t(bytes.size()));
+                         : _writeAll(fd, bytes.constData(), size_t(bytes.size()));
     if (ok && tailFd >= 0) {
         // The tail to the end of its file, all of it: a file cut meanwhile fails.
         struct stat st;

@@ -216,19 +216,6 @@ QByteArray trashInfoText(const QByteArray &path)
            + '\n';
 }
 
-bool writeTrashInfo(int fd, const QByteArray &text)
-{
-    for (qint64 done = 0; done < text.size();) {
-        const ssize_t n = ::write(fd, text.constData() + done, size_t(text.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
 // The name under which the item goes into the trash at the attempt (the item's own
 // name first, then numbered names), cut to leave room for the suffix of its
 // ".trashinfo" and for a number; a name is cut between UTF-8 sequences.
@@ -277,7 +264,7 @@ _TrashResult _moveToTrash(int folder, const QByteArray &name, const FileIdentity
         _Descriptor info(_openInFolder(open.info.get(), infoName, O_WRONLY | O_CREAT | O_EXCL, nullptr, 0600));
         if (!info.isOpen() && errno == EEXIST)
             continue;
-        bool written = info.isOpen() && writeTrashInfo(info.get(), text);
+        bool written = info.isOpen() && _writeAll(info.get(), text.constData(), size_t(text.size()));
         int error = errno;
         if (info.isOpen() && ::close(info.release()) != 0 && written) {
             written = false;
@@ -311,8 +298,9 @@ _TrashResult _moveToTrash(int folder, const QByteArray &name, const FileIdentity
         const QByteArray moved = placeOfFolder(folder);
         if (!moved.isEmpty() && moved != place) {
             const _Descriptor again(_openInFolder(open.info.get(), infoName, O_WRONLY | O_TRUNC));
+            const QByteArray corrected = trashInfoText(trashedPath(moved, base, open.topdir));
             if (again.isOpen())
-                writeTrashInfo(again.get(), trashInfoText(trashedPath(moved, base, open.topdir)));
+                _writeAll(again.get(), corrected.constData(), size_t(corrected.size()));
         }
         return _TrashResult::Done;
     }

@@ -45,11 +45,13 @@ struct Segments
 bool walkSegments(const QByteArray &jpeg, Segments *out)
 {
     const auto *d = reinterpret_cast<const uchar *>(jpeg.constData());
-    const int size = jpeg.size();
+    // Positions in 64 bits: a segment's length added near the end of the largest
+    // stream cannot wrap.
+    const qint64 size = jpeg.size();
     if (size < 4 || d[0] != 0xFF || d[1] != 0xD8)
         return false;
     bool leading = true;
-    int pos = 2;
+    qint64 pos = 2;
     for (;;) {
         if (pos + 2 > size || d[pos] != 0xFF)
             return false;
@@ -65,7 +67,7 @@ bool walkSegments(const QByteArray &jpeg, Segments *out)
         const int length = d[pos + 2] << 8 | d[pos + 3];
         if (length < 2 || pos + 2 + length > size)
             return false;
-        const Segment segment{pos, pos + 4, pos + 2 + length};
+        const Segment segment{int(pos), int(pos + 4), int(pos + 2 + length)};
         const int payloadSize = length - 2;
         if (code == 0xE0 && leading)
             out->newExifAt = segment.end;
