@@ -282,7 +282,8 @@ struct BeforeCase
     const char *name;
     // "replace" (by bytes), "writer" (by descriptor), "copy" (a copy over it,
     // Replace chosen), "name" (a batch output over it), "turn" (a lossless turn
-    // where it is), "save" (the editor's save of the photo it read)
+    // where it is), "save" (the editor's save of the photo it read), "remove" (the
+    // removal of the file it checked, as a move removes its source)
     const char *operation;
     bool sticky; // in the sticky folder, else the one open to all
     Before swap;
@@ -321,6 +322,14 @@ const BeforeCase kBeforeCases[] = {
     {"editor's save, a link at the name", "save", false, Before::NameToLink, false, FS::WriteFailure::Changed},
     {"editor's save in a sticky folder, a link at the name", "save", true, Before::NameToLink, false,
      FS::WriteFailure::Changed},
+    {"removal of the file checked, the folder a link", "remove", false, Before::FolderToLink, false,
+     FS::WriteFailure::None},
+    {"removal of the file checked in a sticky folder, the folder a link", "remove", true, Before::FolderToLink, false,
+     FS::WriteFailure::None},
+    {"removal of the file checked, a link at the name", "remove", false, Before::NameToLink, false,
+     FS::WriteFailure::None},
+    {"removal of the file checked in a sticky folder, a link at the name", "remove", true, Before::NameToLink, false,
+     FS::WriteFailure::None},
 };
 
 // What another user puts in the place of an item the user chose to delete, or of
@@ -1043,6 +1052,12 @@ private Q_SLOTS:
             } else {
                 // The link daemon put there stays.
                 QVERIFY2(QFileInfo(c.swap == Before::FolderToLink ? QFileInfo(row.path).absolutePath() : row.path).isSymLink(), why);
+                // A removal says nothing itself: its caller tells of the file left.
+                if (QLatin1String(c.operation) == "remove") {
+                    QVERIFY2(answer.mid(2).join(' ') == QLatin1String(c.swap == Before::NameToLink ? "ESTALE" : "other"),
+                             qPrintable(QString(why) + ": " + answer.join(' ')));
+                    continue;
+                }
                 const QString reason = c.reason == FS::WriteFailure::OthersLink ? QObject::tr("error/otherslink").arg("daemon")
                                        : c.reason == FS::WriteFailure::OwnersOnly ? QObject::tr("error/ownersonly").arg("daemon")
                                                                                  : QObject::tr("error/changedmeanwhile");
@@ -1075,6 +1090,9 @@ private Q_SLOTS:
                 image = IMG::Image(path);
                 QVERIFY(!image.isNull());
             }
+            FS::FileIdentity checked;
+            if (operation == "remove")
+                QVERIFY(FS::fileIdentity(QFile::encodeName(path), &checked));
             std::printf("step before %s\n", qPrintable(id));
             std::fflush(stdout);
             char answer[16];
@@ -1098,6 +1116,13 @@ private Q_SLOTS:
                 // Over the file it read, as the editor saves it.
                 FS::FileIdentity read;
                 saved = image.sourceFile(&read) && image.writeFile(path, QStringLiteral("jpeg"), 90, true, &read);
+            } else if (operation == "remove") {
+                saved = FS::removeFile(path, checked);
+                const int error = errno;
+                std::printf("saved %s %d %d %s\n", qPrintable(id), int(saved), int(FS::lastWriteFailure().reason),
+                            saved ? "" : error == ESTALE ? "ESTALE" : "other");
+                std::fflush(stdout);
+                continue;
             }
             const FS::WriteFailure failure = FS::lastWriteFailure();
             const QString text = operation == "copy" ? FS::replaceFailureText(failure) : FS::writeFailureText(failure);
